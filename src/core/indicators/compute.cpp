@@ -339,25 +339,39 @@ std::optional<std::vector<std::uint32_t>> read_same_line(const Indicator& indica
 
 // The period values of an indicator that is not a sum over its months: each
 // facility's from its own months' values (its rows without a month, if any,
-// one more reading, taken by "last" only when no month holds one), and each
-// health area's and district's the sum of its facilities' values, as the
-// scope total is.
+// one more reading, taken by "last" only when no month holds one).
 void hold_period_values(const FacilityKeys& keys, const std::vector<std::pair<std::uint32_t, MonthSums>>& readings,
                         const Rows& rows, Series& series) {
     const registry::PeriodValue rule = series.indicator.period_value;
-    base::OrderedMap<double> area, district;
-    auto add = [](base::OrderedMap<double>& sums, const std::string& name, double value) {
-        if (double* held = sums.find(name)) *held += value;
-        else sums.set(name, value);
-    };
     for (const auto& [key, months] : readings) {
         base::OrderedMap<double> by_month;
         for (const auto& [month, value] : months.entries) by_month.set(filled(rows, month) ? rows.text(month) : "", value);
-        const std::string& name = keys.text(key);
-        const double value = *period_value(rule, by_month);  // a facility read has a reading
-        series.by_facility.set(name, value);
-        if (const std::string* a = series.facility_area.find(name)) add(area, *a, value);
-        if (const std::string* d = series.facility_district.find(name)) add(district, *d, value);
+        series.by_facility.set(keys.text(key), *period_value(rule, by_month));  // a facility read has a reading
+    }
+}
+
+// One more facility's value taken into a total by the indicator's rule.
+double fold(registry::TotalValue rule, double held, double value) {
+    switch (rule) {
+        case registry::TotalValue::max: return std::max(held, value);
+        case registry::TotalValue::min: return std::min(held, value);
+        case registry::TotalValue::sum: break;
+    }
+    return held + value;
+}
+
+// Each health area's and district's value from its facilities' values, by
+// the indicator's rule over the facilities, as the scope total is.
+void hold_unit_values(Series& series) {
+    const registry::TotalValue rule = series.indicator.total_value;
+    base::OrderedMap<double> area, district;
+    auto take = [rule](base::OrderedMap<double>& held, const std::string& name, double value) {
+        if (double* at = held.find(name)) *at = fold(rule, *at, value);
+        else held.set(name, value);
+    };
+    for (const auto& [name, value] : series.by_facility) {
+        if (const std::string* a = series.facility_area.find(name)) take(area, *a, value);
+        if (const std::string* d = series.facility_district.find(name)) take(district, *d, value);
     }
     series.by_area = std::move(area);
     series.by_district = std::move(district);
@@ -417,6 +431,7 @@ void add_up(const Rows& rows, const FacilityKeys& keys, const std::vector<std::u
     series.facility_district = facility_district.named(rows, key_text);
     for (const auto& [fac, months] : fm) series.facility_months.set(keys.text(fac), Sums::name(months.entries, month_text));
     if (!summed) hold_period_values(keys, readings, rows, series);
+    if (!summed || series.indicator.total_value != registry::TotalValue::sum) hold_unit_values(series);
 }
 
 Selection choose(const Indicator& indicator, const Rows& rows, const FacilityKeys& keys,
@@ -595,6 +610,13 @@ std::vector<std::string> folded_order(const base::OrderedMap<double>& map) {
 }
 }  // namespace
 
+std::optional<double> total_value(registry::TotalValue rule, const base::OrderedMap<double>& values) {
+    if (values.empty()) return std::nullopt;
+    double value = rule == registry::TotalValue::sum ? 0.0 : values.begin()->second;
+    for (const auto& [name, v] : values) value = fold(rule, value, v);
+    return value;
+}
+
 std::optional<double> period_value(registry::PeriodValue rule, const base::OrderedMap<double>& months) {
     if (months.empty()) return std::nullopt;
     auto it = months.begin();
@@ -617,12 +639,7 @@ std::optional<double> period_value(registry::PeriodValue rule, const base::Order
     return value;
 }
 
-std::optional<double> Series::total() const {
-    if (by_facility.empty()) return std::nullopt;
-    double sum = 0.0;
-    for (const auto& [name, value] : by_facility) sum += value;
-    return sum;
-}
+std::optional<double> Series::total() const { return total_value(indicator.total_value, by_facility); }
 
 std::optional<double> Series::facility(std::string_view name) const { return lookup(by_facility, name); }
 std::optional<double> Series::area(std::string_view name) const { return lookup(by_area, name); }

@@ -17,8 +17,10 @@
 //   (its `period_value`): the sum of its months for a count, the highest or
 //   lowest month's for a temperature, the last month held for equipment or
 //   a month-end stock. A health area's, a district's and the scope's total
-//   are the sums of their facilities' values; by_month and facility_months
-//   hold each month's own value whatever the rule.
+//   follow its `total_value`: the sum of their facilities' values, or for a
+//   reading the highest or lowest facility's (a sum of temperatures is no
+//   temperature); by_month and facility_months hold each month's own value
+//   whatever the rules.
 // - A facility is one org unit, never a name: it is keyed by its name, or,
 //   where the reading holds two facilities of that name (the whole region
 //   holds one name in two districts), by "name (district)", and by
@@ -200,7 +202,8 @@ struct Series {
 
     explicit Series(Indicator ind) : indicator(std::move(ind)) {}
 
-    // nullopt when nothing was read, else the sum of every value read.
+    // nullopt when nothing was read, else the facilities' values taken
+    // together by the indicator's total_value (their sum for a count).
     std::optional<double> total() const;
     bool reported() const { return !by_facility.empty(); }
     std::optional<double> facility(std::string_view name) const;
@@ -283,6 +286,11 @@ base::OrderedMap<Series> build_many(const Rows& rows, const registry::Programme&
 // indicator's rule: their sum, the largest, the smallest, or the value of the
 // latest month code. nullopt when no month holds a value.
 std::optional<double> period_value(registry::PeriodValue rule, const base::OrderedMap<double>& months);
+
+// Units' values (unit -> value) taken together by an indicator's rule over
+// its facilities: their sum, the largest or the smallest. nullopt when there
+// are none.
+std::optional<double> total_value(registry::TotalValue rule, const base::OrderedMap<double>& values);
 
 // numerator / denominator; nullopt when either is absent or the
 // denominator is zero (never 0 for an absent numerator).

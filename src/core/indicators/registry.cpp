@@ -75,24 +75,36 @@ json parse_definition(const fs::path& path) {
     return base::parse_json(bytes, base::path_text(path));
 }
 
-// The words "period_value" takes, in the order they are listed in the
-// refusal of any other.
+// The words "period_value" and "total_value" take, in the order they are
+// listed in the refusal of any other.
 constexpr std::pair<std::string_view, PeriodValue> PERIOD_VALUES[] = {
     {"sum", PeriodValue::sum}, {"max", PeriodValue::max}, {"min", PeriodValue::min}, {"last", PeriodValue::last}};
+constexpr std::pair<std::string_view, TotalValue> TOTAL_VALUES[] = {
+    {"sum", TotalValue::sum}, {"max", TotalValue::max}, {"min", TotalValue::min}};
 
-// Missing: a sum, as every count is. Anything else than one of the four
-// words (null and a word in other capitals included) is refused, so that a
-// typo in a hand-edited file cannot add temperatures over the months.
-PeriodValue period_value_field(const std::string& key, const json& object) {
-    const json* value = member(object, "period_value");
-    if (!value) return PeriodValue::sum;
+// Missing: a sum, as every count is. Anything else than one of the words
+// (null and a word in other capitals included) is refused, so that a typo
+// in a hand-edited file cannot add temperatures up.
+template <class Rule, std::size_t N>
+Rule rule_field(const std::string& key, const json& object, const char* field,
+                const std::pair<std::string_view, Rule> (&words)[N]) {
+    const json* value = member(object, field);
+    if (!value) return words[0].second;
     if (value->is_string()) {
-        for (const auto& [word, rule] : PERIOD_VALUES)
+        for (const auto& [word, rule] : words)
             if (value->get_ref<const std::string&>() == word) return rule;
     }
-    std::string words;
-    for (const auto& [word, rule] : PERIOD_VALUES) words += (words.empty() ? "" : ", ") + std::string(word);
-    throw base::ValueError("'period_value' of '" + key + "' must be one of " + words + ", not " + value->dump());
+    std::string listed;
+    for (const auto& [word, rule] : words) listed += (listed.empty() ? "" : ", ") + std::string(word);
+    throw base::ValueError("'" + std::string(field) + "' of '" + key + "' must be one of " + listed + ", not " +
+                           value->dump());
+}
+
+template <class Rule, std::size_t N>
+std::string_view rule_name(Rule rule, const std::pair<std::string_view, Rule> (&words)[N]) {
+    for (const auto& [word, held] : words)
+        if (held == rule) return word;
+    return words[0].first;
 }
 
 Indicator read_indicator(const std::string& key, const json& raw, const std::string& programme) {
@@ -121,7 +133,8 @@ Indicator read_indicator(const std::string& key, const json& raw, const std::str
     }
     ind.unit = text_field(raw, "unit", "count");
     ind.notes = text_field(raw, "notes", "");
-    ind.period_value = period_value_field(key, raw);
+    ind.period_value = rule_field(key, raw, "period_value", PERIOD_VALUES);
+    ind.total_value = rule_field(key, raw, "total_value", TOTAL_VALUES);
     return ind;
 }
 
@@ -192,11 +205,8 @@ std::string sha256_hex(std::string_view text) {
 
 // ---- Records ---------------------------------------------------------------
 
-std::string_view period_value_name(PeriodValue rule) {
-    for (const auto& [word, held] : PERIOD_VALUES)
-        if (held == rule) return word;
-    return "sum";
-}
+std::string_view period_value_name(PeriodValue rule) { return rule_name(rule, PERIOD_VALUES); }
+std::string_view total_value_name(TotalValue rule) { return rule_name(rule, TOTAL_VALUES); }
 
 bool Indicator::matches(std::string_view element_name) const {
     if (exclude && exclude->contains(element_name)) return false;

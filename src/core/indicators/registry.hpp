@@ -59,6 +59,14 @@ enum class PeriodValue { sum, max, min, last };
 // The word a definition file writes for it.
 std::string_view period_value_name(PeriodValue rule);
 
+// How the facilities' values make an indicator's value over a health area,
+// a district or the whole scope, as the definition file's "total_value"
+// declares it: counts, equipment and stocks add up over the facilities
+// ("sum", the default); a reading is one facility's, the highest ("max":
+// the highest temperature recorded anywhere) or the lowest ("min").
+enum class TotalValue { sum, max, min };
+std::string_view total_value_name(TotalValue rule);
+
 // One indicator of one programme.
 struct Indicator {
     std::string key;
@@ -74,6 +82,7 @@ struct Indicator {
     std::string unit = "count";
     std::string notes;
     PeriodValue period_value = PeriodValue::sum;  // from "period_value"
+    TotalValue total_value = TotalValue::sum;     // from "total_value"
 
     // Whether this indicator reads an element of that name: false when the
     // exclusion is found in it, else whether the main pattern is.
@@ -121,7 +130,8 @@ Pattern compile_optional(const nlohmann::ordered_json* value);
 // (a leading byte-order mark included), a top-level value that is not an
 // object, "indicators" / "defaults" / an indicator that is not an object,
 // a pattern that does not compile, a field of the wrong type or a
-// "period_value" that is not one of sum, max, min, last;
+// "period_value" that is not one of sum, max, min, last or a "total_value"
+// that is not one of sum, max, min;
 // LookupError "'match'" for an indicator without "match".
 Programme load_file(const std::filesystem::path& path);
 

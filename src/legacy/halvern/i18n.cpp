@@ -27,6 +27,14 @@ double read_number(std::string_view text) {
     return v;
 }
 
+// Fixed-point with `places` decimals; a value that rounds to zero is
+// written without a sign ("0", not "-0").
+std::string fixed(double v, int places) {
+    std::string text = base::format_fixed(v, places);
+    if (text.starts_with('-') && text.find_first_not_of("0.", 1) == std::string::npos) text.erase(0, 1);
+    return text;
+}
+
 // Fixed-point with "," between groups of three and "." before the decimals.
 std::string english_number(double v, std::optional<int> dec) {
     int places = 0;
@@ -37,7 +45,7 @@ std::string english_number(double v, std::optional<int> dec) {
         if (std::isinf(v)) throw base::ValueError("an infinite value cannot be written without a number of decimals");
         places = v == std::trunc(v) ? 0 : 1;
     }
-    return base::group_digits(base::format_fixed(v, places), ",");
+    return base::group_digits(fixed(v, places), ",");
 }
 
 // Group commas become no-break spaces first, then the point a comma.
@@ -129,7 +137,7 @@ std::string fnum(std::string_view v, std::optional<int> dec) { return fnum(read_
 
 std::string fpct(double x, int dec) {
     if (is_fr()) return fnum(x, dec) + std::string(NBSP) + "%";
-    return base::format_fixed(x, dec) + "%";
+    return fixed(x, dec) + "%";
 }
 
 std::string fpct(std::string_view x, int dec) {

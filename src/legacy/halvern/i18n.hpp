@@ -57,7 +57,8 @@ inline std::string_view agree(double count, std::string_view one, std::string_vi
 // when the value is whole (3.0 -> "3"), one otherwise (2.96 -> "3.0").
 // A text must hold a decimal number ("  7 " and "1e3" do; "12,5" and "n/a"
 // raise base::ValueError). Without `dec`, inf and nan raise ValueError;
-// with it they are written "inf", "-inf", "nan".
+// with it they are written "inf", "-inf", "nan". A value that rounds to
+// zero has no sign: -0.2 is "0", as fpct writes "0%" for it.
 std::string fnum(double v, std::optional<int> dec = std::nullopt);
 std::string fnum(std::string_view v, std::optional<int> dec = std::nullopt);
 inline std::string fnum(const char* v, std::optional<int> dec = std::nullopt) {

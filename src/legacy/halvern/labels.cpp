@@ -213,6 +213,12 @@ const base::OrderedMap<std::string> ELEMENTS_EN = {
     {"Nombre de cas présumés de TB testés positifs", "Presumptive TB cases tested positive"},
     {"Nombre de patients TB mis sous traitement", "TB patients started on treatment"},
     {"Nombre de décès liés à la tuberculose", "Deaths from tuberculosis"},
+    // The treatment cohorts' lines, as the cohort and results lines name
+    // them once their "Cohorte_" or "Résultats_" prefix is gone.
+    {"Nouveaux cas confirmés bactériologiquement", "New bacteriologically confirmed cases"},
+    {"Nouveaux cas diagnostiqués cliniquement", "New clinically diagnosed cases"},
+    {"Cas extrapulmonaires", "Extrapulmonary cases"},
+    {"Rechutes (cas confirmés bactériologiquement)", "Relapses (bacteriologically confirmed cases)"},
     // Non-communicable diseases
     {"Nombre de personnes dépistées de l'HTA lors des VAD", "Persons screened for hypertension at home visits"},
     {"Nombre de personnes dépistées de diabète lors des VAD", "Persons screened for diabetes at home visits"},

@@ -2,7 +2,8 @@
 // section 2 and before the outline: the coverage of the designated
 // indicators against their period-adjusted population targets as a bar
 // figure, a sentence naming the strongest and the weakest, and the table
-// (achieved, period target, graded coverage). It also sets aside the
+// (achieved, period target, graded coverage). A coverage to validate is
+// marked, never graded nor ranked. It also sets aside the
 // document's non-zero finance entries, which section 20 receives.
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "legacy/halvern/report_outline.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -30,15 +32,21 @@ void key_coverage(Context& ctx) {
     const std::vector<CoverageItem> cov = coverage_items(indicators(ctx.doc), ctx.dpop, ctx.months);
     if (!cov.empty()) {
         Figures& figs = *ctx.figs;
+        const std::vector<bool> doubtful = coverage_to_validate_flags(ctx.doc, cov);
         charts::Items items;
-        for (const CoverageItem& item : cov) items.emplace_back(TT(item.label), item.coverage);
+        std::vector<std::string> marked;
+        for (std::size_t i = 0; i < cov.size(); ++i) {
+            items.emplace_back(TT(cov[i].label), cov[i].coverage);
+            if (doubtful[i]) marked.push_back(TT(cov[i].label));
+        }
         const std::string district_name = title_case(ctx.dname);
         // The figure line, or the note that it could not be drawn.
         Lines figure;
         const bool drawn = add_figure(
             figs, figure,
             T("Coverage of key indicators against population targets, " + ctx.plabel,
-              "Couverture des indicateurs clés par rapport aux cibles démographiques, " + ctx.plabel),
+              "Couverture des indicateurs clés par rapport aux cibles démographiques, " + ctx.plabel) +
+                caption_to_validate(marked),
             [&](const std::filesystem::path& png) {
                 return charts::coverage_bars(items,
                                              T("Key coverage indicators, " + district_name + " HD, " + ctx.plabel,
@@ -46,35 +54,42 @@ void key_coverage(Context& ctx) {
                                                    ctx.plabel),
                                              png);
             });
-        const CoverageItem* best = &cov.front();
-        const CoverageItem* worst = &cov.front();
-        for (const CoverageItem& item : cov) {
-            if (item.coverage > best->coverage) best = &item;
-            if (item.coverage < worst->coverage) worst = &item;
-        }
+        // Only the coverages that can be are ranked.
+        const CoverageItem* best = strongest_coverage(cov, doubtful);
+        const CoverageItem* worst = weakest_coverage(cov, doubtful);
         const std::string fig = std::to_string(figs.n);
         L.push_back(H3("KEY COVERAGE INDICATORS"));
-        L.push_back(T("Coverage against period-adjusted population targets is summarised in " +
-                          (drawn ? "figure " + fig : std::string("the table below")) +
-                          ". The strongest performance was **" + TT(best->label) + "** at **" +
-                          base::format_fixed(best->coverage, 1) + "%**, while **" + TT(worst->label) +
-                          "** stood at only **" + base::format_fixed(worst->coverage, 1) +
-                          "%**, the weakest of the designated indicators.",
-                      "La couverture par rapport aux cibles démographiques ajustées à la période est résumée " +
-                          (drawn ? "à la figure " + fig : std::string("dans le tableau ci-dessous")) +
-                          ". La meilleure performance revient à **" + TT(best->label) + "** avec **" +
-                          i18n::fnum(best->coverage, 1) + " %**, tandis " + i18n::elide("que", "**" + TT(worst->label)) +
-                          "** n'atteint que **" + i18n::fnum(worst->coverage, 1) +
-                          " %**, le plus faible des indicateurs désignés."));
+        const std::string where = T(drawn ? "figure " + fig : std::string("the table below"),
+                                    drawn ? "à la figure " + fig : std::string("dans le tableau ci-dessous"));
+        if (best)
+            L.push_back(T("Coverage against period-adjusted population targets is summarised in " + where +
+                              ". The strongest performance was **" + TT(best->label) + "** at **" +
+                              base::format_fixed(best->coverage, 1) + "%**, while **" + TT(worst->label) +
+                              "** stood at only **" + base::format_fixed(worst->coverage, 1) +
+                              "%**, the weakest of the designated indicators.",
+                          "La couverture par rapport aux cibles démographiques ajustées à la période est résumée " +
+                              where + ". La meilleure performance revient à **" + TT(best->label) + "** avec **" +
+                              i18n::fnum(best->coverage, 1) + " %**, tandis " +
+                              i18n::elide("que", "**" + TT(worst->label)) + "** n'atteint que **" +
+                              i18n::fnum(worst->coverage, 1) + " %**, le plus faible des indicateurs désignés."));
+        else
+            L.push_back(T("Coverage against period-adjusted population targets is summarised in " + where +
+                              "; every coverage of the designated indicators is a figure to validate.",
+                          "La couverture par rapport aux cibles démographiques ajustées à la période est résumée " +
+                              where + " ; chaque couverture des indicateurs désignés est un chiffre à valider."));
         L.insert(L.end(), figure.begin(), figure.end());
         L.push_back("");
         L.push_back(TT("| Coverage indicator | Achieved | Period target | Coverage |"));
         L.push_back("|---|---|---|---|");
-        for (const CoverageItem& item : cov)
+        for (std::size_t i = 0; i < cov.size(); ++i) {
+            const CoverageItem& item = cov[i];
+            const std::string coverage = doubtful[i] ? i18n::fpct(item.coverage) + validate_tag(true)
+                                                     : grade(i18n::fpct(item.coverage), item.coverage, 90, 60);
             L.push_back("| " + TT(item.label) + " | " + fmt(item.achieved) + " | " + i18n::fnum(item.target, 0) +
-                        " | " + grade(i18n::fpct(item.coverage), item.coverage, 90, 60) + " |");
+                        " | " + coverage + " |");
+        }
         L.push_back("");
-        if (const std::string note = coverage_to_validate(cov); !note.empty()) {
+        if (const std::string note = coverage_to_validate(cov, doubtful); !note.empty()) {
             L.push_back(note);
             L.push_back("");
         }

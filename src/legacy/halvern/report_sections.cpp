@@ -10,6 +10,8 @@
 #include "legacy/halvern/report_outline.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/patterns.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -20,15 +22,33 @@ using i18n::TT;
 
 void append(std::vector<std::string>& L, const Lines& lines) { L.insert(L.end(), lines.begin(), lines.end()); }
 
-// The lines a section reads: its outline pattern, and for the causes
-// sections the morbidity block's lines of their kind (and the all-cause
-// consultations), which that pattern does not find.
+// The lines a section's figures are computed from that its outline pattern
+// does not find: the wholes its shares are taken of and the lines its
+// builder finds by patterns of their own. What cannot be on them stands in
+// the note under the section too, beside the figures built on them.
+std::vector<const base::Regex*> lines_read_besides(std::string_view key) {
+    if (key == "4.") return {&LIVEB_FAC_RX(), &CIVREG_RX(), &CSEC_RX()};
+    if (key == "5.")
+        return {&DELIV_FAC_RX(),     &MOTHER_STAY48_RX(),  &PNC_MOTHER_RX(), &PNC_MOTHER_W6_RX(),
+                &EBF_COUNSEL48_RX(), &EBF_INIT48_RX(),     &VITA_PP_RX(),    &IRON_PP_RX()};
+    if (key == "6.") return {&LIVEB_FAC_RX(), &NB_PNC48_RX(), &NB_PNC610_RX(), &KMC_RX(), &LBW_RX()};
+    // The share of all consultations that malaria takes.
+    if (key == "8.") return {&ALL_CONS_RX()};
+    if (key == "13.") return {&LIVEB_FAC_RX(), &CIVREG_RX()};
+    return {};
+}
+
+// The lines a section reads: its outline pattern, for the causes sections
+// the morbidity block's lines of their kind (and the all-cause
+// consultations), which that pattern does not find, and the lines it reads
+// besides.
 std::string section_lines(const Section& section) {
     const std::string_view key = section_key(section.heading);
-    const std::string own(section.pattern);
-    if (key == "14.") return own + R"(|RMA\d{4}_5\.1_\d+\.Cons_|Nombre total de consultations\s*$)";
-    if (key == "15.") return own + R"(|RMA\d{4}_5\.1_\d+\.Hospi_)";
-    return own;
+    std::string lines(section.pattern);
+    if (key == "14.") lines += R"(|RMA\d{4}_5\.1_\d+\.Cons_|Nombre total de consultations\s*$)";
+    if (key == "15.") lines += R"(|RMA\d{4}_5\.1_\d+\.Hospi_)";
+    for (const base::Regex* rx : lines_read_besides(key)) lines += "|(?:" + rx->pattern() + ")";
+    return lines;
 }
 
 }  // namespace
@@ -76,11 +96,11 @@ void outline_sections(Context& ctx) {
         if (builder == builders.end())
             throw base::ValueError("no builder for the section " + std::string(section.heading));
         append(ctx.L, builder->second());
-        // A count below zero among the section's lines is printed as the
-        // builder computed it: the note under the section names it.
+        // What cannot be on the lines the section's figures are computed
+        // from (a count below zero, a value that held no number) is printed
+        // as the builder computed it: the note under the section names it.
         const base::Regex rx(section_lines(section), base::Regex::IGNORECASE);
-        if (const std::string note = below_zero_note(indicators(doc), rx); !note.empty())
-            append(ctx.L, {"", note});
+        if (const std::string note = lines_to_validate_note(doc, rx); !note.empty()) append(ctx.L, {"", note});
         ctx.L.push_back("");
     }
 }

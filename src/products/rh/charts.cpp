@@ -116,28 +116,50 @@ std::unique_ptr<plot::Figure> ranked_figure(const std::vector<Ranked>& rows, con
 }
 
 std::unique_ptr<plot::Figure> grouped_figure(const std::vector<std::string>& units, const Series& series,
-                                             const std::string& xlabel, std::optional<double> line) {
+                                             const std::string& xlabel, std::optional<double> line,
+                                             const std::optional<Impossible>& impossible) {
     auto fig = figure(units.size(), PER_GROUPED);
     plot::Axes& ax = fig->axes();
     const std::size_t n = units.size();
     const std::size_t count = series.size();
     const double width = 0.8 / double(std::max<std::size_t>(count, 1));
+    // The legend names every series drawn, the impossible swatch last when a
+    // bar took it.
+    plot::LegendStyle legend = legend_above(int(count));
+    bool any_impossible = false;
     for (std::size_t s = 0; s < count; ++s) {
         const auto& [label, values] = series[s];
-        std::vector<double> positions, lengths;
+        const std::string colour(SERIES[s % std::size(SERIES)]);
+        std::vector<double> positions, lengths, over_positions, over_lengths;
         for (std::size_t i = 0; i < n && i < values.size(); ++i) {
             if (!values[i]) continue;
-            positions.push_back(double(n - 1 - i) + double(count - 1 - s) * width - 0.4 + width / 2);
-            lengths.push_back(*values[i]);
+            const double at = double(n - 1 - i) + double(count - 1 - s) * width - 0.4 + width / 2;
+            const bool over = impossible && *values[i] > impossible->limit;
+            (over ? over_positions : positions).push_back(at);
+            (over ? over_lengths : lengths).push_back(*values[i]);
         }
-        if (positions.empty()) continue;
-        ax.barh(positions, lengths,
-                {.thickness = width, .colour = std::string(SERIES[s % std::size(SERIES)]), .label = label});
+        if (positions.empty() && over_positions.empty()) continue;
+        if (!positions.empty()) ax.barh(positions, lengths, {.thickness = width, .colour = colour, .label = label});
+        if (!over_positions.empty()) {
+            any_impossible = true;
+            ax.barh(over_positions, over_lengths,
+                    {.thickness = width, .colour = std::string(fill(engine::RED)),
+                     .edge_colour = std::string(stroke(engine::RED)), .edge_width = EDGE});
+        }
+        legend.entries.push_back({.label = label, .fill = colour});
     }
     if (line) reference_line(ax, *line);
     unit_ticks(ax, units);
     ax.set_xlabel(xlabel);
-    ax.legend(legend_above(int(count)));
+    if (any_impossible) {
+        legend.entries.push_back(
+            {.label = impossible->label, .fill = std::string(fill(engine::RED)), .edge = std::string(stroke(engine::RED))});
+        legend.ncol = int(legend.entries.size());
+    } else {
+        // The series drawn, from their labels.
+        legend.entries.clear();
+    }
+    ax.legend(legend);
     return fig;
 }
 
@@ -181,8 +203,8 @@ std::filesystem::path ranked_bars(const std::vector<Ranked>& rows, const std::fi
 
 std::filesystem::path grouped_bars(const std::vector<std::string>& units, const Series& series,
                                    const std::filesystem::path& path, const std::string& xlabel,
-                                   std::optional<double> line) {
-    auto fig = grouped_figure(units, series, xlabel, line);
+                                   std::optional<double> line, const std::optional<Impossible>& impossible) {
+    auto fig = grouped_figure(units, series, xlabel, line, impossible);
     return save(*fig, path);
 }
 

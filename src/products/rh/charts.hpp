@@ -65,11 +65,19 @@ using Series = std::vector<std::pair<std::string, std::vector<std::optional<doub
 // (group name, one share in percent per unit).
 using Groups = std::vector<std::pair<std::string, std::vector<double>>>;
 
+// Grouped bars above `limit` are values that cannot happen: each is filled
+// and edged as the red class, and the legend gains `label` for them.
+struct Impossible {
+    double limit = 0;
+    std::string label;
+};
+
 // The figures before they are saved (the tests read positions off them).
 std::unique_ptr<plot::Figure> ranked_figure(const std::vector<Ranked>& rows, const std::string& xlabel,
                                             const RankedOptions& options = {});
 std::unique_ptr<plot::Figure> grouped_figure(const std::vector<std::string>& units, const Series& series,
-                                             const std::string& xlabel, std::optional<double> line = std::nullopt);
+                                             const std::string& xlabel, std::optional<double> line = std::nullopt,
+                                             const std::optional<Impossible>& impossible = std::nullopt);
 std::unique_ptr<plot::Figure> stacked_figure(const std::vector<std::string>& units, const Groups& groups,
                                              const std::string& xlabel);
 
@@ -82,7 +90,8 @@ std::filesystem::path ranked_bars(const std::vector<Ranked>& rows, const std::fi
                                   const std::string& xlabel, const RankedOptions& options = {});
 std::filesystem::path grouped_bars(const std::vector<std::string>& units, const Series& series,
                                    const std::filesystem::path& path, const std::string& xlabel,
-                                   std::optional<double> line = std::nullopt);
+                                   std::optional<double> line = std::nullopt,
+                                   const std::optional<Impossible>& impossible = std::nullopt);
 std::filesystem::path stacked_shares(const std::vector<std::string>& units, const Groups& groups,
                                      const std::filesystem::path& path, const std::string& xlabel);
 

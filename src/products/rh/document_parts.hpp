@@ -37,6 +37,31 @@ inline std::string join(const std::vector<std::string>& parts, std::string_view 
     return out;
 }
 
+// What each ratio of the engine divides, as the notes on the units and
+// months a ratio leaves out name it.
+struct RatioName {
+    std::string_view key, en, fr;
+};
+inline constexpr RatioName RATIO_NAMES[] = {
+    {"P1", "ANC4 / ANC1", "CPN4 / CPN1"},
+    {"P2", "LLIN / ANC1", "MILDA / CPN1"},
+    {"P3_IPT1", "IPTp1 / ANC1", "TPIg1 / CPN1"},
+    {"P3_IPT2", "IPTp2 / ANC1", "TPIg2 / CPN1"},
+    {"P3_IPT3", "IPTp3 / ANC1", "TPIg3 / CPN1"},
+    {"P3_IPT4", "IPTp4+ / ANC1", "TPIg4+ / CPN1"},
+    {"P4", "AMTSL / deliveries", "GATPA / accouchements"},
+    {"P5", "deliveries in a facility", "accouchements en FOSA"},
+    {"P6", "caesarean rate", "taux de césarienne"},
+    {"P7", "obstetric complications / deliveries", "complications obstétricales / accouchements"},
+    {"P8", "EBF counselling within 48 hours", "counseling AME dans les 48 h"},
+    {"P9", "mothers' postnatal care at 6\u201310 days", "CPoN de la mère à 6\u201310 jours"},
+    {"P10", "mothers' postnatal care at 6 weeks", "CPoN de la mère à 6 semaines"},
+    {"Pm48", "mothers kept 48 hours", "mères gardées 48 h"},
+    {"Pn48", "newborn postnatal care within 48 hours", "CPoN du nouveau-né dans les 48 h"},
+    {"Pn610", "newborn postnatal care at 6\u201310 days", "CPoN du nouveau-né à 6\u201310 jours"},
+    {"P11", "FP conversion (new acceptors / visits)", "conversion PF (nouvelles acceptrices / visites)"},
+};
+
 // The monthly reports summed over the facilities with a reporting record.
 struct ReportTotals {
     bool any = false;

@@ -290,6 +290,24 @@ void Builder::overview_matrix() {
 
 // ---- section 7 ----
 
+namespace {
+// The totals a check was judged on: those of the months that report every
+// line it compares, when they leave a month out, else the period's.
+const Values& judged_totals(const engine::UnitResult& unit, const engine::PeriodCheck* check) {
+    return check != nullptr && check->judged ? *check->judged : unit.totals;
+}
+// A comment with the months a check's judgement left out: alone when the
+// comment is empty or the dash, else after it.
+std::string with_not_assessed(const Builder& b, const engine::PeriodCheck* check, std::string comment) {
+    if (check == nullptr || check->left_out.empty()) return comment;
+    const std::string months = b.month_names(check->left_out);
+    if (comment.empty() || comment == DASH)
+        return T("Not assessed: " + months + " (a line blank)", "Non évalué : " + months + " (une ligne vide)");
+    return comment + T("; not assessed: " + months + " (a line blank)",
+                       " ; non évalué : " + months + " (une ligne vide)");
+}
+}  // namespace
+
 std::vector<std::string_view> Builder::scored_checks_run() const {
     std::vector<std::string_view> out;
     for (auto id : engine::check_ids())
@@ -307,11 +325,14 @@ void Builder::checks() {
                     : check_span(run) + (run.size() == 1 ? T(" is in the score. ", " entre dans le score. ")
                                                          : T(" are in the score. ", " entrent dans le score. "));
     para(T("Each check is one table, worst first. Facilities that reported no reproductive health value are left out "
-           "and named in section 7.16. " + in_score + "A check that could not be run is omitted. Values are period "
-           "totals.",
+           "and named in section 7.16. " + in_score + "A check that could not be run is omitted. Values are the "
+           "totals of the months that report every line the check compares; a month that reports some of them only "
+           "could not be assessed, and the comment names it.",
            "Chaque contrôle est un tableau, du pire au meilleur. Les formations qui n'ont rapporté aucune valeur de "
            "santé reproductive sont absentes et nommées à la section 7.16. " + in_score +
-               "Un contrôle qui n'a pas pu être exécuté est omis. Les valeurs sont les totaux de la période."));
+               "Un contrôle qui n'a pas pu être exécuté est omis. Les valeurs sont les totaux des mois qui rapportent "
+               "toutes les lignes que le contrôle compare ; un mois qui n'en rapporte qu'une partie n'a pas pu être "
+               "évalué, et le commentaire le nomme."));
     for (auto cid : engine::check_ids()) {
         if (std::none_of(units.begin(), units.end(), [&](const auto& u) { return u.checks.contains(cid); })) continue;
         const auto* lines_of = check_pair(cid);
@@ -338,8 +359,9 @@ void Builder::checks() {
         std::vector<std::vector<std::string>> rows;
         for (const auto& k : keyed) {
             const auto* check = k.unit->checks.find(cid);
-            auto a = derived(k.unit->totals, rules, lines_of->first);
-            auto b = derived(k.unit->totals, rules, lines_of->second);
+            const Values& judged = judged_totals(*k.unit, check);
+            auto a = derived(judged, rules, lines_of->first);
+            auto b = derived(judged, rules, lines_of->second);
             std::string comment(DASH);
             if (check != nullptr && check->flagged()) {
                 std::string sentence = check_comment(*check, cid);
@@ -347,6 +369,7 @@ void Builder::checks() {
                 if (!monthly && check->months != 0)
                     comment += " (" + std::to_string(check->months_flagged) + "/" + std::to_string(check->months) + ")";
             }
+            comment = with_not_assessed(*this, check, std::move(comment));
             rows.push_back({cell_name(k.unit->unit), num(a), num(b), check_difference(a, b), check_result(check),
                             comment});
             if (check != nullptr) {
@@ -382,11 +405,12 @@ void Builder::extra_checks() {
             if (engine::scored(cid)) continue;
             const auto* lines_of = check_pair(cid);
             if (lines_of == nullptr) continue;
-            auto a = derived(u->totals, rules, lines_of->first);
-            auto b = derived(u->totals, rules, lines_of->second);
+            const Values& judged = judged_totals(*u, check);
+            auto a = derived(judged, rules, lines_of->first);
+            auto b = derived(judged, rules, lines_of->second);
             std::string label_a = pair_short(lines_of->first), label_b = pair_short(lines_of->second);
             if (auto labels = texts::pair_labels(cid)) std::tie(label_a, label_b) = *labels;
-            std::string comment = check_comment(*check, cid);
+            std::string comment = with_not_assessed(*this, check, check_comment(*check, cid));
             rows.push_back({cell_name(u->unit), std::string(cid) + " " + title(cid),
                             label_a + " " + num(a) + ", " + label_b + " " + num(b), check_result(check),
                             comment.empty() ? std::string(DASH) : comment});

@@ -124,21 +124,24 @@ void Builder::method_checks_() {
     table(T("Data quality checks, rules and severity", "Contrôles de qualité, règles et gravité"),
           {"ID", T("Check", "Contrôle"), T("Rule", "Règle"), T("Flag", "Signal")}, rows);
     // Over several months the engine adds the mean completeness of the
-    // months reported to coherence judged on the period totals: the
-    // paragraph says so rather than "the mean of the monthly scores".
+    // months reported to coherence judged on the totals of the months that
+    // hold each check's lines: the paragraph says so rather than "the mean
+    // of the monthly scores".
     para(T("The data quality score, from 0 to 100, is completeness (" + n +
                " required values, 20 points, proportional to those present) plus coherence (80 points shared across "
                "the checks that could be assessed). An acceptable check takes its full share, a value to verify "
                "takes half, and an impossible value takes none. A missing value is not failed twice. A facility with "
                "no data, or with zeros only, is not scored. Over several months, completeness is the mean over the "
-               "months reported and the checks are judged on the period totals. An unusual value does not change it.",
+               "months reported, and each check is judged on the totals of the months that report every line it "
+               "compares (the ratios of section 3 take the same months). An unusual value does not change it.",
            "Le score de qualité, de 0 à 100, est la complétude (" + n +
                " valeurs obligatoires, 20 points, au prorata de celles qui sont présentes) plus la cohérence (80 "
                "points partagés entre les contrôles qui ont pu être évalués). Un contrôle acceptable prend sa part "
                "entière, une valeur à vérifier prend la moitié, et une valeur impossible ne prend rien. Une donnée "
                "manquante n'est pas sanctionnée deux fois. Une formation sans donnée, ou avec uniquement des zéros, "
-               "n'est pas notée. Sur plusieurs mois, la complétude est la moyenne des mois rapportés et les contrôles "
-               "sont jugés sur les totaux de la période. Une valeur inhabituelle ne le modifie pas."));
+               "n'est pas notée. Sur plusieurs mois, la complétude est la moyenne des mois rapportés, et chaque contrôle "
+               "est jugé sur les totaux des mois qui rapportent toutes les lignes qu'il compare (les ratios de la "
+               "section 3 prennent les mêmes mois). Une valeur inhabituelle ne le modifie pas."));
     if (!check_runs_("M6")) {
         // M4 is named only where it ran: with the death checks off it did not.
         const auto run = scored_checks_run();

@@ -437,11 +437,14 @@ private:
         std::vector<std::string> names;
         for (const PerfRow* r : ordered) names.push_back(chart_name(*r));
         const std::string xlabel = T("% of facility deliveries", "% des accouchements en FOSA");
+        // A share above its deliveries cannot happen: red, as the tables grade it.
+        const charts::Impossible impossible{OVER_100, T("Above deliveries: impossible",
+                                                         "Au-delà des accouchements : impossible")};
         figures(names.size(), charts::PER_GROUPED, "_" + std::string(filename) + ".png", std::string(caption),
                 [&](std::size_t from, std::size_t to, const std::filesystem::path& path) {
                     charts::Series part;
                     for (const auto& [label, values] : series) part.emplace_back(label, slice(values, from, to));
-                    return charts::grouped_bars(slice(names, from, to), part, path, xlabel, 80.0);
+                    return charts::grouped_bars(slice(names, from, to), part, path, xlabel, 80.0, impossible);
                 });
         return {true, omitted};
     }
@@ -543,14 +546,41 @@ private:
             fr_text += " La couverture du nouveau-né est plus basse entre le 6e et le 10e jour que dans les 48 h, de " +
                        pc(*pn48 - *pn610) + ".";
         }
-        auto over = where([](const PerfRow& r) {
-            for (std::string_view key : {"P9", "P10", "Pm48", "Pn48", "Pn610"})
-                if (above(at(r.performance, key), 100)) return true;
-            return false;
-        });
-        if (!over.empty()) {
-            en_text += " Above deliveries, which is impossible (section 7): " + listed(over) + ".";
-            fr_text += " Supérieure aux accouchements, ce qui est impossible (section 7) : " + listed(over) + ".";
+        // Each unit above its deliveries, with the lines and shares the charts
+        // draw red; only the mother's day 6 to 10 line has a check (C9) that
+        // section 7 lists it under.
+        struct Over {
+            std::string_view key, en, fr;
+        };
+        static constexpr std::array<Over, 5> OVER = {{{"Pm48", "mother stayed 48 hours", "mère séjour 48 h"},
+                                                      {"P9", "mother day 6 to 10", "mère jour 6 à 10"},
+                                                      {"P10", "mother 6 weeks", "mère 6 semaines"},
+                                                      {"Pn48", "newborn within 48 hours", "nouveau-né dans les 48 h"},
+                                                      {"Pn610", "newborn day 6 to 10", "nouveau-né jour 6 à 10"}}};
+        std::vector<std::string> over_en, over_fr;
+        bool checked = false;
+        for (const auto& r : rows_) {
+            std::vector<std::string> en_lines, fr_lines;
+            for (const auto& o : OVER) {
+                auto v = at(r.performance, o.key);
+                if (!above(v, 100)) continue;
+                en_lines.push_back(std::string(o.en) + " " + pc(v));
+                fr_lines.push_back(std::string(o.fr) + " " + pc(v));
+                checked = checked || o.key == "P9";
+            }
+            if (en_lines.empty()) continue;
+            const std::string shown = document::shown_name(r.name);
+            over_en.push_back(shown + " (" + join(en_lines, ", ") + ")");
+            over_fr.push_back(shown + " (" + join(fr_lines, ", ") + ")");
+        }
+        if (!over_en.empty()) {
+            en_text += " Above deliveries, which is impossible (red on the charts): " + join(over_en, ", ") + ".";
+            fr_text += " Supérieure aux accouchements, ce qui est impossible (en rouge sur les graphiques) : " +
+                       join(over_fr, ", ") + ".";
+        }
+        if (checked) {
+            en_text += " The mother's day 6 to 10 line is also in section 7 (C9).";
+            fr_text += " La ligne de la mère du jour 6 à 10 figure aussi à la section 7 (C9).";
         }
         std::string text = strip(T(en_text, fr_text));
         if (!text.empty()) interpret(text);
@@ -762,13 +792,42 @@ void write(Builder& builder, const std::vector<PerfRow>& rows, std::string_view 
 
 namespace corvane::products::rh::document {
 
+using core::i18n::T;
+
+namespace {
+// The months each facility ratio leaves out, for the ratios section 3 shows
+// or scores (the first, second and fourth IPTp doses it does neither with);
+// empty when no ratio leaves a month out.
+std::string months_left_out(const Builder& b) {
+    std::vector<std::string> items;
+    for (const auto& ratio : parts::RATIO_NAMES) {
+        const std::string_view key = ratio.key;
+        if (key == "P3_IPT1" || key == "P3_IPT2" || key == "P3_IPT4") continue;
+        std::vector<std::string> shown;
+        for (const engine::UnitResult* u : b.reporting_units) {
+            const auto* months = u->left_out.find(key);
+            if (months != nullptr && !months->empty())
+                shown.push_back(shown_name(u->unit) + " (" + b.month_names(*months) + ")");
+        }
+        if (!shown.empty()) items.push_back(T(ratio.en, ratio.fr) + T(": ", " : ") + parts::join(shown, ", "));
+    }
+    if (items.empty()) return {};
+    return T("**Facility ratios.** Each facility's ratio is over the months that report both of its lines, as "
+             "section 7 judges its checks; a month that reports one of them only could not be assessed and is left "
+             "out of it. Not assessed: " + parts::join(items, "; ") + ".",
+             "**Ratios des formations.** Chaque ratio d'une formation porte sur les mois qui rapportent ses deux "
+             "lignes, comme la section 7 juge ses contrôles ; un mois qui n'en rapporte qu'une n'a pas pu être "
+             "évalué et en est exclu. Non évalués : " + parts::join(items, " ; ") + ".");
+}
+}  // namespace
+
 void Builder::performance() {
     std::vector<performance_section::PerfRow> rows;
     for (const engine::UnitResult* u : reporting_units)
         rows.push_back({u->unit, u->performance, u->bands, u->totals, u->performance_score, u->performance_class,
                         !u->hard_flags().empty(), u->surgery});
     performance_section::write(*this, rows, "District", r.totals, district_perf, 3, {"facility", "formation"},
-                               {"facilities", "formations"});
+                               {"facilities", "formations"}, months_left_out(*this));
 }
 
 }  // namespace corvane::products::rh::document

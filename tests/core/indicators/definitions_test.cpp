@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <iterator>
 #include <map>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -182,8 +185,61 @@ TEST(ShippedDefinitions, PointInTimeIndicatorsAreNotAddedOverTheMonths) {
     EXPECT_EQ(s.facility_month("CSI Abel", "202601"), 8.0);
     EXPECT_EQ(s.facility("CSI Abel"), 9.0);
     EXPECT_EQ(s.facility("CSI Bois"), 5.0);
-    EXPECT_EQ(s.total(), 14.0);
+    EXPECT_EQ(s.total(), 9.0);  // the highest facility's, not 9 + 5
     EXPECT_EQ(s.element_id, "line:epi.temperature_max");
+}
+
+// Over the facilities, a temperature is the highest (lowest) facility's
+// reading, never a sum of them; equipment, stocks and counts add up, each
+// facility's value taken by its rule over the months first. In every health
+// area, district and the scope.
+TEST(ShippedDefinitions, ReadingsAreNotAddedOverTheFacilities) {
+    shipped();
+    // F1 and F2 in Nord, F3 in Sud, all of Dunor; F4 in Est, Brindle. The
+    // readings, in this order: F1 January and February, F2 January, F3
+    // February, F4 January and February.
+    struct At {
+        const char *facility, *area, *district, *month;
+    };
+    const At at[] = {{"F1", "Nord", "Dunor", "202601"}, {"F1", "Nord", "Dunor", "202602"},
+                     {"F2", "Nord", "Dunor", "202601"}, {"F3", "Sud", "Dunor", "202602"},
+                     {"F4", "Est", "Brindle", "202601"}, {"F4", "Est", "Brindle", "202602"}};
+    struct Case {
+        const char* indicator;
+        const char* element;
+        const char* category;
+        double readings[6];
+        double nord, sud, dunor, brindle, total;
+    };
+    const Case cases[] = {
+        // F1 15, F2 9, F3 -2, F4 6: the highest anywhere, a reading below
+        // zero not taken for the highest.
+        {"epi.temperature_max", "PEV_GAS_DS.Température maximale", "default", {7, 15, 9, -2, 6, 5}, 15, -2, 15, 6, 15},
+        // F1 7, F2 9, F3 -2, F4 5.
+        {"epi.temperature_min", "PEV_GAS_DS.Température minimale", "default", {7, 15, 9, -2, 6, 5}, 7, -2, -2, 5, -2},
+        // Each facility's last month held, added: F1 1, F2 3, F3 1, F4 2.
+        {"epi.cold_chain_functional", "PEV_GAS_DS.Nombre de réfrigérateurs fonctionnels", "default",
+         {2, 1, 3, 1, 2, 2}, 4, 1, 5, 2, 7},
+        // F1 20, F2 60, F3 0, F4 10.
+        {"epi.bcg_stock_end", "PEV_GAS_DS.B.C.G", "Stock à la fin du mois", {40, 20, 60, 0, 30, 10}, 80, 0, 80, 10, 90},
+        // A count adds up over the months and the facilities: F1 1, F2 2,
+        // F3 3, F4 1.
+        {"epi.alarms_low", "PEV_GAS_DS.Nombre d'alarmes Basses", "default", {1, 0, 2, 3, 0, 1}, 3, 3, 6, 1, 7},
+    };
+    const std::vector<std::string> months = {"202601", "202602", "202603"};
+    static corvane::core::store::Connection none;
+    for (const auto& c : cases) {
+        compute::Rows rows;
+        for (std::size_t i = 0; i < std::size(at); ++i)
+            rows.add({"e1", c.element, c.category, at[i].facility, at[i].area, at[i].district, at[i].month, c.readings[i]});
+        const auto s = compute::build(none, registry::resolve(c.indicator), months, std::nullopt, &rows);
+        ASSERT_EQ(s.by_facility.size(), 4u) << c.indicator;
+        EXPECT_EQ(s.area("Nord"), c.nord) << c.indicator;
+        EXPECT_EQ(s.area("Sud"), c.sud) << c.indicator;
+        EXPECT_EQ(s.district("Dunor"), c.dunor) << c.indicator;
+        EXPECT_EQ(s.district("Brindle"), c.brindle) << c.indicator;
+        EXPECT_EQ(s.total(), c.total) << c.indicator;
+    }
 }
 
 // The routine antigens count what the immunisation report counts: no dose

@@ -28,6 +28,23 @@ std::vector<std::string> keys(const Map& map) {
     return out;
 }
 
+// The indicator "t" of a file that declares `field` as the JSON text
+// `declared` (null: no such key) after the fields `beside`; nullopt when the
+// load is refused, its message in `refusal`.
+std::optional<registry::Indicator> declared(const std::string& field, const char* declared, std::string& refusal,
+                                            const std::string& beside = "") {
+    Definitions defs;
+    const std::string text = declared ? ", \"" + field + "\": " + declared : "";
+    defs.write("epi.json", R"({"indicators": {"t": {"match": "x")" + beside + text + "}}}");
+    try {
+        registry::load_all();
+    } catch (const ValueError& e) {
+        refusal = e.what();
+        return std::nullopt;
+    }
+    return *registry::programme("epi").get("t");
+}
+
 std::string lookup_message(const std::function<void()>& fn) {
     try {
         fn();
@@ -111,27 +128,51 @@ TEST(Registry, PeriodValueIsDeclaredAndCheckedWhenRead) {
         {R"(["max"])", std::nullopt},
     };
     for (const auto& c : cases) {
-        Definitions defs;
-        const std::string field = c.declared ? std::string(R"(, "period_value": )") + c.declared : "";
-        defs.write("epi.json", R"({"indicators": {"t": {"match": "x")" + field + "}}}");
         const std::string what = c.declared ? c.declared : "(none)";
+        std::string refusal;
+        const auto t = declared("period_value", c.declared, refusal);
         if (!c.read) {
-            try {
-                registry::load_all();
-                ADD_FAILURE() << what << " was read";
-            } catch (const ValueError& e) {
-                EXPECT_EQ(std::string(e.what()), "'period_value' of 't' must be one of sum, max, min, last, not " + what);
-            }
+            EXPECT_FALSE(t) << what << " was read";
+            EXPECT_EQ(refusal, "'period_value' of 't' must be one of sum, max, min, last, not " + what);
             continue;
         }
-        const auto& t = *registry::programme("epi").get("t");
-        EXPECT_EQ(t.period_value, *c.read) << what;
-        if (c.declared) EXPECT_EQ("\"" + std::string(registry::period_value_name(t.period_value)) + "\"", c.declared);
+        ASSERT_TRUE(t) << what << ": " << refusal;
+        EXPECT_EQ(t->period_value, *c.read) << what;
+        if (c.declared) EXPECT_EQ("\"" + std::string(registry::period_value_name(t->period_value)) + "\"", c.declared);
     }
     // A programme default gives no period value: only the three patterns are copied.
     Definitions defs;
     defs.write("epi.json", R"({"defaults": {"period_value": "max"}, "indicators": {"t": {"match": "x"}}})");
     EXPECT_EQ(registry::programme("epi").get("t")->period_value, PV::sum);
+}
+
+TEST(Registry, TotalValueIsDeclaredAndCheckedWhenRead) {
+    // Missing: a sum over the facilities; a reading's highest or lowest as
+    // declared. "last" orders months, not facilities: refused like a typo.
+    using TV = registry::TotalValue;
+    struct Case {
+        const char* declared;    // the JSON text of "total_value"; null: no such key
+        std::optional<TV> read;  // nullopt: the load is refused
+    };
+    const Case cases[] = {
+        {nullptr, TV::sum},         {R"("sum")", TV::sum},     {R"("max")", TV::max},
+        {R"("min")", TV::min},      {R"("last")", std::nullopt}, {R"("Min")", std::nullopt},
+        {"null", std::nullopt},     {R"(["max"])", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const std::string what = c.declared ? c.declared : "(none)";
+        std::string refusal;
+        const auto t = declared("total_value", c.declared, refusal, R"(, "period_value": "max")");
+        if (!c.read) {
+            EXPECT_FALSE(t) << what << " was read";
+            EXPECT_EQ(refusal, "'total_value' of 't' must be one of sum, max, min, not " + what);
+            continue;
+        }
+        ASSERT_TRUE(t) << what << ": " << refusal;
+        EXPECT_EQ(t->total_value, *c.read) << what;
+        EXPECT_EQ(t->period_value, registry::PeriodValue::max) << what;
+        if (c.declared) EXPECT_EQ("\"" + std::string(registry::total_value_name(t->total_value)) + "\"", c.declared);
+    }
 }
 
 TEST(Registry, DefaultsOptionalPatternsAndMatching) {

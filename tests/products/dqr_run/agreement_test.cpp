@@ -115,6 +115,11 @@ const Row MEASURE{"District", "Value", "Same period last year", "Change", "Again
 const Row SHORT_OF_TARGET{"Facility", "District", "Value", "Same period last year"};
 const Row REPEATED{"Facility", "Measures whose target is missed"};
 
+// The readings of section 2, whose total is no sum: the highest (true) or
+// the lowest (false) of the facilities' readings, so of the districts' own.
+const std::map<std::string, bool> READINGS{{"Highest temperature recorded", true},
+                                           {"Lowest temperature recorded", false}};
+
 // The regional columns that no district's document holds a figure of the
 // same definition for, each with the reason; every other column of every
 // regional table is compared below.
@@ -216,8 +221,9 @@ TEST(DqrAgreement, RegionYearAgainstEveryDistrictsOwn) {
                 expect_same(where + " " + row[0] + ": not represented", row[2], names);
             }
         } else if (table.header == COMPLETENESS) {
-            // An indicator's facilities and total: the districts' own, added;
-            // the element read: each district's own where it reports it.
+            // An indicator's facilities and total: the districts' own, added
+            // (a reading's total: the highest or lowest of theirs); the
+            // element read: each district's own where it reports it.
             kinds.insert("completeness");
             for (const auto& row : table.rows) {
                 long facilities = 0;
@@ -237,9 +243,13 @@ TEST(DqrAgreement, RegionYearAgainstEveryDistrictsOwn) {
                         continue;
                     }
                     if ((*mine)[1] == DASH) continue;
+                    const double own_total = figure_of((*mine)[2]).value_or(0);
+                    const auto reading = READINGS.find(row[0]);
+                    if (reading == READINGS.end()) total += own_total;
+                    else if (!any) total = own_total;
+                    else total = reading->second ? std::max(total, own_total) : std::min(total, own_total);
                     any = true;
                     facilities += count_of((*mine)[1]);
-                    total += figure_of((*mine)[2]).value_or(0);
                     same_element = same_element && (*mine)[3] == row[3];
                 }
                 if (!same_element) {
@@ -251,7 +261,7 @@ TEST(DqrAgreement, RegionYearAgainstEveryDistrictsOwn) {
                 const auto regional = figure_of(row[2]);
                 if (!any) expect_same(where + " " + row[0] + ": total", row[2], DASH);
                 else if (!regional || *regional != total)
-                    fail(where + " " + row[0] + ": total " + row[2] + ", the districts' own add to " +
+                    fail(where + " " + row[0] + ": total " + row[2] + ", the districts' own give " +
                          std::to_string(total));
                 else ++compared;
             }

@@ -3,9 +3,11 @@
 // and of the region over the sample region's 2025, no facility's figure of
 // such an indicator lies outside the readings the store holds for it that
 // year, each facility has the same figure in its district's workbook and in
-// the region's, and each total of section 2 is the sum of its facilities'
-// figures. The readings are taken from the store's file by queries of the
-// test's own.
+// the region's, and each total of section 2 is its facilities' figures taken
+// together as the reading allows: a temperature's the highest (lowest)
+// facility's, lying within the readings of the scope's facilities; the sum
+// of the facilities' figures for equipment and stocks. The readings are
+// taken from the store's file by queries of the test's own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,10 @@
 #include <future>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "base/files.hpp"
 #include "core/dhis2/reference.hpp"
@@ -34,16 +39,21 @@ const std::string PERIOD = "2025";
 // Each indicator by its column heading in the workbook, with the elements
 // (and, for a stock line, the combination) whose values are its readings:
 // every form that carries the line, so that the readings bound whichever
-// form a facility-month is read from.
+// form a facility-month is read from; and how its facilities' figures make
+// its total.
+enum class Over { sum, highest, lowest };
 struct PointInTime {
     std::string label;
     std::string elements;  // an SQL condition on e.name
     std::string combos;    // an SQL condition on c.name, or empty
+    Over over = Over::sum;
 };
 const std::string MONTH_END = "c.name LIKE 'Stock % la fin%'";
 const std::vector<PointInTime> POINT_IN_TIME{
-    {"Highest temperature recorded", "(e.name LIKE '%Température maximale%' OR e.name LIKE '%Temperature maximale%')", ""},
-    {"Lowest temperature recorded", "(e.name LIKE '%Température minimale%' OR e.name LIKE '%Temperature minimale%')", ""},
+    {"Highest temperature recorded", "(e.name LIKE '%Température maximale%' OR e.name LIKE '%Temperature maximale%')", "",
+     Over::highest},
+    {"Lowest temperature recorded", "(e.name LIKE '%Température minimale%' OR e.name LIKE '%Temperature minimale%')", "",
+     Over::lowest},
     {"Functional cold-chain equipment",
      "(e.name LIKE '%frigérateurs fonctionnels%' OR e.name LIKE '%quipements de chaîne du froid fonctionnels%')", ""},
     {"BCG stock at month end", "e.name LIKE '%B.C.G'", MONTH_END},
@@ -105,9 +115,9 @@ std::vector<SheetRow> indicators_sheet(const fs::path& workbook) {
 // A section 2 total as a number ("24,739" -> 24739); nullopt for a dash.
 std::optional<double> figure_of(const std::string& cell) {
     if (cell == "\u2014") return std::nullopt;
-    std::string plain;
-    for (char c : cell)
-        if (c != ',') plain += c;
+    std::string plain = cell;
+    if (plain.starts_with("\u2212")) plain.replace(0, 3, "-");
+    std::erase(plain, ',');
     return std::stod(plain);
 }
 
@@ -130,6 +140,7 @@ TEST(DqrPointInTime, NoFacilityFigureOutsideItsMonthlyReadings) {
     // gives them: the name, "name (district)" or "name (org-unit id)").
     std::map<std::string, std::map<std::string, Range>> held;
     std::map<std::pair<std::string, std::string>, std::set<std::string>> units;
+    std::map<std::string, std::string> district_of;  // org-unit id -> district
     {
         corvane::core::store::Connection conn(home / "corvane.db");
         for (const auto& ind : POINT_IN_TIME) {
@@ -139,6 +150,7 @@ TEST(DqrPointInTime, NoFacilityFigureOutsideItsMonthlyReadings) {
         auto st = conn.prepare("SELECT id, name, district FROM orgunit WHERE name IS NOT NULL AND district IS NOT NULL");
         while (st.step()) {
             const std::string id = st.text(0), name = st.text(1), district = st.text(2);
+            district_of[id] = district;
             for (const auto& key : {name, name + " (" + district + ")", name + " (" + id + ")"})
                 units[{district, key}].insert(id);
         }
@@ -170,7 +182,7 @@ TEST(DqrPointInTime, NoFacilityFigureOutsideItsMonthlyReadings) {
                 fail(scope + ": the workbook has no column " + ind.label);
                 continue;
             }
-            double sum = 0;
+            double sum = 0, highest = 0, lowest = 0;
             bool any = false;
             for (std::size_t i = 1; i < sheet.size(); ++i) {
                 const SheetRow& row = sheet[i];
@@ -178,6 +190,8 @@ TEST(DqrPointInTime, NoFacilityFigureOutsideItsMonthlyReadings) {
                 if (cell == row.end()) continue;
                 const double value = std::stod(cell->second);
                 sum += value;
+                highest = any ? std::max(highest, value) : value;
+                lowest = any ? std::min(lowest, value) : value;
                 any = true;
                 const std::string name = row.count("A") ? row.at("A") : "", district = row.count("C") ? row.at("C") : "";
                 const auto ids = units.find({district, name});
@@ -203,16 +217,32 @@ TEST(DqrPointInTime, NoFacilityFigureOutsideItsMonthlyReadings) {
                          number_text(it->second));
                 }
             }
-            // Section 2's total adds the facilities' figures.
+            // Section 2's total: the facilities' figures added, or for a
+            // reading the highest (lowest) of them, which lies within the
+            // readings the store holds for the scope's facilities.
+            const double expected = ind.over == Over::highest ? highest : ind.over == Over::lowest ? lowest : sum;
+            std::optional<Range> within;
+            if (ind.over != Over::sum)
+                for (const auto& [id, range] : held.at(ind.label)) {
+                    if (scope != "REGION" && district_of[id] != scope) continue;
+                    if (!within) within = range;
+                    within->lowest = std::min(within->lowest, range.lowest);
+                    within->highest = std::max(within->highest, range.highest);
+                }
             bool found = false;
             for (const auto& line : markdown::split_lines(md)) {
                 if (!line.starts_with("| " + ind.label + " |")) continue;
                 const auto cells = markdown::split_cells(line);
                 found = true;
                 const auto total = figure_of(cells.at(2));
-                if (any != total.has_value() || (total && std::abs(*total - std::round(sum)) > 0.5))
-                    fail(scope + ": section 2 " + ind.label + " total " + cells.at(2) + ", its facilities add to " +
-                         number_text(sum));
+                if (any != total.has_value() || (total && std::abs(*total - std::round(expected)) > 0.5))
+                    fail(scope + ": section 2 " + ind.label + " total " + cells.at(2) + ", its facilities' " +
+                         (ind.over == Over::highest ? "highest " : ind.over == Over::lowest ? "lowest " : "sum ") +
+                         number_text(expected));
+                if (total && within &&
+                    (*total > std::round(within->highest) + 0.5 || *total < std::round(within->lowest) - 0.5))
+                    fail(scope + ": section 2 " + ind.label + " total " + cells.at(2) + ", its facilities' readings run " +
+                         number_text(within->lowest) + " to " + number_text(within->highest));
                 break;
             }
             if (!found) fail(scope + ": section 2 has no row " + ind.label);

@@ -2,6 +2,9 @@
 // monthly reports of a unit.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
+
 #include "rh_fixture.hpp"
 
 using namespace rh_test;
@@ -192,6 +195,80 @@ TEST(RhEvaluateUnit, QuarterJudgement) {
     EXPECT_FALSE(z.score);
     EXPECT_FALSE(z.performance_score);
     EXPECT_EQ(z.performance_class, engine::GREY);
+}
+
+// A ratio and the check of the same two lines take the same months: those
+// that report both lines. A month holding one of them only (a form not
+// sent, a line left blank) is named, unless what it holds is 0.
+TEST(RhEvaluateUnit, RatiosAndChecksOnTheMonthsHoldingBothLines) {
+    Rules rules = make_rules(
+        {.required = {"ANC1", "LLIN_DISTRIBUTED", "DELIVERIES_HF", "AMTSL", "PNC_6_10_DAYS", "PNC_NEWBORN_6_10"}});
+    using Figures = std::vector<std::pair<std::string_view, double>>;
+    struct Case {
+        const char* name;
+        std::array<Figures, 3> months;  // January to March
+        const char* key;
+        std::optional<double> ratio;
+        std::vector<std::string> ratio_left_out;
+        const char* check;  // empty: no check compares the two lines
+        Status status = Status::OK;
+        std::vector<std::string> check_left_out{};
+        Figures judged{};  // the totals judged, when a month is left out
+    };
+    const std::vector<Case> cases = {
+        {"AMTSL in a month without deliveries",
+         {Figures{}, Figures{{"AMTSL", 24}}, Figures{{"DELIVERIES_HF", 37}, {"AMTSL", 33}}},
+         "P4", 100.0 * 33 / 37, {"202602"}, "C3", Status::OK, {"202602"},
+         {{"DELIVERIES_HF", 37}, {"AMTSL", 33}}},
+        {"LLINs in a month without ANC1",
+         {Figures{{"LLIN_DISTRIBUTED", 48}}, Figures{{"ANC1", 50}, {"LLIN_DISTRIBUTED", 45}}, Figures{}},
+         "P2", 90.0, {"202601"}, "C2", Status::SOFT, {"202601"}, {{"ANC1", 50}, {"LLIN_DISTRIBUTED", 45}}},
+        {"postnatal visits at day 6 to 10 in a month without deliveries",
+         {Figures{{"PNC_6_10_DAYS", 30}}, Figures{{"DELIVERIES_HF", 20}, {"PNC_6_10_DAYS", 15}}, Figures{}},
+         "P9", 75.0, {"202601"}, "C9", Status::OK, {"202601"}, {{"DELIVERIES_HF", 20}, {"PNC_6_10_DAYS", 15}}},
+        {"a zero beside a blank changes no total",
+         {Figures{{"DELIVERIES_HF", 0}}, Figures{{"DELIVERIES_HF", 10}, {"AMTSL", 8}}, Figures{}},
+         "P4", 80.0, {}, "C3", Status::OK},
+        {"more AMTSL than deliveries on the months holding both",
+         {Figures{{"DELIVERIES_HF", 10}, {"AMTSL", 12}}, Figures{{"DELIVERIES_HF", 10}, {"AMTSL", 9}},
+          Figures{{"AMTSL", 5}}},
+         "P4", 105.0, {"202603"}, "C3", Status::HARD, {"202603"}, {{"DELIVERIES_HF", 20}, {"AMTSL", 21}}},
+        {"a ratio no check judges",
+         {Figures{{"PNC_NEWBORN_6_10", 87}}, Figures{{"DELIVERIES_HF", 20}, {"PNC_NEWBORN_6_10", 15}}, Figures{}},
+         "Pn610", 75.0, {"202601"}, ""},
+        {"no month holds both lines",
+         {Figures{{"AMTSL", 5}}, Figures{{"AMTSL", 4}}, Figures{}}, "P4", std::nullopt, {}, "C3", Status::NAS},
+        {"every month holds both lines",
+         {Figures{{"ANC1", 10}, {"LLIN_DISTRIBUTED", 10}}, Figures{{"ANC1", 10}, {"LLIN_DISTRIBUTED", 12}},
+          Figures{}},
+         "P2", 110.0, {}, "C2", Status::HARD},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::MonthValues months;
+        const char* keys[] = {"202601", "202602", "202603"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            Values v = rules.values();
+            for (const auto& [name, x] : c.months[i]) v.set(name, x);
+            months.emplace(keys[i], std::move(v));
+        }
+        auto u = engine::evaluate_unit("F", months, rules);
+        const auto ratio = *u.performance.find(c.key);
+        ASSERT_EQ(ratio.has_value(), c.ratio.has_value());
+        if (c.ratio) EXPECT_NEAR(*ratio, *c.ratio, 1e-9);
+        const auto* left = u.left_out.find(c.key);
+        EXPECT_EQ(left == nullptr ? std::vector<std::string>{} : *left, c.ratio_left_out);
+        // The score reads the same ratio.
+        EXPECT_EQ(u.performance_score, engine::performance_score(u.performance, false, rules, std::nullopt));
+        if (!*c.check) continue;
+        const auto& check = u.checks.at(c.check);
+        EXPECT_EQ(check.status, c.status);
+        EXPECT_EQ(check.left_out, c.check_left_out);
+        ASSERT_EQ(check.judged != nullptr, !c.judged.empty());
+        for (const auto& [name, x] : c.judged) EXPECT_EQ(check.judged->get(name), x) << name;
+        // Above 100 % on the ratio exactly where the check is impossible.
+        EXPECT_EQ(ratio && *ratio > 100.000000001, check.status == Status::HARD);
+    }
 }
 
 TEST(RhEvaluateUnit, OneReportedMonthInAQuarter) {

@@ -268,12 +268,15 @@ TEST_F(RhDataSections, ReviewWindowSentenceFollowsTheWindow) {
             EXPECT_NE(deaths.find(row.lag ? lag_4_2 : period_4_2), std::string::npos) << row.name << lang;
             EXPECT_EQ(deaths.find(row.lag ? period_4_2 : lag_4_2), std::string::npos) << row.name << lang;
             // The score over several months is completeness averaged over the
-            // months and checks judged on the totals, not a mean of monthly
-            // scores.
-            EXPECT_NE(method.find(i18n::T("Over several months, completeness is the mean over the months reported and "
-                                          "the checks are judged on the period totals.",
-                                          "Sur plusieurs mois, la complétude est la moyenne des mois rapportés et les "
-                                          "contrôles sont jugés sur les totaux de la période.")),
+            // months and checks judged on the totals of the months holding
+            // their lines, not a mean of monthly scores.
+            EXPECT_NE(method.find(i18n::T("Over several months, completeness is the mean over the months reported, "
+                                          "and each check is judged on the totals of the months that report every "
+                                          "line it compares (the ratios of section 3 take the same months).",
+                                          "Sur plusieurs mois, la complétude est la moyenne des mois rapportés, et "
+                                          "chaque contrôle est jugé sur les totaux des mois qui rapportent toutes les "
+                                          "lignes qu'il compare (les ratios de la section 3 prennent les mêmes "
+                                          "mois).")),
                       std::string::npos);
             EXPECT_EQ(method.find("mean of the monthly scores"), std::string::npos);
             EXPECT_EQ(method.find("moyenne des scores mensuels"), std::string::npos);

@@ -219,6 +219,46 @@ TEST(RhCharts, GroupedBarsSlotsAndColours) {
     EXPECT_LT(fig->axes().xaxis().view_limits().second, 80);
 }
 
+// Grouped bars above the limit cannot happen: each is drawn in the red
+// class's fill, the others in their series' colour, and the legend above
+// the plot gains the red swatch only when a bar took it, keeping the swatch
+// of a series whose every bar is red.
+TEST(RhCharts, GroupedBarsAboveTheLimitAreRed) {
+    const charts::Impossible impossible{100.000000001, "Above deliveries: impossible"};
+    struct Case {
+        const char* name;
+        charts::Series series;  // two units
+        std::vector<std::vector<bool>> red;  // per series, per unit
+    };
+    const std::vector<Case> cases = {
+        {"one bar above", {{"One", {40, 185}}, {"Two", {90, 30}}}, {{false, true}, {false, false}}},
+        {"exactly 100 is not above", {{"One", {100, 20}}, {"Two", {100.0000000005, 30}}},
+         {{false, false}, {false, false}}},
+        {"every bar of a series above", {{"One", {40, 60}}, {"Two", {120, 343}}}, {{false, false}, {true, true}}},
+    };
+    std::vector<std::string> units = {"Top", "Bottom"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Drawn d = saved(charts::grouped_figure(units, c.series, "% of deliveries", 80.0, impossible),
+                        std::string("grouped_impossible_") + c.name + ".png");
+        const double width = 0.8 / 2;
+        auto slot = [&](int unit, int s) { return (1 - unit) + (1 - s) * width - 0.4 + width / 2; };
+        bool any = false;
+        for (int s = 0; s < 2; ++s)
+            for (int unit = 0; unit < 2; ++unit) {
+                const bool red = c.red[std::size_t(s)][std::size_t(unit)];
+                any = any || red;
+                EXPECT_TRUE(is(d.at(10, slot(unit, s)), red ? charts::fill(engine::RED) : charts::SERIES[s]))
+                    << "series " << s << " unit " << unit;
+            }
+        // The legend: both series' swatches, and the red one when a bar is red.
+        const int top = d.plot_top();
+        EXPECT_NE(first_column(d.image, charts::SERIES[0], 0, top), -1);
+        EXPECT_NE(first_column(d.image, charts::SERIES[1], 0, top), -1);
+        EXPECT_EQ(first_column(d.image, charts::fill(engine::RED), 0, top) != -1, any);
+    }
+}
+
 // Stacked shares: segments in group order from the left, 40 + 35 + 25
 // ending at 100, the axis 0 to 100, a seventh group in the first colour.
 TEST(RhCharts, StackedSharesEndAtHundred) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -13,7 +14,9 @@
 
 #include "base/files.hpp"
 #include "core/i18n.hpp"
+#include "plot/colour.hpp"
 #include "plot/png.hpp"
+#include "products/rh/charts.hpp"
 #include "products/rh/document.hpp"
 #include "products/rh/engine/engine.hpp"
 #include "products/rh/performance_section.hpp"
@@ -376,6 +379,81 @@ TEST_F(RhPerformance, SettingsInTheSentences) {
         EXPECT_EQ(w.markdown.find("With the default target of 100%") != std::string::npos, t.default_sentence)
             << t.target;
         EXPECT_NE(w.markdown.find("### 3.7 Overall performance score"), std::string::npos);
+    }
+}
+
+// A postnatal share above its deliveries is drawn red on its chart, and the
+// sentence names each unit with the lines and shares above; it sends the
+// reader to section 7 only for the line a check of section 7 covers (C9,
+// the mother at day 6 to 10).
+TEST_F(RhPerformance, PostnatalSharesAboveDeliveriesAreRedAndNamedWhereTheyStand) {
+    struct Row {
+        const char* name;
+        std::vector<Unit> units;
+        std::string lang;
+        std::vector<std::string> said;
+        std::vector<std::string> not_said;
+        std::vector<std::string> red_charts;  // the charts holding a red bar
+    };
+    const Unit denate{"Denate Integrated Health Centre",
+                      {{"DELIVERIES_HF", 20}, {"PNC_6_10_DAYS", 12}, {"PNC_NEWBORN_48H", 18}, {"PNC_NEWBORN_6_10", 37}}};
+    const Unit valgo{"Valgo Health Centre", {{"DELIVERIES_HF", 15}, {"PNC_6_10_DAYS", 10}, {"PNC_6_WEEKS", 77}}};
+    const Unit above_c9{"Corgal Health Centre", {{"DELIVERIES_HF", 10}, {"PNC_6_10_DAYS", 12}, {"PNC_NEWBORN_48H", 9}}};
+    const std::vector<Row> rows = {
+        {"lines no check covers",
+         {denate, valgo},
+         "en",
+         {" Above deliveries, which is impossible (red on the charts): Denate IHC (newborn day 6 to 10 185%), "
+          "Valgo HC (mother 6 weeks 513%)."},
+         {"(section 7)", "also in section 7"},
+         {"_pnc_mother.png", "_pnc_newborn.png"}},
+        {"the mother's day 6 to 10, which C9 checks",
+         {above_c9, denate},
+         "en",
+         {"Corgal HC (mother day 6 to 10 120%), Denate IHC (newborn day 6 to 10 185%).",
+          " The mother's day 6 to 10 line is also in section 7 (C9)."},
+         {"(section 7):"},
+         {"_pnc_mother.png", "_pnc_newborn.png"}},
+        {"in French",
+         {denate, above_c9},
+         "fr",
+         {" Supérieure aux accouchements, ce qui est impossible (en rouge sur les graphiques) : Denate IHC "
+          "(nouveau-né jour 6 à 10 185\u202F%), Corgal HC (mère jour 6 à 10 120\u202F%).",
+          " La ligne de la mère du jour 6 à 10 figure aussi à la section 7 (C9)."},
+         {"(section 7) :"},
+         {"_pnc_mother.png", "_pnc_newborn.png"}},
+        {"nothing above deliveries",
+         {{"Plain HC", {{"DELIVERIES_HF", 20}, {"PNC_6_10_DAYS", 20}, {"PNC_NEWBORN_6_10", 15}}}},
+         "en",
+         {},
+         {"impossible"},
+         {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Case c{"postnatal", row.units};
+        Written w = run(results(), c, row.lang, "RH_DQ_postnatal_" + row.lang);
+        for (const auto& text : row.said) EXPECT_NE(w.markdown.find(text), std::string::npos) << text << "\n" << w.markdown;
+        for (const auto& text : row.not_said) EXPECT_EQ(w.markdown.find(text), std::string::npos) << text;
+        // The charts' red: the red class's fill, found anywhere in the picture.
+        const auto red = corvane::plot::parse_colour(corvane::products::rh::charts::fill(engine::RED));
+        for (const auto& [file, bytes] : w.charts) {
+            if (file.find("_pnc_") == std::string::npos) continue;
+            const fs::path path = corvane::testing::output_dir("rh_performance") / file;
+            corvane::base::write_file_atomic(path, bytes);
+            const auto image = corvane::plot::Image::load(path);
+            bool found = false;
+            for (int y = 0; y < image.height() && !found; ++y)
+                for (int x = 0; x < image.width() && !found; ++x) {
+                    const auto p = image.at(x, y);
+                    found = p.r == int(std::lround(red.r * 255)) && p.g == int(std::lround(red.g * 255)) &&
+                            p.b == int(std::lround(red.b * 255));
+                }
+            const bool expected = std::any_of(row.red_charts.begin(), row.red_charts.end(), [&](const std::string& s) {
+                return file.size() >= s.size() && file.compare(file.size() - s.size(), s.size(), s) == 0;
+            });
+            EXPECT_EQ(found, expected) << file;
+        }
     }
 }
 

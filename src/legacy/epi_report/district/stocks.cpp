@@ -279,6 +279,11 @@ void stock_part(const report_context::Context& ctx, Lines& lines) {
             vaccines.emplace_back(key);
             held.set(std::string(key), *bucket);
         }
+    // The findings count every vaccine the stock section holds, as the
+    // regional report counts this district's; the ones without a row are
+    // said apart.
+    for (const auto& [key, bucket] : model.stocks)
+        if (!held.find(key)) held.set(key, bucket);
     const auto grid = epi_reference_tables::stock_grid(
         vaccines, [&](const std::string& key) -> std::optional<epi_reference_tables::StockRecord> {
             const epi_data::StockBucket* bucket = model.stocks.find(key);
@@ -292,14 +297,11 @@ void stock_part(const report_context::Context& ctx, Lines& lines) {
     detail::append(lines, formatting::table(grid.headers, grid.rows, stock_caption(ctx)));
     detail::append(lines, narrative::to_validate_note(grid.rows));
     detail::append(lines, findings::below_zero_facilities(model.facility_stock));
-    // Every vaccine a facility holds counts here, listed or not.
     base::OrderedMap<double> by_facility;
-    for (const auto& [facility, store] : model.facility_stock) {
-        double days = 0.0;
-        for (const auto& [vaccine, bucket] : store) days += bucket.flow("stockout_days").value_or(0.0);
-        if (days != 0.0) by_facility.set(facility, days);
-    }
-    detail::append(lines, findings::stock(held, ctx.month_count(), by_facility));
+    for (const auto& [facility, store] : model.facility_stock)
+        if (const double days = findings::stockout_days(store); days != 0.0) by_facility.set(facility, days);
+    detail::append(lines,
+                   findings::stock(held, ctx.month_count(), by_facility, vaccines, findings::StockTable::rows));
     detail::append(lines, narrative::dhis2_source(ctx.period_label()));
 }
 
@@ -308,8 +310,12 @@ void stock_part(const report_context::Context& ctx, Lines& lines) {
 std::string aefi_label(std::string_view key) {
     if (key == "YF") return T("Yellow fever", "Fi\u00e8vre jaune");
     if (key == "VitaminA") return T("Vitamin A", "Vitamine A");
-    for (const auto& [held, label] : AEFI_LABELS)
-        if (held == key) return std::string(label);
+    for (const auto& [held, label] : AEFI_LABELS) {
+        if (held != key) continue;
+        // The French documents name the malaria vaccine in words; its row does too.
+        if (const auto french = epi_reference_tables::french_vaccine_name(key)) return T(label, *french);
+        return std::string(label);
+    }
     return std::string(key);
 }
 

@@ -63,7 +63,8 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 12> A
 }};
 
 // The AEFI_LABELS label of a key, or the key itself; the labels made of
-// words (yellow fever, vitamin A) in the report language.
+// words (yellow fever, vitamin A) in the report language, and in French the
+// malaria vaccine under the name the other French tables give it.
 std::string aefi_label(std::string_view key);
 
 // The stock vaccines of section 5.2, in table order; a vaccine the model

@@ -117,16 +117,6 @@ std::string _named(const std::vector<std::string>& items, std::size_t limit = 4)
 // cut.
 std::string _remainder(std::size_t total, std::size_t shown, std::string_view joiner);
 
-// Up to four findings on vaccine stock, in this order: the vaccines that ran
-// out, the doses lost, the vaccines that used more than they had (a vaccine
-// without a receipt, opening balance or use is passed over), and the units
-// (facility or district -> stock-out vaccine-days) the stock-out falls on.
-// `held` is vaccine -> stock record in the caller's order; `months` the
-// number of months of the period; an empty `by_unit` adds nothing.
-// `shown` names the vaccines the table above has a column for (empty: every
-// vaccine held): the stock-out and loss totals count every vaccine held, and
-// say how much of them falls on a vaccine no column shows, so that the
-// total and the table's columns can be reconciled.
 // The facilities whose stock card closed a month below zero (`by_facility`:
 // facility -> its stock), each with its vaccines' closings and months, the
 // first four named and how many more; none when no card did.
@@ -135,8 +125,29 @@ Lines below_zero_facilities(const base::OrderedMap<epi_data::Stock>& by_facility
 // district (`by_district`: district -> its stock), the first four named.
 Lines below_zero_districts(const base::OrderedMap<epi_data::Stock>& by_district);
 
+// A unit's stock-out days (a facility's, a district's or the scope's): the
+// days of every vaccine its stock holds, a vaccine no table shows (MenA)
+// included, an absent figure counting 0. The one figure the district's
+// report and the region's give for a unit, in vaccine-days.
+double stockout_days(const epi_data::Stock& stock);
+
+// How the table above the stock findings lays its vaccines out.
+enum class StockTable { columns, rows };
+
+// Up to four findings on vaccine stock, in this order: the vaccines that ran
+// out, the doses lost, the vaccines that used more than they had (a vaccine
+// without a receipt, opening balance or use is passed over), and the units
+// (facility or district -> its stockout_days) the stock-out falls on.
+// `held` is vaccine -> stock record in the caller's order; `months` the
+// number of months of the period; an empty `by_unit` adds nothing.
+// `shown` names the vaccines the table above has a row or column for
+// (`table` says which; empty: every vaccine held): the stock-out and loss
+// totals count every vaccine held and say how much of them falls on a
+// vaccine the table does not show, and the units' sentence names those
+// vaccines among the ones it sums, so that the totals, the units' figures
+// and the table can be reconciled.
 Lines stock(const epi_data::Stock& held, int months, const base::OrderedMap<double>& by_unit = {},
-            const std::vector<std::string>& shown = {});
+            const std::vector<std::string>& shown = {}, StockTable table = StockTable::columns);
 
 // The rates above their limit (highest first) and the negative rates (in
 // row order), or the all-clear sentence.

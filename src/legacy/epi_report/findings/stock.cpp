@@ -60,40 +60,53 @@ Figures movement_of(const epi_data::Stock& held, std::string_view movement) {
     return pairs;
 }
 
-// The part of a total that falls on vaccines without a column, said after
-// the total: " (653 of them MenA, which no column above shows)", or
-// nothing when every vaccine of the total has a column.
-std::pair<std::string, std::string> unshown_part(const Figures& counted, const std::vector<std::string>& shown,
-                                                 Writer figure) {
-    if (shown.empty()) return {};
-    std::vector<std::pair<std::string, std::string>> parts;  // figure, vaccine
-    for (const auto& [vaccine, value] : counted)
-        if (std::find(shown.begin(), shown.end(), vaccine) == shown.end())
-            parts.emplace_back(figure(value), core::render::markdown::line_safe(vaccine));
+// The vaccines of `counted` the table above does not show, with their
+// figures, in `counted`'s order; none when the table shows every vaccine.
+Figures unshown(const Figures& counted, const std::vector<std::string>& shown) {
+    Figures out;
+    if (shown.empty()) return out;
+    for (const auto& pair : counted)
+        if (std::find(shown.begin(), shown.end(), pair.first) == shown.end()) out.push_back(pair);
+    return out;
+}
+
+// "A", "A and B", "A, B and C" ("et" in French).
+std::string joined(const std::vector<std::string>& names, std::string_view last_joiner) {
+    std::string text;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        text += std::string(i == 0 ? "" : (i + 1 == names.size() ? last_joiner : ", ")) + names[i];
+    return text;
+}
+
+// The part of a total that falls on vaccines the table does not show, said
+// after the total: " (653 of them MenA, which no column above shows)", or
+// nothing when the table shows every vaccine of the total.
+std::pair<std::string, std::string> unshown_part(const Figures& parts, StockTable table, Writer figure) {
     if (parts.empty()) return {};
-    std::string en, fr;
+    std::vector<std::string> en, fr;
     for (std::size_t i = 0; i < parts.size(); ++i) {
-        const bool last = i + 1 == parts.size();
-        const std::string en_joiner = i == 0 ? "" : (last ? " and " : ", ");
-        const std::string fr_joiner = i == 0 ? "" : (last ? " et " : ", ");
-        en += en_joiner + parts[i].first + (i == 0 ? " of them " : " ") + parts[i].second;
-        fr += fr_joiner + parts[i].first + " de " + parts[i].second;
+        const std::string vaccine = core::render::markdown::line_safe(parts[i].first);
+        en.push_back(figure(parts[i].second) + (i == 0 ? " of them " : " ") + vaccine);
+        fr.push_back(figure(parts[i].second) + " de " + vaccine);
     }
-    return {" (" + en + ", which no column above shows)", " (dont " + fr + ", qu'aucune colonne ci-dessus ne montre)"};
+    const bool rows = table == StockTable::rows;
+    return {" (" + joined(en, " and ") + (rows ? ", which no row above shows)" : ", which no column above shows)"),
+            " (dont " + joined(fr, " et ") +
+                (rows ? ", qu'aucune ligne ci-dessus ne montre)" : ", qu'aucune colonne ci-dessus ne montre)")};
 }
 
 void add(Lines& lines, Lines more) {
     for (auto& line : more) lines.push_back(std::move(line));
 }
 
-Lines stocked_out(const epi_data::Stock& held, int months, const std::vector<std::string>& shown) {
-    const Figures out = ranked(movement_of(held, "stockout_days"), [](double d) { return d != 0.0; });
+Lines stocked_out(const epi_data::Stock& held, int months, const Figures& out, const Figures& out_unshown,
+                  StockTable table) {
     if (out.empty()) return {};
     const std::string n = std::to_string(out.size());
-    const std::string total = days(sum(out));
+    const std::string total = days(stockout_days(held));
     const std::string longest = first_four(out, days);
     const std::string period = std::to_string(months);
-    const auto [unshown_en, unshown_fr] = unshown_part(out, shown, days);
+    const auto [unshown_en, unshown_fr] = unshown_part(out_unshown, table, days);
     return narrative::note(
         n + " " + narrative::agree(static_cast<double>(out.size()), "vaccine", "vaccines") +
             " ran out at some point, " + total + " facility-days of stock-out summed across " + period +
@@ -107,12 +120,12 @@ Lines stocked_out(const epi_data::Stock& held, int months, const std::vector<std
             "ces ruptures.");
 }
 
-Lines lost(const epi_data::Stock& held, const std::vector<std::string>& shown) {
+Lines lost(const epi_data::Stock& held, const std::vector<std::string>& shown, StockTable table) {
     const Figures losses = ranked(movement_of(held, "lost"), [](double d) { return d > 0.0; });
     if (losses.empty()) return {};
     const std::string total = doses(sum(losses));
     const std::string most = first_four(losses, doses);
-    const auto [unshown_en, unshown_fr] = unshown_part(losses, shown, doses);
+    const auto [unshown_en, unshown_fr] = unshown_part(unshown(losses, shown), table, doses);
     return narrative::note(total + " doses were recorded as lost" + unshown_en + ", most in " + most + ".",
                            total + " doses ont \u00e9t\u00e9 enregistr\u00e9es comme perdues" + unshown_fr +
                                ", principalement " + most + ".");
@@ -145,16 +158,22 @@ Lines overused(const epi_data::Stock& held) {
             ". Un stock initial ou une r\u00e9ception manque dans le rapport.");
 }
 
-Lines by_unit_out(const base::OrderedMap<double>& by_unit) {
+// The units' sentence names the vaccines without a row or column that its
+// sums count, so that a unit's figure reads against the totals above.
+Lines by_unit_out(const base::OrderedMap<double>& by_unit, const Figures& out_unshown) {
     Figures pairs(by_unit.begin(), by_unit.end());
     const Figures out = ranked(std::move(pairs), [](double d) { return d != 0.0; });
     if (out.empty()) return {};
     const std::string named = first_four(out, days);
+    std::vector<std::string> vaccines;
+    for (const auto& pair : out_unshown) vaccines.push_back(core::render::markdown::line_safe(pair.first));
+    const std::string with_en = vaccines.empty() ? "" : ", " + joined(vaccines, " and ") + " included";
+    const std::string with_fr = vaccines.empty() ? "" : ", " + joined(vaccines, " et ") + " compris";
     return narrative::note(
-        "Summed across vaccines, the stock-out falls most heavily on " + named +
+        "Summed across vaccines" + with_en + ", the stock-out falls most heavily on " + named +
             ", in vaccine-days. A unit can exceed the length of the period here, because each vaccine is counted "
             "separately.",
-        "Cumul\u00e9es sur les vaccins, les ruptures p\u00e8sent surtout sur " + named +
+        "Cumul\u00e9es sur les vaccins" + with_fr + ", les ruptures p\u00e8sent surtout sur " + named +
             ", en jours-vaccin. Une unit\u00e9 peut d\u00e9passer la dur\u00e9e de la p\u00e9riode, chaque vaccin \u00e9tant compte "
             "s\u00e9par\u00e9ment.");
 }
@@ -229,13 +248,21 @@ Lines below_zero_districts(const base::OrderedMap<epi_data::Stock>& by_district)
             "formations et les mois.");
 }
 
+double stockout_days(const epi_data::Stock& stock) {
+    double days = 0.0;
+    for (const auto& [vaccine, bucket] : stock) days += bucket.flow("stockout_days").value_or(0.0);
+    return days;
+}
+
 Lines stock(const epi_data::Stock& held, int months, const base::OrderedMap<double>& by_unit,
-            const std::vector<std::string>& shown) {
+            const std::vector<std::string>& shown, StockTable table) {
+    const Figures out = ranked(movement_of(held, "stockout_days"), [](double d) { return d != 0.0; });
+    const Figures out_unshown = unshown(out, shown);
     Lines lines;
-    add(lines, stocked_out(held, months, shown));
-    add(lines, lost(held, shown));
+    add(lines, stocked_out(held, months, out, out_unshown, table));
+    add(lines, lost(held, shown, table));
     add(lines, overused(held));
-    add(lines, by_unit_out(by_unit));
+    add(lines, by_unit_out(by_unit, out_unshown));
     return lines;
 }
 

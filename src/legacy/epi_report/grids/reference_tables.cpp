@@ -63,6 +63,13 @@ const std::vector<ManagementPage>& MANAGEMENT_PAGES() {
     return pages;
 }
 
+std::optional<std::string_view> french_vaccine_name(std::string_view key) {
+    for (const auto& page : MANAGEMENT_PAGES())
+        for (const auto& group : page.groups)
+            if (group.key == key && !group.label_fr.empty()) return group.label_fr;
+    return std::nullopt;
+}
+
 // ---------------------------------------------------------------------------
 // Cell rules
 

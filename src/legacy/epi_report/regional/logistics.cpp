@@ -170,10 +170,8 @@ Lines _logistics(const Context& ctx) {
             else row.push_back(bucket && bucket->closing ? formatting::stock_cell(bucket->closing) : formatting::dash());
         }
         stock_rows.push_back(std::move(row));
-        double stockout_days = 0.0;
-        if (record)
-            for (const auto& [key, bucket] : *record) stockout_days += bucket.flow("stockout_days").value_or(0.0);
-        if (stockout_days != 0.0) by_district.set(district, stockout_days);
+        if (const double days = record ? findings::stockout_days(*record) : 0.0; days != 0.0)
+            by_district.set(district, days);
     }
     add_grid(lines, formatting::table(stock_headers, stock_rows,
                                       T("Vaccine stock levels in health districts", "Niveaux de stock dans les districts"),

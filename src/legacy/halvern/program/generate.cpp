@@ -353,9 +353,10 @@ void run_region(std::string_view period, const std::optional<std::string>& prev,
     render_docx(report_name("REGION", period, lang), out);
 }
 
-void main(const std::vector<std::string>& argv, std::istream& in, std::ostream& out) {
-    ingest_downloads(out);
+namespace {
 
+// The run after the sweep.
+void run_after_sweep(const std::vector<std::string>& argv, std::istream& in, std::ostream& out) {
     std::vector<std::string> words = argv;
     std::string lang = "en";
     if (!words.empty()) {
@@ -420,6 +421,28 @@ void main(const std::vector<std::string>& argv, std::istream& in, std::ostream& 
     }
 
     out << "\n" << "Done. Reports are in: " << base::path_text(apppaths::data("reports")) << "\n";
+}
+
+}  // namespace
+
+void main(const std::vector<std::string>& argv, std::istream& in, std::ostream& out) {
+    SweptFiles swept;
+    // Whatever error ends the run, the sweep's own included, the tree keeps
+    // the exports it held before, and the downloads that replaced them wait
+    // in Downloads again. A stop is no error of the exports: the run refused
+    // its words (a period, a district) or found no data, and the sweep
+    // stands.
+    try {
+        ingest_downloads(out, &swept);
+        run_after_sweep(argv, in, out);
+    } catch (const Stop&) {
+        swept.keep();
+        throw;
+    } catch (...) {
+        swept.take_back(out);
+        throw;
+    }
+    swept.keep();
 }
 
 void main(const std::vector<std::string>& argv) { main(argv, std::cin, std::cout); }

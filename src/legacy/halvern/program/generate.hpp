@@ -11,7 +11,9 @@
 // normally (status 0): halvern never logs in to DHIS2 itself. Nothing is
 // caught here: a refused period or an unknown district is a Stop, any other
 // failure reaches the entry, and what was written before it stays for the
-// next run. Every step reads the disk afresh.
+// next run, but for the run's sweep: after any failure other than a Stop,
+// the exports it moved over the tree's go back to Downloads and the tree's
+// earlier ones are put back (SweptFiles). Every step reads the disk afresh.
 #include <functional>
 #include <iostream>
 #include <optional>

@@ -13,6 +13,7 @@
 #include "base/text_forms.hpp"
 #include "base/text_hash.hpp"
 #include "legacy/halvern/read/apppaths.hpp"
+#include "legacy/halvern/read/parse.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
 
 namespace corvane::legacy::halvern::aggregate_periods {
@@ -76,6 +77,8 @@ struct DocFields {
     enum class Indicators { absent, list, other } indicators = Indicators::absent;
     std::vector<EntryFields> entries;
     std::optional<Json> orgunit, level;
+    // The cells its parse took as no number, as it lists them.
+    std::vector<Json> no_numbers;
 };
 
 // A number of a document: JSON numbers, and true/false as 1 and 0.
@@ -151,6 +154,11 @@ public:
         Json list = Json::array();
         for (Json& e : entries) list.push_back(std::move(e));
         merged["indicators"] = std::move(list);
+        if (!no_numbers_.empty()) {
+            Json cells = Json::array();
+            for (const Json& cell : no_numbers_) cells.push_back(cell);
+            merged[std::string(parse::NO_NUMBER_CELLS)] = std::move(cells);
+        }
         return merged;
     }
 
@@ -161,6 +169,7 @@ private:
             throw base::ValueError("a document without \"indicators\"");
         if (doc.indicators == DocFields::Indicators::other) throw base::ValueError("\"indicators\" is not a list");
         for (const EntryFields& entry : doc.entries) add_entry(entry);
+        no_numbers_.insert(no_numbers_.end(), doc.no_numbers.begin(), doc.no_numbers.end());
         if (documents_++ == 0) {
             orgunit_ = doc.orgunit;
             level_ = doc.level;
@@ -207,6 +216,7 @@ private:
     Values values_;
     std::size_t documents_ = 0;
     std::optional<Json> orgunit_, level_;
+    std::vector<Json> no_numbers_;  // the months' cells no number, in month order
     std::optional<std::string> fault_;
 };
 
@@ -225,6 +235,8 @@ DocFields fields_of(const Json& doc, std::string_view breakdown_key) {
     }
     d.orgunit = member_of(doc, "orgunit");
     d.level = member_of(doc, "level");
+    if (auto cells = doc.find(std::string(parse::NO_NUMBER_CELLS)); cells != doc.end() && cells->is_array())
+        d.no_numbers.assign(cells->begin(), cells->end());
     auto indicators = doc.find("indicators");
     if (indicators == doc.end()) return d;
     if (!indicators->is_array()) {
@@ -331,6 +343,8 @@ DocFields read_document(base::JsonCursor& cursor, std::string_view breakdown_key
                 d.indicators = DocFields::Indicators::other;
                 cursor.value();
             }
+        } else if (key == parse::NO_NUMBER_CELLS) {
+            if (Json cells = cursor.value(); cells.is_array()) d.no_numbers.assign(cells.begin(), cells.end());
         } else if (key == "orgunit") {
             d.orgunit = cursor.value();
         } else if (key == "level") {

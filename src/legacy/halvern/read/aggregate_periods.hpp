@@ -4,7 +4,8 @@
 // REGION.json) under the same name in ROOT()/<label>/out. Totals and
 // breakdown values are sums over the months, rounded to two places; the
 // reporting counts are recounted from the merged breakdown; the document
-// carries months_included. The merged set is stamped with the counting
+// carries months_included, and the cells its months' parses took as no
+// number (parse::NO_NUMBER_CELLS), in month order. The merged set is stamped with the counting
 // rule only when the documents of every month it took were (tree_files.hpp).
 // Nothing is caught: the first bad document stops the merge, and what was
 // written for earlier names stays.

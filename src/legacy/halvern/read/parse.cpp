@@ -8,7 +8,13 @@
 //     file or in two, is one value; met again with another value, the key
 //     keeps the first (CountedKeys, the rule of every reader of exports).
 //     A row whose value is no number is counted as skipped; a unit outside
-//     every district and a repeated key are passed over.
+//     every district and a repeated key are passed over. A value that is
+//     not finite (inf, nan, 1e400) or so large that the report's sums and
+//     rates of it could not stay finite (LARGEST_VALUE) is no number either;
+//     such a cell of a district's unit, unless its key counts another value,
+//     is named on a "[warn]" line and listed in the district's document
+//     (NO_NUMBER_CELLS), so that the report says which figure lacks it. A
+//     value -0 is 0.
 //  2. A counted value is added to its district's indicator (element id,
 //     category option combination id and data period, as exported) and,
 //     inside it, to its reporting unit's sum. A reporting unit is the org
@@ -92,9 +98,16 @@ struct DistrictSums {
     std::string name;
     std::vector<IndicatorSums> indicators;  // in the order first met
 };
+// Rule 1: a cell of a district's unit that held no number, as exported.
+struct NoNumberCell {
+    std::size_t district = 0, unit = 0;
+    IndicatorKey ids;
+    std::string value;
+};
 struct MonthSums {
     std::vector<std::string> unit_names;  // each once, in the order first met
     std::vector<DistrictSums> districts;  // in the order first met
+    std::vector<NoNumberCell> no_numbers;  // in the order read, each key once
     long long counted = 0, skipped = 0;
 };
 
@@ -104,9 +117,14 @@ struct DistrictIndicator {
     double total = 0;
     std::vector<UnitSum> units;  // in code-point order of their names
 };
+// A cell that held no number, named as the document names its lines.
+struct NamedCell {
+    std::string unit, element, element_id, category, period, value;
+};
 struct DistrictDocument {
     std::string name;
     std::vector<DistrictIndicator> indicators;  // in the document's order
+    std::vector<NamedCell> no_numbers;          // in the order read
 };
 
 // Rule 5: an indicator of the region's document.
@@ -122,8 +140,8 @@ std::vector<DistrictDocument> district_documents(MonthSums& month, const Metadat
 std::vector<RegionIndicator> region_indicators(const std::vector<DistrictDocument>& districts);
 std::string district_json(const DistrictDocument& district, const std::vector<std::string>& unit_names,
                           std::string_view period, const std::string& generated);
-std::string region_json(const std::vector<RegionIndicator>& region, std::string_view period,
-                        const std::string& generated);
+std::string region_json(const std::vector<RegionIndicator>& region, const std::vector<DistrictDocument>& districts,
+                        std::string_view period, const std::string& generated);
 void write_document(const fs::path& path, const std::string& text);
 
 }  // namespace
@@ -145,9 +163,14 @@ void aggregate(std::string_view period, std::ostream& out) {
         write_document(out_folder / base::path_from(district_document_name(district.name)),
                        district_json(district, month.unit_names, period, generated));
     const std::vector<RegionIndicator> region = region_indicators(districts);  // rule 5
-    write_document(out_folder / "REGION.json", region_json(region, period, generated));
+    write_document(out_folder / "REGION.json", region_json(region, districts, period, generated));
     close_document_set(out_folder);
 
+    for (const DistrictDocument& district : districts)
+        for (const NamedCell& cell : district.no_numbers)
+            out << "[warn] " << period << ": " << base::quote_text(cell.value) << " is no number \u2014 left out of "
+                << district.name << ", " << cell.unit << ", " << cell.element << " (" << cell.category << "), "
+                << cell.period << "\n";
     out << "parsed " << month.counted << " numeric values from " << files.size() << " files (" << month.skipped
         << " non-numeric skipped)\n"
         << "districts written: " << districts.size() << ", region indicators: " << region.size() << "\n"
@@ -262,9 +285,36 @@ public:
         return true;
     }
 
+    // Rule 1: a cell of the unit that held no number; listed once the
+    // exports are read, unless its key counts a value after all.
+    void no_number(const UnitPlace& place, KeyView ids, std::string_view org_unit, std::string_view attribute,
+                   std::string_view value) {
+        NoNumberCell cell{*place.district, place.unit,
+                          IndicatorKey{std::string(ids.element), std::string(ids.category), std::string(ids.period)},
+                          std::string(value)};
+        pending_.push_back({std::move(cell), counted_.line(ids.element, ids.category, ids.period),
+                            std::string(org_unit), std::string(attribute)});
+    }
+
     MonthSums& month() { return month_; }
 
+    // The month's sums once every export is read.
+    MonthSums& finish() {
+        // A key that counted a value has one; a key met twice without one
+        // is one cell.
+        for (Pending& p : pending_)
+            if (counted_.first(p.line, p.org_unit, p.attribute)) month_.no_numbers.push_back(std::move(p.cell));
+        pending_.clear();
+        return month_;
+    }
+
 private:
+    struct Pending {
+        NoNumberCell cell;
+        CountedKeys::Line line;
+        std::string org_unit, attribute;
+    };
+
     std::size_t unit_index(std::string_view name) {
         const auto [slot, added] = unit_index_.try_emplace(std::string(name), month_.unit_names.size());
         if (added) month_.unit_names.emplace_back(name);
@@ -286,6 +336,7 @@ private:
     base::TextMap<std::size_t> district_index_;
     std::vector<KeyIndex> positions_;  // of each district's indicators, by their ids
     CountedKeys counted_;
+    std::vector<Pending> pending_;  // the cells that held no number, in the order read
 };
 
 // The columns of an export, by their names in its first row (the last
@@ -320,6 +371,14 @@ bool value_of(std::string_view cell, double& out) {
     return base::parse_double(cell, out);
 }
 
+// No register holds a count of a hundred digits; below it, a region's sums
+// over years of such values, their rates per 100,000 and their squares stay
+// well inside what a double holds.
+constexpr double LARGEST_VALUE = 1e100;
+
+// Whether a value read from a cell is a number the report can count with.
+bool countable(double value) { return std::isfinite(value) && std::fabs(value) < LARGEST_VALUE; }
+
 // Rule 1 for each row of one export, rule 2 for each row that counts.
 // base::ValueError for a file that is not UTF-8 and, at the first row that
 // needs it, for a column the file lacks.
@@ -353,6 +412,9 @@ void sum_export(const fs::path& file, Summing& summing) {
             ++month.skipped;
             continue;
         }
+        const bool number = countable(value);
+        if (!number) ++month.skipped;
+        value += 0.0;  // -0 is 0
         const std::string_view ou = needed(col.orgunit, "orgunit");
         // An export lists a unit's values together.
         if (place == nullptr || ou != last_ou) {
@@ -365,14 +427,15 @@ void sum_export(const fs::path& file, Summing& summing) {
         const std::string_view pe = needed(col.period, "period");
         // An export without the column has one attribute combination.
         const std::string_view aoc = cell(col.attributeoptioncombo).value_or(std::string_view{});
-        if (summing.add(*place, KeyView(de, coc, pe), ou, aoc, value)) ++month.counted;
+        if (!number) summing.no_number(*place, KeyView(de, coc, pe), ou, aoc, base::strip(*v));
+        else if (summing.add(*place, KeyView(de, coc, pe), ou, aoc, value)) ++month.counted;
     }
 }
 
 MonthSums sum_exports(const std::vector<fs::path>& files, const OrgTree& tree) {
     Summing summing(tree);
     for (const fs::path& file : files) sum_export(file, summing);
-    return std::move(summing.month());
+    return std::move(summing.finish());
 }
 
 // ---- rules 3 and 4: each district's document
@@ -453,6 +516,10 @@ std::vector<DistrictDocument> district_documents(MonthSums& month, const Metadat
                                                       {b.element, b.category, b.period});
                          });
     }
+    for (const NoNumberCell& cell : month.no_numbers)
+        documents[cell.district].no_numbers.push_back(
+            {month.unit_names[cell.unit], name_in(meta.elements, cell.ids.element), cell.ids.element,
+             name_in(meta.combos, cell.ids.category), cell.ids.period, cell.value});
     return documents;
 }
 
@@ -502,6 +569,25 @@ void begin_document(base::DataTreeWriter& w, std::string_view period, std::strin
     w.begin_array();
 }
 
+// A cell that held no number as the documents list it; in the region's,
+// with its district first.
+void write_cell(base::DataTreeWriter& w, const NamedCell& cell, const std::string* district) {
+    w.begin_object();
+    if (district) {
+        w.key("district");
+        w.text(*district);
+    }
+    const std::pair<const char*, const std::string*> members[] = {
+        {"facility", &cell.unit},       {"element", &cell.element},       {"element_id", &cell.element_id},
+        {"category", &cell.category},   {"data_period", &cell.period},    {"value", &cell.value}};
+    for (const auto& [key, value] : members) {
+        if (district && key == std::string_view("element_id")) continue;  // the region's lines are names
+        w.key(key);
+        w.text(*value);
+    }
+    w.end();
+}
+
 std::string district_json(const DistrictDocument& district, const std::vector<std::string>& unit_names,
                           std::string_view period, const std::string& generated) {
     std::string text;
@@ -531,12 +617,18 @@ std::string district_json(const DistrictDocument& district, const std::vector<st
         w.end();
     }
     w.end();
+    if (!district.no_numbers.empty()) {
+        w.key(NO_NUMBER_CELLS);
+        w.begin_array();
+        for (const NamedCell& cell : district.no_numbers) write_cell(w, cell, nullptr);
+        w.end();
+    }
     w.end();
     return text;
 }
 
-std::string region_json(const std::vector<RegionIndicator>& region, std::string_view period,
-                        const std::string& generated) {
+std::string region_json(const std::vector<RegionIndicator>& region, const std::vector<DistrictDocument>& districts,
+                        std::string_view period, const std::string& generated) {
     std::string text;
     base::DataTreeWriter w(text);
     begin_document(w, period, REGION_NAME, "region", generated, region.size());
@@ -565,6 +657,13 @@ std::string region_json(const std::vector<RegionIndicator>& region, std::string_
         w.end();
     }
     w.end();
+    if (std::any_of(districts.begin(), districts.end(), [](const DistrictDocument& d) { return !d.no_numbers.empty(); })) {
+        w.key(NO_NUMBER_CELLS);
+        w.begin_array();
+        for (const DistrictDocument& district : districts)
+            for (const NamedCell& cell : district.no_numbers) write_cell(w, cell, &district.name);
+        w.end();
+    }
     w.end();
     return text;
 }

@@ -22,6 +22,15 @@ namespace corvane::legacy::halvern::parse {
 // The region document's org unit.
 inline constexpr std::string_view REGION_NAME = "Region Basmarche";
 
+// The member of a district's document, after "indicators" and only where
+// there is one, that lists the cells the parse took as no number (not
+// finite, or too large to count with): each an object of "facility" (the
+// reporting unit), "element", "element_id", "category", "data_period" and
+// "value" (the cell as exported). The region's document lists every
+// district's, each with its "district" first and without "element_id". A
+// merged document lists its months'.
+inline constexpr std::string_view NO_NUMBER_CELLS = "values_no_number";
+
 struct Metadata {
     NameCatalogue elements;
     NameCatalogue combos;
@@ -36,7 +45,8 @@ bool contact_type(std::string_view element_name);
 
 // Parses the month and writes its documents (replacing those of an earlier
 // parse; a district without data this time keeps its older one), then
-// prints "parsed N numeric values from F files (K non-numeric skipped)",
+// prints a "[warn]" line for each cell taken as no number (its value,
+// district, unit, element, category and data period), then "parsed N numeric values from F files (K non-numeric skipped)",
 // "districts written: D, region indicators: R" and "output: <out folder>".
 // Stop "No CSV files found in <month folder>" when the month has no export.
 // base::ValueError for bad metadata, an export that is not UTF-8 or lacks a

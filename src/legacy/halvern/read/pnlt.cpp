@@ -42,6 +42,7 @@ std::optional<Cohort> load_year(const std::string& district, const std::string& 
     Cohort out;
     base::OrderedMap<double> cohort_of_line;  // cohort line -> cases
     std::set<std::string> confirmed_lines, lines_with_results;
+    base::OrderedMap<double> outcomes_of_line;  // results line -> outcomes recorded
     CountedKeys counted;
     pf::CsvExport csv(*file);
     const std::size_t deleted = csv.column("deleted"), period = csv.column("period"), value = csv.column("value"),
@@ -73,11 +74,19 @@ std::optional<Cohort> load_year(const std::string& district, const std::string& 
             if (bact) confirmed_lines.insert(key);
             continue;
         }
-        if (const auto line = results_line.search(name)) lines_with_results.insert(base::strip(line->str(1)));
+        const auto line = results_line.search(name);
+        const std::string line_key = line ? base::strip(line->str(1)) : "";
+        if (line) lines_with_results.insert(line_key);
         const std::string combo_uid(csv.required(combo, "categoryoptioncombo").value_or(""));
         const auto found = combinations.find(combo_uid);
         const auto label = outcome(found == combinations.end() ? std::string_view() : std::string_view(found->second));
         if (!label) continue;
+        if (line) {
+            double* recorded = outcomes_of_line.find(line_key);
+            if (!recorded) recorded = &outcomes_of_line.set(line_key, 0.0);
+            *recorded += *v;
+            if (bact) confirmed_lines.insert(line_key);
+        }
         double* count = out.outcomes.find(*label);
         if (!count) count = &out.outcomes.set(*label, 0.0);
         *count += *v;
@@ -86,16 +95,24 @@ std::optional<Cohort> load_year(const std::string& district, const std::string& 
     if (out.outcomes.size() == 0 && out.cohort_all == 0) return std::nullopt;
     bool any_followed = false;
     for (const auto& [line, cases] : cohort_of_line) {
+        Cohort::Line& own =
+            out.lines.emplace_back(Cohort::Line{line, cases, std::nullopt, confirmed_lines.contains(line)});
         if (!lines_with_results.contains(line)) {
             out.without_outcomes.set(line, cases);
             continue;
         }
+        const double* recorded = outcomes_of_line.find(line);
+        own.outcomes = recorded ? *recorded : 0.0;
         any_followed = true;
-        if (confirmed_lines.contains(line)) out.followed_bact += cases;
+        if (own.confirmed) out.followed_bact += cases;
     }
+    // Outcomes recorded for cases the cohort does not register.
+    for (const auto& [line, recorded] : outcomes_of_line)
+        if (!cohort_of_line.find(line)) out.lines.push_back({line, 0.0, recorded, confirmed_lines.contains(line)});
     if (!any_followed) {
         out.followed_bact = out.cohort_bact;
         out.without_outcomes.clear();
+        out.lines.clear();
     }
     return out;
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/ordered_map.hpp"
 
@@ -57,6 +58,18 @@ struct Cohort {
     // line counts as followed.
     double followed_bact = 0;
     base::OrderedMap<double> without_outcomes;
+    // Each line as the file records it, judged on its own: its registered
+    // cases and the outcomes its results line records (absent without a
+    // results line), cohort lines first in the order met, then any results
+    // line without a cohort line (no case registered). Empty when no line
+    // pairs with one of results.
+    struct Line {
+        std::string name;
+        double cases = 0;
+        std::optional<double> outcomes;
+        bool confirmed = false;
+    };
+    std::vector<Line> lines;
 };
 
 // The cohort of the report year (the first four characters of `period`),

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <exception>
 #include <iostream>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
@@ -124,7 +125,62 @@ void set_aside(const Download& d, const fs::path& target, std::string reason, st
 
 }  // namespace
 
-int ingest_downloads(std::ostream& out) {
+std::optional<fs::path> SweptFiles::set_aside(const fs::path& target) {
+    std::error_code ec;
+    if (!fs::exists(target, ec)) return std::nullopt;
+    const fs::path aside =
+        base::first_free_name(target.parent_path(), base::path_from(file_name(target) + ".earlier"));
+    fs::rename(target, aside);
+    return aside;
+}
+
+void SweptFiles::put_back(const std::optional<fs::path>& aside, const fs::path& target) {
+    if (aside) fs::rename(*aside, target);
+}
+
+void SweptFiles::moved(const fs::path& download, const fs::path& target, std::optional<fs::path> aside,
+                       const std::string& month) {
+    moves_.push_back({download, target, std::move(aside)});
+    if (!month.empty()) months_.insert(month);
+}
+
+void SweptFiles::keep() {
+    for (const Move& move : moves_)
+        if (move.aside) {
+            std::error_code ignored;
+            fs::remove(*move.aside, ignored);
+        }
+    moves_.clear();
+    months_.clear();
+}
+
+void SweptFiles::take_back(std::ostream& out) {
+    // The latest move first: a download that replaced another download of
+    // this run gives its place back to it before that one goes.
+    for (auto move = moves_.rbegin(); move != moves_.rend(); ++move) {
+        if (!move->aside) continue;
+        const fs::path back = base::first_free_name(move->download.parent_path(), move->download.filename());
+        std::string said;
+        try {
+            base::move_file(move->target, back);
+            put_back(move->aside, move->target);
+            said = base::path_text(back) + " is back in Downloads; the data tree keeps its earlier " +
+                   base::path_text(move->target);
+        } catch (const fs::filesystem_error& e) {
+            said = base::path_text(move->target) + " could not be put back (" + e.what() + ")";
+        }
+        out << "[ingest] the run ended with an error: " << said << "\n";
+    }
+    // Documents made from the files taken back.
+    try {
+        delete_stale_documents(months_);
+    } catch (const fs::filesystem_error&) {
+    }
+    moves_.clear();
+    months_.clear();
+}
+
+int ingest_downloads(std::ostream& out, SweptFiles* swept) {
     static const base::Regex monthly_rule(R"(^LMW?K?_([0-9]{6})_)");
     static const base::Regex campaign_rule(R"(^CAMP_([0-9]{4})_)");
     const fs::path root = apppaths::ROOT();
@@ -133,7 +189,8 @@ int ingest_downloads(std::ostream& out) {
     std::set<std::string> touched;
     // True when the file went into the folder; a refused file, or one that
     // another run took first, leaves the tree as it was.
-    const auto move_into = [&](const Download& d, const fs::path& folder, bool create, Check check) {
+    const auto move_into = [&](const Download& d, const fs::path& folder, bool create, Check check,
+                               const std::string& month = {}) {
         const fs::path target = folder / base::path_from(d.clean);
         try {
             if (check) check(d.path);
@@ -147,12 +204,15 @@ int ingest_downloads(std::ostream& out) {
             throw;
         }
         if (create) fs::create_directories(folder);
+        const std::optional<fs::path> aside = swept ? swept->set_aside(target) : std::nullopt;
         try {
             base::move_file(d.path, target);
         } catch (const fs::filesystem_error&) {
+            SweptFiles::put_back(aside, target);
             if (taken_by_another_run(d.path)) return false;
             throw;
         }
+        if (swept) swept->moved(d.path, target, aside, month);
         ++moved;
         return true;
     };
@@ -162,7 +222,8 @@ int ingest_downloads(std::ostream& out) {
         for (const Download& d : monthly) {
             const auto m = monthly_rule.match(d.name);
             if (!m) continue;
-            if (move_into(d, root / base::path_from(m->str(1)), true, check_monthly)) touched.insert(m->str(1));
+            if (move_into(d, root / base::path_from(m->str(1)), true, check_monthly, m->str(1)))
+                touched.insert(m->str(1));
         }
         for (const Download& d : listed("CAMP_")) {
             const auto m = campaign_rule.match(d.name);

@@ -66,7 +66,7 @@ bool document_set_of_this_rule(const std::filesystem::path& out_folder);
 
 // The rule the indicator documents are counted under, as the stamp holds
 // it: changed whenever what the parse or the merge counts changes.
-inline constexpr std::string_view DOCUMENT_RULE = "2: one value per key";
+inline constexpr std::string_view DOCUMENT_RULE = "3: one value per key, a value no number named";
 
 // The local date and time, YYYY-MM-DDTHH:MM:SS, of the clock in force.
 std::string local_stamp();

@@ -30,6 +30,7 @@
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/patterns.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::regional_report {
 
@@ -148,47 +149,58 @@ void key_coverage_block(RegionRun& run) {
         report::coverage_items(report::indicators(run.doc), run.rpop, run.months);
     if (cov.empty()) return;
     auto& figs = *run.figs;
+    const std::vector<bool> doubtful = report::coverage_to_validate_flags(run.doc, cov, "districts");
     charts::Items items;
-    for (const report::CoverageItem& item : cov) items.emplace_back(TT(item.label), item.coverage);
+    std::vector<std::string> marked;
+    for (std::size_t i = 0; i < cov.size(); ++i) {
+        items.emplace_back(TT(cov[i].label), cov[i].coverage);
+        if (doubtful[i]) marked.push_back(TT(cov[i].label));
+    }
     // The figure line, or the note that it could not be drawn.
     std::vector<std::string> figure;
     const bool drawn = report::add_figure(
         figs, figure,
         T("Regional coverage of key indicators against population targets, " + run.plabel,
-          "Couverture régionale des indicateurs clés par rapport aux cibles démographiques, " + run.plabel),
+          "Couverture régionale des indicateurs clés par rapport aux cibles démographiques, " + run.plabel) +
+            report::caption_to_validate(marked),
         [&](const std::filesystem::path& png) {
             return charts::coverage_bars(items,
                                          T("Key coverage indicators, Lowmarch Region, " + run.plabel,
                                            "Indicateurs clés de couverture, Région du Basmarche, " + run.plabel),
                                          png);
         });
-    const report::CoverageItem* best = &cov.front();
-    const report::CoverageItem* worst = &cov.front();
-    for (const report::CoverageItem& item : cov) {
-        if (item.coverage > best->coverage) best = &item;
-        if (item.coverage < worst->coverage) worst = &item;
-    }
+    // Only the coverages that can be are ranked.
+    const report::CoverageItem* best = report::strongest_coverage(cov, doubtful);
+    const report::CoverageItem* worst = report::weakest_coverage(cov, doubtful);
     const std::string fig = std::to_string(figs.n);
-    const std::string best_text = "**" + TT(best->label) + "** (" + i18n::fpct(best->coverage, 1) + ")";
-    const std::string worst_text = "**" + TT(worst->label) + "** (" + i18n::fpct(worst->coverage, 1) + ")";
     auto& L = run.L;
     L.push_back(T("### KEY COVERAGE INDICATORS (REGION)", "### INDICATEURS CLÉS DE COUVERTURE (RÉGION)"));
-    L.push_back(T("Regional coverage against period-adjusted population targets is shown in " +
-                      (drawn ? "figure " + fig : std::string("the table below")) + ": strongest on " + best_text +
-                      ", weakest on " + worst_text + ".",
-                  "La couverture régionale par rapport aux cibles démographiques ajustées à la période est "
-                  "présentée " +
-                      (drawn ? "à la figure " + fig : std::string("dans le tableau ci-dessous")) + " : meilleure sur " +
-                      best_text + ", plus faible sur " + worst_text + "."));
+    const std::string where = T(drawn ? "figure " + fig : std::string("the table below"),
+                                drawn ? "à la figure " + fig : std::string("dans le tableau ci-dessous"));
+    if (best) {
+        const std::string best_text = "**" + TT(best->label) + "** (" + i18n::fpct(best->coverage, 1) + ")";
+        const std::string worst_text = "**" + TT(worst->label) + "** (" + i18n::fpct(worst->coverage, 1) + ")";
+        L.push_back(T("Regional coverage against period-adjusted population targets is shown in " + where +
+                          ": strongest on " + best_text + ", weakest on " + worst_text + ".",
+                      "La couverture régionale par rapport aux cibles démographiques ajustées à la période est "
+                      "présentée " +
+                          where + " : meilleure sur " + best_text + ", plus faible sur " + worst_text + "."));
+    } else {
+        L.push_back(T("Regional coverage against period-adjusted population targets is shown in " + where +
+                          "; every coverage of the designated indicators is a figure to validate.",
+                      "La couverture régionale par rapport aux cibles démographiques ajustées à la période est "
+                      "présentée " +
+                          where + " ; chaque couverture des indicateurs désignés est un chiffre à valider."));
+    }
     L.insert(L.end(), figure.begin(), figure.end());
     L.push_back("");
     L.push_back(TT("| Coverage indicator | Achieved | Period target | Coverage |"));
     L.push_back("|---|---|---|---|");
-    for (const report::CoverageItem& item : cov)
-        L.push_back("| " + TT(item.label) + " | " + fmt(item.achieved) + " | " + i18n::fnum(item.target, 0) +
-                    " | **" + i18n::fpct(item.coverage, 1) + "** |");
+    for (std::size_t i = 0; i < cov.size(); ++i)
+        L.push_back("| " + TT(cov[i].label) + " | " + fmt(cov[i].achieved) + " | " + i18n::fnum(cov[i].target, 0) +
+                    " | **" + i18n::fpct(cov[i].coverage, 1) + "**" + report::validate_tag(doubtful[i]) + " |");
     L.push_back("");
-    if (const std::string note = coverage_to_validate(cov); !note.empty()) {
+    if (const std::string note = coverage_to_validate(cov, doubtful); !note.empty()) {
         L.push_back(note);
         L.push_back("");
     }
@@ -669,6 +681,12 @@ void programme_sections(RegionRun& run) {
         if (const std::string raw = district_lines_below_zero(run, present); !raw.empty())
             below += (below.empty() ? "" : T("; ", " ; ")) + raw;
         if (const std::string note = report::counts_below_zero_note(below); !note.empty())
+            L.insert(L.end(), {"", note});
+        // A facility's value that held no number is left out of its
+        // district's row, and named.
+        std::vector<const base::Regex*> lines{&section_patterns()[i]};
+        for (const DistrictFigure* figure : present) lines.insert(lines.end(), figure->sources.begin(), figure->sources.end());
+        if (const std::string note = report::no_number_note(run.doc, lines); !note.empty())
             L.insert(L.end(), {"", note});
         if (const std::string note = report::parts_over_wholes_note(shown, "districts", district_parts_of_wholes());
             !note.empty())

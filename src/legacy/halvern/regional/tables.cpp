@@ -14,6 +14,7 @@
 #include "legacy/halvern/regional/district_rows.hpp"
 #include "legacy/halvern/regional/regional_report.hpp"
 #include "legacy/halvern/toolkit/patterns.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::regional_report {
 
@@ -266,11 +267,16 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
     const double previous = prev(key);
     if (previous == 0) return text;
     const double ch = 100.0 * (tot - previous) / previous;
-    const std::string change = i18n::fpct(std::fabs(ch));
+    // A total holding a district's count below zero is a figure to
+    // validate, and so is its change.
+    const bool doubtful =
+        tot < 0 || previous < 0 ||
+        std::any_of(dist_tot.begin(), dist_tot.end(), [](const auto& district) { return district.second < 0; });
+    const std::string change = "**" + i18n::fpct(std::fabs(ch)) + "**" + report::validate_tag(doubtful);
     text += " " + T("Compared with the previous period (" + report::fmt(previous) + "), this is " +
-                        (ch >= 0 ? "an increase" : "a decrease") + " of **" + change + "**.",
+                        (ch >= 0 ? "an increase" : "a decrease") + " of " + change + ".",
                     "Par rapport à la période précédente (" + report::fmt(previous) + "), soit " +
-                        (ch >= 0 ? "une hausse" : "une baisse") + " de **" + change + "**.");
+                        (ch >= 0 ? "une hausse" : "une baisse") + " de " + change + ".");
     return text;
 }
 

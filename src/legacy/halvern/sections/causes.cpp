@@ -10,6 +10,7 @@
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -128,8 +129,15 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
         // causes' own total when none reports.
         double denom = sum(facility_totals_rx(ind, ALL_CONS_RX()));
         if (denom != 0) {
-            lead_en = " (" + share(top[0].second, denom) + " of all " + noun + ")";
-            lead_fr = " (" + share(top[0].second, denom) + " de toutes les " + noun + ")";
+            // A share of all consultations counted from lines to validate
+            // is marked, as is one above 100 %.
+            static const base::Regex cause_lines(R"(RMA\d{4}_5\.1_\d+\.Cons_)");
+            const bool doubtful = top[0].second > denom || !lines_doubt(doc, ALL_CONS_RX()).empty() ||
+                                  !lines_doubt(doc, cause_lines).empty();
+            lead_en = " (" + share(top[0].second, denom) + " of all " + noun +
+                      (doubtful ? ", a figure to validate" : "") + ")";
+            lead_fr = " (" + share(top[0].second, denom) + " de toutes les " + noun +
+                      (doubtful ? ", chiffre à valider" : "") + ")";
         } else if (total != 0) {
             // Without the all-cause line, the share is of the causes' own
             // total, and says so.

@@ -433,7 +433,16 @@ Lines immunization_section(const Json& doc, const Json& dpop, int months, Figure
     monthly_tracers(s, figs, trend, plabel);
     tracers_across_years(s, doc, figs);
     const auto drops = immunization::dropout_rates(s);
-    if (drops.any_rate) immunization::vaccine_wastage(s);
+    if (drops.any_rate) {
+        // The stock cards month by month: a month's own document, a longer
+        // period's from its months.
+        std::vector<immunization::MonthEntries> stock_months;
+        if (const std::string period = doc.value("period", ""); trend.months().empty() && is_month_code(period))
+            stock_months.push_back({period, s.ind});
+        for (const std::string& month : trend.months())
+            if (const Json* month_doc = trend.doc(month)) stock_months.push_back({month, indicators(*month_doc)});
+        immunization::vaccine_wastage(s, stock_months);
+    }
     immunization::same_visit_and_sessions(s, drops.p1_fac);
     return std::move(s.out);
 }

@@ -34,8 +34,17 @@ struct DropoutResult {
 };
 DropoutResult dropout_rates(Section& s);
 
-// The wastage table per facility (nothing without consumed stock).
-void vaccine_wastage(Section& s);
+// One month of the period and its entries: a stock card's balances hold
+// for their month only, which the period's sums do not keep.
+struct MonthEntries {
+    std::string month;  // YYYYMM
+    const Json& ind;
+};
+
+// The wastage table per facility (nothing without consumed stock). A
+// wastage over a card that closed a month of `months` below zero reads to
+// validate, the card named under the table.
+void vaccine_wastage(Section& s, const std::vector<MonthEntries>& months);
 
 // The same-visit gap sentence and the vaccination sessions sentence.
 void same_visit_and_sessions(Section& s, const FacilityMap& p1_fac);

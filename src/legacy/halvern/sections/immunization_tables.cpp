@@ -35,6 +35,33 @@ std::vector<std::string> by_score_desc(std::vector<std::string> names, Score sco
     return out;
 }
 
+// A month a facility's stock card closed below zero: more doses were used
+// than it held, its opening and what it received.
+struct ClosedBelowZero {
+    std::string month;
+    double closing = 0;
+};
+
+// Facility -> the months its card of the stock line closed below zero, in
+// month order. A month counts where the facility reported the card's
+// opening: without one there is no balance to speak of.
+base::OrderedMap<std::vector<ClosedBelowZero>> cards_below_zero(const std::vector<MonthEntries>& months,
+                                                                const base::Regex& stock_rx) {
+    base::OrderedMap<std::vector<ClosedBelowZero>> out;
+    for (const MonthEntries& m : months) {
+        const FacilityMap received = fac_by_cat(m.ind, stock_rx, RECEIVED_CAT_RX());
+        const FacilityMap used = fac_by_cat(m.ind, stock_rx, CONSUMED_CAT_RX());
+        for (const auto& [facility, opening] : fac_by_cat(m.ind, stock_rx, OPENING_CAT_RX())) {
+            const double closing = opening + value_or_zero(received, facility) - value_or_zero(used, facility);
+            if (!(closing < 0)) continue;
+            std::vector<ClosedBelowZero>* held = out.find(facility);
+            if (held == nullptr) held = &out.set(facility, {});
+            held->push_back({m.month, closing});
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 DropoutResult dropout_rates(Section& s) {
@@ -144,17 +171,25 @@ DropoutResult dropout_rates(Section& s) {
     return result;
 }
 
-void vaccine_wastage(Section& s) {
+void vaccine_wastage(Section& s, const std::vector<MonthEntries>& months) {
     base::OrderedMap<FacilityMap> wastage;
+    // Antigen -> the cards below zero of the facilities it has a rate for.
+    base::OrderedMap<base::OrderedMap<std::vector<ClosedBelowZero>>> below;
     for (const WastageAntigen& w : WASTAGE_ANTIGENS()) {
         const FacilityMap consumed = fac_by_cat(s.ind, w.stock_rx, CONSUMED_CAT_RX());
         const FacilityMap admin = totals_rx_all(s.ind, w.admin_rx);
+        const auto cards = cards_below_zero(months, w.stock_rx);
         for (const auto& [facility, c] : consumed) {
             if (!(c > 0)) continue;
             const double rate = 100 * (c - value_or_zero(admin, facility)) / c;
             FacilityMap* rates = wastage.find(facility);
             if (rates == nullptr) rates = &wastage.set(facility, {});
             rates->set(std::string(w.label_a), rate);
+            if (const auto* card = cards.find(facility)) {
+                auto* of_antigen = below.find(w.label_a);
+                if (of_antigen == nullptr) of_antigen = &below.set(std::string(w.label_a), {});
+                of_antigen->set(facility, *card);
+            }
         }
     }
     if (wastage.empty()) return;
@@ -179,17 +214,28 @@ void vaccine_wastage(Section& s) {
                       "de perte : à valider._"));
     s.out.push_back(head + " |");
     s.out.push_back(sep);
-    // More doses administered than consumed: named under the table.
-    std::string mismatched;
+    // More doses administered than consumed, and doses consumed from a card
+    // that closed below zero (more used than it held, so not what left it):
+    // no wastage rate, each named under the table.
+    std::string mismatched, overdrawn;
     for (const std::string& f : wfl) {
         const FacilityMap& rates = wastage.at(f);
         std::string row = "| " + facility_cell(f);
-        std::string antigens;
+        std::string antigens, cards;
         for (const WastageAntigen& w : WASTAGE_ANTIGENS()) {
             const double* rate = rates.find(w.label_a);
-            if (rate && *rate < 0) {
+            const auto* of_antigen = below.find(w.label_a);
+            const std::vector<ClosedBelowZero>* card = of_antigen ? of_antigen->find(f) : nullptr;
+            if (card) {
+                std::string closings;
+                for (const ClosedBelowZero& c : *card)
+                    closings +=
+                        (closings.empty() ? "" : ", ") + fmt(c.closing) + T(" in ", " en ") + month_text(c.month);
+                cards += (cards.empty() ? "" : T("; ", " ; ")) + s.af(w.label_a) + T(": ", " : ") + closings;
+            }
+            if (rate && *rate < 0) antigens += (antigens.empty() ? "" : ", ") + s.af(w.label_a);
+            if (card || (rate && *rate < 0)) {
                 row += " | {{R}}" + T("To validate", "À valider");
-                antigens += (antigens.empty() ? "" : ", ") + s.af(w.label_a);
                 continue;
             }
             row += " | " + grade_dev(rate ? std::optional<double>(*rate) : std::nullopt);
@@ -197,11 +243,21 @@ void vaccine_wastage(Section& s) {
         s.out.push_back(row + " |");
         if (!antigens.empty())
             mismatched += (mismatched.empty() ? "" : "; ") + base::line_safe(f) + " (" + antigens + ")";
+        if (!cards.empty())
+            overdrawn += (overdrawn.empty() ? "" : T("; ", " ; ")) + base::line_safe(f) + " (" + cards + ")";
     }
     if (!mismatched.empty()) {
         s.out.emplace_back();
         s.out.push_back(figure_to_validate(T("more doses administered than consumed at " + mismatched,
                                              "plus de doses administrées que consommées à " + mismatched)));
+    }
+    if (!overdrawn.empty()) {
+        s.out.emplace_back();
+        s.out.push_back(figure_to_validate(
+            T("wastage over a stock card that closed below zero, more doses used than the card held, at " + overdrawn,
+              "perte calculée sur une fiche de stock close sous zéro, plus de doses utilisées que la fiche n'en "
+              "détenait, à " +
+                  overdrawn)));
     }
     s.out.emplace_back();
 }

@@ -27,6 +27,7 @@
 #include "legacy/halvern/report_outline.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -58,6 +59,8 @@ struct MalariaFigures {
     double pos_tests = 0, positives = 0;
     std::size_t on_rdts = 0, on_cases = 0;
     double act = 0, sev_treat = 0, cons_palu = 0, all_cons = 0, deaths = 0;
+    // The share of all consultations is counted from lines to validate.
+    bool cons_share_to_validate = false;
     double tpi2 = 0, tpi3 = 0, milda = 0, anc1 = 0;
     AllDeaths all_deaths;
     double pop = 0, expected_pw = 0, period_pop = 0;
@@ -155,6 +158,12 @@ bool confirmed_over_tested(const MalariaFigures& m) { return m.tested > 0 && m.c
 // 100 %, and the sentence and the table mark it for checking.
 bool llins_over_anc1(const MalariaFigures& m) { return m.anc1 > 0 && m.milda > m.anc1; }
 
+// The mark after the share of all consultations: counted from lines to
+// validate, or above 100 %.
+std::string cons_share_tag(const MalariaFigures& m) {
+    return validate_tag(m.cons_share_to_validate || (m.all_cons > 0 && m.cons_palu > m.all_cons));
+}
+
 std::string confirmed_text(const MalariaFigures& m) {
     return fmt(m.confirmed) + (confirmed_over_tested(m) ? T(" (figure to validate)", " (chiffre à valider)") : "");
 }
@@ -180,11 +189,11 @@ std::string malaria_burden(const MalariaFigures& m, const std::string& plabel) {
         s.push_back(T("The confirmed-case incidence stands at **" + inc + " per 1,000 inhabitants (annualised)**.",
                       "L'incidence des cas confirmés s'établit à **" + inc + " pour 1 000 habitants (annualisée)**."));
     }
-    if (m.all_cons > 0 && m.cons_palu != 0)
-        s.push_back(T("Malaria accounted for **" + pct(m.cons_palu, m.all_cons) +
-                          "** of all consultations (proportional morbidity).",
-                      "Le paludisme représentait **" + pct(m.cons_palu, m.all_cons) +
-                          "** de toutes les consultations (morbidité proportionnelle)."));
+    if (m.all_cons > 0 && m.cons_palu != 0) {
+        const std::string share = "**" + pct(m.cons_palu, m.all_cons) + "**" + cons_share_tag(m);
+        s.push_back(T("Malaria accounted for " + share + " of all consultations (proportional morbidity).",
+                      "Le paludisme représentait " + share + " de toutes les consultations (morbidité proportionnelle)."));
+    }
     if (m.confirmed != 0 && m.sev_conf != 0) {
         const double sev_p = 100.0 * m.sev_conf / m.confirmed;
         const bool high = sev_p > 30;
@@ -297,7 +306,7 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
         const bool over = llins_over_anc1(m);
         const std::string tag = over ? T(" (figure to validate)", " (chiffre à valider)") : "";
         // A share just above 100 takes the decimal that keeps it above.
-        const std::string shown = share_text(l_p, 0);
+        const std::string shown = fpct(l_p, over && std::round(l_p) <= 100 ? 1 : 0);
         s.push_back(T("LLIN distribution at ANC covered **" + shown + "**" + tag + " of women received at ANC1.",
                       "La distribution de MILDA en CPN a couvert **" + shown + "**" + tag +
                           " des femmes reçues en CPN1."));
@@ -386,7 +395,7 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
         row("Incidence per 1,000 inhabitants (annualised)", "Incidence pour 1 000 habitants (annualisée)",
             fnum(m.confirmed * 1000.0 / m.period_pop, 1));
     row("Proportional morbidity (of all consultations)", "Morbidité proportionnelle (de toutes consultations)",
-        pct(m.cons_palu, m.all_cons));
+        pct(m.cons_palu, m.all_cons) + cons_share_tag(m));
     row("Severe cases (% of confirmed)", "Cas graves (% des confirmés)",
         malaria_graded(m.sev_conf, m.confirmed, 10, 25, true), "<10%", "<10 %");
     row("Malaria deaths", "Décès dus au paludisme", fmt(m.deaths));
@@ -417,7 +426,7 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
     // More nets than women received at ANC1 cannot be: never graded good.
     if (m.anc1 != 0)
         row("LLIN (MILDA) distributed in ANC", "MILDA distribuées en CPN",
-            grade_part_share(pct(m.milda, m.anc1), 100.0 * m.milda / m.anc1, 80, 50),
+            graded_share(pct(m.milda, m.anc1), 100.0 * m.milda / m.anc1, 80, 50),
             "≥80%", "≥80%");
     out.push_back("");
 }
@@ -443,7 +452,7 @@ void malaria_facility_table(const MalariaFigures& m, Lines& out) {
         std::string tested = missing, positivity = missing, severe = missing;
         if (m.tested_fac.contains(name)) {
             const double t = 100.0 * m.tested_fac.at(name) / n;
-            tested = grade_part_share(share_text(t, 0), t, 95, 80);
+            tested = graded_share(share_text(Checked{t, false}, 0), t, 95, 80);
             tested_share.set(name, t);
         }
         if (const auto p = facility_positivity(m, name)) {
@@ -481,7 +490,8 @@ void malaria_facility_table(const MalariaFigures& m, Lines& out) {
 
 Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend, const PrevDoc&,
                       const std::string& plabel, const std::string&) {
-    const MalariaFigures m = gather_malaria(indicators(doc), month_entries(trend, doc), dpop, months);
+    MalariaFigures m = gather_malaria(indicators(doc), month_entries(trend, doc), dpop, months);
+    m.cons_share_to_validate = !lines_doubt(doc, ALL_CONS_RX()).empty() || !lines_doubt(doc, MAL_CONS_RX()).empty();
     if (m.susp == 0 && m.tdr_done == 0)
         return {T("_No malaria programme data reported in DHIS2 for this period._",
                   "_Aucune donnée du programme paludisme rapportée dans DHIS2 pour cette période._")};

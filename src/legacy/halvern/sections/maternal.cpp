@@ -11,6 +11,7 @@
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -432,12 +433,16 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
                    });
     }
 
+    // A share of counts to validate is marked and judged by no target.
+    const Checked deliveries{deliv, !lines_doubt(doc, DELIV_FAC_RX()).empty()};
     std::vector<std::string> para2;
     if (csec != 0) {
         const std::string& cs_hi = first_largest_key(csec_fac);
-        para2.push_back(T("The caesarean section rate of the district is **" + pct(csec, deliv) + "** (" + fmt(csec) +
+        const Checked rate = checked_share({csec, !lines_doubt(doc, CSEC_RX()).empty()}, deliveries);
+        const std::string shown = "**" + share_text(rate) + "**" + validate_tag(rate);
+        para2.push_back(T("The caesarean section rate of the district is " + shown + " (" + fmt(csec) +
                               " caesareans), most performed in **" + safe(cs_hi) + "**.",
-                          "Le taux de césarienne du district est de **" + pct(csec, deliv) + "** (" + fmt(csec) +
+                          "Le taux de césarienne du district est de " + shown + " (" + fmt(csec) +
                               " césariennes), la plupart réalisées à **" + safe(cs_hi) + "**."));
     }
     // A facility that declares more births than it recorded is a figure to
@@ -445,17 +450,20 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     // judged good on it.
     const std::string declarations_note = civ != 0 ? declarations_over_births_note(rows) : std::string();
     if (civ != 0) {
-        const double cr = 100 * civ / liveb;
-        const bool to_validate = !declarations_note.empty();
-        const std::string share_text = fpct(cr, 0) + "**" + (to_validate ? to_validate_mark() : "");
-        para2.push_back(T("**" + share_text + " of live births were declared to the civil status registry" +
-                              (cr < 80        ? " — registration must be systematized at the maternity."
-                               : to_validate ? "."
-                                             : ", a good registration practice."),
-                          "**" + share_text + " des naissances vivantes ont été déclarées à l'état civil" +
-                              (cr < 80        ? " — l'enregistrement doit être systématisé à la maternité."
-                               : to_validate ? "."
-                                             : ", une bonne pratique d'enregistrement.")));
+        const Checked births = liveb_reported ? Checked{liveb, !lines_doubt(doc, LIVEB_FAC_RX()).empty()} : deliveries;
+        Checked cr = checked_share({civ, !lines_doubt(doc, CIVREG_RX()).empty()}, births);
+        cr.to_validate = cr.to_validate || !declarations_note.empty();
+        const std::string shown = "**" + share_text(cr, 0) + "**" + validate_tag(cr);
+        const bool judged = !cr.to_validate && cr.value;
+        const bool low = judged && *cr.value < 80;
+        para2.push_back(T(shown + " of live births were declared to the civil status registry" +
+                              (low      ? " — registration must be systematized at the maternity."
+                               : judged ? ", a good registration practice."
+                                        : "."),
+                          shown + " des naissances vivantes ont été déclarées à l'état civil" +
+                              (low      ? " — l'enregistrement doit être systématisé à la maternité."
+                               : judged ? ", une bonne pratique d'enregistrement."
+                                        : ".")));
     }
     if (!para2.empty()) out.push_back(paragraph(para2));
     if (!declarations_note.empty()) out.insert(out.end(), {"", declarations_note});

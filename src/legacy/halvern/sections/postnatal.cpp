@@ -1,11 +1,13 @@
 // Sections 5 and 6: post-natal care of the mother, as shares of the
 // facility deliveries, and of the newborn, as shares of the facility live
 // births (kangaroo care of the low-birth-weight births), each with its bar
-// chart of the same shares.
+// chart of the same shares. A share of a whole or a part to validate is
+// marked, its chart's caption names it, and no judgement is drawn from it.
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -28,88 +30,110 @@ void postnatal_shares_to_validate(const charts::Items& shares, const std::string
                                        "parts supérieures à 100 % " + of + " : " + over)));
 }
 
+// The shares a section charts, and those among them that are figures to
+// validate, which the caption names.
+struct ChartedShares {
+    charts::Items items;
+    std::vector<std::string> marked;
+
+    // A share of no whole has no bar.
+    void add(const std::string& label, const Checked& share) {
+        if (!share.value) return;
+        items.emplace_back(label, *share.value);
+        if (share.to_validate) marked.push_back(label);
+    }
+};
+
 }  // namespace
 
 Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string& plabel) {
-    const Json& rows = indicators(doc);
-    const double deliv = rows_total(rows, DELIV_FAC_RX());
-    const double stay48 = rows_total(rows, MOTHER_STAY48_RX());
-    const double pnc = rows_total(rows, PNC_MOTHER_RX());
-    const double w6 = rows_total(rows, PNC_MOTHER_W6_RX());
-    const double ebf_c = rows_total(rows, EBF_COUNSEL48_RX());
-    const double ebf_i = rows_total(rows, EBF_INIT48_RX());
-    const double vita = rows_total(rows, VITA_PP_RX());
-    const double iron = rows_total(rows, IRON_PP_RX());
+    const Checked deliv = checked_count(doc, DELIV_FAC_RX());
+    const Checked stay48 = checked_count(doc, MOTHER_STAY48_RX());
+    const Checked pnc = checked_count(doc, PNC_MOTHER_RX());
+    const Checked w6 = checked_count(doc, PNC_MOTHER_W6_RX());
+    const Checked ebf_c = checked_count(doc, EBF_COUNSEL48_RX());
+    const Checked ebf_i = checked_count(doc, EBF_INIT48_RX());
+    const Checked vita = checked_count(doc, VITA_PP_RX());
+    const Checked iron = checked_count(doc, IRON_PP_RX());
+    const auto recorded = [](const Checked& count) { return *count.value != 0; };
 
     // Breastfeeding alone is not post-natal care of the mother.
-    if (deliv == 0 || (pnc == 0 && stay48 == 0 && w6 == 0 && vita == 0 && iron == 0))
+    if (!recorded(deliv) ||
+        (!recorded(pnc) && !recorded(stay48) && !recorded(w6) && !recorded(vita) && !recorded(iron)))
         return {T("_No post-natal care data reported in DHIS2 for this period._",
                   "_Aucune donnée de soins postnatals rapportée dans DHIS2 pour cette période._")};
 
     std::vector<std::string> s;
-    charts::Items perf;
-    const auto share_of = [&](double n) { return 100.0 * n / deliv; };
-    if (stay48 != 0) {
-        const double p = share_of(stay48);
-        s.push_back(T("**" + fpct(p, 0) +
-                          "** of women who delivered in facility stayed at least 48 hours under observation before "
+    ChartedShares perf;
+    // A share as the sentence prints it in bold, with its mark; and whether
+    // a judgement may be drawn from it.
+    const auto bold = [](const Checked& p, int decimals) {
+        return "**" + share_text(p, decimals) + "**" + validate_tag(p);
+    };
+    const auto judged = [](const Checked& p) { return !p.to_validate && p.value; };
+    if (recorded(stay48)) {
+        const Checked p = checked_share(stay48, deliv);
+        const bool review = judged(p) && *p.value < 80;
+        s.push_back(T(bold(p, 0) +
+                          " of women who delivered in facility stayed at least 48 hours under observation before "
                           "discharge, as recommended" +
-                          (p >= 80 ? "." : " — early discharges before 48 hours should be reviewed."),
-                      "**" + fpct(p, 0) +
-                          "** des femmes ayant accouché en formation sont restées au moins 48 heures en observation "
+                          (review ? " — early discharges before 48 hours should be reviewed." : "."),
+                      bold(p, 0) +
+                          " des femmes ayant accouché en formation sont restées au moins 48 heures en observation "
                           "avant la sortie, comme recommandé" +
-                          (p >= 80 ? "." : " — les sorties précoces avant 48 heures doivent être revues.")));
-        perf.emplace_back(T("48h stay after delivery", "Séjour de 48h après accouchement"), p);
+                          (review ? " — les sorties précoces avant 48 heures doivent être revues." : ".")));
+        perf.add(T("48h stay after delivery", "Séjour de 48h après accouchement"), p);
     }
-    if (pnc != 0) {
-        const double p = share_of(pnc);
-        const bool low = p < 80;
-        s.push_back(T(std::string(low ? "Only " : "") + "**" + fpct(p, 0) +
-                          "** of women who delivered in facility received a post-natal consultation (day 6–10)" +
+    if (recorded(pnc)) {
+        const Checked p = checked_share(pnc, deliv);
+        const bool low = judged(p) && *p.value < 80;
+        s.push_back(T(std::string(low ? "Only " : "") + bold(p, 0) +
+                          " of women who delivered in facility received a post-natal consultation (day 6–10)" +
                           (low ? " — follow-up of mothers after discharge must improve." : "."),
-                      std::string(low ? "Seules " : "") + "**" + fpct(p, 0) +
-                          "** des femmes ayant accouché en formation ont bénéficié d'une consultation postnatale (jour "
+                      std::string(low ? "Seules " : "") + bold(p, 0) +
+                          " des femmes ayant accouché en formation ont bénéficié d'une consultation postnatale (jour "
                           "6–10)" +
                           (low ? " — le suivi des mères après la sortie doit s'améliorer." : ".")));
-        perf.emplace_back(T("PNC day 6-10", "CPoN jour 6-10"), p);
+        perf.add(T("PNC day 6-10", "CPoN jour 6-10"), p);
     }
-    if (w6 != 0) {
-        const double p = share_of(w6);
-        s.push_back(T("**" + fpct(p, 0) + "** returned for the sixth-week post-natal consultation.",
-                      "**" + fpct(p, 0) + "** sont revenues pour la consultation postnatale de la 6e semaine."));
-        perf.emplace_back(T("PNC 6th week", "CPoN 6e semaine"), p);
+    if (recorded(w6)) {
+        const Checked p = checked_share(w6, deliv);
+        s.push_back(T(bold(p, 0) + " returned for the sixth-week post-natal consultation.",
+                      bold(p, 0) + " sont revenues pour la consultation postnatale de la 6e semaine."));
+        perf.add(T("PNC 6th week", "CPoN 6e semaine"), p);
     }
-    if (ebf_c != 0) {
-        const double p = share_of(ebf_c);
-        s.push_back(T("**" + fpct(p, 0) +
-                          "** of mothers received counselling on exclusive breastfeeding within 48 hours of delivery.",
-                      "**" + fpct(p, 0) +
-                          "** des mères ont reçu un counseling sur l'allaitement maternel exclusif dans les 48 heures "
+    if (recorded(ebf_c)) {
+        const Checked p = checked_share(ebf_c, deliv);
+        s.push_back(T(bold(p, 0) +
+                          " of mothers received counselling on exclusive breastfeeding within 48 hours of delivery.",
+                      bold(p, 0) +
+                          " des mères ont reçu un counseling sur l'allaitement maternel exclusif dans les 48 heures "
                           "suivant l'accouchement."));
-        perf.emplace_back(T("EBF counselling in 48h", "Counseling AME en 48h"), p);
+        perf.add(T("EBF counselling in 48h", "Counseling AME en 48h"), p);
     }
-    if (ebf_i != 0) {
-        const double p = share_of(ebf_i);
-        s.push_back(
-            T("**" + fpct(p, 0) +
-                  "** of mothers initiated breastfeeding in the immediate post-partum period (within 48 hours).",
-              "**" + fpct(p, 0) +
-                  "** des mères ont initié l'allaitement maternel en post-partum immédiat (dans les 48 "
-                  "heures)."));
-        perf.emplace_back(T("Breastfeeding initiated 48h", "Allaitement initié 48h"), p);
+    if (recorded(ebf_i)) {
+        const Checked p = checked_share(ebf_i, deliv);
+        s.push_back(T(bold(p, 0) +
+                          " of mothers initiated breastfeeding in the immediate post-partum period (within 48 hours).",
+                      bold(p, 0) +
+                          " des mères ont initié l'allaitement maternel en post-partum immédiat (dans les 48 "
+                          "heures)."));
+        perf.add(T("Breastfeeding initiated 48h", "Allaitement initié 48h"), p);
     }
     // The two supplements read as one sentence when both are there.
-    if (vita != 0) {
-        s.push_back(T("**" + pct(vita, deliv) + "** of post-natal mothers received Vitamin A as recommended",
-                      "**" + pct(vita, deliv) + "** des mères en post-partum ont reçu la Vitamine A comme recommandé"));
-        perf.emplace_back(T("Vitamin A", "Vitamine A"), share_of(vita));
+    if (recorded(vita)) {
+        const Checked p = checked_share(vita, deliv);
+        s.push_back(T(bold(p, 1) + " of post-natal mothers received Vitamin A as recommended",
+                      bold(p, 1) + " des mères en post-partum ont reçu la Vitamine A comme recommandé"));
+        perf.add(T("Vitamin A", "Vitamine A"), p);
     }
-    if (iron != 0) {
-        s.push_back(T("and **" + pct(iron, deliv) + "** received iron/folic acid.",
-                      "et **" + pct(iron, deliv) + "** ont reçu du fer/acide folique."));
-        perf.emplace_back(T("Iron/folic acid", "Fer/acide folique"), share_of(iron));
+    if (recorded(iron)) {
+        const Checked p = checked_share(iron, deliv);
+        s.push_back(T("and " + bold(p, 1) + " received iron/folic acid.",
+                      "et " + bold(p, 1) + " ont reçu du fer/acide folique."));
+        perf.add(T("Iron/folic acid", "Fer/acide folique"), p);
     }
-    if (vita == 0 && iron == 0)
+    if (!recorded(vita) && !recorded(iron))
         s.push_back(
             T("Post-partum Vitamin A and iron/folic-acid supplementation are not reported in the routine export "
               "for this period — supplementation practice should be verified with the maternities and "
@@ -119,69 +143,77 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
               "auprès des maternités et enregistrée dans le RMA."));
 
     Lines out{paragraph(s)};
-    if (!perf.empty())
+    if (!perf.items.empty())
         add_figure(figs, out,
                    T("Performance of district post-natal care of the mother (% of facility deliveries)",
-                     "Performance des soins postnatals de la mère du district (% des accouchements en formation)"),
+                     "Performance des soins postnatals de la mère du district (% des accouchements en formation)") +
+                       caption_to_validate(perf.marked),
                    [&](const fs::path& png) {
                        return charts::coverage_bars(
-                           perf, T("Post-natal care of the mother, ", "Soins postnatals de la mère, ") + plabel, png);
+                           perf.items, T("Post-natal care of the mother, ", "Soins postnatals de la mère, ") + plabel,
+                           png, 100.0, perf.marked);
                    });
-    postnatal_shares_to_validate(perf, T("facility deliveries", "des accouchements en formation"), 0, out);
+    postnatal_shares_to_validate(perf.items, T("facility deliveries", "des accouchements en formation"), 0, out);
     return out;
 }
 
 Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::string& plabel) {
-    const Json& rows = indicators(doc);
-    const double liveb = rows_total(rows, LIVEB_FAC_RX());
-    const double nb48 = rows_total(rows, NB_PNC48_RX());
-    const double nb610 = rows_total(rows, NB_PNC610_RX());
-    const double kmc = rows_total(rows, KMC_RX());
-    const double lbw = rows_total(rows, LBW_RX());
+    const Checked liveb = checked_count(doc, LIVEB_FAC_RX());
+    const Checked nb48 = checked_count(doc, NB_PNC48_RX());
+    const Checked nb610 = checked_count(doc, NB_PNC610_RX());
+    const Checked kmc = checked_count(doc, KMC_RX());
+    const Checked lbw = checked_count(doc, LBW_RX());
 
     // Kangaroo care alone does not make newborn post-natal data.
-    if (liveb == 0 || (nb48 == 0 && nb610 == 0))
+    if (*liveb.value == 0 || (*nb48.value == 0 && *nb610.value == 0))
         return {T("_No newborn post-natal care data reported in DHIS2 for this period._",
                   "_Aucune donnée de soins postnatals du nouveau-né rapportée dans DHIS2 pour cette période._")};
 
-    const double p48 = 100.0 * nb48 / liveb;
+    const auto bold = [](const Checked& p, int decimals) {
+        return "**" + share_text(p, decimals) + "**" + validate_tag(p);
+    };
+    const Checked p48 = checked_share(nb48, liveb);
+    const bool below = !p48.to_validate && p48.value && *p48.value < 80;
     std::vector<std::string> s{
-        T("For " + plabel + ", the district has a newborn post-natal care coverage (first 48h) of **" + fpct(p48) +
-              "**" + (p48 < 80 ? ", less than the target" : "") + ".",
+        T("For " + plabel + ", the district has a newborn post-natal care coverage (first 48h) of " + bold(p48, 1) +
+              (below ? ", less than the target" : "") + ".",
           "Pour " + plabel +
-              ", le district affiche une couverture en soins postnatals du nouveau-né (48 premières heures) de **" +
-              fpct(p48) + "**" + (p48 < 80 ? ", inférieure à la cible" : "") + ".")};
-    charts::Items perf{{T("PNC within 48h", "CPoN dans les 48h"), p48}};
-    if (nb610 != 0) {
-        const double p610 = 100.0 * nb610 / liveb;
-        s.push_back(T("Follow-up between day 6 and 10 reached **" + fpct(p610) + "**.",
-                      "Le suivi entre le jour 6 et le jour 10 a atteint **" + fpct(p610) + "**."));
-        perf.emplace_back(T("PNC day 6-10", "CPoN jour 6-10"), p610);
+              ", le district affiche une couverture en soins postnatals du nouveau-né (48 premières heures) de " +
+              bold(p48, 1) + (below ? ", inférieure à la cible" : "") + ".")};
+    ChartedShares perf;
+    perf.add(T("PNC within 48h", "CPoN dans les 48h"), p48);
+    if (*nb610.value != 0) {
+        const Checked p610 = checked_share(nb610, liveb);
+        s.push_back(T("Follow-up between day 6 and 10 reached " + bold(p610, 1) + ".",
+                      "Le suivi entre le jour 6 et le jour 10 a atteint " + bold(p610, 1) + "."));
+        perf.add(T("PNC day 6-10", "CPoN jour 6-10"), p610);
     }
-    if (lbw != 0) {
-        const double pk = 100.0 * kmc / lbw;
-        const bool low = pk < 50;
-        s.push_back(T(std::string(low ? "Only " : "") + "**" + fpct(pk, 0) +
-                          "** of low-birth-weight newborns benefited from Kangaroo Mother Care" +
+    if (*lbw.value != 0) {
+        const Checked pk = checked_share(kmc, lbw);
+        const bool low = !pk.to_validate && pk.value && *pk.value < 50;
+        s.push_back(T(std::string(low ? "Only " : "") + bold(pk, 0) +
+                          " of low-birth-weight newborns benefited from Kangaroo Mother Care" +
                           (low ? " — highlighting the need to promote this life-saving practice." : "."),
-                      std::string(low ? "Seuls " : "") + "**" + fpct(pk, 0) +
-                          "** des nouveau-nés de faible poids de naissance ont bénéficié de la méthode Kangourou" +
+                      std::string(low ? "Seuls " : "") + bold(pk, 0) +
+                          " des nouveau-nés de faible poids de naissance ont bénéficié de la méthode Kangourou" +
                           (low ? " — soulignant la nécessité de promouvoir cette pratique qui sauve des vies." : ".")));
-        perf.emplace_back(T("Kangaroo care (LBW)", "Méthode Kangourou (FPN)"), pk);
+        perf.add(T("Kangaroo care (LBW)", "Méthode Kangourou (FPN)"), pk);
     }
 
     Lines out{paragraph(s)};
-    if (perf.size() >= 2)
+    if (perf.items.size() >= 2)
         add_figure(figs, out,
                    T("Performance of district post-natal care of the newborn (% of facility live births)",
                      "Performance des soins postnatals du nouveau-né du district (% des naissances vivantes en "
-                     "formation)"),
+                     "formation)") +
+                       caption_to_validate(perf.marked),
                    [&](const fs::path& png) {
                        return charts::coverage_bars(
-                           perf, T("Post-natal care of the newborn, ", "Soins postnatals du nouveau-né, ") + plabel,
-                           png);
+                           perf.items,
+                           T("Post-natal care of the newborn, ", "Soins postnatals du nouveau-né, ") + plabel, png,
+                           100.0, perf.marked);
                    });
-    postnatal_shares_to_validate(perf, T("facility live births", "des naissances vivantes en formation"), 1, out);
+    postnatal_shares_to_validate(perf.items, T("facility live births", "des naissances vivantes en formation"), 1, out);
     return out;
 }
 

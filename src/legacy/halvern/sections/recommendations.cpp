@@ -7,15 +7,19 @@
 // Coverage, dropout, declaration and kangaroo-care rules count one element
 // per concept (the best-reported one: an older and a newer form line are not
 // added up); the severe-malaria and tuberculosis rules add every matching
-// element. A rule whose denominator is 0 or absent stays silent. Thresholds
+// element. A rule whose denominator is 0 or absent stays silent, and so does
+// one whose figure is to validate (counted from lines that hold what cannot
+// be, or a share above 100 %): no action is drawn from it. Thresholds
 // compare the exact percentage; the text writes it without decimals.
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <set>
 
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -56,12 +60,18 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
         return action_rate(sum(counted), period_target(dpop, band, months));
     };
 
+    // Whether the lines of a rule's figure hold nothing that cannot be.
+    const auto can_be = [&](std::initializer_list<const base::Regex*> lines) {
+        return std::all_of(lines.begin(), lines.end(), [&](const base::Regex* rx) { return lines_doubt(doc, *rx).empty(); });
+    };
+    const auto share_can_be = [](const std::optional<double>& share) { return share && *share >= 0 && *share <= 100; };
+
     std::vector<RankedAction> recs;
     const auto fire = [&](int rank, const std::string& en, const std::string& fr) {
         recs.push_back({rank, T(en, fr)});
     };
 
-    if (const auto anc4 = cov(ANC4_RX(), RECS_PREGNANT_BAND); anc4 && *anc4 < 50)
+    if (const auto anc4 = cov(ANC4_RX(), RECS_PREGNANT_BAND); anc4 && *anc4 < 50 && can_be({&ANC4_RX()}))
         fire(1,
              "Raise ANC4 coverage (currently " + action_pct(*anc4) +
                  ") by promoting early ANC1 booking and follow-up of pregnant women to the fourth visit.",
@@ -69,7 +79,7 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
                  ") en promouvant un enregistrement précoce en CPN1 et le suivi des femmes enceintes jusqu'à la "
                  "quatrième visite.");
 
-    if (const auto penta3 = cov(PENTA3_RX(), RECS_INFANT_BAND); penta3 && *penta3 < 90)
+    if (const auto penta3 = cov(PENTA3_RX(), RECS_INFANT_BAND); penta3 && *penta3 < 90 && can_be({&PENTA3_RX()}))
         fire(1,
              "Bring Penta 3 coverage (" + action_pct(*penta3) +
                  ") to the ≥90% target through defaulter tracing and outreach in low-performing health areas.",
@@ -79,7 +89,7 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
 
     const double p1 = best(PENTA1_RX());
     const double p3 = best(PENTA3_RX());
-    if (p1 != 0 && p3 != 0) {
+    if (p1 != 0 && p3 != 0 && can_be({&PENTA1_RX(), &PENTA3_RX()})) {
         const double dr = 100.0 * (p1 - p3) / p1;
         if (dr > 10)
             fire(2,
@@ -89,7 +99,7 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
                      ") par des systèmes de rappel et de suivi des perdus de vue au niveau des formations.");
     }
 
-    if (const auto tp = cov(MAL_TPI3_RX(), RECS_PREGNANT_BAND); tp && *tp < 60)
+    if (const auto tp = cov(MAL_TPI3_RX(), RECS_PREGNANT_BAND); tp && *tp < 60 && can_be({&MAL_TPI3_RX()}))
         fire(2,
              "Strengthen malaria prevention in pregnancy — IPT3 is only " + action_pct(*tp) +
                  " of expected pregnant women.",
@@ -97,7 +107,8 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
                  " des femmes enceintes attendues.");
 
     const double sevconf = all(MAL_SEVCONF_RX());
-    if (const auto sv = action_rate(sevconf, sum(malaria_simple_confirmed(ind)) + sevconf); sv && *sv > 30)
+    if (const auto sv = action_rate(sevconf, sum(malaria_simple_confirmed(ind)) + sevconf);
+        sv && *sv > 30 && share_can_be(sv) && can_be({&MAL_SEVCONF_RX(), &MAL_SIMPLECONF_RX(), &MAL_SIMPLEPOS_RX()}))
         fire(1,
              "Address the high share of severe malaria (" + action_pct(*sv) +
                  " of confirmed cases) with earlier diagnosis, prompt referral and community awareness.",
@@ -105,7 +116,9 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
                  " des cas confirmés) par un diagnostic plus précoce, une référence rapide et la sensibilisation "
                  "communautaire.");
 
-    if (const auto cr = action_rate(best(CIVREG_RX()), best(LIVEB_FAC_RX())); cr && *cr < 80)
+    if (const auto cr = action_rate(best(CIVREG_RX()), best(LIVEB_FAC_RX()));
+        cr && *cr < 80 && share_can_be(cr) && can_be({&CIVREG_RX(), &LIVEB_FAC_RX()}) &&
+        declarations_over_births(ind).empty())
         fire(2,
              "Systematise birth declaration at maternities — only " + action_pct(*cr) +
                  " of facility live births are declared to the civil registry.",
@@ -128,14 +141,16 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
                                " formations non rapportantes et rétablir leur rapportage mensuel pour compléter le "
                                "tableau du district.");
 
-    if (const auto ht = action_rate(all(TB_HIVTEST_RX()), all(TB_TREAT_RX())); ht && *ht < 90)
+    if (const auto ht = action_rate(all(TB_HIVTEST_RX()), all(TB_TREAT_RX()));
+        ht && *ht < 90 && share_can_be(ht) && can_be({&TB_HIVTEST_RX(), &TB_TREAT_RX()}))
         fire(3,
              "Enforce systematic HIV testing of TB patients (currently " + action_pct(*ht) +
                  ", below the 90% target).",
              "Rendre systématique le test VIH des patients tuberculeux (actuellement " + action_pct(*ht) +
                  ", sous la cible de 90 %).");
 
-    if (const auto kp = action_rate(best(KMC_RX()), best(LBW_RX())); kp && *kp < 50)
+    if (const auto kp = action_rate(best(KMC_RX()), best(LBW_RX()));
+        kp && *kp < 50 && share_can_be(kp) && can_be({&KMC_RX(), &LBW_RX()}))
         fire(3,
              "Promote Kangaroo Mother Care — only " + action_pct(*kp) +
                  " of low-birth-weight newborns benefit from it.",

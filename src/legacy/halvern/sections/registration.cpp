@@ -11,6 +11,7 @@
 #include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -129,19 +130,21 @@ Lines civil_status_section(const Json& doc, Figures& figs, const std::string& pl
                   "_Aucune donnée d'enregistrement à l'état civil rapportée dans DHIS2 pour cette période._")};
 
     // Without facility live births there is no rate to judge: the rate is
-    // not available, and neither "only" nor the reminder is said.
+    // not available, and neither "only" nor the reminder is said; nor of a
+    // rate to validate, which is marked.
     const bool rated = liveb != 0;
     const double p_b = rated ? 100.0 * civ / liveb : 0.0;
-    const bool low = rated && p_b < 80;
     // No facility declares more births than it recorded: one that does is a
     // figure to validate, and so is the district's rate that counts it.
     const std::string note = declarations_over_births_note(rows);
-    const std::string mark = note.empty() ? "" : to_validate_mark();
-    const std::string rate = (rated ? fpct(p_b) : pct(civ, liveb)) + "**" + mark;
+    const bool doubtful = (rated && share_cannot_be(p_b)) || !note.empty() ||
+                          !lines_doubt(doc, LIVEB_FAC_RX()).empty() || !lines_doubt(doc, CIVREG_RX()).empty();
+    const bool low = rated && p_b < 80 && !doubtful;
+    const std::string rate = "**" + (rated ? fpct(p_b) : pct(civ, liveb)) + "**" + validate_tag(doubtful);
     std::vector<std::string> s{
-        T(std::string(low ? "Only " : "") + "**" + rate + " of the " + fmt(liveb) +
+        T(std::string(low ? "Only " : "") + rate + " of the " + fmt(liveb) +
               " facility live births were declared to the civil status registry (" + fmt(civ) + " declarations)",
-          std::string(low ? "Seules " : "") + "**" + rate + " des " + fmt(liveb) +
+          std::string(low ? "Seules " : "") + rate + " des " + fmt(liveb) +
               " naissances vivantes en formation ont été déclarées à l'état civil (" + fmt(civ) + " déclarations)"),
         T("and **" + fmt(civd) + "** death declarations were transmitted.",
           "et **" + fmt(civd) + "** déclarations de décès ont été transmises.")};
@@ -160,11 +163,11 @@ Lines civil_status_section(const Json& doc, Figures& figs, const std::string& pl
     for (const auto& [name, births] : liveb_fac)
         if (const double* declared = civ_fac.find(name); declared && births >= MIN_RANKED_BIRTHS)
             ratio.set(name, 100.0 * *declared / births);
-    const std::set<std::string> to_validate = shares_to_validate(ratio);
-    const std::string marked = above_hundred(ratio, 1);
+    const std::vector<std::string> to_validate = shares_to_validate(ratio);
     if (ratio.size() >= 2) {
         const std::string& lo = first_smallest_key(ratio);
-        const std::string lo_rate = share_text(ratio.at(lo), 1) + (to_validate.contains(lo) ? to_validate_mark() : "");
+        const Checked lo_share{ratio.at(lo), share_cannot_be(ratio.at(lo))};
+        const std::string lo_rate = share_text(lo_share) + validate_tag(lo_share);
         out.push_back(T("The weakest registration practice is at **" + base::line_safe(lo) + "** (" + lo_rate +
                             " of its live births declared).",
                         "La plus faible pratique d'enregistrement est à **" + base::line_safe(lo) + "** (" + lo_rate +
@@ -172,7 +175,7 @@ Lines civil_status_section(const Json& doc, Figures& figs, const std::string& pl
         add_figure(figs, out,
                    T("Percentage of births declared to the civil status registry per facility, " + plabel,
                      "Pourcentage de naissances déclarées à l'état civil par formation, " + plabel) +
-                       (marked.empty() ? "" : T(" — figure to validate: ", " — chiffre à valider : ") + marked),
+                       caption_to_validate(to_validate),
                    [&](const fs::path& png) {
                        return charts::barh_facilities(
                            ratio,

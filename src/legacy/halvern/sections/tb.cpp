@@ -2,6 +2,7 @@
 // incoherences, the annualised notification rate and its course over five
 // years, TB/HIV care, resistance, child prevention and deaths, and the
 // treatment outcomes of the latest evaluated cohort.
+#include <algorithm>
 #include <cmath>
 #include <system_error>
 
@@ -16,6 +17,7 @@
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -92,8 +94,10 @@ std::string tb_count(double v, bool to_validate) {
 }
 
 // The cascade paragraph: the counts, the two incoherence notes and the
-// annualised notification rate.
-std::string tb_cascade_paragraph(const TbCascade& c, double pop, int months, const std::string& plabel) {
+// annualised notification rate, marked when the patients on treatment are a
+// figure to validate.
+std::string tb_cascade_paragraph(const TbCascade& c, double pop, int months, const std::string& plabel,
+                                 bool treat_to_validate) {
     const double screened = c.screened, presum = c.presum, labtest = c.labtest, testpos = c.testpos, treat = c.treat;
     std::vector<std::string> s;
     const std::string pos = tb_count(testpos, tb_below_zero(testpos) || tb_positives_over_tested(c));
@@ -122,10 +126,11 @@ std::string tb_cascade_paragraph(const TbCascade& c, double pop, int months, con
                       "diagnostiqués cliniquement ou incohérence d'enregistrement à vérifier dans le registre TB."));
     if (pop != 0 && treat != 0) {
         const double rate = 100000.0 * treat / (pop * months / 12.0);
+        const std::string tag = validate_tag(treat_to_validate || treat < 0);
         s.push_back(T("This gives a case notification rate of **" + fnum(rate, 1) +
-                          " per 100,000 population (annualised)**.",
+                          " per 100,000 population (annualised)**" + tag + ".",
                       "Cela donne un taux de notification des cas de **" + fnum(rate, 1) +
-                          " pour 100 000 habitants (annualisé)**."));
+                          " pour 100 000 habitants (annualisé)**" + tag + "."));
     }
     return paragraph(s);
 }
@@ -170,7 +175,8 @@ void tb_trend(const std::vector<YearFigure>& hist, Figures& figs, Lines& out) {
 
 // The TB/HIV, resistance, child prevention and deaths paragraph, when one
 // of its sentences applies, and the note on a part larger than its whole.
-void tb_hiv_paragraph(const Json& ind, double treat, double deaths, Lines& out) {
+// A share of patients on treatment to validate is compared with no target.
+void tb_hiv_paragraph(const Json& ind, double treat, bool treat_to_validate, double deaths, Lines& out) {
     const double hivtest = tb_total(ind, TB_HIVTEST_RX());
     const double hivpos = tb_total(ind, TB_HIVPOS_RX());
     const double hivarv = tb_total(ind, TB_HIVARV_RX());
@@ -179,11 +185,11 @@ void tb_hiv_paragraph(const Json& ind, double treat, double deaths, Lines& out) 
     const double childtpt = tb_total(ind, TB_CHILD_TPT_RX());
     std::vector<std::string> s;
     if (treat != 0 && hivtest != 0) {
-        const bool low = 100.0 * hivtest / treat < 90;
         // More tested than on treatment: the share is printed as computed,
         // tagged as the note under the paragraph names it.
-        const std::string tag =
-            hivtest > treat ? T(" (figure to validate)", " (chiffre à valider)") : std::string();
+        const bool doubtful = hivtest > treat || treat < 0 || treat_to_validate;
+        const bool low = !doubtful && 100.0 * hivtest / treat < 90;
+        const std::string tag = validate_tag(doubtful);
         s.push_back(T("**" + pct(hivtest, treat) + "**" + tag + " of TB patients were tested for HIV" +
                           (low ? " — far below the 90% target; systematic HIV testing of TB patients must be enforced."
                                : "."),
@@ -319,12 +325,39 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
                           "les résultats enregistrés (" + fmt(recorded_all) + ") dépassent la cohorte enregistrée (" +
                               fmt(tbo->cohort_all) + ")")
                       : "";
-    const bool cure_over = has_cure && (tbo->cured_bact > tbo->followed_bact || outcomes_over);
-    const bool tsr_over = has_tsr && (cured + completed > cohort || outcomes_over);
-    const auto reasons = [&](bool own, const std::string& own_reason) {
-        std::string r = own ? own_reason : "";
-        if (outcomes_over) r += (r.empty() ? "" : T("; ", " ; ")) + outcomes_reason;
+    const auto line_name = [](const std::string& line) {
+        return base::line_safe(i18n::is_fr() ? line : labels::en(line));
+    };
+    // Each cohort line is judged on its own: more outcomes recorded than
+    // cases registered cannot be, whatever room the other lines leave. A
+    // rate is no fact when a line it reads is one (the cure rate reads the
+    // confirmed lines, the success rate them all).
+    std::vector<std::string> lines_over, confirmed_over;
+    for (const auto& line : tbo->lines) {
+        if (!line.outcomes || *line.outcomes <= line.cases) continue;
+        const std::string name = line_name(line.name);
+        lines_over.push_back(T("the outcomes recorded on the line " + name + " (" + fmt(*line.outcomes) +
+                                   ") exceed its registered cases (" + fmt(line.cases) + ")",
+                               "les résultats enregistrés sur la ligne " + name + " (" + fmt(*line.outcomes) +
+                                   ") dépassent ses cas enregistrés (" + fmt(line.cases) + ")"));
+        if (line.confirmed) confirmed_over.push_back(lines_over.back());
+    }
+    const auto joined = [](const std::vector<std::string>& parts) {
+        std::string r;
+        for (const std::string& p : parts) r += (r.empty() ? "" : T("; ", " ; ")) + p;
         return r;
+    };
+    const bool cure_over =
+        has_cure && (tbo->cured_bact > tbo->followed_bact || !confirmed_over.empty() || outcomes_over);
+    const bool tsr_over = has_tsr && (cured + completed > cohort || !lines_over.empty() || outcomes_over);
+    // The rate's own reason, then the lines it reads that are to validate,
+    // else the cohort's excess as a whole.
+    const auto reasons = [&](bool own, const std::string& own_reason, const std::vector<std::string>& read) {
+        std::vector<std::string> r;
+        if (own) r.push_back(own_reason);
+        if (!read.empty()) r.insert(r.end(), read.begin(), read.end());
+        else if (outcomes_over) r.push_back(outcomes_reason);
+        return joined(r);
     };
 
     std::vector<std::string> s2;
@@ -337,7 +370,7 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
     if (has_cure && cure_over) {
         const std::string why = reasons(
             tbo->cured_bact > tbo->followed_bact,
-            T("more cured than the cohort holds", "plus de guéris que la cohorte n'en compte"));
+            T("more cured than the cohort holds", "plus de guéris que la cohorte n'en compte"), confirmed_over);
         s2.push_back(T("the **cure rate** (bacteriologically-confirmed cases" +
                            std::string(some_unfollowed ? " whose results the file holds" : "") +
                            ") is a **figure to validate** (" + fmt(tbo->cured_bact) + " cured of a " +
@@ -363,7 +396,8 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
     if (has_tsr && tsr_over) {
         const std::string why =
             reasons(cured + completed > cohort, T("more cured or completed than the cohort holds",
-                                                  "plus de guéris ou de traitements terminés que la cohorte n'en compte"));
+                                                  "plus de guéris ou de traitements terminés que la cohorte n'en compte"),
+                    lines_over);
         s2.push_back(T(std::string(has_cure ? "and " : "") +
                            "the **treatment success rate** (cured + completed, all forms" + base_en +
                            ") is a **figure to validate** (" + fmt(cured + completed) + " cured or completed of " +
@@ -382,8 +416,7 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
     if (some_unfollowed) {
         std::string lines;
         for (const auto& [line, cases] : tbo->without_outcomes)
-            lines += (lines.empty() ? "" : ", ") + base::line_safe(i18n::is_fr() ? line : labels::en(line)) + " (" +
-                     fmt(cases) + ")";
+            lines += (lines.empty() ? "" : ", ") + line_name(line) + " (" + fmt(cases) + ")";
         s2.push_back(T("The file holds no results line for the cohort's " + lines + ".",
                        "Le fichier ne donne aucune ligne de résultats pour " + lines + " de la cohorte."));
     }
@@ -417,9 +450,16 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
         out.push_back("| " + std::string(o ? o->marker : "") + base::cell_safe(label) + " | " + fmt(count) + " | " +
                       share(count, tot) + " |");
     }
-    if (has_tsr && cohort > recorded)
+    // The cases without an outcome, line by line: a line's surplus fills no
+    // other line's gap, and a line without results leaves all its cases.
+    double no_outcome = cohort - recorded;
+    if (!tbo->lines.empty()) {
+        no_outcome = 0;
+        for (const auto& line : tbo->lines) no_outcome += std::max(0.0, line.cases - line.outcomes.value_or(0.0));
+    }
+    if (has_tsr && no_outcome > 0)
         out.push_back(T("| Not evaluated (no outcome recorded) | ", "| Non évalués (aucun résultat enregistré) | ") +
-                      fmt(cohort - recorded) + " | " + share(cohort - recorded, tot) + " |");
+                      fmt(no_outcome) + " | " + share(no_outcome, tot) + " |");
     // More outcomes than cases registered cannot be: a recording to check
     // before the rates are quoted.
     if (tbo->cohort_all != 0 && recorded > tbo->cohort_all) {
@@ -429,6 +469,10 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
                   fmt(tbo->cohort_all) + ")",
               "les résultats enregistrés (" + fmt(recorded) + ") dépassent la cohorte enregistrée (" +
                   fmt(tbo->cohort_all) + ")")));
+    }
+    if (!lines_over.empty()) {
+        out.push_back("");
+        out.push_back(figure_to_validate(joined(lines_over)));
     }
 }
 
@@ -451,7 +495,8 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
 
     Lines out;
     const TbCascade cascade{screened, presum, labtest, testpos, treat};
-    out.push_back(tb_cascade_paragraph(cascade, pop, months, plabel));
+    const bool treat_to_validate = checked_count_all(doc, TB_TREAT_RX()).to_validate;
+    out.push_back(tb_cascade_paragraph(cascade, pop, months, plabel, treat_to_validate));
 
     charts::Items casc;
     // A step below zero has no bar; the caption names it, and a step to
@@ -499,7 +544,7 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
         if (hist.size() >= 3) tb_trend(hist, figs, out);
     }
 
-    tb_hiv_paragraph(ind, treat, deaths, out);
+    tb_hiv_paragraph(ind, treat, treat_to_validate, deaths, out);
     tb_cohort(dname, plabel, out);
     return out;
 }

@@ -127,27 +127,27 @@ std::string above_hundred(const FacilityMap& shares, int decimals) {
     std::string out;
     for (const auto& [name, share] : shares) {
         if (!(share > 100)) continue;
-        out += (out.empty() ? "" : ", ") + base::line_safe(name) + " (" + share_text(share, decimals) + ")";
+        // A share just above 100 takes one more decimal than would write it 100.
+        const double scale = std::pow(10.0, decimals);
+        const int shown = std::round(share * scale) > 100 * scale ? decimals : decimals + 1;
+        out += (out.empty() ? "" : ", ") + base::line_safe(name) + " (" + i18n::fpct(share, shown) + ")";
     }
     return out;
 }
 
-std::set<std::string> shares_to_validate(const FacilityMap& shares) {
-    std::set<std::string> out;
-    for (const auto& [name, share] : shares)
-        if (share_to_validate(share)) out.insert(name);
-    return out;
-}
-
-std::string coverage_to_validate(const std::vector<CoverageItem>& items) {
+std::string coverage_to_validate(const std::vector<CoverageItem>& items, const std::vector<bool>& counted_from_doubt) {
     FacilityMap by_label;
     for (const CoverageItem& item : items) by_label.set(i18n::TT(item.label), item.coverage);
     const std::string over = above_hundred(by_label, 1);
-    std::string under;
+    std::string under, from;
     for (const auto& [label, coverage] : by_label)
         if (coverage < 0)
             under +=
                 (under.empty() ? "" : ", ") + base::line_safe(label) + " (" + i18n::fpct(coverage, 1) + ")";
+    for (std::size_t i = 0; i < items.size() && i < counted_from_doubt.size(); ++i)
+        if (counted_from_doubt[i] && items[i].coverage >= 0 && items[i].coverage <= 100)
+            from += (from.empty() ? "" : ", ") + base::line_safe(i18n::TT(items[i].label)) + " (" +
+                    i18n::fpct(items[i].coverage, 1) + ")";
     std::vector<std::string> what;
     if (!over.empty())
         what.push_back(i18n::T("coverage above 100% of the population target: " + over,
@@ -155,8 +155,13 @@ std::string coverage_to_validate(const std::vector<CoverageItem>& items) {
     if (!under.empty())
         what.push_back(i18n::T("coverage below zero, from a count below zero: " + under,
                                "couverture inférieure à zéro, d'un effectif inférieur à zéro : " + under));
+    if (!from.empty())
+        what.push_back(i18n::T("coverage counted from figures to validate (see the sections' notes): " + from,
+                               "couverture comptée de chiffres à valider (voir les notes des sections) : " + from));
     if (what.empty()) return {};
-    return figure_to_validate(what.size() == 1 ? what[0] : what[0] + i18n::T("; ", " ; ") + what[1]);
+    std::string joined;
+    for (const std::string& w : what) joined += (joined.empty() ? "" : i18n::T("; ", " ; ")) + w;
+    return figure_to_validate(joined);
 }
 
 bool add_figure(Figures& figs, std::vector<std::string>& out, std::string_view caption,

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
-#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -141,14 +140,13 @@ FacilityMap stillbirths(const Entries& indicators);
 // is.
 std::string above_hundred(const FacilityMap& shares, int decimals = 0);
 
-// The places of a map of shares whose part cannot exceed its whole that
-// lie above 100 or below 0 (share_to_validate), for a chart to draw apart.
-std::set<std::string> shares_to_validate(const FacilityMap& shares);
-
 // Under a key coverage table, the note to validate the indicators whose
-// coverage passes 100 % of their population target, with one decimal as
-// the table; empty when none does.
-std::string coverage_to_validate(const std::vector<CoverageItem>& items);
+// coverage passes 100 % of their population target or lies below zero, and
+// those `counted_from_doubt` flags otherwise (coverage_to_validate_flags:
+// counted from lines that hold what cannot be), with one decimal as the
+// table; empty when none is.
+std::string coverage_to_validate(const std::vector<CoverageItem>& items,
+                                 const std::vector<bool>& counted_from_doubt = {});
 
 // The note beside a count at a date that names the facilities it leaves
 // out (missing_facilities): how many, what their last reports held, in

@@ -82,14 +82,6 @@ std::optional<double> band_value(const Json& band_map, std::string_view band) {
     return v;
 }
 
-bool is_month_code(std::string_view period) {
-    if (period.size() != 6) return false;
-    for (char c : period)
-        if (c < '0' || c > '9') return false;
-    const int m = (period[4] - '0') * 10 + (period[5] - '0');
-    return m >= 1 && m <= 12;
-}
-
 // The age band in months ("0-11") whose doses a population band's target
 // counts; none for a target of no age in months.
 std::optional<std::string> dose_band(std::string_view band) {
@@ -139,6 +131,14 @@ std::vector<CoverageItem> coverage_items(const Entries& indicators, const Json& 
         out.push_back(std::move(item));
     }
     return out;
+}
+
+bool is_month_code(std::string_view period) {
+    if (period.size() != 6) return false;
+    for (char c : period)
+        if (c < '0' || c > '9') return false;
+    const int m = (period[4] - '0') * 10 + (period[5] - '0');
+    return m >= 1 && m <= 12;
 }
 
 double months_fraction(std::string_view period) {

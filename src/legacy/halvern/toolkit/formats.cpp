@@ -1,7 +1,5 @@
 // The toolkit's constants, number, grade and heading texts, and the
 // numbering of a report's figures.
-#include <cmath>
-
 #include "base/error.hpp"
 #include "base/file_names.hpp"
 #include "base/files.hpp"
@@ -49,21 +47,6 @@ std::string grade(std::string_view text, double value, double green_at, double a
     const char* letter = reverse ? (value <= green_at ? "G" : value <= amber_at ? "Y" : "R")
                                  : (value >= green_at ? "G" : value >= amber_at ? "Y" : "R");
     return std::string("{{") + letter + "}}" + std::string(text);
-}
-
-std::string share_text(double share, int decimals) {
-    const double scale = std::pow(10.0, decimals);
-    const bool shows_100 = share > 100 && std::round(share * scale) <= 100 * scale;
-    return i18n::fpct(share, shows_100 ? decimals + 1 : decimals);
-}
-
-std::string to_validate_mark() { return i18n::T(" (figure to validate)", " (chiffre à valider)"); }
-
-bool share_to_validate(double share) { return share > 100 || share < 0; }
-
-std::string grade_part_share(std::string_view text, double value, double green_at, double amber_at, bool reverse) {
-    if (share_to_validate(value)) return "{{Y}}" + std::string(text) + to_validate_mark();
-    return grade(text, value, green_at, amber_at, reverse);
 }
 
 std::string grade_dev(std::optional<double> value, double good, double warn) {

@@ -178,6 +178,10 @@ const base::Regex& PCV1_RX();
 const base::Regex& MONTH_BAND_RX();
 const base::Regex& OUTSIDE_ROUTINE_RX();
 const base::Regex& CONSUMED_CAT_RX();  // searched in the category name
+// The stock card's opening balance and the doses received in the month,
+// searched in the category name of the same stock lines.
+const base::Regex& OPENING_CAT_RX();
+const base::Regex& RECEIVED_CAT_RX();
 const base::Regex& PENTA_ADMIN_RX();   // bracketed Penta doses 1 to 3
 const base::Regex& PCV_ADMIN_RX();
 const base::Regex& RR_ADMIN_RX();  // every measles-rubella dose

@@ -361,6 +361,8 @@ std::vector<std::pair<std::string, double>> yearly_coverage(std::string_view dis
 // quarter or semester, 1/12 for a month code YYYYMM, 1 for a year and
 // any other code.
 double months_fraction(std::string_view period);
+// Whether the period is one month: YYYYMM, its month 01 to 12.
+bool is_month_code(std::string_view period);
 
 // The months (YYYYMM) whose epidemiological weeks a quarter, semester or
 // month holds (a week is the month's when its Thursday is); none for a
@@ -387,20 +389,6 @@ std::string figure_to_validate(std::string_view what);
 // "{{G}}", "{{Y}}" or "{{R}}" then `text`: higher is better (G at or above
 // green_at, Y at or above amber_at), or with `reverse` lower is better.
 std::string grade(std::string_view text, double value, double green_at, double amber_at, bool reverse = false);
-// A share as i18n::fpct writes it with `decimals`, one more where those
-// would write a share above 100 as 100 ("100.4%" stays above it).
-std::string share_text(double share, int decimals);
-// The mark a figure to validate carries where it stands, in the report
-// language: " (figure to validate)".
-std::string to_validate_mark();
-// A share whose part cannot exceed its whole (tests done of cases
-// received, declarations of live births) that lies above 100 or below 0:
-// no such share can be, so it is a figure to validate.
-bool share_to_validate(double share);
-// grade for such a share: one that cannot be (share_to_validate) is never
-// graded good, whatever the thresholds: "{{Y}}", `text` and the mark.
-std::string grade_part_share(std::string_view text, double value, double green_at, double amber_at,
-                             bool reverse = false);
 // A deviation rate (dropout, wastage): "—" when absent; otherwise the marker
 // then the value as a percentage without decimals (7%, French 7 %): G for 0 to
 // `good`, Y for -good to below 0 or above good to warn, R beyond.

@@ -122,6 +122,13 @@ bool Args::operator==(const Args& other) const {
     return true;
 }
 
+bool PeriodCheck::operator==(const PeriodCheck& other) const {
+    const bool same_judged = judged == other.judged || (judged && other.judged && *judged == *other.judged);
+    return status == other.status && code == other.code && args == other.args &&
+           months_flagged == other.months_flagged && months == other.months && month == other.month &&
+           left_out == other.left_out && same_judged;
+}
+
 std::vector<std::string_view> UnitResult::hard_flags() const {
     std::vector<std::string_view> out;
     for (auto e : checks) {

@@ -100,6 +100,19 @@ Bands performance_bands(const Indicators& perf, bool surgery, const Rules& rules
 std::optional<double> performance_score(const Indicators& perf, bool surgery, const Rules& rules,
                                         std::optional<double> mpdsr_component = std::nullopt);
 
+// A unit's indicators over its months: each ratio over the months that
+// report both of its lines, as the period judgement of the checks takes
+// the same pairs, since a month holding one side only (a form not sent, a
+// line left blank) would put that side in without the other; the LARC
+// share on the totals. `left_out` names, per indicator that some month
+// reports whole, the months holding one side only with a figure other than
+// 0, in month order.
+struct Paired {
+    Indicators performance;
+    base::OrderedMap<std::vector<std::string>> left_out;
+};
+Paired paired_performance(const MonthValues& months, const Values& totals, const Rules& rules);
+
 // The region's indicators over its districts: each ratio over the districts
 // that report both of its lines, since a district holding one side only
 // (a line its form lacks) would put that side in without the other; the

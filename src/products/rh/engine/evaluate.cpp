@@ -1,7 +1,8 @@
 // One facility-month, one facility over the period, one district row, and a
 // unit's monthly reports.
-#include <cstdint>
-#include <unordered_map>
+#include <algorithm>
+#include <map>
+#include <memory>
 
 #include "products/rh/engine/engine.hpp"
 
@@ -34,39 +35,55 @@ MonthResult evaluate_month(const Values& values, const Rules& rules) {
 
 namespace {
 
+// A check judged on the months that hold all of its inputs.
+struct Judged {
+    Check check;
+    std::vector<std::size_t> left_out;     // the months holding some inputs only
+    std::shared_ptr<const Values> totals;  // the totals judged
+};
+
 // The period totals of the months that hold all of a check's inputs. Many
 // checks keep the same months, so the totals are worked out once per set.
 class UsableTotals {
 public:
     UsableTotals(const std::vector<const Values*>& months, const Rules& rules) : months_(months), rules_(rules) {}
 
-    std::optional<Check> judge(std::size_t index) {
+    std::optional<Judged> judge(std::size_t index) {
         std::string_view id = ALL_CHECK_IDS[index];
         if (monthly_only(id)) return std::nullopt;
-        if (months_.size() > 64) return period_check(id, months_, rules_);
         auto inputs = check_inputs(id);
-        std::uint64_t mask = 0;
+        std::vector<bool> usable(months_.size());
+        Judged out;
         for (std::size_t m = 0; m < months_.size(); ++m) {
-            bool all = true;
-            for (Var v : inputs) all = all && !blank((*months_[m])[v]);
-            if (all) mask |= std::uint64_t{1} << m;
-        }
-        if (mask == 0) return std::nullopt;
-        auto found = cache_.find(mask);
-        if (found == cache_.end()) {
-            std::vector<const Values*> usable;
-            for (std::size_t m = 0; m < months_.size(); ++m) {
-                if (mask & (std::uint64_t{1} << m)) usable.push_back(months_[m]);
+            bool all = true, held = false;
+            for (Var v : inputs) {
+                const double x = (*months_[m])[v];
+                all = all && !blank(x);
+                held = held || (!blank(x) && x != 0);
             }
-            found = cache_.emplace(mask, sum_months(usable, rules_.layout())).first;
+            usable[m] = all;
+            // A month of blanks and zeros only changes no total.
+            if (!all && held) out.left_out.push_back(m);
         }
-        return run_check(index, found->second, rules_);
+        if (std::find(usable.begin(), usable.end(), true) == usable.end()) return std::nullopt;
+        auto& totals = cache_[usable];
+        if (!totals) {
+            std::vector<const Values*> kept;
+            for (std::size_t m = 0; m < months_.size(); ++m)
+                if (usable[m]) kept.push_back(months_[m]);
+            totals = std::make_shared<const Values>(sum_months(kept, rules_.layout()));
+        }
+        auto check = run_check(index, *totals, rules_);
+        if (!check) return std::nullopt;
+        out.check = *check;
+        out.totals = totals;
+        return out;
     }
 
 private:
     const std::vector<const Values*>& months_;
     const Rules& rules_;
-    std::unordered_map<std::uint64_t, Values> cache_;
+    std::map<std::vector<bool>, std::shared_ptr<const Values>> cache_;
 };
 
 }  // namespace
@@ -77,9 +94,11 @@ UnitResult evaluate_unit(std::string unit, const MonthValues& months, const Rule
     out.unit = std::move(unit);
     out.surgery = surgery;
     std::vector<const Values*> ordered;
+    std::vector<const std::string*> names;
     ordered.reserve(months.size());
     for (const auto& [month, values] : months) {
         ordered.push_back(&values);
+        names.push_back(&month);
         out.monthly.emplace(month, evaluate_month(values, rules));
     }
     out.totals = sum_months(ordered, rules.layout());
@@ -122,10 +141,12 @@ UnitResult evaluate_unit(std::string unit, const MonthValues& months, const Rule
         PeriodCheck pc{worst->status, worst->code, worst->args, flagged, ran, *worst_month};
         if (out.monthly.size() > 1) {
             if (auto judged = period.judge(index)) {
-                pc.status = judged->status;
-                pc.code = judged->code;
-                pc.args = judged->args;
+                pc.status = judged->check.status;
+                pc.code = judged->check.code;
+                pc.args = judged->check.args;
                 pc.month.reset();
+                for (std::size_t m : judged->left_out) pc.left_out.push_back(*names[m]);
+                if (!pc.left_out.empty()) pc.judged = std::move(judged->totals);
             }
         }
         out.checks.set(index, std::move(pc));
@@ -152,7 +173,9 @@ UnitResult evaluate_unit(std::string unit, const MonthValues& months, const Rule
     out.dq_class = dq_class(out.score, rules);
     if (out.dq_class == GREEN && rules.hard_flag_caps_class() && !out.hard_flags().empty()) out.dq_class = YELLOW;
 
-    out.performance = performance(out.totals, rules);
+    auto paired = paired_performance(months, out.totals, rules);
+    out.performance = std::move(paired.performance);
+    out.left_out = std::move(paired.left_out);
     Values window_totals = window ? sum_months(*window, rules.layout()) : out.totals;
     out.mpdsr = mpdsr_unit(out.totals, window_totals, rules);
     if (out.status == REPORTED) {

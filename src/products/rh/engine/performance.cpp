@@ -94,6 +94,31 @@ Indicators performance(const Values& v, const Rules& rules) {
     return out;
 }
 
+Paired paired_performance(const MonthValues& months, const Values& totals, const Rules& rules) {
+    Paired out{performance(totals, rules), {}};
+    for (const auto& ratio : RATIOS) {
+        std::vector<const Values*> both;
+        std::vector<std::string> one_side;
+        bool partial = false;
+        for (const auto& [month, v] : months) {
+            const double first = v[ratio.first], second = v[ratio.second];
+            if (!blank(first) && !blank(second)) {
+                both.push_back(&v);
+            } else if (blank(first) != blank(second)) {
+                partial = true;
+                // A zero beside a blank changes neither side.
+                if (n(first) + n(second) != 0) one_side.push_back(month);
+            }
+        }
+        if (!partial) continue;
+        out.performance.set(std::string(ratio.key), ratio_value(ratio, sum_months(both, rules.layout())));
+        // With no month reporting both lines the ratio is missing, and there
+        // is nothing to leave a month out of.
+        if (!both.empty() && !one_side.empty()) out.left_out.set(std::string(ratio.key), std::move(one_side));
+    }
+    return out;
+}
+
 Pooled pooled_performance(std::span<const DistrictResult> districts, const Values& totals, const Rules& rules) {
     Pooled out{performance(totals, rules), {}};
     for (const auto& ratio : RATIOS) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <initializer_list>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -200,8 +201,15 @@ struct PeriodCheck {
     int months_flagged = 0;
     int months = 0;
     std::optional<std::string> month;  // the worst month, or none when judged on the totals
+    // Judged on the totals of the months that hold every line the check
+    // compares: the months holding some of them only (a figure other than 0
+    // beside a blank), which could not be assessed, and the totals judged,
+    // set only when such a month was left out (else they are the period's
+    // on the lines compared).
+    std::vector<std::string> left_out{};
+    std::shared_ptr<const Values> judged{};
     bool flagged() const { return is_flagged(status); }
-    bool operator==(const PeriodCheck&) const = default;
+    bool operator==(const PeriodCheck& other) const;
 };
 using PeriodCheckMap = IdMap<PeriodCheck>;
 
@@ -222,7 +230,12 @@ struct UnitResult {
     PeriodCheckMap checks;
     std::optional<double> score;
     std::string_view dq_class = GREY;
+    // Each ratio over the months that hold both of its lines, as the checks
+    // judge the same pairs; `left_out`: per indicator, the months holding
+    // one of its lines only (a figure other than 0 beside a blank), which
+    // its ratio leaves out.
     Indicators performance;
+    base::OrderedMap<std::vector<std::string>> left_out;
     Bands bands;
     Mpdsr mpdsr;
     std::optional<double> performance_score;

@@ -279,6 +279,52 @@ TEST(EpiSections3Stocks, AVaccineOutsideTheListShowsAnEmptyTable) {
     EXPECT_NE(text.find("*Source: DHIS2 monthly activity report, Quarter 1 2026*"), std::string::npos);
 }
 
+// The stock-out total counts every vaccine the stock section holds, as the
+// facilities' figures below it (and the regional report's figure for the
+// district) do: MenA, which has no row, is counted and named in both.
+TEST(EpiSections3Stocks, TheStockOutTotalCountsTheVaccinesTheFacilitiesDo) {
+    const Sections3Model hand = std::move(Sections3Model()
+                                              .stock("Penta", {{"stockout_days", 6}})
+                                              .stock("MenA", {{"stockout_days", 2}})
+                                              .facility_stockout("CSI Alpha", "Penta", 6)
+                                              .facility_stockout("CSI Beta", "MenA", 2));
+    struct Case {
+        const char* lang;
+        std::string total;
+        std::string units;
+    };
+    const std::vector<Case> cases{
+        {"en",
+         "2 vaccines ran out at some point, 8 facility-days of stock-out summed across 3 months and every facility (2 "
+         "of them MenA, which no row above shows). The longest were Penta (6), MenA (2). ",
+         "Summed across vaccines, MenA included, the stock-out falls most heavily on CSI Alpha (6), CSI Beta (2), in "
+         "vaccine-days."},
+        {"fr",
+         "2 vaccins ont connu une rupture, soit 8 jours-formation de rupture sur 3 mois (dont 2 de MenA, qu'aucune "
+         "ligne ci-dessus ne montre). Les plus longues : Penta (6), MenA (2). ",
+         "Cumul\u00e9es sur les vaccins, MenA compris, les ruptures p\u00e8sent surtout sur CSI Alpha (6), CSI Beta (2), en "
+         "jours-vaccin."},
+    };
+    for (const auto& c : cases) {
+        ReportLanguage language(c.lang);
+        const std::string text = joined(s3::stocks(context_of(hand.model, nullptr, c.lang)));
+        EXPECT_NE(text.find("\n" + c.total), std::string::npos) << c.lang << "\n" << text;
+        EXPECT_NE(text.find("\n" + c.units), std::string::npos) << c.lang << "\n" << text;
+    }
+}
+
+// The French adverse-event table names the malaria vaccine as the other
+// French tables do; the English one keeps its label.
+TEST(EpiSections3Stocks, TheMalariaVaccineRowIsNamedInTheReportLanguage) {
+    const Sections3Model hand = std::move(Sections3Model().aefi("Malaria", "mild", 5).aefi("BCG", "mild", 1));
+    for (const auto& [lang, label] : {std::pair{"en", "Malaria"}, std::pair{"fr", "Vaccin antipaludique (VAP)"}}) {
+        ReportLanguage language(lang);
+        const auto rows = read_back(s3::stocks(context_of(hand.model, nullptr, lang)));
+        ASSERT_GE(rows.size(), 2u) << lang;
+        EXPECT_EQ(rows[1], (Texts{label, "5", EM})) << lang;
+    }
+}
+
 // ---------------------------------------------------------------- sections 6 and 7
 
 TEST(EpiSections3Grids, FourteenAndElevenLinesWithTheTwoYears) {

@@ -203,7 +203,8 @@ TEST(EpiFindingsStock, FourFindingsInTheirOrder) {
 
 // The totals count every vaccine held; the part of them on a vaccine the
 // table has no column for (the regional table has none for MenA or HepB0)
-// is said beside the total, so the total and the columns reconcile.
+// is said beside the total, so the total and the columns reconcile; under
+// a table whose rows are the vaccines (the district's), what no row shows.
 TEST(EpiFindingsStock, TheTotalsSayWhatNoColumnShows) {
     const epi_data::Stock held = held_of({{"Penta", {{"stockout_days", 20}, {"lost", 300}}},
                                           {"MenA", {{"stockout_days", 32}, {"lost", 653}}},
@@ -216,6 +217,7 @@ TEST(EpiFindingsStock, TheTotalsSayWhatNoColumnShows) {
         const char* lang;
         std::string out;   // the start of the stock-out sentence
         std::string lost;  // the loss sentence
+        findings::StockTable table = findings::StockTable::columns;
     };
     const std::vector<Case> cases{
         {"every vaccine shown", {}, "en", "3 vaccines ran out at some point, 60 facility-days of stock-out summed "
@@ -231,13 +233,65 @@ TEST(EpiFindingsStock, TheTotalsSayWhatNoColumnShows) {
          "qu'aucune colonne ci-dessus ne montre). Les plus longues",
          "1\u202f000 doses ont \u00e9t\u00e9 enregistr\u00e9es comme perdues (dont 653 de MenA et 7 de HepB0, "
          "qu'aucune colonne ci-dessus ne montre), principalement MenA (653), Penta (300), BCG (40), HepB0 (7)."},
+        {"MenA and HepB0 without a row", shown, "en",
+         "3 vaccines ran out at some point, 60 facility-days of stock-out summed across 3 months and every facility "
+         "(32 of them MenA, which no row above shows). The longest",
+         "1,000 doses were recorded as lost (653 of them MenA and 7 HepB0, which no row above shows), most in MenA "
+         "(653), Penta (300), BCG (40), HepB0 (7).",
+         findings::StockTable::rows},
+        {"French, without a row", shown, "fr",
+         "3 vaccins ont connu une rupture, soit 60 jours-formation de rupture sur 3 mois (dont 32 de MenA, "
+         "qu'aucune ligne ci-dessus ne montre). Les plus longues",
+         "1\u202f000 doses ont \u00e9t\u00e9 enregistr\u00e9es comme perdues (dont 653 de MenA et 7 de HepB0, "
+         "qu'aucune ligne ci-dessus ne montre), principalement MenA (653), Penta (300), BCG (40), HepB0 (7).",
+         findings::StockTable::rows},
     };
     for (const auto& c : cases) {
         Lang language(c.lang);
-        const Lines lines = findings::stock(held, 3, {}, c.shown);
+        const Lines lines = findings::stock(held, 3, {}, c.shown, c.table);
         ASSERT_GE(lines.size(), 4u) << c.what;
         EXPECT_TRUE(lines[0].starts_with(c.out)) << c.what << ": " << lines[0];
         EXPECT_EQ(lines[2], c.lost) << c.what;
+    }
+}
+
+// A unit's stock-out days count every vaccine its stock holds, one without
+// a row or column included; an absent figure counts 0.
+TEST(EpiFindingsStock, AUnitsStockOutDaysCountEveryVaccine) {
+    const std::vector<std::pair<std::vector<Card>, double>> cases{
+        {{}, 0},
+        {{out("Penta", 6), out("MenA", 2), lost("BCG", 5)}, 8},
+        {{out("HepB0", 3), out("MR", -1)}, 2},
+    };
+    for (const auto& [cards, days] : cases) EXPECT_EQ(findings::stockout_days(held_of(cards)), days);
+}
+
+// The units' sentence sums the same vaccines as the total before it, and
+// names those the table above does not show, so that a unit's figure reads
+// against the total.
+TEST(EpiFindingsStock, TheUnitsSentenceNamesTheVaccinesNoTableShows) {
+    const epi_data::Stock held = held_of({out("Penta", 20), out("MenA", 2), out("HepB0", 1), out("BCG", 0)});
+    const OrderedMap<double> by_unit{{"Brindle", 23}};
+    struct Case {
+        const char* what;
+        std::vector<std::string> shown;
+        const char* lang;
+        std::string units;  // the start of the units' sentence
+    };
+    const std::vector<Case> cases{
+        {"every vaccine shown", {}, "en", "Summed across vaccines, the stock-out falls most heavily on Brindle (23),"},
+        {"MenA and HepB0 without a column", {"BCG", "Penta"}, "en",
+         "Summed across vaccines, MenA and HepB0 included, the stock-out falls most heavily on Brindle (23),"},
+        {"MenA alone", {"BCG", "Penta", "HepB0"}, "en",
+         "Summed across vaccines, MenA included, the stock-out falls most heavily on Brindle (23),"},
+        {"French", {"BCG", "Penta"}, "fr",
+         "Cumul\u00e9es sur les vaccins, MenA et HepB0 compris, les ruptures p\u00e8sent surtout sur Brindle (23),"},
+    };
+    for (const auto& c : cases) {
+        Lang language(c.lang);
+        const Lines lines = findings::stock(held, 3, by_unit, c.shown);
+        ASSERT_EQ(lines.size(), 4u) << c.what;
+        EXPECT_TRUE(lines[2].starts_with(c.units)) << c.what << ": " << lines[2];
     }
 }
 

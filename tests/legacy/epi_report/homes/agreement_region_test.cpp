@@ -7,21 +7,26 @@
 // Dunor's January, whose silent facility DHIS2 expected. Sections are built
 // in memory; the deck's three slides are saved and read back. Last, every
 // received share of a district the whole regional report and deck print,
-// against the same exports.
+// against the same exports. And every figure the regional report gives for
+// a district (its stock-out days, closing stocks, reporting and coverage)
+// against the district's own report.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "base/csv.hpp"
 #include "base/files.hpp"
+#include "base/regex.hpp"
 #include "base/unicode.hpp"
 #include "core/dhis2/reference.hpp"
 #include "legacy/epi_report/report.hpp"
@@ -29,6 +34,7 @@
 #include "legacy/epi_report/deck/slides.hpp"
 #include "legacy/epi_report/district/areas_and_facilities.hpp"
 #include "legacy/epi_report/district/context_and_coverage.hpp"
+#include "legacy/epi_report/district/stocks_to_actions.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/homes/deck_rows.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
@@ -46,6 +52,7 @@ namespace {
 namespace epi_data = corvane::legacy::epi_report::epi_data;
 namespace sections = corvane::legacy::epi_report::epi_sections;
 namespace sections2 = corvane::legacy::epi_report::epi_sections2;
+namespace sections3 = corvane::legacy::epi_report::epi_sections3;
 namespace regional = corvane::legacy::epi_report::epi_regional;
 namespace pptx = corvane::legacy::epi_report::epi_pptx;
 namespace ref = corvane::legacy::epi_report::epi_reference_tables;
@@ -125,6 +132,22 @@ std::map<std::string, std::map<std::string, Reports>> rates_export(const std::fi
     return out;
 }
 
+// The regional report's run on the region home for the period, in
+// English on the microplan: its context, and the memo the districts' runs
+// share.
+ctxns::Context with_memo(ctxns::Context ctx, ctxns::Memo& memo) {
+    ctx.memo = &memo;
+    return ctx;
+}
+struct RegionRun {
+    std::shared_ptr<corvane::legacy::epi_report::ingest_epi::Cache> cache =
+        t::epi::home_cache(t::epi::epi_region_home());
+    ctxns::Memo memo{cache};
+    const epi_data::Model& model = memo.model("REGION", PERIOD);
+    const targets::Targets denominators = targets::load(targets::MICROPLAN, "REGION", "2026");
+    ctxns::Context ctx = with_memo(t::epi::context_of(model, &denominators, "en"), memo);
+};
+
 // What a district's own report gives.
 struct DistrictFigures {
     std::string name;
@@ -179,12 +202,8 @@ DistrictFigures district_figures(const std::shared_ptr<corvane::legacy::epi_repo
 
 TEST(EpiRegionAgreement, EveryDistrictsRowIsItsOwnReportsFigure) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
-    const auto cache = t::epi::home_cache(t::epi::epi_region_home());
-    ctxns::Memo memo(cache);
-    const epi_data::Model& model = memo.model("REGION", PERIOD);
-    const targets::Targets denominators = targets::load(targets::MICROPLAN, "REGION", "2026");
-    ctxns::Context ctx = t::epi::context_of(model, &denominators, "en");
-    ctx.memo = &memo;
+    RegionRun run;
+    auto& [cache, memo, model, denominators, ctx] = run;
 
     const auto vaccination = regional::_vaccination(ctx);
     const Rows routine = rows_under_caption(vaccination, "Routine Immunization Performance, ");
@@ -431,6 +450,173 @@ TEST(EpiRegionAgreement, EveryReceivedShareOfTheRegionalDocumentsIsTheRatesExpor
             << place.where << ": " << place.district << " prints " << place.printed << ", the export gives "
             << share.at(place.district);
     }
+}
+
+// ---- what the regional report gives for a district, against its own
+
+// The table under the caption that starts with `caption`, its header first.
+Rows table_under(const std::vector<std::string>& lines, const std::string& caption) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].starts_with("*Table: " + caption)) continue;
+        std::vector<std::string> block;
+        for (std::size_t j = i + 1; j < lines.size() && lines[j].starts_with("|"); ++j) block.push_back(lines[j]);
+        return t::epi::read_back(block);
+    }
+    ADD_FAILURE() << "no table " << caption;
+    return {};
+}
+
+// The facility-days of the stock-out sentence ("11 vaccines ran out at some
+// point, 479 facility-days of ..."); 0 when nothing ran out.
+double stockout_total(const std::vector<std::string>& lines) {
+    static const corvane::base::Regex total(" ran out at some point, ([0-9]+) facility-days of stock-out");
+    for (const std::string& line : lines)
+        if (const auto m = total.search(line)) return std::stod(m->str(1));
+    return 0;
+}
+
+// The units the stock-out falls most heavily on, as the sentence names
+// them: unit -> its vaccine-days, in the sentence's order.
+std::vector<std::pair<std::string, double>> stockout_units(const std::vector<std::string>& lines) {
+    static const corvane::base::Regex unit("([^,(]+) \\(([0-9]+)\\)");
+    const std::string lead = "the stock-out falls most heavily on ";
+    std::vector<std::pair<std::string, double>> out;
+    for (const std::string& line : lines) {
+        const auto at = line.find(lead);
+        if (at == std::string::npos) continue;
+        const std::string named = line.substr(at + lead.size(), line.find(", in vaccine-days.") - at - lead.size());
+        for (const auto& m : unit.find_all(named)) {
+            std::string name = m.str(1);
+            name.erase(0, name.find_first_not_of(' '));
+            out.emplace_back(name, std::stod(m.str(2)));
+        }
+    }
+    return out;
+}
+
+// A share cell's grade marker, value and decimals: "{{G}}93.3%" -> ("{{G}}", 93.3, 1).
+struct Share {
+    std::string marker;
+    double value = 0;
+    int decimals = 0;
+};
+std::optional<Share> share_of(const std::string& cell) {
+    const std::string marker = cell.starts_with("{{") ? cell.substr(0, cell.find("}}") + 2) : std::string();
+    const auto printed = printed_percent(cell.substr(marker.size()));
+    if (!printed) return std::nullopt;
+    return Share{marker, printed->first, printed->second};
+}
+// Two prints of one share: the same grade, and values that the same share
+// rounds to at their two precisions.
+bool one_share(const std::string& a, const std::string& b) {
+    const auto x = share_of(a), y = share_of(b);
+    if (!x || !y) return a == b;
+    return x->marker == y->marker &&
+           std::abs(x->value - y->value) <= 0.5 * std::pow(10.0, -x->decimals) + 0.5 * std::pow(10.0, -y->decimals) + 1e-9;
+}
+
+// A column of the regional grids -> the district's own name of it: the
+// routine grid's antigen headers against the district's coverage rows
+// (spaces and case aside), the stock columns against the stock rows' keys.
+std::string folded_label(std::string label) {
+    std::erase(label, ' ');
+    return corvane::base::casefold(label);
+}
+const std::map<std::string, std::string> COVERAGE_LABELS{{"yf", "yellowfever"}};
+const std::map<std::string, std::string> STOCK_KEYS{{"PCV13", "PCV"}, {"VAP", "Malaria"}};
+
+// Every figure the regional report gives for a district is the one the
+// district's own report gives, each read from the lines its document is
+// written from, for every district of the region home in 2026Q1: the
+// stock-out days of the districts the stock-out falls most heavily on
+// (against the district's own stock-out total, the region's total being
+// the sum of those), each vaccine's closing stock, the reports expected,
+// received, on time and missing with the completeness and timeliness, and
+// the coverage of every antigen of the routine grid.
+TEST(EpiRegionAgreement, EveryFigureTheRegionGivesForADistrictIsTheDistrictsOwn) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    RegionRun run;
+    auto& [cache, memo, model, denominators, ctx] = run;
+
+    const auto logistics = regional::_logistics(ctx);
+    const Rows stock_levels = table_under(logistics, "Vaccine stock levels in health districts");
+    const auto heaviest = stockout_units(logistics);
+    const Rows reporting = table_under(regional::_aefi_reporting(ctx), "Data completeness and timeliness, ");
+    const Rows routine = table_under(regional::_vaccination(ctx), "Routine Immunization Performance, ");
+    ASSERT_GT(stock_levels.size(), 1u);
+    ASSERT_EQ(heaviest.size(), 4u);
+    ASSERT_GT(reporting.size(), 1u);
+    ASSERT_GT(routine.size(), 2u);  // the header, the objectives, the districts
+
+    const std::vector<std::string> districts = regional::_districts(ctx);
+    ASSERT_EQ(districts.size(), 21u);
+    std::map<std::string, double> own_stockout;
+    for (const std::string& district : districts) {
+        SCOPED_TRACE(district);
+        const epi_data::Model own = epi_data::build(cache, district, PERIOD);
+        const targets::Targets own_targets = targets::load(targets::MICROPLAN, district, "2026");
+        const ctxns::Context own_ctx = with_memo(t::epi::context_of(own, &own_targets, "en"), memo);
+
+        // Stock: every closing of the regional grid is the district's own
+        // closing of that vaccine, a dash where its table has no row.
+        const auto stock_lines = sections3::stocks(own_ctx);
+        own_stockout[district] = stockout_total(stock_lines);
+        std::map<std::string, std::string> closing;  // vaccine -> its closing cell
+        for (const Row& row : table_under(stock_lines, "Vaccine stock management, "))
+            if (row.size() == 7) closing[row[0]] = row[4];
+        const Row levels = row_of(stock_levels, district);
+        ASSERT_EQ(levels.size(), stock_levels.front().size());
+        for (std::size_t c = 1; c < levels.size(); ++c) {
+            const std::string& label = stock_levels.front()[c];
+            const auto key = STOCK_KEYS.contains(label) ? STOCK_KEYS.at(label) : label;
+            EXPECT_EQ(levels[c], closing.contains(key) ? closing.at(key) : std::string(fmt::DASH)) << "closing " << label;
+        }
+
+        // Reporting: the counts as they print, the shares at the precision
+        // of each.
+        const Rows summary = table_under(sections::completeness(own_ctx), "Completeness and timeliness by health facility, ");
+        ASSERT_FALSE(summary.empty());
+        const Row& total = summary.back();
+        const Row reported = row_of(reporting, district);
+        ASSERT_EQ(total.size(), 7u);
+        ASSERT_EQ(reported.size(), 7u);
+        for (std::size_t c = 1; c < 5; ++c) EXPECT_EQ(reported[c], total[c]) << reporting.front()[c];
+        for (std::size_t c = 5; c < 7; ++c)
+            EXPECT_TRUE(one_share(reported[c], total[c])) << reporting.front()[c] << ": " << reported[c] << " against "
+                                                          << total[c];
+
+        // The routine grid: its completeness, and the coverage of each
+        // antigen as the district's coverage table prints it.
+        std::map<std::string, std::string> coverage;  // folded antigen label -> its coverage cell
+        for (const Row& row : table_under(sections::coverage_by_antigen(own_ctx), "Coverage by antigen, "))
+            if (row.size() == 5) coverage[folded_label(row[0])] = row[3];
+        const Row grid = row_of(routine, district);
+        ASSERT_EQ(grid.size(), routine.front().size());
+        EXPECT_EQ(grid[1], total[5]) << "completeness";
+        int antigens = 0;
+        for (std::size_t c = 2; c < grid.size(); ++c) {
+            std::string label = folded_label(routine.front()[c]);
+            if (COVERAGE_LABELS.contains(label)) label = COVERAGE_LABELS.at(label);
+            if (!coverage.contains(label)) continue;  // a dropout rate
+            ++antigens;
+            EXPECT_EQ(grid[c], coverage.at(label)) << routine.front()[c];
+        }
+        EXPECT_EQ(antigens, 18) << "antigens of the routine grid found in the district's coverage table";
+    }
+
+    // Stock-out days: the districts named are the heaviest of the
+    // districts' own figures, each with its own figure, and the region's
+    // total is the sum of the districts'.
+    double summed = 0;
+    for (const auto& [district, days] : own_stockout) summed += days;
+    EXPECT_EQ(stockout_total(logistics), summed);
+    for (const auto& [district, days] : heaviest) {
+        ASSERT_TRUE(own_stockout.contains(district)) << district;
+        EXPECT_EQ(days, own_stockout.at(district)) << district;
+    }
+    for (const auto& [district, days] : own_stockout)
+        if (std::none_of(heaviest.begin(), heaviest.end(), [&](const auto& named) { return named.first == district; }))
+            EXPECT_LE(days, heaviest.back().second) << district;
 }
 
 }  // namespace

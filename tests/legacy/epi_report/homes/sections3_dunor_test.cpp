@@ -84,7 +84,9 @@ TEST(EpiDunorSections3, TheQuarterShowsItsPlantedContent) {
     EXPECT_TRUE(holds(text, "| HPV | 40 | 75 | 150 | {{R}}To validate |"));
     EXPECT_TRUE(holds(text, "A cell reading \"To validate\" holds a figure to check with the unit before it is read: a stock below zero"));
     EXPECT_TRUE(holds(text, "ran out at some point"));
-    EXPECT_TRUE(holds(text, "doses were recorded as lost, most in "));
+    // The loss total counts MenA too, which has no row, and says so.
+    EXPECT_TRUE(holds(text, " doses were recorded as lost ("));
+    EXPECT_TRUE(holds(text, " of them MenA, which no row above shows), most in "));
     EXPECT_TRUE(holds(text, "1 vaccine records more doses used than were available: HPV used 150 against 115 available."));
     EXPECT_TRUE(holds(text, "Summed across vaccines, the stock-out falls most heavily on "));
     EXPECT_TRUE(holds(text, "*Source: DHIS2 monthly activity report, Quarter 1 2026*"));

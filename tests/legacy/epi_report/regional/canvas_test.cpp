@@ -388,6 +388,11 @@ TEST(EpiRegionalAefi, RowOrderAndTheNote) {
     }
     ReportLanguage fr("fr");
     const auto french = reg::_aefi_reporting(context_of(RegionModel().aefi("YF", "severe", 1).model, nullptr, "fr"));
+    // The malaria vaccine's row is named as the other French tables name it.
+    Texts french_labels;
+    for (const auto& row : rows_under_caption(french, "MAPI par gravit\u00e9 et antig\u00e8ne, ")) french_labels.push_back(row[0]);
+    EXPECT_EQ(french_labels, (Texts{"BCG", "HPV", "IPV", "MR", "Vaccin antipaludique (VAP)", "OPV", "PCV 13", "Penta", "Rota",
+                                    "Td", "Vitamine A", "Fi\u00e8vre jaune"}));
     EXPECT_NE(std::find(french.begin(), french.end(),
                         "1 manifestation adverse a \u00e9t\u00e9 rapport\u00e9e dans la r\u00e9gion en Trimestre 1 "
                         "2026, dont 1 enregistr\u00e9e comme grave. La colonne investigation n'est pas port\u00e9e par le "

@@ -586,6 +586,30 @@ TEST_F(EpiRegionalSections, StockColumnsAndStockOutDays) {
     EXPECT_FALSE(holds(regional::_logistics(context(m.model, &own.t)), "falls most heavily"));
 }
 
+// A district's stock-out days count every vaccine it holds, MenA (no
+// column) included, and the sentence naming the districts says so.
+TEST_F(EpiRegionalSections, ADistrictsStockOutDaysNameTheVaccineWithoutAColumn) {
+    RegionModel m;
+    epi_data::StockBucket penta, mena;
+    penta.flows.set("stockout_days", 20);
+    mena.flows.set("stockout_days", 2);
+    for (auto* stock : {&m.model.stocks, &epi_data::entry(m.model.district_stock, "Dunor")}) {
+        stock->set("Penta", penta);
+        stock->set("MenA", mena);
+    }
+    HandTargets own;
+    own.district("Dunor", "surviving_infants", 10);
+    for (const auto& [lang, sentence] :
+         {std::pair{"en", "Summed across vaccines, MenA included, the stock-out falls most heavily on Dunor (22), in "
+                          "vaccine-days."},
+          std::pair{"fr", "Cumul\u00e9es sur les vaccins, MenA compris, les ruptures p\u00e8sent surtout sur Dunor (22), "
+                          "en jours-vaccin."}}) {
+        ReportLanguage language(lang);
+        const Lines lines = regional::_logistics(context(m.model, &own.t, lang));
+        EXPECT_TRUE(holds(lines, sentence)) << lang << "\n" << joined(lines);
+    }
+}
+
 // The cold-chain table's regional total comes from the export and says so;
 // more units functional than approved is said to be two counts to validate.
 TEST_F(EpiRegionalSections, ColdChainTotalsNameTheExportTheyComeFrom) {

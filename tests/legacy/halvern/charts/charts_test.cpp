@@ -464,6 +464,11 @@ TEST(HalvernCharts, EachPictureCarriesTheValuesAndLabelsItShows) {
              return charts::coverage_bars({{"Penta 3 (0-11 months)", 87.5}, {"BCG", 101}}, "t", p);
          },
          {{"Penta 3 (0-11 months)", "", 87.5, "87.5%", green}, {"BCG", "", 101, "101.0%", green}}},
+        {"coverage_to_validate",
+         [](const fs::path& p) {
+             return charts::coverage_bars({{"PNC 48h", 106.9}, {"PNC day 6-10", 61.6}}, "t", p, 100.0, {"PNC 48h"});
+         },
+         {{"PNC 48h", "figure to validate", 106.9, "106.9%", amber}, {"PNC day 6-10", "", 61.6, "61.6%", green}}},
         {"grouped_values",
          [](const fs::path& p) { return charts::grouped_pair({"One", "Two"}, {4, 1}, {3, 0}, "a", "b", "t", p); },
          {{"Two", "a", 1, "1", blue},

@@ -10,6 +10,7 @@
 #include "base/json_read.hpp"
 #include "core/dhis2/reference.hpp"
 #include "legacy/halvern/homes/homes.hpp"
+#include "legacy/halvern/homes/region_documents.hpp"
 #include "legacy/halvern/read/aggregate_periods.hpp"
 #include "legacy/halvern/read/parse.hpp"
 #include "legacy/halvern/read/readiness.hpp"
@@ -113,6 +114,14 @@ TEST(HalvernHomes, WriteRegion) {
     write_sample(t::halvern::region_sample(), "REGION");
     // The region's fetch files are large, and only its tree is read.
     fs::remove_all(t::halvern::region_sample() / "home" / "inbox");
+}
+
+// The documents of the whole region's run that its cross-document tests
+// read: written once, in English and in French.
+TEST(HalvernHomes, WriteRegionDocuments) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    corvane::testing::region::write_quarter_documents();
+    EXPECT_EQ(corvane::testing::region::quarter_documents().all.size(), 44u);
 }
 
 TEST(HalvernDunorHome, TreeAsTheIntakeLaysItOut) {

@@ -210,12 +210,15 @@ double weekly_total(const fs::path& root, const std::string& element, int first,
 
 }  // namespace
 
-TEST(HalvernRegionHome, EveryDistrictsRowOfTheRegionalReportIsItsOwnReportsFigure) {
+TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReportsFigure) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
-    const QuarterDocuments documents;
+    const QuarterDocuments& documents = quarter_documents();
     ASSERT_EQ(documents.own.size(), 21u);
-    const t::halvern::ScratchTree& tree = documents.tree;
-    const Values& values = documents.values;
+    const fs::path& root = documents.root;
+    // The month files' values, of the quarter and of each month apart.
+    const MonthValues read = month_values_apart(root, Q1_2026);
+    const Values& values = read.all;
+    const std::vector<Values>& months = read.each;
     const std::map<std::string, Lines>& own = documents.own;
     const Lines& region = documents.region;
     // The count the district report divides its share of consultations by,
@@ -490,7 +493,7 @@ TEST(HalvernRegionHome, EveryDistrictsRowOfTheRegionalReportIsItsOwnReportsFigur
          [](const Values& v) { return largest_line(v, "Nombre total d.accouchements effectues dans la formation sanitaire"); }},
         {"8.", "Suspected malaria cases",
          [&](const Values&) {
-             return larger_reading(documents.months, R"(cas suspects de paludisme \(simple ou grave\)\s*$)",
+             return larger_reading(months, R"(cas suspects de paludisme \(simple ou grave\)\s*$)",
                                    R"(cas suspects de paludisme simple \(paludisme simple clinique\)|)"
                                    R"(cas hospitalis[ée]s pour suspicion de paludisme grave)");
          }},
@@ -512,7 +515,7 @@ TEST(HalvernRegionHome, EveryDistrictsRowOfTheRegionalReportIsItsOwnReportsFigur
         {"9.", "Persons tested for HIV", [](const Values& v) { return all_lines(v, R"(\.Nombre de personnes testees dans le mois$)"); }},
         {"10.", "Persons screened for TB",
          [](const Values& v) { return all_lines(v, R"(\.Nombre de personnes chez qui on a recherché la TB$)"); }},
-        {"11.", "Weekly cases: Malaria", [&](const Values&) { return weekly_total(tree.root(), "MAPE16_DS_Cas_Paludisme", 1, 13); }},
+        {"11.", "Weekly cases: Malaria", [&](const Values&) { return weekly_total(root, "MAPE16_DS_Cas_Paludisme", 1, 13); }},
         {"12.", "Persons screened for hypertension at home visits",
          [](const Values& v) { return all_lines(v, R"(\.Nombre de personnes dépistées de l'HTA lors des VAD$)"); }},
         {"13.", "Birth declarations transmitted",
@@ -521,7 +524,7 @@ TEST(HalvernRegionHome, EveryDistrictsRowOfTheRegionalReportIsItsOwnReportsFigur
          [](const Values& v) { return all_lines(v, R"(\.Nombre total de personnes hospitalisées$)"); }},
         {"16.", "Deaths recorded (all causes)",
          [&](const Values&) {
-             return larger_reading(documents.months, "Nombre total de d[ée]c[èe]s enregistr[ée]s au cours du mois",
+             return larger_reading(months, "Nombre total de d[ée]c[èe]s enregistr[ée]s au cours du mois",
                                    "Nombre total de d[ée]c[èe]s survenus dans la fosa");
          }},
         {"17.", "Health voucher beneficiaries cared for",

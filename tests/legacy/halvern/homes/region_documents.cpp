@@ -1,36 +1,49 @@
 #include "legacy/halvern/homes/region_documents.hpp"
 
 #include <algorithm>
-#include <set>
 #include <sstream>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/files.hpp"
 #include "base/regex.hpp"
 #include "legacy/halvern/homes/homes.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/program/generate.hpp"
 #include "legacy/halvern/read/aggregate_periods.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/parse.hpp"
 #include "legacy/halvern/read/rates.hpp"
 #include "legacy/halvern/read/readiness.hpp"
 #include "legacy/halvern/read/sweep.hpp"
+#include "legacy/halvern/read/tree_files.hpp"
+#include "legacy/halvern/read/tree_support.hpp"
 #include "legacy/halvern/regional/regional_report.hpp"
 #include "legacy/halvern/report.hpp"
 #include "support/support.hpp"
 
+std::optional<double> printed_number(std::string text, bool fr) {
+    std::erase(text, '*');
+    if (fr) {
+        for (std::size_t at; (at = text.find("\u00A0")) != std::string::npos;) text.erase(at, 2);
+        std::replace(text.begin(), text.end(), ',', '.');
+    } else {
+        std::erase(text, ',');
+    }
+    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return std::nullopt;
+    return std::stod(text);
+}
+
 namespace corvane::testing::region {
 
 namespace halvern = corvane::legacy::halvern;
+namespace apppaths = corvane::legacy::halvern::apppaths;
 namespace report = corvane::legacy::halvern::report;
 namespace t = corvane::testing;
 
 const std::vector<std::string> Q1_2026 = {"202601", "202602", "202603"};
 
-// "1,581" -> 1581; none for a dash or any other text.
-std::optional<double> number(std::string text) {
-    std::erase(text, ',');
-    std::erase(text, '*');
-    if (text.empty() || text.find_first_not_of("0123456789.") != std::string::npos) return std::nullopt;
-    return std::stod(text);
-}
+std::optional<double> number(std::string text) { return printed_number(std::move(text), false); }
 
 std::vector<std::string> cells(const std::string& row) {
     std::vector<std::string> out;
@@ -48,10 +61,10 @@ std::vector<std::string> cells(const std::string& row) {
 }
 
 // Group 1 of the first line the pattern finds, as a number.
-std::optional<double> printed(const Lines& lines, const std::string& pattern) {
+std::optional<double> printed(const Lines& lines, const std::string& pattern, bool fr) {
     const corvane::base::Regex rx(pattern);
     for (const std::string& line : lines)
-        if (const auto m = rx.search(line)) return number(m->str(1));
+        if (const auto m = rx.search(line)) return printed_number(m->str(1), fr);
     return std::nullopt;
 }
 
@@ -116,21 +129,39 @@ void for_each_row(const fs::path& file, const std::function<void(const ExportRow
     }
 }
 
-// Element name -> district (of the file's name) -> org unit and the name of
-// the category option combination -> its value over the months: one value per (element,
-// period, org unit, category and attribute combinations), the first met in
-// the files' order, deleted rows left out; every district's month files.
-Values month_values(const fs::path& root, const std::vector<std::string>& months) {
-    std::map<std::string, std::string> names;  // element id -> name
+ExportNames export_names(const fs::path& root) {
+    ExportNames out;
     for (const auto& element : report::Json::parse(corvane::base::read_file(root / "_metadata" / "all_dataelements.json")))
-        names[element.at("id").get<std::string>()] = element.at("name").get<std::string>();
-    std::map<std::string, std::string> combos;  // category option combination id -> name
+        out.elements[element.at("id").get<std::string>()] = element.at("name").get<std::string>();
     const report::Json bundle = report::Json::parse(corvane::base::read_file(root / "_metadata" / "meta_bundle.json"));
     for (const auto& combo : bundle.at("categoryOptionCombos"))
-        combos[combo.at("id").get<std::string>()] = combo.at("name").get<std::string>();
-    Values out;
-    std::set<std::vector<std::string>> seen;
+        out.combos[combo.at("id").get<std::string>()] = combo.at("name").get<std::string>();
+    return out;
+}
+
+std::optional<std::string> tb_outcome_of(std::string combo) {
+    combo = combo.substr(0, combo.find(','));
+    std::transform(combo.begin(), combo.end(), combo.begin(), [](unsigned char c) { return std::tolower(c); });
+    const std::vector<std::pair<std::string, std::string>> fragments = {
+        {"guéri", "Cured"},        {"gueri", "Cured"},         {"terminé", "Completed"}, {"achevé", "Completed"},
+        {"décéd", "Died"},         {"Décéd", "Died"},         {"décès", "Died"},          {"deces", "Died"},        {"échec", "Failed"},
+        {"echec", "Failed"},       {"Échec", "Failed"},       {"perdu", "Lost to follow-up"}, {"non évalué", "Not evaluated"}, {"Transféré", "Transferred"},
+        {"non evalue", "Not evaluated"}, {"transféré", "Transferred"}};
+    for (const auto& [fragment, name] : fragments)
+        if (combo.find(fragment) != std::string::npos) return name;
+    return std::nullopt;
+}
+
+MonthValues month_values_apart(const fs::path& root, const std::vector<std::string>& months) {
+    ExportNames export_ids = export_names(root);
+    auto& names = export_ids.elements;
+    auto& combos = export_ids.combos;
+    MonthValues out;
+    // The keys met, over the months and in the month's files.
+    std::unordered_set<std::string> seen, seen_in_month;
     for (const std::string& month : months) {
+        Values& apart = out.each.emplace_back();
+        seen_in_month.clear();
         const std::string prefix = "LM_" + month + "_";
         std::vector<fs::path> files;
         for (const auto& file : fs::directory_iterator(root / month))
@@ -144,38 +175,98 @@ Values month_values(const fs::path& root, const std::vector<std::string>& months
             for_each_row(file, [&](const ExportRow& r) {
                 if (r.deleted) return;
                 const std::optional<double> v = number(r.value);
-                if (!v || !seen.insert({r.element, r.period, r.unit, r.combo, r.attribute}).second) return;
-                out[names[r.element]][district][{r.unit, combos[r.combo]}] += *v;
+                if (!v) return;
+                const std::string key = r.element + '\x1f' + r.period + '\x1f' + r.unit + '\x1f' + r.combo + '\x1f' + r.attribute;
+                const std::pair<std::string, std::string> at{r.unit, combos[r.combo]};
+                if (seen.insert(key).second) out.all[names[r.element]][district][at] += *v;
+                if (seen_in_month.insert(key).second) apart[names[r.element]][district][at] += *v;
             });
         }
     }
     return out;
 }
 
-QuarterDocuments::QuarterDocuments() {
-    std::vector<std::string> folders = Q1_2026;
-    folders.insert(folders.end(), {"2026", "_weekly", "_pnlt"});
-    t::halvern::copy_district_tree(t::halvern::region_sample() / "district", tree.root(), folders);
-    std::ostringstream quiet;
-    halvern::generate::build_missing_denominators(quiet);
-    for (const std::string& m : Q1_2026) halvern::parse::aggregate(m, quiet);
-    halvern::aggregate_periods::main("2026Q1", Q1_2026, quiet);
-    halvern::rates::forget();
+// Element name -> district (of the file's name) -> org unit and the name of
+// the category option combination -> its value over the months: one value per (element,
+// period, org unit, category and attribute combinations), the first met in
+// the files' order, deleted rows left out; every district's month files.
+Values month_values(const fs::path& root, const std::vector<std::string>& months) {
+    return month_values_apart(root, months).all;
+}
 
-    report::Options options;
-    options.profile_file = t::program_path("halvern").parent_path() / "district" / "district_profiles.json";
-    values = month_values(tree.root(), Q1_2026);
-    for (const std::string& m : Q1_2026) months.push_back(month_values(tree.root(), {m}));
-    for (const std::string& stem : halvern::generate::district_files("2026Q1")) {
-        report::main(stem, "2026Q1", std::nullopt, "en", quiet, options);
-        const std::string file_name = stem.substr(std::string("District_").size());
-        std::string name = file_name;
-        std::replace(name.begin(), name.end(), '_', ' ');
-        own[name] = t::halvern::file_lines(tree.root() / "reports" / (stem + "_2026Q1.md"));
-        files[name] = file_name;
+fs::path quarter_home() { return t::output_dir("halvern") / "region-2026Q1"; }
+
+void write_quarter_documents() {
+    const fs::path home = quarter_home();
+    fs::remove_all(home);
+    fs::create_directories(home);
+    {
+        const t::ScopedHome scoped(home);
+        apppaths::reset_DATA();
+        halvern::set_clock(t::halvern::fixed_time);
+        const fs::path root = apppaths::DATA();
+        std::vector<std::string> folders = Q1_2026;
+        folders.insert(folders.end(), {"2026", "_weekly", "_pnlt"});
+        t::halvern::copy_district_tree(t::halvern::region_sample() / "district", root, folders);
+        std::ostringstream quiet;
+        halvern::generate::build_missing_denominators(quiet);
+        for (const std::string& m : Q1_2026) halvern::parse::aggregate(m, quiet);
+        halvern::aggregate_periods::main("2026Q1", Q1_2026, quiet);
+        halvern::rates::forget();
+
+        // The reports of one language side by side, as the program builds
+        // a region's, each with the profiles the build ships.
+        report::Options options;
+        options.profile_file = t::program_path("halvern").parent_path() / "district" / "district_profiles.json";
+        for (const std::string lang : {"en", "fr"}) {
+            std::vector<halvern::generate::ReportJob> jobs;
+            for (const std::string& stem : halvern::generate::district_files("2026Q1"))
+                jobs.push_back({[] { return true; },
+                                [stem, lang, options](std::ostream& out) {
+                                    report::main(stem, "2026Q1", std::nullopt, lang, out, options);
+                                },
+                                stem});
+            jobs.push_back({[] { return true; },
+                            [lang](std::ostream& out) { halvern::regional_report::main("2026Q1", std::nullopt, lang, out); },
+                            "REGION"});
+            halvern::generate::run_jobs(jobs, lang, quiet);
+        }
+        halvern::i18n::set_lang("en");
     }
-    halvern::regional_report::main("2026Q1", std::nullopt, "en", quiet);
-    region = t::halvern::file_lines(tree.root() / "reports" / "REGION_2026Q1.md");
+    apppaths::reset_DATA();
+    halvern::set_clock({});
+}
+
+const QuarterDocuments& quarter_documents() {
+    static const QuarterDocuments documents = [] {
+        QuarterDocuments d;
+        d.root = quarter_home() / "LM-Halvern-Reports";
+        const fs::path reports = d.root / "reports";
+        std::vector<std::string> stems;  // District_Upper_Wendle
+        if (fs::is_directory(reports))
+            for (const auto& file : fs::directory_iterator(reports))
+                if (const std::string name = corvane::base::path_text(file.path().filename());
+                    name.starts_with("District_") && name.ends_with("_2026Q1.md"))
+                    stems.push_back(name.substr(0, name.size() - std::string("_2026Q1.md").size()));
+        std::sort(stems.begin(), stems.end());
+        for (const bool fr : {false, true}) {
+            const std::string suffix = fr ? "_2026Q1_fr.md" : "_2026Q1.md";
+            for (const std::string& stem : stems) {
+                const std::string file_name = stem.substr(std::string("District_").size());
+                std::string name = file_name;
+                std::replace(name.begin(), name.end(), '_', ' ');
+                d.all.push_back({name, file_name, fr, t::halvern::file_lines(reports / (stem + suffix)), d.root});
+                if (!fr) {
+                    d.own[name] = d.all.back().lines;
+                    d.files[name] = file_name;
+                }
+            }
+            d.all.push_back({"REGION", "REGION", fr, t::halvern::file_lines(reports / ("REGION" + suffix)), d.root});
+            if (!fr) d.region = d.all.back().lines;
+        }
+        return d;
+    }();
+    return documents;
 }
 
 }  // namespace corvane::testing::region

@@ -1,9 +1,11 @@
 // Every document of the whole region's run, the 21 districts' reports of
-// 2026Q1 and the regional report, keeps its invariants: no rate that cannot
-// exceed 100 % printed above it unless marked to validate, every count a
-// sentence states equal to the rows or names it lists (or it says how many
-// more), and every figure of the campaign, weekly and TB cohort tables
-// equal to the test's own sum of the exports, one value per DHIS2 key.
+// 2026Q1 and the regional report, in English and in French, keeps its
+// invariants: no rate that cannot exceed 100 % printed above it unless
+// marked to validate, every count a sentence states equal to the rows or
+// names it lists (or it says how many more), and every figure of the
+// campaign, weekly and TB cohort tables equal to the test's own sum of the
+// exports, one value per DHIS2 key. Each check takes one Document and reads
+// it by the words of its language (Words).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,7 +21,6 @@
 #include "base/files.hpp"
 #include "base/regex.hpp"
 #include "legacy/halvern/homes/region_documents.hpp"
-#include "legacy/halvern/homes/section_checks.hpp"
 #include "legacy/halvern/report.hpp"
 #include "support/support.hpp"
 
@@ -78,352 +79,337 @@ std::string without_grade(std::string cell) {
     return cell;
 }
 
-// The rates that cannot exceed 100 %: what their sentence, or their
-// table's column and row, says of them.
-const corvane::base::Regex& capped_rate() {
-    static const corvane::base::Regex rx(
-        "cure rate|treatment success|positivity|were tested|tested \\||Tested|test-before-treat|testing covered|"
-        "treated with|received injectable|Severe cases|collected their results|put on treatment|PCR-tested|"
-        "tested for HIV|collected units|Units tested|live births were declared|declared|who delivered in facility|"
-        "of mothers|post-natal mothers|returned for|iron/folic|newborn post-natal care|Follow-up between|"
-        "low-birth-weight|completeness|timeliness|availability|of all consultations|of top-ten|of all notifications|"
-        "of methods provided|syphilis|haemoglobin|hepatitis B|attributed to a specific cause|CFR|case-fatality|"
-        "Share|registered cases|cases with an outcome",
-        corvane::base::Regex::IGNORECASE);
-    return rx;
+// What the checks read a document by, in each language: the report's own
+// words for the figures they look for, and the patterns of its numbers.
+struct Words {
+    // Counts and the lists they count.
+    std::map<std::string, int> count_words;  // "Ten" -> 10
+    corvane::base::Regex causes, listed, more, tracked, campaigns_in;
+    std::string and_word, tracer_table;
+    // The campaign tables and their headlines.
+    std::string campaign_table;
+    corvane::base::Regex campaign_headline;
+    // The weekly table.
+    std::string weekly_table, weekly_head;
+    corvane::base::Regex other_diseases;
+    std::string notified;  // the sentence of the cases notified, group 1 their count
+    // The TB cohort's outcome table.
+    std::string cohort_year, registered;  // group 1 the cohort's year; the registered cases
+    std::string outcome_table, outcome_head, no_outcome;
+    std::map<std::string, std::string> outcomes;  // the outcome (as tb_outcome_of names it) -> its row
+};
+
+const Words& words_of(const Document& d) {
+    using corvane::base::Regex;
+    static const Words en{
+        {{"One", 1}, {"Two", 2}, {"Three", 3}, {"Four", 4}, {"Five", 5},
+         {"Six", 6}, {"Seven", 7}, {"Eight", 8}, {"Nine", 9}, {"Ten", 10}},
+        // "N principal causes" over the next table of causes.
+        Regex(R"(\b(One|Two|Three|Four|Five|Six|Seven|Eight|Nine|Ten|\d+) principal causes)"),
+        // "**N** … : A, B and C", the names listed after the colon, or "and N more".
+        Regex(R"(\*\*(\d+)\*\* (?:supplementary campaign\(s\)[^:]*|did not report any data in [^*]*\*\*)?: ([^.]+))"),
+        Regex(R"(and (\d+) (?:more|others?))"),
+        Regex(R"(tracked \*\*(\d+)\*\* national tracer medicines)"),
+        Regex(R"(supplementary campaign\(s\) in \*\*(\d+)/21\*\* districts)"),
+        " and ",
+        "| Tracer drug |",
+        " — indicator | Value | Facilities |",
+        Regex(R"(^\*\*(.+?)\*\* — [^:]+: \*\*([\d,]+)\*\*)"),
+        "| Disease under surveillance |",
+        "Disease under surveillance",
+        Regex(R"(^Other diseases \((\d+)\)$)"),
+        R"(the district notified \*\*([\d,]+)\*\* suspected cases)",
+        R"(\((\d{4}) cohort)",
+        R"(of the ([\d,]+) registered cases)",
+        "| Treatment outcome |",
+        "Treatment outcome",
+        "Not evaluated (no outcome",
+        {{"Cured", "Cured"}, {"Completed", "Completed"}, {"Died", "Died"}, {"Failed", "Failed"},
+         {"Lost to follow-up", "Lost to follow-up"}, {"Not evaluated", "Not evaluated"}, {"Transferred", "Transferred"}},
+    };
+    static const Words fr{
+        {{"Un", 1}, {"Une", 1}, {"Deux", 2}, {"Trois", 3}, {"Quatre", 4}, {"Cinq", 5},
+         {"Six", 6}, {"Sept", 7}, {"Huit", 8}, {"Neuf", 9}, {"Dix", 10}},
+        Regex(R"(\b(Un|Une|Deux|Trois|Quatre|Cinq|Six|Sept|Huit|Neuf|Dix|\d+) principales causes)"),
+        Regex(R"(\*\*(\d+)\*\* (?:campagne\(s\) supplémentaire\(s\)[^:]*|n'(?:a|ont) transmis aucune donnée durant [^*]*\*\* )?: ([^.]+))"),
+        Regex(R"(et (\d+) autres?)"),
+        Regex(R"(suivi \*\*(\d+)\*\* médicaments traceurs nationaux)"),
+        Regex(R"(campagne\(s\) supplémentaire\(s\) dans \*\*(\d+)/21\*\* districts)"),
+        " et ",
+        "| Médicament traceur |",
+        " — indicateur | Valeur | Formations |",
+        Regex("^\\*\\*(.+?)\\*\\* — [^:]+ : \\*\\*([\\d\u00A0]+)\\*\\*"),
+        "| Maladie sous surveillance |",
+        "Maladie sous surveillance",
+        Regex(R"(^Autres maladies \((\d+)\)$)"),
+        "le district a notifié \\*\\*([\\d\u00A0]+)\\*\\* cas suspects",
+        R"(\(cohorte (\d{4}))",
+        "des ([\\d\u00A0]+) cas enregistrés",
+        "| Résultat du traitement |",
+        "Résultat du traitement",
+        "Non évalués (aucun résultat",
+        {{"Cured", "Guéris"}, {"Completed", "Traitement terminé"}, {"Died", "Décédés"}, {"Failed", "Échecs"},
+         {"Lost to follow-up", "Perdus de vue"}, {"Not evaluated", "Non évalués"}, {"Transferred", "Transférés"}},
+    };
+    return d.fr ? fr : en;
 }
 
-// A figure marked to validate: on its own line, or named by a note to
-// validate of its block (the lines up to the next heading).
-bool marked(const Lines& lines, std::size_t at, const std::string& figure) {
-    static const corvane::base::Regex mark("to validate|à valider|verify recording|recording gap|recording must be verified", corvane::base::Regex::IGNORECASE);
-    if (mark.search(lines[at])) return true;
-    std::size_t first = at, last = at;
-    while (first > 0 && !lines[first].starts_with("#")) --first;
-    while (last + 1 < lines.size() && !lines[last + 1].starts_with("#")) ++last;
-    for (std::size_t i = first; i <= last; ++i)
-        if (mark.search(lines[i]) && lines[i].find(figure) != std::string::npos) return true;
-    return false;
-}
-
-// Every percentage above 100 of a rate that cannot exceed it, unmarked:
-// "line: figure".
-std::vector<std::string> unmarked_rates(const Lines& lines) {
-    static const corvane::base::Regex percent(R"((-?\d[\d,]*(?:\.\d+)?)%)");
-    static const corvane::base::Regex change("increase|decrease|rose|fell|compared with|higher|lower|exceed", corvane::base::Regex::IGNORECASE);
-    std::vector<std::string> out;
-    std::vector<std::string> heads;  // the current table's header
+// Every count a sentence states is the rows or names it lists (or it says
+// how many more).
+void check_counts_against_lists(const Document& d) {
+    const Words& w = words_of(d);
+    const Lines& lines = d.lines;
+    const auto against = [&](const std::string& line, const std::string& stated, const std::string& listed) {
+        ADD_FAILURE() << "a count against its list: " << line << ": " << stated << " against " << listed;
+    };
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
-        if (line.starts_with("#") || line.starts_with("![")) continue;
-        if (line.starts_with("| ")) {
-            if (i + 1 < lines.size() && lines[i + 1].starts_with("|---")) {
-                heads = cells(line);
-                continue;
-            }
-            const std::vector<std::string> row = cells(line);
-            for (std::size_t k = 1; k < row.size(); ++k) {
-                const std::string context = (k < heads.size() ? heads[k] : "") + " | " + row.front();
-                const std::string cell = without_grade(row[k]);
-                if (const auto m = percent.search(cell); m && number(m->str(1)).value_or(0) > 100 &&
-                                                         capped_rate().search(context) && !change.search(context) &&
-                                                         !marked(lines, i, m->str(1) + "%"))
-                    out.push_back(line.substr(0, 200) + ": " + m->str(1) + "%");
-            }
-            continue;
-        }
-        // Prose: each sentence on its own.
-        std::size_t start = 0;
-        while (start < line.size()) {
-            std::size_t end = line.find(". ", start);
-            if (end == std::string::npos) end = line.size();
-            const std::string sentence = line.substr(start, end - start);
-            std::string rest = sentence;
-            while (const auto m = percent.search(rest)) {
-                const std::string before = rest.substr(0, m->start(0));
-                if (number(m->str(1)).value_or(0) > 100 && capped_rate().search(sentence) && !change.search(before) &&
-                    !marked(lines, i, m->str(1) + "%"))
-                    out.push_back(sentence.substr(0, 240) + ": " + m->str(1) + "%");
-                rest = rest.substr(m->end(0));
-            }
-            start = end + 2;
-        }
-    }
-    return out;
-}
-
-// A count a sentence states against the rows or names it lists: "what:
-// stated against listed".
-std::vector<std::string> counts_against_lists(const Lines& lines) {
-    std::vector<std::string> out;
-    const std::map<std::string, int> words = {{"One", 1}, {"Two", 2},   {"Three", 3}, {"Four", 4}, {"Five", 5},
-                                              {"Six", 6}, {"Seven", 7}, {"Eight", 8}, {"Nine", 9}, {"Ten", 10}};
-    // "N principal causes" over the next table of causes.
-    static const corvane::base::Regex causes(R"(\b(One|Two|Three|Four|Five|Six|Seven|Eight|Nine|Ten|\d+) principal causes)");
-    // "**N** … : A, B and C", the names listed after the colon, or "and N more".
-    static const corvane::base::Regex listed(
-        R"(\*\*(\d+)\*\* (?:supplementary campaign\(s\)[^:]*|did not report any data in [^*]*\*\*)?: ([^.]+))");
-    static const corvane::base::Regex more(R"(and (\d+) (?:more|others?))");
-    static const corvane::base::Regex tracked(R"(tracked \*\*(\d+)\*\* national tracer medicines)");
-    static const corvane::base::Regex campaigns_in(R"(supplementary campaign\(s\) in \*\*(\d+)/21\*\* districts)");
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (const auto m = causes.search(line)) {
+        if (const auto m = w.causes.search(line)) {
             const std::string n = m->str(1);
-            const int stated = words.contains(n) ? words.at(n) : std::stoi(n);
+            const int stated = w.count_words.contains(n) ? w.count_words.at(n) : std::stoi(n);
             const auto table = table_after(lines, i + 1);
             const int rows = table.empty() ? 0 : static_cast<int>(table.size()) - 1;
             if (!table.empty() && table.front().at(0) == "Cause" && rows != stated)
-                out.push_back(line.substr(0, 160) + ": " + std::to_string(stated) + " against " + std::to_string(rows) + " rows");
+                against(line.substr(0, 160), std::to_string(stated), std::to_string(rows) + " rows");
         }
-        if (const auto m = listed.search(line)) {
+        if (const auto m = w.listed.search(line)) {
             const int stated = std::stoi(m->str(1));
             std::string names = m->str(2);
             int count = 0, extra = 0;
-            if (const auto x = more.search(names)) extra = std::stoi(x->str(1));
+            if (const auto x = w.more.search(names)) extra = std::stoi(x->str(1));
             std::size_t at = 0;
             while (true) {
                 ++count;
-                const std::size_t comma = names.find(", ", at), and_ = names.find(" and ", at);
+                const std::size_t comma = names.find(", ", at), and_ = names.find(w.and_word, at);
                 const std::size_t next = std::min(comma, and_);
                 if (next == std::string::npos) break;
-                at = next + (next == comma ? 2 : 5);
+                at = next + (next == comma ? 2 : w.and_word.size());
             }
             if (extra) count = count - 1 + extra;
-            if (count != stated)
-                out.push_back(line.substr(0, 200) + ": " + std::to_string(stated) + " against " + std::to_string(count) + " named");
+            if (count != stated) against(line.substr(0, 200), std::to_string(stated), std::to_string(count) + " named");
         }
-        if (const auto m = tracked.search(line)) {
+        if (const auto m = w.tracked.search(line)) {
             for (std::size_t j = i; j < lines.size() && !lines[j].starts_with("## ") ; ++j)
-                if (lines[j].starts_with("| Tracer drug |")) {
+                if (lines[j].starts_with(w.tracer_table)) {
                     const int rows = static_cast<int>(table_after(lines, j).size()) - 1;
-                    if (rows != std::stoi(m->str(1)))
-                        out.push_back(line.substr(0, 160) + ": " + m->str(1) + " against " + std::to_string(rows) + " rows");
+                    if (rows != std::stoi(m->str(1))) against(line.substr(0, 160), m->str(1), std::to_string(rows) + " rows");
                     break;
                 }
         }
-        if (const auto m = campaigns_in.search(line)) {
+        if (const auto m = w.campaigns_in.search(line)) {
             const int rows = static_cast<int>(table_after(lines, i + 1).size()) - 2;  // less the header and the total
-            if (rows != std::stoi(m->str(1)))
-                out.push_back(line.substr(0, 160) + ": " + m->str(1) + " against " + std::to_string(rows) + " rows");
+            if (rows != std::stoi(m->str(1))) against(line.substr(0, 160), m->str(1), std::to_string(rows) + " rows");
         }
     }
-    return out;
 }
 
-// The weekly form's diseases, as the district's table names them.
-const std::map<std::string, std::string>& weekly_diseases() {
-    static const std::map<std::string, std::string> names = {
-        {"Paludisme", "Malaria"},
-        {"Syndrome_grippal", "Influenza-like illness"},
-        {"Diarrhée_avec_deshydration", "Diarrhoea with dehydration"},
-        {"Fièvres_typhoides", "Typhoid fever"},
-        {"Diarrhée_sanglante", "Bloody diarrhoea"},
-        {"Morsures_de_chien", "Dog bites"},
-        {"Morsures_de_serpent", "Snake bites"},
-        {"Rougeole", "Measles"},
-        {"Choléra", "Cholera"},
-        {"SRAS", "SARI (severe acute respiratory infection)"},
-        {"Méningite", "Meningitis"},
-        {"PFA", "Acute flaccid paralysis (AFP)"},
-        {"COVID19", "COVID-19"},
-        {"Envenimation", "Envenomation"},
-        {"Pian", "Yaws"},
-        {"Coqueluche", "Whooping cough"},
-        {"Dengue", "Dengue"},
-        {"Fièvres_Jaune", "Yellow fever"},
-        {"Tétanos_néonatal", "Neonatal tetanus"},
-        {"Monkey_pox", "Mpox"},
-        {"Ulcère_de_Buruli", "Buruli ulcer"},
-        {"Lèpre", "Leprosy"},
+// The weekly form's diseases, as the district's table names them in
+// English and in French.
+const std::map<std::string, std::pair<std::string, std::string>>& weekly_diseases() {
+    static const std::map<std::string, std::pair<std::string, std::string>> names = {
+        {"Paludisme", {"Malaria", "Paludisme"}},
+        {"Syndrome_grippal", {"Influenza-like illness", "Syndrome grippal"}},
+        {"Diarrhée_avec_deshydration", {"Diarrhoea with dehydration", "Diarrhée avec deshydration"}},
+        {"Fièvres_typhoides", {"Typhoid fever", "Fièvres typhoides"}},
+        {"Diarrhée_sanglante", {"Bloody diarrhoea", "Diarrhée sanglante"}},
+        {"Morsures_de_chien", {"Dog bites", "Morsures de chien"}},
+        {"Morsures_de_serpent", {"Snake bites", "Morsures de serpent"}},
+        {"Rougeole", {"Measles", "Rougeole"}},
+        {"Choléra", {"Cholera", "Choléra"}},
+        {"SRAS", {"SARI (severe acute respiratory infection)", "SRAS"}},
+        {"Méningite", {"Meningitis", "Méningite"}},
+        {"PFA", {"Acute flaccid paralysis (AFP)", "PFA"}},
+        {"COVID19", {"COVID-19", "COVID19"}},
+        {"Envenimation", {"Envenomation", "Envenimation"}},
+        {"Pian", {"Yaws", "Pian"}},
+        {"Coqueluche", {"Whooping cough", "Coqueluche"}},
+        {"Dengue", {"Dengue", "Dengue"}},
+        {"Fièvres_Jaune", {"Yellow fever", "Fièvres Jaune"}},
+        {"Tétanos_néonatal", {"Neonatal tetanus", "Tétanos néonatal"}},
+        {"Monkey_pox", {"Mpox", "Monkey pox"}},
+        {"Ulcère_de_Buruli", {"Buruli ulcer", "Ulcère de Buruli"}},
+        {"Lèpre", {"Leprosy", "Lèpre"}},
     };
     return names;
 }
 
-// The TB cohort outcomes, by the English name the table gives them, from
-// the first words of their category option combination.
-std::optional<std::string> outcome_of(std::string combo) {
-    combo = combo.substr(0, combo.find(','));
-    std::transform(combo.begin(), combo.end(), combo.begin(), [](unsigned char c) { return std::tolower(c); });
-    const std::vector<std::pair<std::string, std::string>> fragments = {
-        {"guéri", "Cured"},        {"gueri", "Cured"},         {"terminé", "Completed"}, {"achevé", "Completed"},
-        {"décéd", "Died"},         {"Décéd", "Died"},         {"décès", "Died"},          {"deces", "Died"},        {"échec", "Failed"},
-        {"echec", "Failed"},       {"Échec", "Failed"},       {"perdu", "Lost to follow-up"}, {"non évalué", "Not evaluated"}, {"Transféré", "Transferred"},
-        {"non evalue", "Not evaluated"}, {"transféré", "Transferred"}};
-    for (const auto& [fragment, name] : fragments)
-        if (combo.find(fragment) != std::string::npos) return name;
-    return std::nullopt;
+// The campaigns: each row of a campaign's table is the sum of one line of
+// the district's campaign export, with the org units it lists. Returns
+// each campaign's headline figure.
+std::map<std::string, double> check_campaign_tables(const Document& d) {
+    const Words& w = words_of(d);
+    const auto year = [](const std::string& period) { return period == "2026"; };
+    ExportSums camp = export_sums(d.tree, d.tree / "2026" / ("CAMP_2026_" + d.file + ".csv"), year);
+    const Lines campaigns = section_of(d.lines, "7b.");
+    for (std::size_t i = 0; i < campaigns.size(); ++i) {
+        if (!campaigns[i].starts_with("| ") || campaigns[i].find(w.campaign_table) == std::string::npos) continue;
+        const auto table = table_after(campaigns, i);
+        for (std::size_t r = 1; r < table.size(); ++r) {
+            const std::optional<double> value = d.number(table[r].at(1)), units = d.number(table[r].at(2));
+            const bool found = std::any_of(camp.by_element.begin(), camp.by_element.end(), [&](const auto& e) {
+                return value == e.second && units == static_cast<double>(camp.units[e.first].size());
+            });
+            EXPECT_TRUE(found) << "a campaign row that no line of the export sums to, one value per key: "
+                               << campaigns[i].substr(0, 60) << " " << table[r].at(0) << " " << table[r].at(1) << " ("
+                               << table[r].at(2) << " facilities)";
+        }
+    }
+    std::map<std::string, double> headlines;  // campaign -> its figure
+    for (const std::string& line : campaigns)
+        if (const auto m = w.campaign_headline.search(line)) {
+            const std::optional<double> v = d.number(m->str(2));
+            headlines[m->str(1)] = v.value_or(-1);
+            EXPECT_TRUE(std::any_of(camp.by_element.begin(), camp.by_element.end(),
+                                    [&](const auto& e) { return v == e.second; }))
+                << "a campaign headline that no line of the export sums to: " << line.substr(0, 200);
+        }
+    return headlines;
+}
+
+// The weekly table: each disease's cases and deaths of weeks 1 to 13.
+void check_weekly_table(const Document& d) {
+    const Words& w = words_of(d);
+    const auto weeks = [](const std::string& period) {
+        if (!period.starts_with("2026W")) return false;
+        const int week = std::stoi(period.substr(5));
+        return week >= 1 && week <= 13;
+    };
+    std::optional<fs::path> weekly_file;
+    for (const auto& f : fs::directory_iterator(d.tree / "_weekly"))
+        if (corvane::base::path_text(f.path().filename()).starts_with("MAPEWK_" + d.file + "_")) weekly_file = f.path();
+    ASSERT_TRUE(weekly_file);
+    const ExportSums weekly = export_sums(d.tree, *weekly_file, weeks);
+    const Lines surveillance = section_of(d.lines, "11.");
+    double notified = 0;
+    for (const auto& [element, v] : weekly.by_element)
+        if (element.starts_with("MAPE16_DS_Cas_") && element != "MAPE16_DS_Cas_Accouchements") notified += v;
+    std::optional<double> tabled;  // the table's cases added
+    for (std::size_t i = 0; i < surveillance.size(); ++i) {
+        if (!surveillance[i].starts_with(w.weekly_table)) continue;
+        tabled = 0;
+        std::set<std::string> listed;  // the diseases of the rows, as the export names them
+        for (const auto& row : table_after(surveillance, i)) {
+            if (row.at(0) == w.weekly_head) continue;
+            *tabled += d.number(row.at(1)).value_or(0);
+            // The rest, in one row: the diseases with cases that no row
+            // above names, and their cases.
+            if (const auto rest = w.other_diseases.fullmatch(row.at(0))) {
+                double cases = 0;
+                int diseases = 0;
+                for (const auto& [element, v] : weekly.by_element)
+                    if (element.starts_with("MAPE16_DS_Cas_") && element != "MAPE16_DS_Cas_Accouchements" && v != 0 &&
+                        !listed.contains(element)) {
+                        cases += v;
+                        ++diseases;
+                    }
+                EXPECT_EQ(d.number(row.at(1)), cases) << "weekly cases of " << row.at(0);
+                EXPECT_EQ(std::stoi(rest->str(1)), diseases) << "the diseases of " << row.at(0);
+                continue;
+            }
+            const auto disease = std::find_if(weekly_diseases().begin(), weekly_diseases().end(), [&](const auto& e) {
+                return (d.fr ? e.second.second : e.second.first) == row.at(0);
+            });
+            if (disease == weekly_diseases().end()) {
+                ADD_FAILURE() << "a disease of the weekly table the test does not know: " << row.at(0);
+                continue;
+            }
+            const auto of = [&](const std::string& element) {
+                const auto at = weekly.by_element.find(element);
+                return at == weekly.by_element.end() ? 0.0 : at->second;
+            };
+            EXPECT_EQ(d.number(row.at(1)), of("MAPE16_DS_Cas_" + disease->first)) << "weekly cases of " << row.at(0);
+            listed.insert("MAPE16_DS_Cas_" + disease->first);
+            // The form's own death line and the district summary's count
+            // the same deaths: a week takes the larger.
+            std::map<int, double> deaths;  // week -> its deaths
+            for (const std::string& element : {"MAPE16_DS_Décès_" + disease->first, "MAPE_Décès_" + disease->first})
+                for (const auto& [key, v] : weekly.by_period)
+                    if (key.first == element) {
+                        const int week = std::stoi(key.second.substr(5));
+                        deaths[week] = std::max(deaths[week], v);
+                    }
+            double died = 0;
+            for (const auto& [week, v] : deaths) died += v;
+            EXPECT_EQ(d.number(row.at(2)), died) << "weekly deaths of " << row.at(0);
+        }
+    }
+    const std::optional<double> stated = printed(surveillance, w.notified, d.fr);
+    EXPECT_EQ(stated, notified) << "the cases the weekly form notified";
+    if (tabled) EXPECT_EQ(*tabled, stated) << "the weekly table's cases added, against the cases its sentence states";
+}
+
+// The TB cohort: each outcome of the district's table is the sum of its
+// outcome lines, and the registered cases the cohort lines'.
+void check_tb_cohort_table(const Document& d) {
+    const Words& w = words_of(d);
+    const Lines tb = section_of(d.lines, "10.");
+    const std::optional<double> year = printed(tb, w.cohort_year);
+    if (!year) return;
+    const ExportSums pnlt =
+        export_sums(d.tree, d.tree / "_pnlt" / ("PNLT_" + std::to_string(int(*year)) + "_" + d.file + ".csv"),
+                    [](const std::string&) { return true; });
+    std::map<std::string, double> outcomes;  // by the row that names them
+    double cohort = 0;
+    for (const auto& [key, v] : pnlt.by_combo) {
+        std::string lower = key.first;
+        std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+        if (key.first.find("PNLT_4.2_TB_R") == std::string::npos) continue;
+        if (lower.find("cohorte") != std::string::npos) cohort += v;
+        else if (const auto o = tb_outcome_of(key.second)) outcomes[w.outcomes.at(*o)] += v;
+    }
+    for (std::size_t i = 0; i < tb.size(); ++i) {
+        if (!tb[i].starts_with(w.outcome_table)) continue;
+        if (const auto base = printed({tb[i]}, w.registered, d.fr)) EXPECT_EQ(*base, cohort) << tb[i];
+        for (const auto& row : table_after(tb, i)) {
+            if (row.at(0) == w.outcome_head) continue;
+            const std::string label = without_grade(row.at(0));
+            if (label.starts_with(w.no_outcome)) continue;  // counted line by line, by check_tb_cohort_lines
+            const double want = outcomes.contains(label) ? outcomes.at(label) : -1;
+            EXPECT_EQ(d.number(row.at(1)), want) << "TB cohort outcome " << label << " (" << std::to_string(int(*year)) << ")";
+        }
+    }
+}
+
+// The regional campaigns' table: each district's headline figure (by the
+// district as the table names it, then the campaign).
+void check_regional_campaigns(const Document& region, const std::map<std::string, std::map<std::string, double>>& headlines) {
+    for (const LeagueTable& table : league_tables(section_of(region.lines, "7b.")))
+        for (std::size_t k = 1; k < table.heads.size(); ++k)
+            for (const auto& [district, row] : table.rows) {
+                const std::optional<double> cell = region.number(row.at(k));
+                if (!cell) continue;
+                std::optional<double> own;  // the district's own headline
+                if (const auto of = headlines.find(district); of != headlines.end())
+                    if (const auto at = of->second.find(table.heads[k]); at != of->second.end()) own = at->second;
+                EXPECT_EQ(own, cell) << "7b. " << table.heads[k] << ": " << district << " against its own report's";
+            }
 }
 
 }  // namespace
 
-TEST(HalvernRegionHome, EveryDocumentKeepsItsRatesCountsAndExportSums) {
+TEST(HalvernRegionDocuments, EveryDocumentKeepsItsRatesCountsAndExportSums) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
-    const QuarterDocuments documents;
-    ASSERT_EQ(documents.own.size(), 21u);
-    const fs::path root = documents.tree.root();
-    std::map<std::string, Lines> all = documents.own;
-    all["REGION"] = documents.region;
-
-    for (const auto& [name, lines] : all) {
-        SCOPED_TRACE(name);
-        // No rate that cannot exceed 100 % above it, unless marked to
-        // validate.
-        for (const std::string& rate : unmarked_rates(lines)) ADD_FAILURE() << "a rate above 100% not marked to validate: " << rate;
-        // Every count a sentence states is the rows or names it lists.
-        for (const std::string& count : counts_against_lists(lines)) ADD_FAILURE() << "a count against its list: " << count;
-        check_shares_within_wholes(lines, false);
-        check_chart_labels(lines, false, root / "reports");
-        check_declarations_over_births(lines, false, root, name == "REGION" ? "REGION" : documents.files.at(name));
+    const QuarterDocuments& documents = quarter_documents();
+    ASSERT_EQ(documents.all.size(), 44u);
+    // By language (French or not): district -> campaign -> its headline figure.
+    std::map<bool, std::map<std::string, std::map<std::string, double>>> campaign_headlines;
+    for (const Document& d : documents.all) {
+        SCOPED_TRACE(d.district + (d.fr ? " (fr)" : " (en)"));
+        ASSERT_FALSE(d.lines.empty());
+        check_shares_within_wholes(d);
+        check_chart_labels(d);
+        check_declarations_over_births(d);
+        check_counts_against_lists(d);
+        if (d.regional()) continue;
+        campaign_headlines[d.fr][d.district] = check_campaign_tables(d);
+        check_weekly_table(d);
+        check_tb_cohort_table(d);
+        check_tb_cohort_lines(d);
+        check_wastage_over_cards_below_zero(d);
     }
-
-    const auto quarter = [](const std::string& period) { return period == "2026"; };
-    std::map<std::string, std::map<std::string, double>> campaign_headlines;  // district -> campaign -> figure
-    for (const auto& [district, lines] : documents.own) {
-        SCOPED_TRACE(district);
-        const std::string& file = documents.files.at(district);
-
-        // The campaigns: each row of a campaign's table is the sum of one
-        // line of the district's campaign export, with the org units it lists.
-        ExportSums camp = export_sums(root, root / "2026" / ("CAMP_2026_" + file + ".csv"), quarter);
-        const Lines campaigns = section_of(lines, "7b.");
-        for (std::size_t i = 0; i < campaigns.size(); ++i) {
-            if (!campaigns[i].starts_with("| ") || campaigns[i].find(" — indicator | Value | Facilities |") == std::string::npos)
-                continue;
-            const auto table = table_after(campaigns, i);
-            for (std::size_t r = 1; r < table.size(); ++r) {
-                const std::optional<double> value = number(table[r].at(1)), units = number(table[r].at(2));
-                const bool found = std::any_of(camp.by_element.begin(), camp.by_element.end(), [&](const auto& e) {
-                    return value == e.second && units == static_cast<double>(camp.units[e.first].size());
-                });
-                EXPECT_TRUE(found) << "a campaign row that no line of the export sums to, one value per key: "
-                                   << campaigns[i].substr(0, 60) << " " << table[r].at(0) << " " << table[r].at(1) << " ("
-                                   << table[r].at(2) << " facilities)";
-            }
+    for (const Document& d : documents.all)
+        if (d.regional()) {
+            SCOPED_TRACE(d.fr ? "REGION (fr)" : "REGION (en)");
+            check_regional_campaigns(d, campaign_headlines[d.fr]);
         }
-        static const corvane::base::Regex headline(R"(^\*\*(.+?)\*\* — [^:]+: \*\*([\d,]+)\*\*)");
-        for (const std::string& line : campaigns)
-            if (const auto m = headline.search(line)) {
-                const std::optional<double> v = number(m->str(2));
-                campaign_headlines[district][m->str(1)] = v.value_or(-1);
-                EXPECT_TRUE(std::any_of(camp.by_element.begin(), camp.by_element.end(),
-                                        [&](const auto& e) { return v == e.second; }))
-                    << "a campaign headline that no line of the export sums to: " << line.substr(0, 200);
-            }
-
-        // The weekly table: each disease's cases and deaths of weeks 1 to 13.
-        const auto weeks = [](const std::string& period) {
-            if (!period.starts_with("2026W")) return false;
-            const int w = std::stoi(period.substr(5));
-            return w >= 1 && w <= 13;
-        };
-        std::optional<fs::path> weekly_file;
-        for (const auto& f : fs::directory_iterator(root / "_weekly"))
-            if (corvane::base::path_text(f.path().filename()).starts_with("MAPEWK_" + file + "_")) weekly_file = f.path();
-        ASSERT_TRUE(weekly_file);
-        const ExportSums weekly = export_sums(root, *weekly_file, weeks);
-        const Lines surveillance = section_of(lines, "11.");
-        double notified = 0;
-        for (const auto& [element, v] : weekly.by_element)
-            if (element.starts_with("MAPE16_DS_Cas_") && element != "MAPE16_DS_Cas_Accouchements") notified += v;
-        std::optional<double> tabled;  // the table's cases added
-        for (std::size_t i = 0; i < surveillance.size(); ++i) {
-            if (!surveillance[i].starts_with("| Disease under surveillance |")) continue;
-            tabled = 0;
-            std::set<std::string> listed;  // the diseases of the rows, as the export names them
-            for (const auto& row : table_after(surveillance, i)) {
-                if (row.at(0) == "Disease under surveillance") continue;
-                *tabled += number(row.at(1)).value_or(0);
-                // The rest, in one row: the diseases with cases that no row
-                // above names, and their cases.
-                if (const auto rest = corvane::base::Regex(R"(^Other diseases \((\d+)\)$)").fullmatch(row.at(0))) {
-                    double cases = 0;
-                    int diseases = 0;
-                    for (const auto& [element, v] : weekly.by_element)
-                        if (element.starts_with("MAPE16_DS_Cas_") && element != "MAPE16_DS_Cas_Accouchements" && v != 0 &&
-                            !listed.contains(element)) {
-                            cases += v;
-                            ++diseases;
-                        }
-                    EXPECT_EQ(number(row.at(1)), cases) << "weekly cases of " << row.at(0);
-                    EXPECT_EQ(std::stoi(rest->str(1)), diseases) << "the diseases of " << row.at(0);
-                    continue;
-                }
-                const auto disease = std::find_if(weekly_diseases().begin(), weekly_diseases().end(),
-                                                  [&](const auto& d) { return d.second == row.at(0); });
-                if (disease == weekly_diseases().end()) {
-                    ADD_FAILURE() << "a disease of the weekly table the test does not know: " << row.at(0);
-                    continue;
-                }
-                const auto of = [&](const std::string& element) {
-                    const auto at = weekly.by_element.find(element);
-                    return at == weekly.by_element.end() ? 0.0 : at->second;
-                };
-                EXPECT_EQ(number(row.at(1)), of("MAPE16_DS_Cas_" + disease->first)) << "weekly cases of " << row.at(0);
-                listed.insert("MAPE16_DS_Cas_" + disease->first);
-                // The form's own death line and the district summary's count
-                // the same deaths: a week takes the larger.
-                std::map<int, double> deaths;  // week -> its deaths
-                for (const std::string& element : {"MAPE16_DS_Décès_" + disease->first, "MAPE_Décès_" + disease->first})
-                    for (const auto& [key, v] : weekly.by_period)
-                        if (key.first == element) {
-                            const int week = std::stoi(key.second.substr(5));
-                            deaths[week] = std::max(deaths[week], v);
-                        }
-                double died = 0;
-                for (const auto& [week, v] : deaths) died += v;
-                EXPECT_EQ(number(row.at(2)), died) << "weekly deaths of " << row.at(0);
-            }
-        }
-        const std::optional<double> stated = printed(surveillance, R"(the district notified \*\*([\d,]+)\*\* suspected cases)");
-        EXPECT_EQ(stated, notified) << "the cases the weekly form notified";
-        if (tabled) EXPECT_EQ(*tabled, stated) << "the weekly table's cases added, against the cases its sentence states";
-
-        // The TB cohort: each outcome of the district's table is the sum
-        // of its outcome lines, and the registered cases the cohort lines'.
-        const Lines tb = section_of(lines, "10.");
-        const std::optional<double> year = printed(tb, R"(\((\d{4}) cohort)");
-        if (!year) continue;
-        const ExportSums pnlt =
-            export_sums(root, root / "_pnlt" / ("PNLT_" + std::to_string(int(*year)) + "_" + file + ".csv"),
-                        [](const std::string&) { return true; });
-        std::map<std::string, double> outcomes;
-        double cohort = 0;
-        for (const auto& [key, v] : pnlt.by_combo) {
-            std::string lower = key.first;
-            std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-            if (key.first.find("PNLT_4.2_TB_R") == std::string::npos) continue;
-            if (lower.find("cohorte") != std::string::npos) cohort += v;
-            else if (const auto o = outcome_of(key.second)) outcomes[*o] += v;
-        }
-        double recorded = 0;
-        for (const auto& [o, v] : outcomes) recorded += v;
-        for (std::size_t i = 0; i < tb.size(); ++i) {
-            if (!tb[i].starts_with("| Treatment outcome |")) continue;
-            if (const auto base = printed({tb[i]}, R"(of the ([\d,]+) registered cases)")) EXPECT_EQ(*base, cohort) << tb[i];
-            for (const auto& row : table_after(tb, i)) {
-                if (row.at(0) == "Treatment outcome") continue;
-                const std::string label = without_grade(row.at(0));
-                const double want = label.starts_with("Not evaluated (no outcome") ? cohort - recorded
-                                    : outcomes.contains(label)                   ? outcomes.at(label)
-                                                                                 : -1;
-                EXPECT_EQ(number(row.at(1)), want) << "TB cohort outcome " << label << " (" << std::to_string(int(*year)) << ")";
-            }
-        }
-    }
-
-    // The regional campaigns' table: each district's headline figure, and
-    // the region's their sum where the campaign has one headline line.
-    const Lines region_campaigns = section_of(documents.region, "7b.");
-    for (const LeagueTable& table : league_tables(region_campaigns))
-        for (std::size_t k = 1; k < table.heads.size(); ++k)
-            for (const auto& [district, row] : table.rows) {
-                const std::optional<double> cell = number(row.at(k));
-                if (!cell) continue;
-                const auto& own = campaign_headlines[district];
-                const auto at = own.find(table.heads[k]);
-                EXPECT_TRUE(at != own.end() && at->second == *cell)
-                    << "7b. " << table.heads[k] << ": " << district << " " << *cell << " against its own report's "
-                    << (at == own.end() ? -1 : at->second);
-            }
 }

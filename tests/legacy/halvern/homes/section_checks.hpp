@@ -1,13 +1,36 @@
 #pragma once
-// What the Dunor quarter report must hold, section by section, read from its
-// Markdown lines (the report's "## N. " sections). Each group of sections has
-// its checks in a file of its own; the quarter test calls them all.
+// What a report must hold, read from its Markdown lines (the report's
+// "## N. " sections). The Dunor quarter report's checks take its lines and
+// language, each group of sections in a file of its own; the whole region's
+// checks take one Document each, any district's report or the regional one,
+// in either language.
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
+
+// A figure as a report prints it: English "1,581" and "35.3", French
+// "1 581" and "35,3" (a no-break space between the groups); the stars of
+// its bold passed. None for a dash or any other text.
+std::optional<double> printed_number(std::string text, bool fr);
+
+// One written report: whose it is, its language, its lines, and the data
+// tree it was written from, whose exports a check counts again with lines
+// of its own.
+struct Document {
+    std::string district;  // as the regional report names it ("Upper Wendle"); "REGION" for the regional report
+    std::string file;      // as the files name it ("Upper_Wendle"); "REGION" for the regional report
+    bool fr = false;
+    std::vector<std::string> lines;
+    std::filesystem::path tree;
+
+    bool regional() const { return district == "REGION"; }
+    std::optional<double> number(std::string text) const { return printed_number(std::move(text), fr); }
+};
 
 // The body lines of a report section: after its "## " heading, up to the
 // next one (its closing empty line left out).
@@ -39,15 +62,27 @@ void check_surveillance_section(const std::vector<std::string>& lines, bool fr);
 void check_resource_sections(const std::vector<std::string>& lines, bool fr);
 // Section 20 (health financing) and the recommendations.
 void check_finance_and_recommendations(const std::vector<std::string>& lines, bool fr);
+// Section 10's TB cohort of one district's report against the district's
+// cohort export under its data tree: every line recording more outcomes
+// than cases named as a figure to validate, and the rates that read it; the
+// cases without an outcome counted line by line.
+void check_tb_cohort_lines(const Document& d);
+// Section 7's wastage table of one district's report: every wastage over a
+// facility's stock card that closed a month below zero (opening + received
+// - used, recomputed from the district's month exports of 2026Q1 under its
+// data tree, one value per DHIS2 key) reads to validate, and the note under
+// the table names the card: the facility, the vaccine, each such month and
+// its closing.
+void check_wastage_over_cards_below_zero(const Document& d);
 
 // The shares whose part cannot exceed its whole and every chart's labels
-// (shares_checks.cpp), in an English or a French report (`fr`).
+// (shares_checks.cpp), of one document in either language.
 // Each such share printed above 100 % or below 0 that is not marked to
 // validate (where it stands, or by a note of its block naming it) or that
-// is graded good (a green or blue cell, a sentence praising it): "what:
+// is graded good (a cell in green or blue, a sentence praising it): "what:
 // where: figure".
-std::vector<std::string> shares_out_of_bounds(const std::vector<std::string>& lines, bool fr);
-void check_shares_within_wholes(const std::vector<std::string>& lines, bool fr);
+std::vector<std::string> shares_out_of_bounds(const Document& d);
+void check_shares_within_wholes(const Document& d);
 
 // One value a chart draws, as its picture's chart data holds it.
 struct ChartValue {
@@ -70,19 +105,13 @@ std::vector<Chart> charts_of(const std::vector<std::string>& lines, const std::f
 // exceed its whole lying above 100 or below 0 is not drawn green but in the
 // series its legend names to validate, and its chart's caption (or a note
 // of its block) names it to validate.
-void check_chart_labels(const std::vector<std::string>& lines, bool fr, const std::filesystem::path& reports);
+void check_chart_labels(const Document& d);
 
-// A facility whose birth declarations transmitted exceed its live births.
-struct Excess {
-    std::string name;
-    double declared = 0, births = 0;
-};
-// Section 13 of a report written from the data tree `tree` (its month
-// files of 2026Q1 counted again by the check's own lines) against each
-// facility that declared more births than it recorded: a district's report
-// (`file`, its name in the files) names each of its own to validate, its
-// chart draws each one's own share, and the share section 4 states is
-// marked; the regional report (`file` "REGION") names each one within its
-// district ("District Cresswold, CMA Calaba (189 of 81)").
-void check_declarations_over_births(const std::vector<std::string>& lines, bool fr, const std::filesystem::path& tree,
-                                    const std::string& file);
+// Section 13 against each facility that declared more births than it
+// recorded, counted again from the document's data tree (its month files
+// of 2026Q1, by the check's own lines): a district's report names each of
+// its own to validate, its chart draws each one's own share and the share
+// section 4 states is marked; the regional report names each one within
+// its district ("District Cresswold, CMA Calaba (189 of 81)").
+void check_declarations_over_births(const Document& d);
+

@@ -27,48 +27,61 @@ using Lines = std::vector<std::string>;
 // The words of one report language.
 struct Words {
     Regex percent;  // a printed percentage, its number as group 1
-    Regex change;   // a change between two figures, which may pass 100 %
-    Regex mark;     // a figure to validate
-    Regex praise;   // a share judged good in a sentence (in lower case: no name)
-    Regex share;    // a chart of percentages
+    // What a share whose part cannot exceed its whole is said of, in a
+    // sentence or by its table's column and row.
+    Regex capped;
+    Regex change;  // a change or a comparison, which may pass 100 %
+    Regex mark;    // a figure to validate
+    Regex praise;  // a share judged good in a sentence (in lower case: no name)
+    Regex share;   // a chart of percentages
 };
 
 const Words& words(bool fr) {
     static const Words en{
         Regex(R"((-?\d[\d,]*(?:\.\d+)?)%)"),
+        Regex("cure rate|treatment success|positivity|were tested|tested \\||Tested|test-before-treat|testing covered|"
+              "treated with|received injectable|Severe cases|collected their results|put on treatment|PCR-tested|"
+              "tested for HIV|collected units|Units tested|live births were declared|declared|who delivered in facility|"
+              "of mothers|post-natal mothers|returned for|iron/folic|newborn post-natal care|Follow-up between|"
+              "low-birth-weight|completeness|timeliness|availability|of all consultations|of top-ten|of all notifications|"
+              "of methods provided|syphilis|haemoglobin|hepatitis B|attributed to a specific cause|CFR|case-fatality|"
+              "Share|registered cases|cases with an outcome|post-natal care of the mother|post-natal care of the newborn",
+              Regex::IGNORECASE),
         Regex("increase|decrease|rose|fell|compared with|higher|lower|exceed", Regex::IGNORECASE),
-        Regex("to validate|verify recording|recording gap|recording must be verified", Regex::IGNORECASE),
+        Regex("to validate|à valider|verify recording|recording gap|recording must be verified", Regex::IGNORECASE),
         Regex(R"(\bgood\b|\bstrong\b|\bmeeting\b|on track|on target)"),
         Regex(R"(%|\brate\b|percentage|coverage)", Regex::IGNORECASE),
     };
+    // French figures group their digits with a no-break space, which also
+    // stands before the per cent sign (a percentage with a plain space or
+    // none before its sign is read all the same).
     static const Words french{
-        Regex(R"((-?\d(?:[\d\x{00A0}\x{202F}]*\d)?(?:,\d+)?)[\x{00A0}\x{202F}]?%)"),
-        Regex(R"(hausse|baisse|augment|diminu|par rapport|plus élevé|plus faible|dépass)", Regex::IGNORECASE),
-        Regex(R"(à valider|vérifier l'enregistrement|écart d'enregistrement|doit être vérifié)", Regex::IGNORECASE),
+        Regex("(-?\\d[\\d\u00A0]*(?:,\\d+)?)[\u00A0 ]?%"),
+        Regex("taux de guérison|succès thérapeutique|positivité|ont été testé|testés \\||testé|tester-avant-traiter|\\ba couvert\\b|"
+              "traités par|antipaludiques injectables|Cas graves|retiré leurs résultats|sous traitement|PCR|"
+              "testés pour le VIH|testés au VIH|poches prélevées|Poches testées|naissances vivantes ont été déclarées|déclaré|"
+              "ayant accouché en formation|des mères|en post-partum|sont revenues pour|fer/acide folique|"
+              "soins postnatals du nouveau-né|suivi entre le jour|faible poids de naissance|complétude|promptitude|"
+              "disponibilité|de toutes consultations|de toutes les consultations|du top|de toutes les notifications|"
+              "des méthodes fournies|syphilis|hémoglobine|hépatite B|attribués à une cause|Létalité|"
+              "\\bPart\\b|cas enregistrés|cas avec un résultat|soins postnatals de la mère",
+              Regex::IGNORECASE),
+        Regex("hausse|baisse|augment|diminu|par rapport|comparé|plus élevée?s? que|plus faibles? que|dépass|excède",
+              Regex::IGNORECASE),
+        Regex("à valider|vérifier l'enregistrement|écart d'enregistrement|enregistrement diagnostique doit être vérifié",
+              Regex::IGNORECASE),
         Regex(R"(\bbonne\b|\bsolide\b|atteignant|en bonne voie|sur la cible)"),
         Regex(R"(%|\btaux\b|pourcentage|couverture)", Regex::IGNORECASE),
     };
     return fr ? french : en;
 }
 
-// A printed number of the report's language as a value: "1,581.5" /
-// "1 581,5"; none for any other text.
-std::optional<double> value_of(std::string text, bool fr) {
-    std::string digits;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (text.compare(i, 2, "\xC2\xA0") == 0) ++i;
-        else if (text.compare(i, 3, "\xE2\x80\xAF") == 0) i += 2;
-        else if (c == ',') { if (fr) digits += '.'; }
-        else if (c == ' ' || c == '*') {}
-        else digits += c;
-    }
-    if (digits.empty() || digits.find_first_not_of("-0123456789.") != std::string::npos) return std::nullopt;
-    try {
-        return std::stod(digits);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+// A printed number of the report's language as a value, a sign before it
+// kept: "-27", "1,581.5", French "1 581,5"; none for any other text.
+std::optional<double> value_of(const std::string& text, bool fr) {
+    const bool negative = text.starts_with("-");
+    const std::optional<double> v = printed_number(negative ? text.substr(1) : text, fr);
+    return v && negative ? std::optional<double>(-*v) : v;
 }
 
 std::string without_grade(std::string cell) {
@@ -99,35 +112,13 @@ bool named_to_validate(const Lines& lines, const std::string& name, bool fr) {
     });
 }
 
-// What a share whose part cannot exceed its whole is said of, in a sentence
-// or by its table's column and row.
-const Regex& part_share_words(bool fr) {
-    static const Regex en(
-        "cure rate|treatment success|positivity|were tested|tested \\||Tested|test-before-treat|testing covered|"
-        "treated with|received injectable|Severe cases|collected their results|put on treatment|PCR-tested|"
-        "tested for HIV|collected units|Units tested|live births were declared|declared|who delivered in facility|"
-        "of mothers|post-natal mothers|returned for|iron/folic|newborn post-natal care|Follow-up between|"
-        "low-birth-weight|completeness|timeliness|availability|of all consultations|of top-ten|of all notifications|"
-        "of methods provided|syphilis|haemoglobin|hepatitis B|attributed to a specific cause|CFR|case-fatality|"
-        "Share|registered cases|cases with an outcome",
-        Regex::IGNORECASE);
-    static const Regex french(
-        "taux de guérison|succès thérapeutique|positivité|ont été testé|Testés \\||Testés|tester-avant-traiter|"
-        "test a couvert|traités par|injectables|Cas graves|% graves|retiré leurs résultats|sous traitement \\(|"
-        "testés par PCR|testés pour le VIH|poches|déclarées|ayant accouché en formation|des mères|"
-        "mères en post-partum|sont revenues|fer/acide folique|soins postnatals du nouveau-né|suivi entre|"
-        "faible poids|complétude|promptitude|disponibilité|de toutes les consultations|du top|"
-        "de toutes les notifications|des méthodes fournies|syphilis|hémoglobine|hépatite B|cause précise|"
-        "létalité|cas enregistrés|cas avec un résultat",
-        Regex::IGNORECASE);
-    return fr ? french : en;
-}
-
 }  // namespace
 
-std::vector<std::string> shares_out_of_bounds(const Lines& lines, bool fr) {
+std::vector<std::string> shares_out_of_bounds(const Document& d) {
+    const Lines& lines = d.lines;
+    const bool fr = d.fr;
     const Words& w = words(fr);
-    const Regex& capped = part_share_words(fr);
+    const Regex& capped = w.capped;
     std::vector<std::string> out;
     const auto judge = [&](std::size_t i, const std::string& where, const std::string& figure, bool graded_good) {
         if (!marked_in_block(lines, i, figure, fr)) out.push_back("not marked to validate: " + where + ": " + figure);
@@ -174,8 +165,8 @@ std::vector<std::string> shares_out_of_bounds(const Lines& lines, bool fr) {
     return out;
 }
 
-void check_shares_within_wholes(const Lines& lines, bool fr) {
-    for (const std::string& fault : shares_out_of_bounds(lines, fr))
+void check_shares_within_wholes(const Document& d) {
+    for (const std::string& fault : shares_out_of_bounds(d))
         ADD_FAILURE() << "a share whose part cannot exceed its whole, " << fault;
 }
 
@@ -224,9 +215,11 @@ std::vector<Chart> charts_of(const Lines& lines, const fs::path& reports) {
     return out;
 }
 
-void check_chart_labels(const Lines& lines, bool fr, const fs::path& reports) {
-    const Regex& capped = part_share_words(fr);
-    for (const Chart& chart : charts_of(lines, reports)) {
+void check_chart_labels(const Document& d) {
+    const Lines& lines = d.lines;
+    const bool fr = d.fr;
+    const Regex& capped = words(fr).capped;
+    for (const Chart& chart : charts_of(lines, d.tree / "reports")) {
         SCOPED_TRACE(chart.caption);
         EXPECT_TRUE(chart.read) << "a figure whose picture carries no chart data: " << chart.picture;
         // A chart of shares of that kind: its caption or title says what of,
@@ -252,6 +245,12 @@ void check_chart_labels(const Lines& lines, bool fr, const fs::path& reports) {
 }
 
 namespace {
+
+// A facility whose birth declarations transmitted exceed its live births.
+struct Excess {
+    std::string name;
+    double declared = 0, births = 0;
+};
 
 // The facilities of each district whose birth declarations transmitted over
 // the quarter exceed the live births recorded in them (a recorded 0 too; a
@@ -303,11 +302,13 @@ const std::map<std::string, std::vector<Excess>>& declarations_over_births(const
 
 }  // namespace
 
-void check_declarations_over_births(const Lines& lines, bool fr, const fs::path& tree, const std::string& file) {
-    const auto& over = declarations_over_births(tree);
+void check_declarations_over_births(const Document& d) {
+    const Lines& lines = d.lines;
+    const bool fr = d.fr;
+    const auto& over = declarations_over_births(d.tree);
     const Lines section = section_body(lines, "13.");
     ASSERT_FALSE(section.empty());
-    if (file == "REGION") {
+    if (d.regional()) {
         // The regional report names each facility within its district, whose
         // figure counts it.
         for (const auto& [district, facilities] : over)
@@ -325,9 +326,9 @@ void check_declarations_over_births(const Lines& lines, bool fr, const fs::path&
     // Section 13 prints the district's rate, which counts each facility
     // over its live births: its note names them, and its chart draws each
     // one's own share, never a capped one.
-    const auto at = over.find(file);
+    const auto at = over.find(d.file);
     if (at == over.end()) return;
-    const std::vector<Chart> charts = charts_of(section, tree / "reports");
+    const std::vector<Chart> charts = charts_of(section, d.tree / "reports");
     for (const Excess& e : at->second) {
         EXPECT_TRUE(named_to_validate(section, e.name, fr))
             << "13. a facility with more birth declarations than live births, not named to validate: " << e.name

@@ -339,6 +339,33 @@ TEST_F(HalvernCommandLine, AFailureIsReportedAsAnError) {
     EXPECT_TRUE(r.errors.starts_with("halvern: error: ")) << r.errors;
 }
 
+TEST_F(HalvernCommandLine, ARunThatFailsAfterTheSweepKeepsTheTreesEarlierExport) {
+    with_documents();
+    const std::string earlier = "dataelement,period,orgunit,categoryoptioncombo,value\nDE1,202601,F1,C1,27\n";
+    const std::string fresh = "dataelement,period,orgunit,categoryoptioncombo,value\nDE1,202601,F1,C1,-Infinity\n";
+    const fs::path tree_file = data() / "202601" / "LM_202601_Dunor.csv";
+    t::halvern::write_bytes(tree_file, earlier);
+    t::halvern::write_bytes(downloads() / "LM_202601_Dunor.csv", fresh);
+    // Reference metadata that cannot be read: the month's parse fails, after
+    // the sweep has moved the fresh export in.
+    t::halvern::write_bytes(data() / "_metadata" / "orgunit_tree_LM.json", "[");
+    const auto r = run({"Dunor", "202601"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_TRUE(r.errors.starts_with("halvern: error: ")) << r.errors;
+    EXPECT_NE(r.output.find("[ingest] moved 1 freshly-fetched file(s) into the data tree\n"), std::string::npos)
+        << r.output;
+    EXPECT_NE(r.output.find("[ingest] the run ended with an error: " + path_text(downloads() / "LM_202601_Dunor.csv") +
+                            " is back in Downloads; the data tree keeps its earlier " + path_text(tree_file) + "\n"),
+              std::string::npos)
+        << r.output;
+    EXPECT_EQ(corvane::base::read_file(tree_file), earlier);
+    EXPECT_EQ(corvane::base::read_file(downloads() / "LM_202601_Dunor.csv"), fresh);
+    // The next run meets the earlier export, and the download again.
+    const auto again = run({"Dunor", "202601"});
+    EXPECT_EQ(again.status, 1);
+    EXPECT_EQ(corvane::base::read_file(tree_file), earlier);
+}
+
 TEST_F(HalvernCommandLine, AllStopsAtTheFirstDistrictThatFails) {
     // District_Ash_Vale comes first by name; its document is no JSON.
     with_documents();

@@ -37,8 +37,11 @@ TEST(HalvernParse, MonthEqualsItsGoldenDocuments) {
     std::ostringstream out;
     parse::aggregate("202601", out);
     const fs::path dir = tree.root() / "202601" / "out";
-    // Ash Vale's export repeats three keys: each counts once.
-    EXPECT_EQ(out.str(), "parsed 20 numeric values from 3 files (4 non-numeric skipped)\n"
+    // Ash Vale's export repeats three keys: each counts once. Its "nan" is
+    // no number: named, and listed in its district's document.
+    EXPECT_EQ(out.str(), "[warn] 202601: 'nan' is no number \u2014 left out of District Ash Vale, CSI Gamma, "
+                         "Adresses visit\u00e9es (default), 202601\n"
+                         "parsed 19 numeric values from 3 files (5 non-numeric skipped)\n"
                          "districts written: 3, region indicators: 8\n"
                          "output: " + corvane::base::path_text(dir) + "\n");
     expect_golden(dir / "District_Dunor.json", "parse/District_Dunor.json");
@@ -175,7 +178,7 @@ TEST(HalvernParse, AParseCutShortIsDoneAgain) {
 
     std::ostringstream out;
     EXPECT_TRUE(corvane::legacy::halvern::generate::ensure_period("202601", out));
-    EXPECT_TRUE(out.str().starts_with("[parse] 202601\nparsed 20 numeric values from 3 files")) << out.str();
+    EXPECT_TRUE(out.str().starts_with("[parse] 202601\n[warn] 202601: 'nan' is no number")) << out.str();
     expect_golden(dir / "REGION.json", "parse/REGION.json");
     EXPECT_TRUE(corvane::legacy::halvern::generate::has_output("202601"));
     // A merge cut short the same way is merged again.

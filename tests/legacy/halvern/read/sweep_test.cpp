@@ -276,3 +276,60 @@ TEST(HalvernSweep, TwoSweepsOfOneDownloadsFolderAtOnce) {
         landed += e.is_regular_file() && corvane::base::path_text(e.path().filename()).starts_with("LM_") ? 1 : 0;
     EXPECT_EQ(landed, count);
 }
+
+TEST(HalvernSweep, ARunThatEndsWithAnErrorGetsBackTheExportsItsSweepReplaced) {
+    // The tree's earlier export, and two downloads of its name (the newest
+    // replacing the older one, as a same-name download does); a first
+    // export of another month, which replaces nothing.
+    ScratchTree tree;
+    put_fixture_metadata(tree);
+    const std::string earlier = "dataelement,period,orgunit,categoryoptioncombo,value\nDE1,202601,F1,C1,27\n";
+    const std::string older = "dataelement,period,orgunit,categoryoptioncombo,value\nDE1,202601,F1,C1,28\n";
+    const std::string newest = "dataelement,period,orgunit,categoryoptioncombo,value\nDE1,202601,F1,C1,-Infinity\n";
+    const fs::path tree_file = tree.put("202601/LM_202601_Dunor.csv", earlier);
+    tree.put("202601/out/District_Dunor.json", "{}");
+    const fs::path first = download(tree, "LM_202601_Dunor.csv", older, 30);
+    const fs::path copy = download(tree, "LM_202601_Dunor (1).csv", newest, 1);
+    download(tree, "LM_202602_Dunor.csv", earlier, 1);
+
+    generate::SweptFiles swept;
+    std::ostringstream out;
+    EXPECT_EQ(generate::ingest_downloads(out, &swept), 3);
+    EXPECT_EQ(corvane::base::read_file(tree_file), newest);
+    // The run read the new export, then ended with an error.
+    tree.put("202601/out/District_Dunor.json", "{}");
+    std::ostringstream back;
+    swept.take_back(back);
+    EXPECT_EQ(back.str(), "[ingest] the run ended with an error: " + corvane::base::path_text(copy) +
+                              " is back in Downloads; the data tree keeps its earlier " +
+                              corvane::base::path_text(tree_file) + "\n" +
+                              "[ingest] the run ended with an error: " + corvane::base::path_text(first) +
+                              " is back in Downloads; the data tree keeps its earlier " +
+                              corvane::base::path_text(tree_file) + "\n");
+    EXPECT_EQ(corvane::base::read_file(tree_file), earlier);
+    EXPECT_EQ(corvane::base::read_file(copy), newest);
+    EXPECT_EQ(corvane::base::read_file(first), older);
+    EXPECT_TRUE(fs::exists(tree.root() / "202602" / "LM_202602_Dunor.csv")) << "it replaced no export";
+    EXPECT_FALSE(fs::exists(tree.root() / "202601" / "out" / "District_Dunor.json")) << "made from the new export";
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(tree.root() / "202601")) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1u) << "nothing left beside the export";
+}
+
+TEST(HalvernSweep, ARunThatEndsWellLetsTheReplacedExportGo) {
+    ScratchTree tree;
+    put_fixture_metadata(tree);
+    const std::string earlier = "dataelement,period,orgunit,categoryoptioncombo,value\nDE1,202601,F1,C1,27\n";
+    const std::string fresh = "dataelement,period,orgunit,categoryoptioncombo,value\nDE1,202601,F1,C1,29\n";
+    const fs::path tree_file = tree.put("202601/LM_202601_Dunor.csv", earlier);
+    download(tree, "LM_202601_Dunor.csv", fresh);
+    generate::SweptFiles swept;
+    std::ostringstream out;
+    EXPECT_EQ(generate::ingest_downloads(out, &swept), 1);
+    swept.keep();
+    EXPECT_EQ(corvane::base::read_file(tree_file), fresh);
+    std::size_t files = 0;
+    for (const auto& e : fs::directory_iterator(tree.root() / "202601")) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1u);
+    EXPECT_TRUE(fs::is_empty(tree.downloads()));
+}

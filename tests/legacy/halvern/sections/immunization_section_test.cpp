@@ -610,6 +610,113 @@ TEST_F(HalvernImmunization, WastageGrades) {
     EXPECT_TRUE(has_line(lines, "| F1 | \u2014 | \u2014 | \u2014 | {{G}}0" + nb("_%") + " |"));
 }
 
+// A month's card that used more doses than it held (its opening and what it
+// received) closes below zero: the doses consumed are not what left it, so
+// no wastage read over it is a fact. Opening 45, received 59, 295 used:
+// -191, against 110 doses given (a 63% wastage as it stood).
+TEST_F(HalvernImmunization, WastageOverACardThatClosedBelowZeroIsToValidate) {
+    const char* OPENING = "Stock au d\u00E9but du mois";
+    const char* RECEIVED = "Quantit\u00E9 re\u00E7ue";
+    struct Case {
+        const char* what;
+        std::vector<Json> stock;   // the stock lines of F1 (Penta unless named)
+        std::string f1_row;        // F1's row of the table
+        std::string note;          // the card's note, or "" for none
+    };
+    const std::vector<Case> cases = {
+        {"closed at -191",
+         {row(STOCK_PENTA, {{"F1", 45}}, OPENING), row(STOCK_PENTA, {{"F1", 59}}, RECEIVED),
+          row(STOCK_PENTA, {{"F1", 295}}, CONSUMED)},
+         "| F1 | {{R}}To validate | \u2014 | \u2014 | \u2014 |",
+         "(Penta: -191 in Mar 2026)"},
+        {"closed at 0: a fact",
+         {row(STOCK_PENTA, {{"F1", 10}}, OPENING), row(STOCK_PENTA, {{"F1", 290}}, RECEIVED),
+          row(STOCK_PENTA, {{"F1", 300}}, CONSUMED)},
+         "| F1 | {{R}}63% | \u2014 | \u2014 | \u2014 |", ""},
+        {"no opening reported: no card",
+         {row(STOCK_PENTA, {{"F1", 59}}, RECEIVED), row(STOCK_PENTA, {{"F1", 295}}, CONSUMED)},
+         "| F1 | {{R}}63% | \u2014 | \u2014 | \u2014 |", ""},
+        {"nothing received: the opening alone",
+         {row(STOCK_PENTA, {{"F1", 200}}, OPENING), row(STOCK_PENTA, {{"F1", 201}}, CONSUMED)},
+         "| F1 | {{R}}To validate | \u2014 | \u2014 | \u2014 |", "(Penta: -1 in Mar 2026)"},
+        {"an opening below zero, a few doses used",
+         {row(STOCK_PENTA, {{"F1", -50}}, OPENING), row(STOCK_PENTA, {{"F1", 60}}, RECEIVED),
+          row(STOCK_PENTA, {{"F1", 220}}, CONSUMED)},
+         "| F1 | {{R}}To validate | \u2014 | \u2014 | \u2014 |", "(Penta: -210 in Mar 2026)"},
+        {"the BCG card below zero, the Penta one not",
+         {row(STOCK_PENTA, {{"F1", 100}}, OPENING), row(STOCK_PENTA, {{"F1", 50}}, RECEIVED),
+          row(STOCK_PENTA, {{"F1", 120}}, CONSUMED), row(STOCK_BCG, {{"F1", 5}}, OPENING),
+          row(STOCK_BCG, {{"F1", 120}}, CONSUMED)},
+         "| F1 | {{G}}8% | \u2014 | {{R}}To validate | \u2014 |", "(BCG: -115 in Mar 2026)"},
+        {"the card of a vaccine with no wastage rate",
+         {row(STOCK_PENTA, {{"F1", 100}}, OPENING), row(STOCK_PENTA, {{"F1", 50}}, RECEIVED),
+          row(STOCK_PENTA, {{"F1", 120}}, CONSUMED), row(STOCK_PCV, {{"F1", -5}}, OPENING),
+          row(STOCK_PCV, {{"F1", 0}}, CONSUMED)},
+         "| F1 | {{G}}8% | \u2014 | \u2014 | \u2014 |", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Json> entries = {row(BCG, {{"F1", 100}, {"F2", 100}}), row(PENTA1, {{"F1", 40}, {"F2", 40}}),
+                                     row(PENTA2, {{"F1", 35}, {"F2", 35}}), row(PENTA3, {{"F1", 35}, {"F2", 35}}),
+                                     // F2's card holds: its wastage stays a fact.
+                                     row(STOCK_PENTA, {{"F2", 20}}, OPENING), row(STOCK_PENTA, {{"F2", 100}}, RECEIVED),
+                                     row(STOCK_PENTA, {{"F2", 110}}, CONSUMED)};
+        entries.insert(entries.end(), c.stock.begin(), c.stock.end());
+        const auto lines = month(entries);
+        const auto rows = table_after(lines, "### Vaccine wastage rate per health facility");
+        EXPECT_NE(std::find(rows.begin(), rows.end(), c.f1_row), rows.end()) << ::testing::PrintToString(rows);
+        EXPECT_NE(std::find(rows.begin(), rows.end(), "| F2 | {{G}}0% | \u2014 | \u2014 | \u2014 |"), rows.end())
+            << ::testing::PrintToString(rows);
+        const std::string note = "_Figure to validate: wastage over a stock card that closed below zero, more doses "
+                                 "used than the card held, at F1 " +
+                                 c.note + ". Check the recording with the facilities before publication._";
+        if (c.note.empty()) EXPECT_FALSE(any_contains(lines, "closed below zero")) << ::testing::PrintToString(lines);
+        else EXPECT_TRUE(has_line(lines, note)) << ::testing::PrintToString(lines);
+    }
+}
+
+// Over a quarter the card is read month by month, from the months'
+// documents: the quarter's sums hold no balance. January and February
+// closed below zero, March came back above.
+TEST_F(HalvernImmunization, AQuartersCardsAreReadMonthByMonth) {
+    const char* OPENING = "Stock au d\u00E9but du mois";
+    const char* RECEIVED = "Quantit\u00E9 re\u00E7ue";
+    const double opening[] = {45, -191, -146}, received[] = {59, 96, 200}, used[] = {295, 51, 40};
+    for (int m = 0; m < 3; ++m)
+        put_doc("20260" + std::to_string(m + 1), "District_Dunor",
+                document("District Dunor", {row(STOCK_PENTA, {{ALPHA, opening[m]}}, OPENING),
+                                            row(STOCK_PENTA, {{ALPHA, received[m]}}, RECEIVED),
+                                            row(STOCK_PENTA, {{ALPHA, used[m]}}, CONSUMED)},
+                         "20260" + std::to_string(m + 1)));
+    const std::vector<Json> quarter = {row(BCG, {{ALPHA, 300}}), row(PENTA1, {{ALPHA, 50}}),
+                                       row(PENTA2, {{ALPHA, 40}}), row(PENTA3, {{ALPHA, 40}}),
+                                       row(STOCK_PENTA, {{ALPHA, -292}}, OPENING),
+                                       row(STOCK_PENTA, {{ALPHA, 355}}, RECEIVED),
+                                       row(STOCK_PENTA, {{ALPHA, 386}}, CONSUMED)};
+    struct Case {
+        const char* lang;
+        std::string row, note;
+    };
+    const Case cases[] = {
+        {"en", "| CSI Alpha | {{R}}To validate | \u2014 | \u2014 | \u2014 |",
+         "_Figure to validate: wastage over a stock card that closed below zero, more doses used than the card held, "
+         "at CSI Alpha (Penta: -191 in Jan 2026, -146 in Feb 2026). Check the recording with the facilities before "
+         "publication._"},
+        {"fr", "| CSI Alpha | {{R}}\u00C0 valider | \u2014 | \u2014 | \u2014 |",
+         "_Chiffre \u00E0 valider : perte calcul\u00E9e sur une fiche de stock close sous z\u00E9ro, plus de doses "
+         "utilis\u00E9es que la fiche n'en d\u00E9tenait, \u00E0 CSI Alpha (Penta : -191 en janvier 2026, -146 en "
+         "f\u00E9vrier 2026). V\u00E9rifier l'enregistrement aupr\u00E8s des formations sanitaires avant "
+         "publication._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines = build(document("District Dunor", quarter, "2026Q1"), dpop_2026(), 3, "2026Q1");
+        EXPECT_TRUE(has_line(lines, c.row)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(has_line(lines, c.note)) << ::testing::PrintToString(lines);
+    }
+}
+
 TEST_F(HalvernImmunization, SameVisitGapAndSessions) {
     const std::string gap6 =
         "Vaccines administered at the same visit show discrepancies (OPV1 1,000 vs PCV13-1 940, a 6% gap), "

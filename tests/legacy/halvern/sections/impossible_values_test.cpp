@@ -3,7 +3,10 @@
 // hold (a count below zero, a part larger than its whole), a far-off one or
 // one with blanks: the export is parsed and the report written every time,
 // no such figure is printed without the mark to validate, and no figure is
-// missing without its note.
+// missing without its note. Then the lines other sections' figures are
+// computed from take a value that is no number (not finite, or too large to
+// count with), -0, a count below zero or one no register holds: the mark
+// stands in every section that shows a figure built on the changed value.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -46,6 +49,14 @@ const Line MONTH[] = {
     {"RMA2026_2.1_5.Nombre total de femmes en CPN ayant effectue un test de syphilis", 800, 850,
      "RMA2026_2.1_1.Nombre de femmes enceintes enregistrées en CPN1"},
     {"RMA2026_3.1_1.Nombre total d'accouchements effectues dans la formation sanitaire", 300, 250, ""},
+    {"RMA2026_3.1.2_3.Naissances vivantes enregistrees dans la formation sanitaire", 290, 245, ""},
+    {"RMA2026_3.1.2_5.Nombre de déclarations de naissances transmises", 200, 180, ""},
+    {"RMA2026_3.1.2_18.Nombre de femmes ayant accouché et ayant passé au moins 48 heures dans la formation", 250,
+     200, ""},
+    {"RMA2026_3.1.4_2.Nombre de femmes ayant bénéficié d'une consultation post natale entre le 6e et le 10e jour",
+     200, 150, ""},
+    {"RMA2026_3.1.4_4.Nombre de nouveau-nés ayant bénéficié d'au moins une consultation post natale dans les 48h",
+     280, 240, ""},
     {"RMA2026_6.1_1.Nombre de cas suspects de paludisme (simple ou grave)", 500, 400, ""},
     {"RMA2026_6.1_2.Nombre de cas suspects de paludisme ayant été testés (tout type de test)", 480, 390, ""},
     {"RMA2026_6.1_3.Nombre de cas de paludisme simple avec test positif", 200, 150,
@@ -71,6 +82,20 @@ const std::map<std::string, std::vector<std::string>> HEADLINES = {
     {"9.", {"CNLS_5.2.1_1."}},
     {"10.", {"RMA2026_5.6_1.", "RMA2026_5.6_5."}},
     {"14.", {"RMA2026_1.1_1.", "RMA2026_5.1_1."}},
+};
+
+// The lines other sections' figures are computed from, and the sections
+// (by their heading's number; "2." holds the key coverage indicators) that
+// show a figure built on each: a share, a rate, a coverage.
+const std::map<std::string, std::vector<std::string>> BUILT_ON = {
+    {"RMA2026_3.1_1.", {"2.", "4.", "5."}},          // facility deliveries
+    {"RMA2026_3.1.2_3.", {"4.", "6.", "13."}},       // facility live births
+    {"RMA2026_3.1.2_5.", {"4.", "13."}},             // birth declarations
+    {"RMA2026_3.1.2_18.", {"5."}},                   // 48 hours after delivery
+    {"RMA2026_3.1.4_2.", {"5."}},                    // post-natal consultation of the mother
+    {"RMA2026_3.1.4_4.", {"6."}},                    // post-natal consultation of the newborn
+    {"RMA2026_5.6_6.", {"10."}},                     // TB patients on treatment
+    {"RMA2026_1.1_1.", {"8.", "14."}},               // all consultations
 };
 
 const Line& line_of(const std::string& prefix) {
@@ -210,3 +235,69 @@ TEST_F(HalvernImpossibleValues, AReportIsWrittenAndEveryImpossibleFigureMarked) 
 }
 
 }  // namespace
+
+namespace {
+
+// The text less every quoted naming of `value`, as a note to validate names
+// the cell that held it.
+std::string without_named(std::string text, const std::string& value) {
+    const std::string named = "'" + value + "'";
+    for (std::size_t at; (at = text.find(named)) != std::string::npos;) text.erase(at, named.size());
+    return text;
+}
+
+}  // namespace
+
+TEST_F(HalvernImpossibleValues, FiguresBuiltOnAValueToValidateCarryTheMark) {
+    // A value no number: not finite, or too large for the report's sums and
+    // rates to stay finite; -0, which is 0; a count below zero and one no
+    // register holds.
+    struct Value {
+        const char* text;
+        bool no_number;
+    };
+    const Value values[] = {{"inf", true},  {"-inf", true},  {"-Infinity", true}, {"nan", true},  {"1e400", true},
+                            {"1e308", true}, {"-0", false}, {"-5000", false},     {"1e20", false}};
+    static const corvane::base::Regex no_number_word(R"(\b(nan|inf|infinity)\b)", corvane::base::Regex::IGNORECASE);
+    static const corvane::base::Regex negative_zero(R"((\*\*|\| |\()-0(\.0+)?(%|\)|\*\*| \|))");
+    static const corvane::base::Regex negative_share(R"(-[0-9][0-9.,]*%)");
+    const auto marked_in = [](const std::string& text) { return text.find("igure to validate") != std::string::npos; };
+    for (const auto& [prefix, sections] : BUILT_ON)
+        for (const Value& v : values) {
+            SCOPED_TRACE(std::string(line_of(prefix).element) + " = \"" + v.text + "\"");
+            std::string md;
+            ASSERT_NO_THROW(md = run(prefix, v.text));
+            const std::string shown = without_named(md, v.text);
+            EXPECT_FALSE(no_number_word.contains(shown)) << shown;
+            EXPECT_FALSE(negative_zero.contains(shown)) << shown;
+            std::istringstream lines(shown);
+            for (std::string line; std::getline(lines, line);) {
+                // A share below zero only as a figure to validate.
+                if (negative_share.contains(line))
+                    EXPECT_NE(line.find("igure to validate"), std::string::npos) << line;
+                if (v.no_number) EXPECT_FALSE(negative_share.contains(line)) << line;
+            }
+            if (v.no_number) {
+                EXPECT_NE(parsed.find("[warn] 202601: '" + std::string(v.text) + "' is no number"), std::string::npos)
+                    << parsed;
+                EXPECT_NE(parsed.find("(1 non-numeric skipped)"), std::string::npos) << parsed;
+            }
+            // -0 is 0: the report is the one of a 0.
+            if (std::string(v.text) == "-0") {
+                EXPECT_EQ(md, run(prefix, "0"));
+                continue;
+            }
+            const std::map<std::string, std::string> after = sections_of(md);
+            for (const std::string& section : sections) {
+                ASSERT_TRUE(after.contains(section)) << section;
+                const std::string& text = after.at(section);
+                EXPECT_TRUE(marked_in(text)) << section << "\n" << text;
+                // The note names the cell: its facility and its value.
+                if (v.no_number && section != "2.")
+                    EXPECT_NE(text.find("CSI Alpha, "), std::string::npos) << section << "\n" << text;
+                if (v.no_number && section != "2.")
+                    EXPECT_NE(text.find("'" + std::string(v.text) + "'"), std::string::npos) << section << "\n"
+                                                                                               << text;
+            }
+        }
+}

@@ -597,10 +597,8 @@ TEST_F(HalvernDeliveries, RegistrationShareCountingDeclarationsAboveLiveBirths) 
           "_Chiffre à valider : plus de déclarations de naissance transmises que de naissances vivantes enregistrées à "
           "CSI Beta (150 sur 100), que les chiffres du district comptent. Vérifier l'enregistrement auprès des "
           "formations sanitaires avant publication._"}},
-        {"a low share keeps its call to systematise", "en", row(CIV, {{ALPHA, 500}, {BETA, 101}}),
-         {"**60%** (figure to validate) of live births were declared to the civil status registry — registration "
-          "must be systematized at the maternity.",
-          "",
+        {"a low share to validate calls for nothing", "en", row(CIV, {{ALPHA, 500}, {BETA, 101}}),
+         {"**60%** (figure to validate) of live births were declared to the civil status registry.", "",
           "_Figure to validate: more birth declarations transmitted than live births recorded at CSI Beta (101 of "
           "100), which the district's figures count. Check the recording with the facilities before publication._"}},
         {"no facility above its births: a good practice", "en", row(CIV, {{ALPHA, 750}, {BETA, 100}}),

@@ -76,6 +76,7 @@ TEST_F(HalvernRhSections, MotherSentencesAtTheirBounds) {
         std::vector<Json> rows;
         std::string paragraph;
         std::string note = "";  // under the figure, for a share above 100 %
+        std::string marked = "";  // what the caption names to validate
     };
     const std::string none =
         " Post-partum Vitamin A and iron/folic-acid supplementation are not reported in the routine export for this "
@@ -89,12 +90,14 @@ TEST_F(HalvernRhSections, MotherSentencesAtTheirBounds) {
          "**80%** of women who delivered in facility stayed at least 48 hours under observation before discharge, as "
          "recommended." +
              none},
+        // More women than deliveries: the share is a figure to validate.
         {{row(STAY48, {{ALPHA, 130}})},
-         "**130%** of women who delivered in facility stayed at least 48 hours under observation before discharge, as "
-         "recommended." +
+         "**130%** (figure to validate) of women who delivered in facility stayed at least 48 hours under "
+         "observation before discharge, as recommended." +
              none,
          "_Figure to validate: shares above 100% of the facility deliveries: 48h stay after delivery (130%). Check "
-         "the recording with the facilities before publication._"},
+         "the recording with the facilities before publication._",
+         " \u2014 figure to validate: 48h stay after delivery"},
         {{row(PNC, {{ALPHA, 80}})},
          "**80%** of women who delivered in facility received a post-natal consultation (day 6–10)." + none},
         {{row(PNC, {{ALPHA, 79.9}})},
@@ -112,9 +115,8 @@ TEST_F(HalvernRhSections, MotherSentencesAtTheirBounds) {
         const auto lines = mother(rows);
         ASSERT_EQ(lines.size(), c.note.empty() ? 2u : 4u);
         EXPECT_EQ(lines[0], c.paragraph);
-        EXPECT_EQ(lines[1],
-                  "![Figure 1: Performance of district post-natal care of the mother (% of facility deliveries)]"
-                  "(figures/District_Dunor_202601/fig01.png)");
+        EXPECT_EQ(lines[1], "![Figure 1: Performance of district post-natal care of the mother (% of facility deliveries)" +
+                                c.marked + "](figures/District_Dunor_202601/fig01.png)");
         if (!c.note.empty()) EXPECT_EQ(lines[3], c.note);
         EXPECT_EQ(figures, 1);
     }
@@ -167,14 +169,16 @@ TEST_F(HalvernRhSections, NewbornSharesAtTheirBounds) {
          first + "**90.0%**. **50%** of low-birth-weight newborns benefited from Kangaroo Mother Care.",
          1},
         {{row(NB48, {{ALPHA, 90}}), row(KMC, {{ALPHA, 12}}), row(LBW, {{ALPHA, 10}})},
-         first + "**90.0%**. **120%** of low-birth-weight newborns benefited from Kangaroo Mother Care.",
+         first + "**90.0%**. **120%** (figure to validate) of low-birth-weight newborns benefited from Kangaroo Mother "
+                 "Care.",
          1,
          note("Kangaroo care (LBW) (120.0%)")},
-        // More newborns seen than born: the share stands as computed, with
-        // the note; one just above 100 keeps a decimal more than would write
-        // it 100.
+        // More newborns seen than born: the share stands as computed, marked,
+        // with the note; one just above 100 keeps a decimal more than would
+        // write it 100.
         {{row(NB48, {{ALPHA, 107.5}}), row(NB610, {{ALPHA, 100.01}})},
-         first + "**107.5%**. Follow-up between day 6 and 10 reached **100.0%**.",
+         first + "**107.5%** (figure to validate). Follow-up between day 6 and 10 reached **100.01%** (figure to "
+                 "validate).",
          1,
          note("PNC within 48h (107.5%), PNC day 6-10 (100.01%)")},
         {{row(NB48, {{ALPHA, 90}}), row(KMC, {{ALPHA, 12}})}, first + "**90.0%**.", 0},
@@ -393,12 +397,11 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
         {"189 declarations for 81 live births, the district at 70.5%",
          "en",
          {row(LIVEB, {{ALPHA, 81}, {BETA, 400}}), row(CIV, {{ALPHA, 189}, {BETA, 150}})},
-         {"Only **70.5%** (figure to validate) of the 481 facility live births were declared to the civil status "
-          "registry (339 declarations) and **0** death declarations were transmitted." +
-              reminder,
+         {"**70.5%** (figure to validate) of the 481 facility live births were declared to the civil status registry "
+          "(339 declarations) and **0** death declarations were transmitted.",
           "The weakest registration practice is at **CSI Beta** (37.5% of its live births declared).",
           "![Figure 1: Percentage of births declared to the civil status registry per facility, P — figure to "
-          "validate: CSI Alpha (233.3%)](figures/District_Dunor_202601/fig01.png)",
+          "validate: CSI Alpha](figures/District_Dunor_202601/fig01.png)",
           "",
           "_Figure to validate: more birth declarations transmitted than live births recorded at CSI Alpha (189 of "
           "81), which the district's figures count" + check},
@@ -406,16 +409,13 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
         {"the same in French",
          "fr",
          {row(LIVEB, {{ALPHA, 81}, {BETA, 400}}), row(CIV, {{ALPHA, 189}, {BETA, 150}})},
-         {"Seules **" + nb("70,5_%") +
+         {"**" + nb("70,5_%") +
               "** (chiffre à valider) des 481 naissances vivantes en formation ont été déclarées à l'état civil (339 "
-              "déclarations) et **0** déclarations de décès ont été transmises. Chaque maternité devrait remettre la "
-              "déclaration de naissance à la famille avant la sortie — l'enregistrement est un droit de l'enfant et "
-              "conditionne l'accès à l'école et aux services.",
+              "déclarations) et **0** déclarations de décès ont été transmises.",
           "La plus faible pratique d'enregistrement est à **CSI Beta** (" + nb("37,5_%") +
               " de ses naissances vivantes déclarées).",
           "![Figure 1: Pourcentage de naissances déclarées à l'état civil par formation, P — chiffre à valider : CSI "
-          "Alpha (" +
-              nb("233,3_%") + ")](figures/District_Dunor_202601_fr/fig01.png)",
+          "Alpha](figures/District_Dunor_202601_fr/fig01.png)",
           "",
           "_Chiffre à valider : plus de déclarations de naissance transmises que de naissances vivantes enregistrées à "
           "CSI Alpha (189 sur 81), que les chiffres du district comptent. Vérifier l'enregistrement auprès des "
@@ -429,7 +429,7 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
           "The weakest registration practice is at **CSI Alpha** (120.0% (figure to validate) of its live births "
           "declared).",
           "![Figure 1: Percentage of births declared to the civil status registry per facility, P — figure to "
-          "validate: CSI Alpha (120.0%), CSI Beta (150.0%)](figures/District_Dunor_202601/fig01.png)",
+          "validate: CSI Alpha, CSI Beta](figures/District_Dunor_202601/fig01.png)",
           "",
           "_Figure to validate: more birth declarations transmitted than live births recorded at CSI Alpha (12 of "
           "10), CSI Beta (30 of 20), which the district's figures count" + check},
@@ -455,6 +455,16 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
           "![Figure 1: Percentage of births declared to the civil status registry per facility, "
           "P](figures/District_Dunor_202601/fig01.png)"},
          {{BETA, 60, "60", green, ""}, {ALPHA, 80, "80", green, ""}}},
+        {"a low rate of no facility above its births: judged, and the reminder said",
+         "en",
+         {row(LIVEB, {{ALPHA, 10}, {BETA, 10}}), row(CIV, {{ALPHA, 7}, {BETA, 5}})},
+         {"Only **60.0%** of the 20 facility live births were declared to the civil status registry (12 declarations) "
+          "and **0** death declarations were transmitted." +
+              reminder,
+          "The weakest registration practice is at **CSI Beta** (50.0% of its live births declared).",
+          "![Figure 1: Percentage of births declared to the civil status registry per facility, "
+          "P](figures/District_Dunor_202601/fig01.png)"},
+         {{BETA, 50, "50", green, ""}, {ALPHA, 70, "70", green, ""}}},
         {"as many declarations as live births: a good figure",
          "en",
          {row(LIVEB, {{ALPHA, 10}, {BETA, 10}}), row(CIV, {{ALPHA, 10}, {BETA, 9}})},

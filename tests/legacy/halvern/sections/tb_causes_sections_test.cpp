@@ -465,11 +465,12 @@ TEST_F(HalvernTbCauses, TheCohortTableAndItsRatesStandOnOneCohort) {
     cohorts();
     // 33 cases registered, 35 outcomes recorded: the table's shares over
     // the 33, the excess named, and the success rate no fact but a figure
-    // to validate with that reason.
+    // to validate with the line's reason.
     cohort_file("2025", {{"cohC", "default", 33}, {"resC", "gue", 25}, {"resC", "ter", 7}, {"resC", "dec", 3}});
     auto lines = tb(tb_quarter());
     EXPECT_TRUE(holds(lines, "success rate** (cured + completed, all forms) is a **figure to validate** (32 cured or "
-                             "completed of 33 cases: the outcomes recorded (35) exceed the registered cohort (33))."));
+                             "completed of 33 cases: the outcomes recorded on the line New clinically diagnosed "
+                             "cases (35) exceed its registered cases (33))."));
     EXPECT_FALSE(holds(lines, "**97%**"));
     EXPECT_TRUE(holds(lines, "| {{G}}Cured | 25 | 76% |"));
     EXPECT_TRUE(holds(lines, "| {{G}}Completed | 7 | 21% |"));
@@ -487,12 +488,15 @@ TEST_F(HalvernTbCauses, TheCohortTableAndItsRatesStandOnOneCohort) {
 
 TEST_F(HalvernTbCauses, CohortYearFallsBackAndRatesAreGuarded) {
     cohorts();
-    // 2026 registered nothing: the 2025 cohort, named in the opening.
+    // 2026 registered nothing: the 2025 cohort, named in the opening. Its
+    // clinical line records 21 outcomes for 20 cases: the success rate that
+    // reads it is no fact.
     auto lines = tb(tb_quarter());
     EXPECT_TRUE(holds(lines, "From the PNLT quarterly cohort data (2025 cohort — the most recent with evaluated "
                              "outcomes), the **cure rate** (bacteriologically-confirmed cases) was **75%** (30 cured "
                              "of a 40-case cohort) and the **treatment success rate** (cured + completed, all forms) "
-                             "was **80%** against the 90% End-TB target."));
+                             "is a **figure to validate** (48 cured or completed of 60 cases: the outcomes recorded on "
+                             "the line New clinically diagnosed cases (21) exceed its registered cases (20))."));
     i18n::set_lang("fr");
     lines = tb(tb_quarter());
     EXPECT_TRUE(holds(lines, nb("(cohorte 2025 — la plus récente avec résultats évalués)")));
@@ -674,7 +678,7 @@ TEST_F(HalvernTbCauses, CohortRatesAndSharesStandOnTheCasesTheirLabelsName) {
           "of a 54-case cohort)",
           "and the **treatment success rate** (cured + completed, all forms, of the 105 registered cases) was **59%** "
           "against the 90% End-TB target.",
-          "The file holds no results line for the cohort's Rechutes (cas confirmés bactériologiquement) (31).",
+          "The file holds no results line for the cohort's Relapses (bacteriologically confirmed cases) (31).",
           "| Treatment outcome | Cases | Share of the 105 registered cases |", "| {{G}}Cured | 39 | 37% |",
           "| {{G}}Completed | 23 | 22% |", "| {{R}}Died | 3 | 3% |",
           "| Not evaluated (no outcome recorded) | 40 | 38% |"}},
@@ -737,9 +741,11 @@ TEST_F(HalvernTbCauses, ARateThatCannotPassAHundredIsAFigureToValidateWhenTheOut
          {{"cohB", "default", 16}, {"cohC", "default", 10}, {"resB", "gue", 18}, {"resB", "dec", 6},
           {"resC", "ter", 5}},
          {"the **cure rate** (bacteriologically-confirmed cases) is a **figure to validate** (18 cured of a 16-case "
-          "cohort: more cured than the cohort holds; the outcomes recorded (29) exceed the registered cohort (26))",
+          "cohort: more cured than the cohort holds; the outcomes recorded on the line New bacteriologically "
+          "confirmed cases (24) exceed its registered cases (16))",
           "and the **treatment success rate** (cured + completed, all forms) is a **figure to validate** (23 cured or "
-          "completed of 26 cases: the outcomes recorded (29) exceed the registered cohort (26)).",
+          "completed of 26 cases: the outcomes recorded on the line New bacteriologically confirmed cases (24) "
+          "exceed its registered cases (16)).",
           "_Figure to validate: the outcomes recorded (29) exceed the registered cohort (26)."},
          {"**113%**", "**88%**"}},
         // Outcomes within the cohort: the rates as facts.
@@ -796,4 +802,84 @@ TEST_F(HalvernTbCauses, ACascadeCountNoRegisterCanHoldIsMarkedInTheSentenceTheCa
         for (const std::string& text : c.held) EXPECT_TRUE(holds(lines, text)) << text << "\n" << text_of(lines);
         for (const std::string& text : c.absent) EXPECT_FALSE(holds(lines, text)) << text << "\n" << text_of(lines);
     }
+}
+
+TEST_F(HalvernTbCauses, EachCohortLineIsJudgedOnItsOwnAndNoLineFillsAnothersGap) {
+    // New confirmed, new clinical and relapse cases; the relapses have no
+    // results line, so all their cases are without an outcome.
+    cohorts();
+    catalogue({{"cohB", "PNLT_4.2_TB_R_Cohorte_Nouveaux cas confirmés bactériologiquement"},
+               {"cohC", "PNLT_4.2_TB_R_Cohorte_Nouveaux cas diagnostiqués cliniquement"},
+               {"cohR", "PNLT_4.2_TB_R_Cohorte_Rechutes (cas confirmés bactériologiquement)"},
+               {"resB", "PNLT_4.2_TB_R_Résultats_Nouveaux cas confirmés bactériologiquement"},
+               {"resC", "PNLT_4.2_TB_R_Résultats_Nouveaux cas diagnostiqués cliniquement"}});
+    struct Case {
+        std::string what, lang;
+        std::vector<CohortRow> rows;
+        std::vector<std::string> held, absent;
+    };
+    const std::vector<Case> cases = {
+        // 23 outcomes on the 20 clinical cases: the relapses' gap does not
+        // hide them. The cure rate reads the confirmed line only; 5
+        // confirmed cases and the 10 relapses have no outcome (not 70 - 58).
+        {"a clinical line over, within the totals", "en",
+         {{"cohB", "default", 40}, {"cohC", "default", 20}, {"cohR", "default", 10}, {"resB", "gue", 30},
+          {"resB", "dec", 5}, {"resC", "gue", 15}, {"resC", "ter", 8}},
+         {"the **cure rate** (bacteriologically-confirmed cases whose results the file holds) was **75%** (30 cured of "
+          "a 40-case cohort)",
+          "and the **treatment success rate** (cured + completed, all forms, of the 70 registered cases) is a **figure "
+          "to validate** (53 cured or completed of 70 cases: the outcomes recorded on the line New clinically "
+          "diagnosed cases (23) exceed its registered cases (20)).",
+          "| Not evaluated (no outcome recorded) | 15 | 21% |",
+          "_Figure to validate: the outcomes recorded on the line New clinically diagnosed cases (23) exceed "
+          "its registered cases (20)."},
+         {"**76%**", "| Not evaluated (no outcome recorded) | 12 |", "exceed the registered cohort"}},
+        // 26 outcomes on the 24 new confirmed cases: the cure rate too.
+        {"a confirmed line over", "en",
+         {{"cohB", "default", 24}, {"cohC", "default", 20}, {"cohR", "default", 8}, {"resB", "gue", 14},
+          {"resB", "per", 12}, {"resC", "ter", 10}},
+         {"the **cure rate** (bacteriologically-confirmed cases whose results the file holds) is a **figure to "
+          "validate** (14 cured of a 24-case cohort: the outcomes recorded on the line New bacteriologically "
+          "confirmed cases (26) exceed its registered cases (24))",
+          "(24 cured or completed of 52 cases: the outcomes recorded on the line New bacteriologically "
+          "confirmed cases (26) exceed its registered cases (24)).",
+          "| Not evaluated (no outcome recorded) | 18 | 35% |"},
+         {"**58%**", "**46%**"}},
+        // The confirmed line over and the totals too (20 outcomes for 18
+        // cases): the clinical line's 2 and the relapses' 2 are without an
+        // outcome, a row where none stood.
+        {"the totals over", "en",
+         {{"cohB", "default", 10}, {"cohC", "default", 6}, {"cohR", "default", 2}, {"resB", "gue", 16},
+          {"resC", "ter", 2}, {"resC", "gue", 2}},
+         {"| Not evaluated (no outcome recorded) | 4 | 22% |",
+          "_Figure to validate: the outcomes recorded (20) exceed the registered cohort (18).",
+          "_Figure to validate: the outcomes recorded on the line New bacteriologically confirmed cases (16) "
+          "exceed its registered cases (10)."},
+         {"**160%**", "**111%**", "New clinically diagnosed cases (4) exceed"}},
+        {"every line within its cases", "en",
+         {{"cohB", "default", 40}, {"cohC", "default", 20}, {"cohR", "default", 10}, {"resB", "gue", 30},
+          {"resC", "ter", 20}},
+         {"was **75%** (30 cured of a 40-case cohort)", "was **71%** against the 90% End-TB target.",
+          "| Not evaluated (no outcome recorded) | 20 | 29% |"},
+         {"figure to validate"}},
+        {"a confirmed line over, in French", "fr",
+         {{"cohB", "default", 24}, {"cohC", "default", 20}, {"cohR", "default", 8}, {"resB", "gue", 14},
+          {"resB", "per", 12}, {"resC", "ter", 10}},
+         {"le **taux de guérison** (cas confirmés bactériologiquement dont le fichier donne les résultats) est un "
+          "**chiffre à valider** (14 guéris sur une cohorte de 24 cas : les résultats enregistrés sur la ligne "
+          "Nouveaux cas confirmés bactériologiquement (26) dépassent ses cas enregistrés (24))",
+          "| Non évalués (aucun résultat enregistré) | 18 | " + nb("35_%") + " |",
+          "_Chiffre à valider : les résultats enregistrés sur la ligne Nouveaux cas confirmés bactériologiquement "
+          "(26) dépassent ses cas enregistrés (24)."},
+         {nb("**58_%**")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        i18n::set_lang(c.lang);
+        cohort_file("2025", c.rows);
+        const auto lines = tb(tb_quarter());
+        for (const std::string& text : c.held) EXPECT_TRUE(holds(lines, text)) << text << "\n" << text_of(lines);
+        for (const std::string& text : c.absent) EXPECT_FALSE(holds(lines, text)) << text << "\n" << text_of(lines);
+    }
+    i18n::set_lang("en");
 }

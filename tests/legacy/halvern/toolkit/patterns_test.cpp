@@ -442,6 +442,8 @@ TEST(HalvernPatterns, CategoryPatternsReadTheCategoryName) {
         const char* category;
         bool consumed;
         bool rupture;
+        bool opening = false;
+        bool received = false;
     };
     const Row rows[] = {
         {"RMA2026_7.3_1.B.C.G", "Quantité consommée", true, false},
@@ -450,10 +452,17 @@ TEST(HalvernPatterns, CategoryPatternsReadTheCategoryName) {
         {"Quantité consommée de BCG", "Stock initial", false, false},
         {"RMA2026_7.5_3.Amoxicilline", "Nombre de jours de rupture", false, true},
         {"Jours de rupture de l'amoxicilline", "Stock disponible", false, false},
+        {"RMA2026_7.3_4.DTC-HepB-Hib", "Stock au début du mois", false, false, true, false},
+        {"RMA2026_7.3_4.DTC-HepB-Hib", "Stock au debut du mois", false, false, true, false},
+        {"RMA2026_7.3_4.DTC-HepB-Hib", "Stock à la fin du mois", false, false, false, false},
+        {"RMA2026_7.3_4.DTC-HepB-Hib", "Quantité reçue", false, false, false, true},
+        {"RMA2026_7.3_4.DTC-HepB-Hib", "Quantite recue", false, false, false, true},
     };
     for (const auto& r : rows) {
         EXPECT_EQ(halvern::CONSUMED_CAT_RX().contains(r.category), r.consumed) << r.element << " / " << r.category;
         EXPECT_EQ(halvern::RUPTURE_CAT_RX().contains(r.category), r.rupture) << r.element << " / " << r.category;
+        EXPECT_EQ(halvern::OPENING_CAT_RX().contains(r.category), r.opening) << r.element << " / " << r.category;
+        EXPECT_EQ(halvern::RECEIVED_CAT_RX().contains(r.category), r.received) << r.element << " / " << r.category;
     }
 }
 

@@ -1,0 +1,223 @@
+#include "legacy/halvern/toolkit/to_validate.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "base/markdown_safe.hpp"
+#include "base/unicode.hpp"
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/read/parse.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+namespace {
+
+// A line as a note names it: its display name, and its category where it
+// has one ("HPV [Received]"), as below_zero names it.
+std::string line_name(const Json& item) {
+    std::string line = disp(item.value("element", ""));
+    if (const std::string category = item.value("category", ""); !category.empty() && category != "default")
+        line += " [" + shown_category(category) + "]";
+    return base::line_safe(line);
+}
+
+// A data period as a sentence names it: "Jan 2026" for a month, the code
+// itself for another (a week).
+std::string period_text(const std::string& period) {
+    if (period.size() == 6 && base::is_ascii_digits(period)) {
+        const int m = std::stoi(period.substr(4, 2));
+        if (m >= 1 && m <= 12) return month_text(period);
+    }
+    return base::line_safe(period);
+}
+
+// The cells of `doc` that held no number whose element `on_line` takes, as
+// a note lists them; in the region's document each with its district.
+template <class OnLine>
+std::string no_number_cells(const Json& doc, const OnLine& on_line, std::string_view within) {
+    const auto cells = doc.find(std::string(parse::NO_NUMBER_CELLS));
+    if (cells == doc.end() || !cells->is_array()) return {};
+    std::string out;
+    for (const Json& cell : *cells) {
+        if (!cell.is_object() || !on_line(cell.value("element", ""))) continue;
+        const std::string district = cell.value("district", std::string(within));
+        const std::string in = district.empty() ? std::string() : base::line_safe(district) + ", ";
+        out += (out.empty() ? "" : ", ") + in + base::line_safe(cell.value("facility", "")) + ", " +
+               line_name(cell) + ", " + period_text(cell.value("data_period", "")) + i18n::T(": ", " : ") +
+               base::quote_text(base::line_safe(cell.value("value", "")));
+    }
+    return out;
+}
+
+std::string no_number_reason(const std::string& cells) {
+    return i18n::T("values that held no number, left out of the figures: " + cells,
+                   "valeurs qui ne sont pas des nombres, laissées hors des chiffres : " + cells);
+}
+
+// The lines of `rows` whose total no register holds.
+std::string implausible_counts(const Rows& rows) {
+    std::string out;
+    for (const Json* entry : rows) {
+        const std::string& element = entry->at("element").get_ref<const std::string&>();
+        if (FINANCE_RX().match(element) || STRING_RX().contains(element)) continue;
+        const auto total = entry->find("total");
+        if (total == entry->end() || !total->is_number() || total->get<double>() < SUSPECT_VALUE) continue;
+        out += (out.empty() ? "" : i18n::T("; ", " ; ")) + line_name(*entry) + " (" + fmt(total->get<double>()) + ")";
+    }
+    return out;
+}
+
+Rows rows_of(const Json& doc, const base::Regex& rx) {
+    Rows rows;
+    for (const Json* entry : Entries(indicators(doc)))
+        if (rx.contains(entry->at("element").get_ref<const std::string&>())) rows.push_back(entry);
+    return rows;
+}
+
+// `rows` and the no-number cells of `doc` whose element `rx` finds: a line
+// whose every value held no number has no entry, and its cells, an element
+// with no value, stand for it.
+Rows with_cells_of(const Json& doc, const base::Regex& rx, Rows rows) {
+    const auto cells = doc.find(std::string(parse::NO_NUMBER_CELLS));
+    if (cells == doc.end() || !cells->is_array()) return rows;
+    for (const Json& cell : *cells)
+        if (cell.is_object() && rx.contains(cell.value("element", ""))) rows.push_back(&cell);
+    return rows;
+}
+
+}  // namespace
+
+std::string lines_doubt(const Json& doc, const Rows& rows, std::string_view places, std::string_view within) {
+    std::vector<std::string> what;
+    if (const std::string below = below_zero(rows, places, within); !below.empty())
+        what.push_back(i18n::T("counts below zero, which no count can be: " + below,
+                               "effectifs inférieurs à zéro, ce qu'aucun effectif ne peut être : " + below));
+    const auto on_rows = [&](const std::string& element) {
+        return std::any_of(rows.begin(), rows.end(),
+                           [&](const Json* entry) { return entry->value("element", "") == element; });
+    };
+    if (const std::string cells = no_number_cells(doc, on_rows, within); !cells.empty())
+        what.push_back(no_number_reason(cells));
+    if (const std::string large = implausible_counts(rows); !large.empty())
+        what.push_back(i18n::T("counts of " + fmt(SUSPECT_VALUE) + " or more, which no register holds: " + large,
+                               "effectifs de " + fmt(SUSPECT_VALUE) + " ou plus, qu'aucun registre ne compte : " + large));
+    std::string out;
+    for (const std::string& w : what) out += (out.empty() ? "" : i18n::T("; ", " ; ")) + w;
+    return out;
+}
+
+std::string lines_doubt(const Json& doc, const base::Regex& rx, std::string_view places) {
+    return lines_doubt(doc, with_cells_of(doc, rx, rows_of(doc, rx)), places);
+}
+
+std::string lines_to_validate_note(const Json& doc, const base::Regex& rx, std::string_view places) {
+    const std::string doubt = lines_doubt(doc, rx, places);
+    return doubt.empty() ? std::string() : figure_to_validate(doubt);
+}
+
+std::string no_number_note(const Json& doc, const std::vector<const base::Regex*>& lines) {
+    const std::string cells = no_number_cells(
+        doc,
+        [&](const std::string& element) {
+            return std::any_of(lines.begin(), lines.end(), [&](const base::Regex* rx) { return rx->contains(element); });
+        },
+        {});
+    return cells.empty() ? std::string() : figure_to_validate(no_number_reason(cells));
+}
+
+Checked checked_count(const Json& doc, const base::Regex& rx) {
+    return {rows_total(indicators(doc), rx), !lines_doubt(doc, rx).empty()};
+}
+
+Checked checked_count_all(const Json& doc, const base::Regex& rx) {
+    return {rows_total_all(indicators(doc), rx), !lines_doubt(doc, rx).empty()};
+}
+
+Checked checked_share(const Checked& part, const Checked& whole, bool bounded) {
+    Checked out{std::nullopt, part.to_validate || whole.to_validate};
+    if (!part.value || !whole.value || *whole.value == 0) return out;
+    // Of a whole below zero, as computed: a figure to validate, as the
+    // count it is taken of.
+    out.value = 100.0 * *part.value / *whole.value;
+    if (*whole.value < 0 || (bounded && share_cannot_be(*out.value))) out.to_validate = true;
+    return out;
+}
+
+Checked checked_rate(const Checked& count, double per, double population) {
+    Checked out{std::nullopt, count.to_validate};
+    if (count.value && population > 0) out.value = per * *count.value / population;
+    return out;
+}
+
+std::vector<bool> coverage_to_validate_flags(const Json& doc, const std::vector<CoverageItem>& items,
+                                             std::string_view places) {
+    std::vector<bool> flags;
+    flags.reserve(items.size());
+    for (const CoverageItem& item : items) {
+        bool flag = item.coverage > 100 || item.coverage < 0;
+        for (const CoveragePair& pair : COVERAGE_PAIRS)
+            if (pair.label == item.label && !flag) {
+                flag = !lines_doubt(doc, base::Regex(pair.pattern, base::Regex::IGNORECASE), places).empty();
+            }
+        flags.push_back(flag);
+    }
+    return flags;
+}
+
+namespace {
+template <class Better>
+const CoverageItem* coverage_by(const std::vector<CoverageItem>& items, const std::vector<bool>& flags, Better better) {
+    const CoverageItem* pick = nullptr;
+    for (std::size_t i = 0; i < items.size(); ++i)
+        if (!(i < flags.size() && flags[i]) && (!pick || better(items[i].coverage, pick->coverage))) pick = &items[i];
+    return pick;
+}
+}  // namespace
+
+const CoverageItem* strongest_coverage(const std::vector<CoverageItem>& items, const std::vector<bool>& flags) {
+    return coverage_by(items, flags, [](double v, double best) { return v > best; });
+}
+
+const CoverageItem* weakest_coverage(const std::vector<CoverageItem>& items, const std::vector<bool>& flags) {
+    return coverage_by(items, flags, [](double v, double worst) { return v < worst; });
+}
+
+bool share_cannot_be(double share) { return share > 100 || share < 0; }
+
+std::string graded_share(std::string_view text, double value, double green_at, double amber_at, bool reverse) {
+    if (share_cannot_be(value)) return std::string(text) + validate_tag(true);
+    return grade(text, value, green_at, amber_at, reverse);
+}
+
+std::vector<std::string> shares_to_validate(const FacilityMap& shares) {
+    std::vector<std::string> out;
+    for (const auto& [name, share] : shares)
+        if (share_cannot_be(share)) out.push_back(name);
+    return out;
+}
+
+std::string caption_to_validate(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + base::line_safe(name);
+    if (list.empty()) return {};
+    return i18n::T(" \u2014 figure to validate: ", " \u2014 chiffre à valider : ") + list;
+}
+
+std::string validate_tag(bool to_validate) {
+    return to_validate ? i18n::T(" (figure to validate)", " (chiffre à valider)") : std::string();
+}
+
+std::string validate_tag(const Checked& figure) { return validate_tag(figure.to_validate); }
+
+std::string share_text(const Checked& share, int decimals) {
+    if (!share.value) return i18n::T("n/a", "n/d");
+    // A share just above 100 takes one more decimal than would write it
+    // 100, as the notes to validate write it.
+    const double scale = std::pow(10.0, decimals);
+    if (*share.value > 100 && std::round(*share.value * scale) <= 100 * scale) ++decimals;
+    return i18n::fpct(*share.value, decimals);
+}
+
+}  // namespace corvane::legacy::halvern::report

@@ -1,0 +1,106 @@
+#pragma once
+// Figures to validate. A figure that cannot be as it stands is printed as
+// computed, marked where it stands, with its reason in the note under its
+// section; a share, rate or comparison computed from one is a figure to
+// validate too, and no grade, target comparison or recommendation is drawn
+// from either. This module decides, for every section and both reports,
+// what cannot be on the lines a figure is counted from:
+//   - a facility's count below zero (a district's, in the regional
+//     document);
+//   - a count of SUSPECT_VALUE or more (contact fields and finance lines
+//     aside), which no register holds;
+//   - a cell that held no number, which the month's parse left out of the
+//     line and listed in the district's document (parse::NO_NUMBER_CELLS);
+// and, of a share whose part cannot exceed its whole, a share above 100 %.
+//
+//   const Checked deliveries = checked_count(doc, DELIV_FAC_RX());
+//   const Checked stay = checked_share(checked_count(doc, MOTHER_STAY48_RX()), deliveries);
+//   s = "**" + share_text(stay, 0) + "**" + validate_tag(stay) + " of women ...";
+//   if (!stay.to_validate && *stay.value < 80) s += " — early discharges ...";
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "legacy/halvern/toolkit/report_tools.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+// A figure as the report computes with it, and whether it is to validate.
+struct Checked {
+    std::optional<double> value;  // none: not available (a share of no whole)
+    bool to_validate = false;
+};
+
+// What cannot be on the entries of `rows` (a document's entries, or those a
+// section selects), as a note to validate names it, the reasons joined by
+// "; ": "counts below zero, which no count can be: <below_zero>",
+// "values that held no number, left out of the figures: <facility>, <line>,
+// <month>: '<value>'" (the cells of `doc` on those lines), "counts of
+// 1,000,000 or more, which no register holds: <line> (<total>)". Empty when
+// nothing is. `places` is "facilities" in a district's document, "districts"
+// in the region's; `within` names the district whose facilities they are.
+std::string lines_doubt(const Json& doc, const Rows& rows, std::string_view places = "facilities",
+                        std::string_view within = {});
+// The same over the entries of `doc` whose element `rx` finds.
+std::string lines_doubt(const Json& doc, const base::Regex& rx, std::string_view places = "facilities");
+// The note under a section for lines_doubt; empty when that is.
+std::string lines_to_validate_note(const Json& doc, const base::Regex& rx, std::string_view places = "facilities");
+
+// The note naming the cells of `doc` that held no number on the lines the
+// patterns find (in the region's document, each with its district); empty
+// when none did.
+std::string no_number_note(const Json& doc, const std::vector<const base::Regex*>& lines);
+
+// The district count of the lines `rx` finds (rows_total: the best single
+// element) and whether they hold anything that cannot be.
+Checked checked_count(const Json& doc, const base::Regex& rx);
+// The same over every matching element, their values added (rows_total_all).
+Checked checked_count_all(const Json& doc, const base::Regex& rx);
+
+// 100 x part / whole, none when the whole is 0; to validate when either is
+// or the whole is below zero (the share is then printed as computed, as the
+// count is), and, with `bounded` (a part that cannot exceed its whole),
+// when the share is above 100 or below zero.
+Checked checked_share(const Checked& part, const Checked& whole, bool bounded = true);
+// `per` x count / population (a rate per 100,000), none without a
+// population above zero; to validate when the count is.
+Checked checked_rate(const Checked& count, double per, double population);
+
+// The key coverage items that are figures to validate, by position: a
+// coverage above 100 % of its population target or below zero, or one
+// counted from lines that hold what cannot be (lines_doubt of its pattern).
+std::vector<bool> coverage_to_validate_flags(const Json& doc, const std::vector<CoverageItem>& items,
+                                             std::string_view places = "facilities");
+// Of the items not flagged, the one of the highest (lowest) coverage, the
+// first met on equal ones; none when every item is flagged.
+const CoverageItem* strongest_coverage(const std::vector<CoverageItem>& items, const std::vector<bool>& flags);
+const CoverageItem* weakest_coverage(const std::vector<CoverageItem>& items, const std::vector<bool>& flags);
+
+// A share whose part cannot exceed its whole (tests done of cases
+// received, declarations of live births) that lies above 100 or below 0:
+// no such share can be.
+bool share_cannot_be(double share);
+// A table cell of such a share: graded (grade) while it can be; one that
+// cannot be is marked, graded no more.
+std::string graded_share(std::string_view text, double value, double green_at, double amber_at,
+                         bool reverse = false);
+// The places of a map of such shares that cannot be, in its order: the
+// bars a chart draws apart and its caption names (caption_to_validate).
+std::vector<std::string> shares_to_validate(const FacilityMap& shares);
+
+// What a chart's caption adds for the items it draws that are figures to
+// validate: " — figure to validate: A, B" (the names through line_safe);
+// empty when none is.
+std::string caption_to_validate(const std::vector<std::string>& names);
+
+// " (figure to validate)" (" (chiffre à valider)") after a figure to
+// validate, "" after any other.
+std::string validate_tag(const Checked& figure);
+std::string validate_tag(bool to_validate);
+// A share as a percentage with `decimals` (i18n::fpct; one more for a share
+// just above 100 that they would write 100), "n/a" ("n/d") when it is not
+// available.
+std::string share_text(const Checked& share, int decimals = 1);
+
+}  // namespace corvane::legacy::halvern::report

@@ -1,0 +1,107 @@
+// One facility figure, one verdict: section 3's ratio, section 7's check of
+// the same two lines and the overview matrix judge a quarter on the months
+// that report both lines, and name a month that reports one of them only.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/i18n.hpp"
+#include "fixture.hpp"
+#include "products/rh/document.hpp"
+
+namespace document = corvane::products::rh::document;
+namespace review = corvane::products::rh::review;
+namespace i18n = corvane::core::i18n;
+using document::Builder;
+
+namespace {
+
+class RhVerdicts : public corvane::testing::SelfTestReview {
+protected:
+    static std::string run(const review::Results& r, const std::string& lang, void (Builder::*section)()) {
+        i18n::set_lang(lang);
+        Builder b(r, lang, "RH_DQ_verdicts_" + lang);
+        b.clock = october_fifth;
+        return section_text(b, section);
+    }
+
+    struct Case {
+        const char* name;
+        std::vector<Month> months;  // of the quarter July to September 2026
+        std::string lang;
+        std::vector<std::string> performance;  // lines section 3 holds
+        std::vector<std::string> checks;       // lines section 7 holds
+        std::string matrix;                    // the start of the facility's matrix row
+        std::vector<std::string> nowhere{};    // texts neither section holds (the
+                                           // district's own row keeps its totals)
+    };
+};
+
+}  // namespace
+
+TEST_F(RhVerdicts, ARatioAndItsCheckTakeTheSameMonths) {
+    const std::vector<Case> cases = {
+        {"AMTSL in a month without deliveries (the form's delivery line left blank)",
+         {{"202608", {{"AMTSL", 24}}}, {"202609", {{"DELIVERIES_HF", 37}, {"AMTSL", 33}}}},
+         "en",
+         {"| Alpha HC | 37 | \u2014 | \u2014 | {{g}} \u2714 89% | \u2014 |",
+          "AMTSL / deliveries: Alpha HC (Aug)"},
+         {"| Alpha HC | 37 | 33 | -4 | {{g}} \u2714 acceptable | Not assessed: Aug (a line blank) |"},
+         "| Alpha HC | ",
+         {"AMTSL above deliveries", "| 37 | 57 |"}},
+        {"the same in French",
+         {{"202608", {{"AMTSL", 24}}}, {"202609", {{"DELIVERIES_HF", 37}, {"AMTSL", 33}}}},
+         "fr",
+         {"| Alpha HC | 37 | \u2014 | \u2014 | {{g}} \u2714 89\u202F% | \u2014 |",
+          "GATPA / accouchements : Alpha HC (ao\u00FB)"},
+         {"| Alpha HC | 37 | 33 | -4 | {{g}} \u2714 acceptable | Non évalué : ao\u00FB (une ligne vide) |"},
+         "| Alpha HC | ",
+         {"GATPA supérieure aux accouchements", "| 37 | 57 |"}},
+        {"LLINs in a month without ANC1",
+         {{"202607", {{"LLIN_DISTRIBUTED", 48}}}, {"202608", {{"ANC1", 50}, {"ANC4", 20}, {"LLIN_DISTRIBUTED", 45}}}},
+         "en",
+         {"| Alpha HC | 50 | 20 | {{r}} \u2716 40% | 93 | {{g}} \u2714 90% |", "LLIN / ANC1: Alpha HC (Jul)"},
+         {"| Alpha HC | 50 | 45 | -5 | {{y}} ! verify | LLIN lower than ANC1 by 5; verify every ANC1 client received an "
+          "LLIN (1/3); not assessed: Jul (a line blank) |"},
+         "| Alpha HC | ",
+         {"LLINs above ANC1", "| 50 | 93 |"}},
+        {"more AMTSL than deliveries on the months that hold both",
+         {{"202607", {{"DELIVERIES_HF", 10}, {"AMTSL", 12}}},
+          {"202608", {{"DELIVERIES_HF", 10}, {"AMTSL", 9}}},
+          {"202609", {{"AMTSL", 5}}}},
+         "en",
+         {"| Alpha HC \u2020 | 20 | \u2014 | \u2014 | {{r}} \u2716 105% | \u2014 |",
+          "AMTSL above deliveries, which is impossible: Alpha HC.", "AMTSL / deliveries: Alpha HC (Sep)"},
+         {"| Alpha HC | 20 | 21 | +1 | {{r}} \u2716 impossible | AMTSL greater than deliveries by 1 (1/3); not assessed: "
+          "Sep (a line blank) |"},
+         "| Alpha HC | ",
+         {"| 20 | 26 |"}},
+        {"every month holds both lines: no month named",
+         {{"202607", {{"DELIVERIES_HF", 10}, {"AMTSL", 8}}}, {"202608", {{"DELIVERIES_HF", 10}, {"AMTSL", 9}}}},
+         "en",
+         {"| Alpha HC | 20 | \u2014 | \u2014 | {{g}} \u2714 85% | \u2014 |"},
+         {"| Alpha HC | 20 | 17 | -3 | {{g}} \u2714 acceptable | \u2014 |"},
+         "| Alpha HC | ",
+         {"Facility ratios", "Not assessed"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = mini_review(results().rules, true, {{"Alpha Health Centre", c.months}});
+        const std::string performance = run(r, c.lang, &Builder::performance);
+        const std::string checks = run(r, c.lang, &Builder::checks);
+        const std::string matrix = run(r, c.lang, &Builder::overview_matrix);
+        for (const auto& line : c.performance) EXPECT_NE(performance.find(line), std::string::npos) << line << "\n" << performance;
+        for (const auto& line : c.checks) EXPECT_NE(checks.find(line), std::string::npos) << line << "\n" << checks;
+        for (const auto& text : c.nowhere) {
+            EXPECT_EQ(performance.find(text), std::string::npos) << text;
+            EXPECT_EQ(checks.find(text), std::string::npos) << text;
+        }
+        // The matrix marks C2 and C3 as section 7 grades them.
+        const std::size_t row = matrix.find(c.matrix);
+        ASSERT_NE(row, std::string::npos) << matrix;
+        const std::string cells = matrix.substr(row, matrix.find('\n', row) - row);
+        const bool hard = checks.find("impossible |") != std::string::npos;
+        EXPECT_EQ(cells.find("{{r}} \u2716 |") != std::string::npos, hard) << cells;
+    }
+}
