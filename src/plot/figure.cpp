@@ -1292,8 +1292,18 @@ std::string Figure::render_png(const SaveOptions& options, SavedSize* size) {
     std::string png = encode_png_xrgb32(cairo_image_surface_get_data(surface), px_w, px_h,
                                         std::size_t(cairo_image_surface_get_stride(surface)), dpi);
     cairo_surface_destroy(surface);
+    for (const auto& [keyword, text] : texts_) png = add_png_text(png, keyword, text);
     if (size) *size = SavedSize{px_w, px_h, page.x0 / 72, page.y0 / 72};
     return png;
+}
+
+void Figure::set_text(const std::string& keyword, std::string text) {
+    for (auto& [held, value] : texts_)
+        if (held == keyword) {
+            value = std::move(text);
+            return;
+        }
+    texts_.emplace_back(keyword, std::move(text));
 }
 
 SavedSize Figure::save_png(const std::filesystem::path& path, const SaveOptions& options) {

@@ -411,10 +411,17 @@ public:
     // render_png, before any file is touched.
     SavedSize save_png(const std::filesystem::path& path, const SaveOptions& options = {});
 
+    // A text the image carries beside its pixels, not drawn (an iTXt chunk
+    // under `keyword`, see add_png_text): what a chart shows, for a reader
+    // of the picture. A keyword set twice keeps the later text.
+    void set_text(const std::string& keyword, std::string text);
+    const std::vector<std::pair<std::string, std::string>>& texts() const { return texts_; }
+
 private:
     double width_, height_;
     Style style_;
     std::vector<std::unique_ptr<Axes>> axes_;
+    std::vector<std::pair<std::string, std::string>> texts_;
 };
 
 }  // namespace corvane::plot

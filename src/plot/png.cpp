@@ -102,6 +102,38 @@ void append_chunk(std::string& out, std::string_view type, std::string_view data
 
 }  // namespace
 
+std::string add_png_text(std::string_view png, std::string_view keyword, std::string_view text) {
+    const std::vector<Chunk> chunks = chunks_of(png);
+    if (keyword.empty() || keyword.size() > 79 ||
+        std::any_of(keyword.begin(), keyword.end(), [](char c) { return c < ' ' || c == '\x7f'; }))
+        throw base::ValueError("a PNG text needs a keyword of 1 to 79 printable characters");
+    // Keyword, no compression (flag and method 0), no language tag, no
+    // translated keyword, then the text.
+    std::string data(keyword);
+    data += std::string("\0\0\0\0\0", 5);
+    data += text;
+    const std::size_t end = chunks.back().type == "IEND" ? chunks.back().offset : png.size();
+    std::string out(png.substr(0, end));
+    append_chunk(out, "iTXt", data);
+    out.append(png.substr(end));
+    return out;
+}
+
+std::map<std::string, std::string> png_texts(std::string_view png) {
+    std::map<std::string, std::string> out;
+    for (const Chunk& c : chunks_of(png)) {
+        if (c.type != "iTXt") continue;
+        const std::size_t key_end = c.data.find('\0');
+        if (key_end == std::string_view::npos || c.data.size() < key_end + 3 || c.data[key_end + 1] != '\0') continue;
+        const std::size_t lang_end = c.data.find('\0', key_end + 3);
+        if (lang_end == std::string_view::npos) continue;
+        const std::size_t translated_end = c.data.find('\0', lang_end + 1);
+        if (translated_end == std::string_view::npos) continue;
+        out.emplace(std::string(c.data.substr(0, key_end)), std::string(c.data.substr(translated_end + 1)));
+    }
+    return out;
+}
+
 namespace {
 
 constexpr int kLevel = 1;  // charts are flat colour: the fastest level packs them nearly as well

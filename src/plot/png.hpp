@@ -1,8 +1,10 @@
 #pragma once
 // PNG helpers of the chart library: the resolution chunk (pHYs) that says
-// at how many dots per inch an image was drawn, and reading images back.
+// at how many dots per inch an image was drawn, the texts an image carries
+// beside its pixels (iTXt), and reading images back.
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +19,15 @@ std::uint32_t crc32(std::string_view bytes, std::uint32_t crc = 0);
 // an existing pHYs chunk is replaced. Throws base::ValueError when the
 // bytes are no PNG.
 std::string set_png_dpi(std::string_view png, double dpi);
+
+// Returns the PNG with an uncompressed iTXt chunk holding the UTF-8 `text`
+// under `keyword` (1 to 79 printable Latin-1 characters) just before its
+// IEND chunk. Throws base::ValueError when the bytes are no PNG or the
+// keyword cannot name a chunk.
+std::string add_png_text(std::string_view png, std::string_view keyword, std::string_view text);
+// The uncompressed iTXt texts of a PNG by keyword (the first of a keyword
+// that stands twice). Throws base::ValueError when the bytes are no PNG.
+std::map<std::string, std::string> png_texts(std::string_view png);
 
 // Encodes 8-bit RGB rows (3 bytes a pixel, `stride` bytes from one row to
 // the next) as a PNG carrying `dpi` in its pHYs chunk. Rows take the Up

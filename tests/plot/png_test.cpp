@@ -50,6 +50,30 @@ TEST(PlotPng, Crc32AndResolutionChunk) {
     EXPECT_EQ(at, again.size());
 }
 
+// A figure's texts travel in its PNG, beside the pixels: read back whole
+// (UTF-8 kept), the image unchanged, a keyword set twice holding the later
+// text.
+TEST(PlotPng, TextsTravelInThePicture) {
+    plot::Figure fig(1.0, 0.5);
+    const std::string plain = fig.render_png({.dpi = 150});
+    EXPECT_TRUE(plot::png_texts(plain).empty());
+    fig.set_text("chart-data", "first");
+    fig.set_text("chart-data", "{\"name\": \"Centre de Santé Intégré\"}");
+    fig.set_text("other", "");
+    const std::string png = fig.render_png({.dpi = 150});
+    const auto texts = plot::png_texts(png);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts.at("chart-data"), "{\"name\": \"Centre de Santé Intégré\"}");
+    EXPECT_EQ(texts.at("other"), "");
+    const plot::PngInfo info = plot::png_info(std::string_view(png));
+    EXPECT_EQ(info.width, 150);
+    EXPECT_EQ(info.height, 75);
+    EXPECT_TRUE(png.ends_with(plain.substr(plain.size() - 12)));  // the IEND chunk closes it
+    for (const std::string& keyword : {std::string(), std::string("bad\nkeyword"), std::string(80, 'k')})
+        EXPECT_THROW(plot::add_png_text(plain, keyword, "x"), corvane::base::ValueError) << keyword.size();
+    EXPECT_THROW(plot::png_texts("not a png"), corvane::base::ValueError);
+}
+
 TEST(PlotPng, RefusesWhatIsNoPng) {
     EXPECT_THROW(plot::png_info(std::string_view("<html>login</html>")), corvane::base::ValueError);
     EXPECT_THROW(plot::set_png_dpi("\x89PNG\r\n\x1a\n\0\0", 100), corvane::base::ValueError);

@@ -24,33 +24,52 @@ struct SingleBars {
 constexpr SingleBars FACILITIES{32, 0.28, 5};
 constexpr SingleBars CAUSES{46, 0.3, 0};
 
+// The legend's name of the bars that are figures to validate.
+std::string marked_series() { return i18n::T("figure to validate", "chiffre à valider"); }
+
 double single_height(const SingleBars& kind, std::size_t n) { return std::max(1.6, kind.per_bar * double(n) + 0.7); }
 
-std::unique_ptr<plot::Figure> single_bars(Items items, const SingleBars& kind, const std::string& title) {
+std::unique_ptr<plot::Figure> single_bars(Items items, const SingleBars& kind, const std::string& title,
+                                          const std::vector<std::string>& to_validate = {}) {
     if (items.empty()) return nullptr;
     std::stable_sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
     const std::size_t n = items.size();
     std::vector<double> y, values;
     std::vector<std::string> names;
+    // The bars that are figures to validate stand apart from the others'
+    // hue, in a series of their own that the legend names; every label is
+    // the bar's value.
+    std::vector<double> y_marked, marked;
+    std::vector<Shown> shown;
     for (std::size_t i = 0; i < n; ++i) {
-        y.push_back(double(i));
-        values.push_back(items[i].second);
+        const bool mark = std::find(to_validate.begin(), to_validate.end(), items[i].first) != to_validate.end();
+        (mark ? y_marked : y).push_back(double(i));
+        (mark ? marked : values).push_back(items[i].second);
         names.push_back(first_chars(items[i].first, kind.cut));
+        shown.push_back({names.back(), mark ? marked_series() : "", items[i].second, fmt(items[i].second),
+                         std::string(mark ? YELLOW : GREEN)});
     }
     auto fig = new_figure(single_height(kind, n));
     plot::Axes& ax = fig->axes();
-    ax.barh(y, values, {.thickness = 0.62, .colour = std::string(GREEN)});
-    ax.set_yticks(y, names);
-    double vmax = *std::max_element(values.begin(), values.end());
+    if (!y.empty()) ax.barh(y, values, {.thickness = 0.62, .colour = std::string(GREEN)});
+    if (!y_marked.empty()) {
+        ax.barh(y_marked, marked, {.thickness = 0.62, .colour = std::string(YELLOW), .label = marked_series()});
+        ax.legend({.loc = plot::LegendLoc::LowerRight, .font_size = 8, .frame = false});
+    }
+    std::vector<double> at;
+    for (std::size_t i = 0; i < n; ++i) at.push_back(double(i));
+    ax.set_yticks(at, names);
+    double vmax = items.back().second;
     if (vmax == 0) vmax = 1;
     for (std::size_t i = 0; i < n; ++i)
-        ax.text(values[i] + 0.012 * vmax, y[i], fmt(values[i]),
+        ax.text(shown[i].value + 0.012 * vmax, double(i), shown[i].label,
                 {.size = 8, .colour = std::string(INK), .ha = plot::HAlign::Left, .va = plot::VAlign::Center});
     ax.set_xlim(0.0, 1.12 * vmax);
     if (kind.value_bins > 0) ax.xaxis().set_locator({.nbins = kind.value_bins});
     ax.grid(false, "y");
     set_title(ax, title);
     finish(ax);
+    record(*fig, title, shown);
     return fig;
 }
 
@@ -99,8 +118,9 @@ double top_causes_height(std::size_t n) { return single_height(CAUSES, n); }
 double grouped_pair_height(std::size_t n) { return std::max(1.8, 0.42 * double(n) + 0.8); }
 
 std::unique_ptr<plot::Figure> barh_facilities_figure(const base::OrderedMap<double>& fac_totals,
-                                                     const std::string& title) {
-    return single_bars(Items(fac_totals.begin(), fac_totals.end()), FACILITIES, title);
+                                                     const std::string& title,
+                                                     const std::vector<std::string>& to_validate) {
+    return single_bars(Items(fac_totals.begin(), fac_totals.end()), FACILITIES, title, to_validate);
 }
 
 std::unique_ptr<plot::Figure> top_causes_figure(const Items& items, const std::string& title) {
@@ -141,13 +161,21 @@ std::unique_ptr<plot::Figure> grouped_pair_figure(const std::vector<std::string>
     const double vmax = grouped_top(a, b);
     const plot::TextStyle value{.size = 7, .colour = std::string(INK), .ha = plot::HAlign::Left,
                                 .va = plot::VAlign::Center};
-    for (std::size_t k = 0; k < n; ++k) ax.text(a[k] + 0.012 * vmax, ya[k], fmt(a[k]), value);
-    for (std::size_t k = 0; k < n; ++k) ax.text(b[k] + 0.012 * vmax, yb[k], fmt(b[k]), value);
+    std::vector<Shown> shown;
+    for (std::size_t k = 0; k < n; ++k) {
+        ax.text(a[k] + 0.012 * vmax, ya[k], fmt(a[k]), value);
+        shown.push_back({names[k], name_a, a[k], fmt(a[k]), std::string(BLUE)});
+    }
+    for (std::size_t k = 0; k < n; ++k) {
+        ax.text(b[k] + 0.012 * vmax, yb[k], fmt(b[k]), value);
+        shown.push_back({names[k], name_b, b[k], fmt(b[k]), std::string(AQUA)});
+    }
     ax.set_xlim(0.0, 1.14 * vmax);
     ax.grid(false, "y");
     ax.legend({.loc = plot::LegendLoc::LowerRight, .font_size = 8, .frame = false});
     set_title(ax, title);
     finish(ax);
+    record(*fig, title, shown);
     return fig;
 }
 
@@ -227,19 +255,33 @@ constexpr double VALUE_PAD = 2;       // points between a bar's top and its valu
 constexpr double LINE_CLEARANCE = 1;  // points kept between the target line and a label
 }  // namespace
 
-std::unique_ptr<plot::Figure> coverage_bars_figure(const Items& items, const std::string& title, double target) {
+std::unique_ptr<plot::Figure> coverage_bars_figure(const Items& items, const std::string& title, double target,
+                                                   const std::vector<std::string>& to_validate) {
     if (items.empty()) return nullptr;
     const std::size_t n = items.size();
     std::vector<double> x, values;
     std::vector<std::string> labels;
+    // As barh_facilities draws them, the bars to validate apart.
+    std::vector<bool> marks;
+    std::vector<double> x_plain, plain, x_marked, marked;
     for (std::size_t i = 0; i < n; ++i) {
         x.push_back(double(i));
         labels.push_back(items[i].first);
         values.push_back(items[i].second);
+        marks.push_back(std::find(to_validate.begin(), to_validate.end(), items[i].first) != to_validate.end());
+        (marks.back() ? x_marked : x_plain).push_back(double(i));
+        (marks.back() ? marked : plain).push_back(items[i].second);
     }
     auto fig = new_figure(3.0);
     plot::Axes& ax = fig->axes();
-    ax.bar(x, values, {.thickness = 0.58, .colour = std::string(GREEN)});
+    if (!x_plain.empty()) ax.bar(x_plain, plain, {.thickness = 0.58, .colour = std::string(GREEN)});
+    if (!x_marked.empty()) {
+        ax.bar(x_marked, marked, {.thickness = 0.58, .colour = std::string(YELLOW), .label = marked_series()});
+        // Under the tick labels, clear of the bars, their values and the
+        // target's label.
+        ax.legend({.loc = plot::LegendLoc::UpperCenter, .bbox_to_anchor = std::pair{0.5, -0.26}, .font_size = 8,
+                   .frame = false});
+    }
     ax.axhline(target, {.colour = std::string(TARGET), .width = 1.2, .dash = plot::Dash::Dashed});
     ax.set_xlim(-0.5, double(n) - 0.5);
     const double m = std::max(target, *std::max_element(values.begin(), values.end()));
@@ -304,17 +346,22 @@ std::unique_ptr<plot::Figure> coverage_bars_figure(const Items& items, const std
                 {.size = 8, .colour = std::string(TARGET), .ha = plot::HAlign::Left, .va = plot::VAlign::Center,
                  .offset_x = VALUE_PAD});
     }
-    for (std::size_t i = 0; i < n; ++i)
+    std::vector<Shown> shown;
+    for (std::size_t i = 0; i < n; ++i) {
         ax.text(x[i], above_line[i] ? target : values[i], coverage_value_label(values[i]),
                 {.size = 8, .colour = std::string(INK), .ha = plot::HAlign::Center, .va = plot::VAlign::Bottom,
                  .offset_y = above_line[i] ? VALUE_PAD + LINE_CLEARANCE : VALUE_PAD});
+        shown.push_back({labels[i], marks[i] ? marked_series() : "", values[i], coverage_value_label(values[i]),
+                         std::string(marks[i] ? YELLOW : GREEN)});
+    }
     if (spot == spots.end()) lay_out(*fig);
+    record(*fig, title, shown);
     return fig;
 }
 
 Path barh_facilities(const base::OrderedMap<double>& fac_totals, const std::string& title,
-                     const std::filesystem::path& path) {
-    return saved(barh_facilities_figure(fac_totals, title), path);
+                     const std::filesystem::path& path, const std::vector<std::string>& to_validate) {
+    return saved(barh_facilities_figure(fac_totals, title, to_validate), path);
 }
 
 Path top_causes(const Items& items, const std::string& title, const std::filesystem::path& path) {
@@ -328,8 +375,8 @@ Path grouped_pair(const std::vector<std::string>& fac_labels, const std::vector<
 }
 
 Path coverage_bars(const Items& items, const std::string& title, const std::filesystem::path& path,
-                   double target) {
-    return saved(coverage_bars_figure(items, title, target), path);
+                   double target, const std::vector<std::string>& to_validate) {
+    return saved(coverage_bars_figure(items, title, target, to_validate), path);
 }
 
 }  // namespace corvane::legacy::halvern::charts

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <sstream>
 
+#include <nlohmann/json.hpp>
+
 #include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 #include "legacy/halvern/i18n.hpp"
@@ -48,6 +50,15 @@ std::string fmt(double v) {
     if (a >= 10'000) return i18n::fnum(v / 1'000, 0) + "k";
     if (v == std::trunc(v)) return i18n::fnum(v, 0);
     return i18n::fnum(v, 1);
+}
+
+void record(plot::Figure& figure, const std::string& title, const std::vector<Shown>& shown) {
+    nlohmann::ordered_json values = nlohmann::ordered_json::array();
+    for (const Shown& v : shown)
+        values.push_back({{"name", v.name}, {"series", v.series}, {"value", v.value}, {"label", v.label},
+                          {"colour", v.colour}});
+    figure.set_text(std::string(CHART_DATA), nlohmann::ordered_json{{"title", title}, {"values", values}}.dump(
+                                                     -1, ' ', false, nlohmann::ordered_json::error_handler_t::replace));
 }
 
 void set_title(plot::Axes& ax, const std::string& title) {

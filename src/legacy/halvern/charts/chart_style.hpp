@@ -20,6 +20,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "plot/figure.hpp"
 #include "plot/text.hpp"
@@ -29,7 +30,7 @@ namespace corvane::legacy::halvern::charts {
 inline constexpr std::string_view GREEN = "#008300";     // magnitude bars
 inline constexpr std::string_view BLUE = "#2a78d6";      // the trend line; first of two series
 inline constexpr std::string_view AQUA = "#1baf7a";      // second of two series
-inline constexpr std::string_view YELLOW = "#eda100";    // third colour of SERIES only
+inline constexpr std::string_view YELLOW = "#eda100";    // third colour of SERIES; a bar that is a figure to validate
 inline constexpr std::array<std::string_view, 4> SERIES = {"#2a78d6", "#1baf7a", "#eda100", "#008300"};
 inline constexpr std::string_view INK = "#0b0b0b";       // texts, titles, value labels
 inline constexpr std::string_view MUTED = "#898781";     // axis labels, ticks and tick labels
@@ -73,6 +74,22 @@ std::string wrap_to_width(const std::string& text, double width_pt, const plot::
 // image's pixel size and where it lies on the figure.
 plot::SavedSize save(plot::Figure& figure, const std::filesystem::path& path);
 
+// One value a chart draws: the category it stands at (a bar's name, a
+// period), its series (empty in a chart of one), the value, the label
+// written at it (empty where none is) and the colour it is drawn in.
+struct Shown {
+    std::string name, series;
+    double value = 0;
+    std::string label, colour;
+};
+// The keyword of the picture's text that holds what its chart shows.
+inline constexpr std::string_view CHART_DATA = "chart-data";
+// Sets on the figure, as the text its PNG carries under CHART_DATA, what it
+// shows: one JSON object {"title": title, "values": [{"name", "series",
+// "value", "label", "colour"}, ...]} in the order drawn. A reader of the
+// picture alone (a test of the documents) reads the values and the labels
+// the chart shows.
+void record(plot::Figure& figure, const std::string& title, const std::vector<Shown>& shown);
 // save when there is a figure: `path`, else nothing.
 std::optional<std::filesystem::path> saved(std::unique_ptr<plot::Figure> figure, const std::filesystem::path& path);
 

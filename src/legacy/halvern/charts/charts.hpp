@@ -13,6 +13,9 @@
 // any file is touched; a folder that does not exist throws
 // std::system_error from the save and leaves no file.
 //
+// Each PNG carries what its chart shows, every value with its label and
+// colour (record, chart_style.hpp), for a reader of the picture.
+//
 // The *_figure functions build the same figure without saving it (nullptr
 // where the chart returns nothing), for the tests to read its axes.
 #include <cstddef>
@@ -83,9 +86,12 @@ std::vector<std::size_t> tick_positions(std::size_t n, std::size_t every);
 
 // One GREEN bar per facility, longest at the top (a stable sort, so equal
 // values keep their order, the first lower), names cut to 32 characters.
-// Nothing when the map is empty.
+// The facilities `to_validate` names (keys of the map) are figures to
+// validate: their bars YELLOW, never the hue of a good figure, in a series
+// the legend names "figure to validate" ("chiffre à valider"); every label
+// is its bar's value. Nothing when the map is empty.
 Path barh_facilities(const base::OrderedMap<double>& fac_totals, const std::string& title,
-                     const std::filesystem::path& path);
+                     const std::filesystem::path& path, const std::vector<std::string>& to_validate = {});
 // The same for a list of named quantities, names cut to 46 characters.
 Path top_causes(const Items& items, const std::string& title, const std::filesystem::path& path);
 // Two bars per facility (series_a BLUE above, series_b AQUA below), the
@@ -99,19 +105,22 @@ Path grouped_pair(const std::vector<std::string>& fac_labels, const std::vector<
 // or just above the target line when the line would cross it; the target's
 // label stands above its line where no bar and no value label covers it
 // (the right end first, then the left end, then over a bar from the
-// right), else beside the plot at the line's end.
+// right), else beside the plot at the line's end. The items `to_validate`
+// names are drawn as barh_facilities draws its bars to validate.
 Path coverage_bars(const Items& items, const std::string& title, const std::filesystem::path& path,
-                   double target = 100.0);
+                   double target = 100.0, const std::vector<std::string>& to_validate = {});
 
 std::unique_ptr<plot::Figure> barh_facilities_figure(const base::OrderedMap<double>& fac_totals,
-                                                     const std::string& title);
+                                                     const std::string& title,
+                                                     const std::vector<std::string>& to_validate = {});
 std::unique_ptr<plot::Figure> top_causes_figure(const Items& items, const std::string& title);
 std::unique_ptr<plot::Figure> grouped_pair_figure(const std::vector<std::string>& fac_labels,
                                                   const std::vector<double>& series_a,
                                                   const std::vector<double>& series_b, const std::string& name_a,
                                                   const std::string& name_b, const std::string& title);
 std::unique_ptr<plot::Figure> coverage_bars_figure(const Items& items, const std::string& title,
-                                                   double target = 100.0);
+                                                   double target = 100.0,
+                                                   const std::vector<std::string>& to_validate = {});
 
 // Figure heights in inches for n bars (n facilities for grouped_pair).
 double barh_facilities_height(std::size_t n);

@@ -87,16 +87,21 @@ std::unique_ptr<plot::Figure> trend_line_figure(const std::vector<std::string>& 
     auto fig = new_figure(2.6);
     plot::Axes& ax = fig->axes();
     ax.plot(positions(n), values, line(BLUE, 2, 4));
-    for (std::size_t i : labelled_points(values))
+    std::vector<Shown> shown;
+    for (std::size_t i = 0; i < n; ++i) shown.push_back({period_labels[i], "", values[i], "", std::string(BLUE)});
+    for (std::size_t i : labelled_points(values)) {
         ax.text(double(i), values[i], fmt(values[i]),
                 {.size = 8, .colour = std::string(INK), .ha = plot::HAlign::Center, .va = plot::VAlign::Bottom,
                  .offset_y = 7});
+        shown[i].label = fmt(values[i]);
+    }
     period_ticks(ax, every_position(n), period_labels, 8);
     ax.set_ylim(0.0, std::nullopt);
     ax.grid(false, "x");
     if (!unit.empty()) ax.set_ylabel(unit);
     set_title(ax, title);
     finish(ax);
+    record(*fig, title, shown);
     return fig;
 }
 
@@ -132,6 +137,10 @@ std::unique_ptr<plot::Figure> pair_lines_figure(const std::vector<std::string>& 
     ax.legend(legend(plot::LegendLoc::LowerLeft));
     set_title(ax, title);
     finish(ax);
+    std::vector<Shown> shown;
+    for (std::size_t i = 0; i < n; ++i) shown.push_back({period_labels[i], name_a, series_a[i], "", std::string(BLUE)});
+    for (std::size_t i = 0; i < n; ++i) shown.push_back({period_labels[i], name_b, series_b[i], "", std::string(AQUA)});
+    record(*fig, title, shown);
     return fig;
 }
 
@@ -161,6 +170,14 @@ std::unique_ptr<plot::Figure> multi_line_figure(const std::vector<std::string>& 
     ax.legend(legend(plot::LegendLoc::UpperRight));
     set_title(ax, title);
     finish(ax);
+    // An absent value is no point of its line.
+    std::vector<Shown> shown;
+    for (std::size_t k = 0; k < drawn; ++k)
+        for (std::size_t i = 0; i < n; ++i)
+            if (const std::optional<double>& v = named_series[k].second[i])
+                shown.push_back({i < period_labels.size() ? period_labels[i] : std::string(), named_series[k].first,
+                                 *v, "", std::string(SERIES[k])});
+    record(*fig, title, shown);
     return fig;
 }
 

@@ -562,6 +562,21 @@ std::string district_lines_below_zero(RegionRun& run, const std::vector<const Di
     return out;
 }
 
+// The facilities that declared more births than they recorded, in each
+// district's own document, as its report's note names them ("District
+// Cresswold, CMA Calaba (189 of 81)"): the district's figure counts them.
+std::string district_declarations_over_births(RegionRun& run) {
+    std::string out;
+    for (const std::string& stored : run.dists) {
+        const Json* doc = run.district_docs.doc(run.period, stored);
+        if (!doc) continue;
+        const report::Entries entries(report::indicators(*doc));
+        if (const std::string listed = report::declarations_over_births(entries, stored); !listed.empty())
+            out += (out.empty() ? "" : T("; ", " ; ")) + listed;
+    }
+    return out;
+}
+
 void programme_sections(RegionRun& run) {
     auto& L = run.L;
     auto& figs = *run.figs;
@@ -676,6 +691,14 @@ void programme_sections(RegionRun& run) {
         if (const std::string note = report::parts_over_wholes_note(shown, "districts", district_parts_of_wholes());
             !note.empty())
             L.insert(L.end(), {"", note});
+        if (std::any_of(present.begin(), present.end(),
+                        [](const DistrictFigure* f) { return f->element == BIRTH_DECLARATIONS; }))
+            if (const std::string over = district_declarations_over_births(run); !over.empty())
+                L.insert(L.end(), {"", report::figure_to_validate(T(
+                                           "more birth declarations transmitted than live births recorded, which "
+                                           "the districts' figures count: " + over,
+                                           "plus de déclarations de naissance transmises que de naissances vivantes "
+                                           "enregistrées, que les chiffres des districts comptent : " + over))});
         L.push_back("");
     }
 }

@@ -249,7 +249,7 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
                    return charts::barh_facilities(pos_fac,
                                                   T("Malaria test positivity by facility (%), " + plabel,
                                                     "Positivité des tests de paludisme par formation (%), " + plabel),
-                                                  png);
+                                                  png, shares_to_validate(pos_fac));
                });
 }
 
@@ -423,10 +423,10 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
         row("IPT3 coverage (pregnant women)", "Couverture TPI3 (femmes enceintes)",
             malaria_graded(m.tpi3, m.expected_pw, 60, 40), "≥60%", "≥60%");
     }
+    // More nets than women received at ANC1 cannot be: never graded good.
     if (m.anc1 != 0)
         row("LLIN (MILDA) distributed in ANC", "MILDA distribuées en CPN",
-            malaria_graded(m.milda, m.anc1, 80, 50) +
-                (llins_over_anc1(m) ? T(" (figure to validate)", " (chiffre à valider)") : ""),
+            graded_share(pct(m.milda, m.anc1), 100.0 * m.milda / m.anc1, 80, 50),
             "≥80%", "≥80%");
     out.push_back("");
 }
@@ -452,7 +452,7 @@ void malaria_facility_table(const MalariaFigures& m, Lines& out) {
         std::string tested = missing, positivity = missing, severe = missing;
         if (m.tested_fac.contains(name)) {
             const double t = 100.0 * m.tested_fac.at(name) / n;
-            tested = grade(fpct(t, 0), t, 95, 80);
+            tested = graded_share(share_text(Checked{t, false}, 0), t, 95, 80);
             tested_share.set(name, t);
         }
         if (const auto p = facility_positivity(m, name)) {

@@ -361,7 +361,7 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                                cov_fac,
                                T("Syphilis testing coverage per facility (%), " + plabel,
                                  "Couverture du test de syphilis par formation (%), " + plabel),
-                               png);
+                               png, shares_to_validate(cov_fac));
                        });
             if (const std::string names = above_hundred(cov_fac); !names.empty()) {
                 out.push_back("");
@@ -445,9 +445,14 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
                           "Le taux de césarienne du district est de " + shown + " (" + fmt(csec) +
                               " césariennes), la plupart réalisées à **" + safe(cs_hi) + "**."));
     }
+    // A facility that declares more births than it recorded is a figure to
+    // validate, as is the district's share that counts it: no practice is
+    // judged good on it.
+    const std::string declarations_note = civ != 0 ? declarations_over_births_note(rows) : std::string();
     if (civ != 0) {
         const Checked births = liveb_reported ? Checked{liveb, !lines_doubt(doc, LIVEB_FAC_RX()).empty()} : deliveries;
-        const Checked cr = checked_share({civ, !lines_doubt(doc, CIVREG_RX()).empty()}, births);
+        Checked cr = checked_share({civ, !lines_doubt(doc, CIVREG_RX()).empty()}, births);
+        cr.to_validate = cr.to_validate || !declarations_note.empty();
         const std::string shown = "**" + share_text(cr, 0) + "**" + validate_tag(cr);
         const bool judged = !cr.to_validate && cr.value;
         const bool low = judged && *cr.value < 80;
@@ -461,6 +466,7 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
                                         : ".")));
     }
     if (!para2.empty()) out.push_back(paragraph(para2));
+    if (!declarations_note.empty()) out.insert(out.end(), {"", declarations_note});
 
     if (!trend.months().empty()) {
         if (const auto element = best_element(rows, DELIV_FAC_RX())) {

@@ -151,7 +151,7 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
                    [&](const fs::path& png) {
                        return charts::coverage_bars(
                            perf.items, T("Post-natal care of the mother, ", "Soins postnatals de la mère, ") + plabel,
-                           png);
+                           png, 100.0, perf.marked);
                    });
     postnatal_shares_to_validate(perf.items, T("facility deliveries", "des accouchements en formation"), 0, out);
     return out;
@@ -210,7 +210,8 @@ Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::strin
                    [&](const fs::path& png) {
                        return charts::coverage_bars(
                            perf.items,
-                           T("Post-natal care of the newborn, ", "Soins postnatals du nouveau-né, ") + plabel, png);
+                           T("Post-natal care of the newborn, ", "Soins postnatals du nouveau-né, ") + plabel, png,
+                           100.0, perf.marked);
                    });
     postnatal_shares_to_validate(perf.items, T("facility live births", "des naissances vivantes en formation"), 1, out);
     return out;

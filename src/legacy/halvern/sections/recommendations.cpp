@@ -117,7 +117,8 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
                  "communautaire.");
 
     if (const auto cr = action_rate(best(CIVREG_RX()), best(LIVEB_FAC_RX()));
-        cr && *cr < 80 && share_can_be(cr) && can_be({&CIVREG_RX(), &LIVEB_FAC_RX()}))
+        cr && *cr < 80 && share_can_be(cr) && can_be({&CIVREG_RX(), &LIVEB_FAC_RX()}) &&
+        declarations_over_births(ind).empty())
         fire(2,
              "Systematise birth declaration at maternities — only " + action_pct(*cr) +
                  " of facility live births are declared to the civil registry.",

@@ -24,9 +24,8 @@ namespace {
 constexpr std::string_view FAP_BAND = "Population_Femmes en Age de Procreer (FAP 15-49 ans)";
 
 // A facility needs this many live births before its declaration rate is
-// ranked; a declaration rate is drawn and named at most this high.
+// ranked.
 constexpr double MIN_RANKED_BIRTHS = 5;
-constexpr double RATE_CAP = 150.0;
 
 
 // Method name -> summed total of its entries with a positive total, methods
@@ -135,8 +134,11 @@ Lines civil_status_section(const Json& doc, Figures& figs, const std::string& pl
     // rate to validate, which is marked.
     const bool rated = liveb != 0;
     const double p_b = rated ? 100.0 * civ / liveb : 0.0;
-    const bool doubtful = (rated && (p_b > 100 || p_b < 0)) || !lines_doubt(doc, LIVEB_FAC_RX()).empty() ||
-                          !lines_doubt(doc, CIVREG_RX()).empty();
+    // No facility declares more births than it recorded: one that does is a
+    // figure to validate, and so is the district's rate that counts it.
+    const std::string note = declarations_over_births_note(rows);
+    const bool doubtful = (rated && share_cannot_be(p_b)) || !note.empty() ||
+                          !lines_doubt(doc, LIVEB_FAC_RX()).empty() || !lines_doubt(doc, CIVREG_RX()).empty();
     const bool low = rated && p_b < 80 && !doubtful;
     const std::string rate = "**" + (rated ? fpct(p_b) : pct(civ, liveb)) + "**" + validate_tag(doubtful);
     std::vector<std::string> s{
@@ -155,30 +157,34 @@ Lines civil_status_section(const Json& doc, Figures& figs, const std::string& pl
     Lines out{paragraph(s)};
 
     // A facility that sent no declaration figure is not ranked: its rate is
-    // unknown, not 0 %. A recorded 0 is ranked.
+    // unknown, not 0 %. A recorded 0 is ranked. Each rate stands as
+    // computed, a rate above 100 % marked where it stands.
     FacilityMap ratio;
     for (const auto& [name, births] : liveb_fac)
         if (const double* declared = civ_fac.find(name); declared && births >= MIN_RANKED_BIRTHS)
-            ratio.set(name, std::min(RATE_CAP, 100.0 * *declared / births));
-    if (ratio.size() < 2) return out;
-
-    const std::string& lo = first_smallest_key(ratio);
-    // A rate of a count below zero is printed as computed, marked.
-    const std::string lo_rate = fpct(ratio.at(lo)) + validate_tag(ratio.at(lo) < 0);
-    out.push_back(T("The weakest registration practice is at **" + base::line_safe(lo) + "** (" + lo_rate +
-                        " of its live births declared).",
-                    "La plus faible pratique d'enregistrement est à **" + base::line_safe(lo) + "** (" + lo_rate +
-                        " de ses naissances vivantes déclarées)."));
-    add_figure(figs, out,
-               T("Percentage of births declared to the civil status registry per facility, " + plabel,
-                 "Pourcentage de naissances déclarées à l'état civil par formation, " + plabel),
-               [&](const fs::path& png) {
-                   return charts::barh_facilities(
-                       ratio,
-                       T("Birth declarations as % of live births, " + plabel,
-                         "Déclarations de naissance en % des naissances vivantes, " + plabel),
-                       png);
-               });
+            ratio.set(name, 100.0 * *declared / births);
+    const std::vector<std::string> to_validate = shares_to_validate(ratio);
+    if (ratio.size() >= 2) {
+        const std::string& lo = first_smallest_key(ratio);
+        const Checked lo_share{ratio.at(lo), share_cannot_be(ratio.at(lo))};
+        const std::string lo_rate = share_text(lo_share) + validate_tag(lo_share);
+        out.push_back(T("The weakest registration practice is at **" + base::line_safe(lo) + "** (" + lo_rate +
+                            " of its live births declared).",
+                        "La plus faible pratique d'enregistrement est à **" + base::line_safe(lo) + "** (" + lo_rate +
+                            " de ses naissances vivantes déclarées)."));
+        add_figure(figs, out,
+                   T("Percentage of births declared to the civil status registry per facility, " + plabel,
+                     "Pourcentage de naissances déclarées à l'état civil par formation, " + plabel) +
+                       caption_to_validate(to_validate),
+                   [&](const fs::path& png) {
+                       return charts::barh_facilities(
+                           ratio,
+                           T("Birth declarations as % of live births, " + plabel,
+                             "Déclarations de naissance en % des naissances vivantes, " + plabel),
+                           png, to_validate);
+                   });
+    }
+    if (!note.empty()) out.insert(out.end(), {"", note});
     return out;
 }
 

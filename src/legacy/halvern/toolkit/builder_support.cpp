@@ -238,20 +238,46 @@ FacilityMap by_place(const Rows& rows, bool (*of)(std::string_view), std::string
 
 }  // namespace
 
+std::string parts_over(const FacilityMap& parts, const FacilityMap& wholes, bool whole_recorded,
+                       std::string_view within) {
+    const std::string in = within.empty() ? std::string() : base::line_safe(within) + ", ";
+    std::string list;
+    for (const auto& [place, part] : parts) {
+        const double whole = value_or_zero(wholes, place);
+        if (part > 0 && part > whole && (whole > 0 || !whole_recorded))
+            list += (list.empty() ? "" : ", ") + in + base::line_safe(place) + " (" + fmt(part) +
+                    i18n::T(" of ", " sur ") + fmt(whole) + ")";
+    }
+    return list;
+}
+
+std::string declarations_over_births(const Entries& indicators, std::string_view within) {
+    const FacilityMap births = facility_totals_rx(indicators, LIVEB_FAC_RX());
+    // A facility that sent no live-birth figure has no whole to exceed; one
+    // that recorded none has.
+    FacilityMap declared;
+    for (const auto& [name, n] : birth_declarations(indicators))
+        if (births.find(name)) declared.set(name, n);
+    return parts_over(declared, births, false, within);
+}
+
+std::string declarations_over_births_note(const Entries& indicators) {
+    const std::string over = declarations_over_births(indicators);
+    if (over.empty()) return {};
+    return figure_to_validate(i18n::T("more birth declarations transmitted than live births recorded at " + over +
+                                          ", which the district's figures count",
+                                      "plus de déclarations de naissance transmises que de naissances vivantes "
+                                      "enregistrées à " +
+                                          over + ", que les chiffres du district comptent"));
+}
+
 std::string parts_over_wholes_note(const Rows& rows, std::string_view places, std::span<const PartOfWhole> more) {
     std::vector<PartOfWhole> pairs(std::begin(PARTS_OF_WHOLES), std::end(PARTS_OF_WHOLES));
     pairs.insert(pairs.end(), more.begin(), more.end());
     std::vector<std::string> what;
     for (const PartOfWhole& pair : pairs) {
-        const FacilityMap parts = by_place(rows, pair.is_part, places);
-        const FacilityMap wholes = by_place(rows, pair.is_whole, places);
-        std::string list;
-        for (const auto& [place, part] : parts) {
-            const double whole = value_or_zero(wholes, place);
-            if (part > 0 && part > whole && (whole > 0 || !pair.whole_recorded))
-                list += (list.empty() ? "" : ", ") + base::line_safe(place) + " (" + fmt(part) +
-                        i18n::T(" of ", " sur ") + fmt(whole) + ")";
-        }
+        const std::string list = parts_over(by_place(rows, pair.is_part, places), by_place(rows, pair.is_whole, places),
+                                            pair.whole_recorded);
         if (!list.empty())
             what.push_back(i18n::T(std::string(pair.en), std::string(pair.fr)) + i18n::T(": ", " : ") + list);
     }

@@ -202,6 +202,22 @@ struct PartOfWhole {
     bool whole_recorded = false;
 };
 
+// The places where a part exceeds its whole, as a note to validate names
+// them, in the order of `parts`: "CMA Calaba (189 of 81)"; with `within`
+// (the district the places lie in) "District Cresswold, CMA Calaba (189 of
+// 81)". With `whole_recorded`, only a whole above zero is exceeded. Empty
+// when no place's part does.
+std::string parts_over(const FacilityMap& parts, const FacilityMap& wholes, bool whole_recorded,
+                       std::string_view within = {});
+// The facilities whose birth declarations transmitted exceed the live
+// births they recorded, each line read as the sections read it (the best
+// single element): parts_over, a facility that recorded 0 live births
+// exceeded too, one that sent no live-birth figure not.
+std::string declarations_over_births(const Entries& indicators, std::string_view within = {});
+// Under a figure of the district's birth declarations, the note to validate
+// naming those facilities, which the figure counts; empty when none is.
+std::string declarations_over_births_note(const Entries& indicators);
+
 // Under a table of places (facilities, districts), the note to validate the
 // places where a count exceeds the count it is a part of (more presumptive
 // TB cases tested positive than tested at the laboratory, and each pair of

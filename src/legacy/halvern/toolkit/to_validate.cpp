@@ -141,7 +141,7 @@ Checked checked_share(const Checked& part, const Checked& whole, bool bounded) {
     // Of a whole below zero, as computed: a figure to validate, as the
     // count it is taken of.
     out.value = 100.0 * *part.value / *whole.value;
-    if (*whole.value < 0 || (bounded && (*out.value > 100 || *out.value < 0))) out.to_validate = true;
+    if (*whole.value < 0 || (bounded && share_cannot_be(*out.value))) out.to_validate = true;
     return out;
 }
 
@@ -182,6 +182,20 @@ const CoverageItem* strongest_coverage(const std::vector<CoverageItem>& items, c
 
 const CoverageItem* weakest_coverage(const std::vector<CoverageItem>& items, const std::vector<bool>& flags) {
     return coverage_by(items, flags, [](double v, double worst) { return v < worst; });
+}
+
+bool share_cannot_be(double share) { return share > 100 || share < 0; }
+
+std::string graded_share(std::string_view text, double value, double green_at, double amber_at, bool reverse) {
+    if (share_cannot_be(value)) return std::string(text) + validate_tag(true);
+    return grade(text, value, green_at, amber_at, reverse);
+}
+
+std::vector<std::string> shares_to_validate(const FacilityMap& shares) {
+    std::vector<std::string> out;
+    for (const auto& [name, share] : shares)
+        if (share_cannot_be(share)) out.push_back(name);
+    return out;
 }
 
 std::string caption_to_validate(const std::vector<std::string>& names) {

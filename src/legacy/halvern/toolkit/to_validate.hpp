@@ -77,6 +77,18 @@ std::vector<bool> coverage_to_validate_flags(const Json& doc, const std::vector<
 const CoverageItem* strongest_coverage(const std::vector<CoverageItem>& items, const std::vector<bool>& flags);
 const CoverageItem* weakest_coverage(const std::vector<CoverageItem>& items, const std::vector<bool>& flags);
 
+// A share whose part cannot exceed its whole (tests done of cases
+// received, declarations of live births) that lies above 100 or below 0:
+// no such share can be.
+bool share_cannot_be(double share);
+// A table cell of such a share: graded (grade) while it can be; one that
+// cannot be is marked, graded no more.
+std::string graded_share(std::string_view text, double value, double green_at, double amber_at,
+                         bool reverse = false);
+// The places of a map of such shares that cannot be, in its order: the
+// bars a chart draws apart and its caption names (caption_to_validate).
+std::vector<std::string> shares_to_validate(const FacilityMap& shares);
+
 // What a chart's caption adds for the items it draws that are figures to
 // validate: " — figure to validate: A, B" (the names through line_safe);
 // empty when none is.

@@ -13,9 +13,12 @@
 #include <system_error>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "base/error.hpp"
 #include "base/files.hpp"
 #include "base/fonts/font_map.hpp"
+#include "base/ordered_map.hpp"
 #include "base/platform.hpp"
 #include "base/unicode.hpp"
 #include "legacy/halvern/charts/charts.hpp"
@@ -425,6 +428,85 @@ TEST(HalvernCharts, BarsSortedStablyAndNamesCut) {
     EXPECT_EQ(names[0].second, "One");
     EXPECT_EQ(names[1].second, "Both");
     EXPECT_DOUBLE_EQ(pair->axes().xaxis().view_limits().second, 1.14 * 4);
+}
+
+// What each chart shows, as its picture carries it: every value drawn with
+// the label written at it and its colour; a facility's bar that is a figure
+// to validate apart from the others' green, in the series its legend names,
+// labelled with its own value.
+TEST(HalvernCharts, EachPictureCarriesTheValuesAndLabelsItShows) {
+    struct Value {
+        std::string name, series;
+        double value;
+        std::string label, colour;
+    };
+    struct Case {
+        std::string name;
+        std::function<charts::Path(const fs::path&)> chart;
+        std::vector<Value> values;
+    };
+    const std::string green(charts::GREEN), amber(charts::YELLOW), blue(charts::BLUE), aqua(charts::AQUA);
+    const double calaba = 100.0 * 189 / 81;
+    const Case cases[] = {
+        {"barh_to_validate",
+         [&](const fs::path& p) {
+             return charts::barh_facilities({{"CMA Calaba", calaba}, {"CSI Reninle", 106.5}, {"CSI Porna", 9.5}}, "t",
+                                            p, {"CMA Calaba", "CSI Reninle"});
+         },
+         {{"CSI Porna", "", 9.5, "9.5", green},
+          {"CSI Reninle", "figure to validate", 106.5, "106.5", amber},
+          {"CMA Calaba", "figure to validate", calaba, "233.3", amber}}},
+        {"barh_plain",
+         [](const fs::path& p) { return charts::barh_facilities({{"A", 12345}, {"B", 7}}, "t", p); },
+         {{"B", "", 7, "7", green}, {"A", "", 12345, "12k", green}}},
+        {"coverage_values",
+         [](const fs::path& p) {
+             return charts::coverage_bars({{"Penta 3 (0-11 months)", 87.5}, {"BCG", 101}}, "t", p);
+         },
+         {{"Penta 3 (0-11 months)", "", 87.5, "87.5%", green}, {"BCG", "", 101, "101.0%", green}}},
+        {"coverage_to_validate",
+         [](const fs::path& p) {
+             return charts::coverage_bars({{"PNC 48h", 106.9}, {"PNC day 6-10", 61.6}}, "t", p, 100.0, {"PNC 48h"});
+         },
+         {{"PNC 48h", "figure to validate", 106.9, "106.9%", amber}, {"PNC day 6-10", "", 61.6, "61.6%", green}}},
+        {"grouped_values",
+         [](const fs::path& p) { return charts::grouped_pair({"One", "Two"}, {4, 1}, {3, 0}, "a", "b", "t", p); },
+         {{"Two", "a", 1, "1", blue},
+          {"One", "a", 4, "4", blue},
+          {"Two", "b", 0, "0", aqua},
+          {"One", "b", 3, "3", aqua}}},
+        {"trend_values",
+         [](const fs::path& p) { return charts::trend_line({"Jan", "Feb", "Mar"}, {5, 9, 3}, "t", p); },
+         {{"Jan", "", 5, "5", blue}, {"Feb", "", 9, "9", blue}, {"Mar", "", 3, "3", blue}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = out_dir() / (c.name + ".png");
+        ASSERT_TRUE(c.chart(path));
+        const auto texts = plot::png_texts(corvane::base::read_file(path));
+        ASSERT_TRUE(texts.contains(std::string(charts::CHART_DATA)));
+        const auto data = nlohmann::json::parse(texts.at(std::string(charts::CHART_DATA)));
+        EXPECT_EQ(data.at("title"), "t");
+        ASSERT_EQ(data.at("values").size(), c.values.size());
+        for (std::size_t i = 0; i < c.values.size(); ++i) {
+            const auto& v = data.at("values").at(i);
+            EXPECT_EQ(v.at("name"), c.values[i].name) << i;
+            EXPECT_EQ(v.at("series"), c.values[i].series) << i;
+            EXPECT_DOUBLE_EQ(v.at("value").get<double>(), c.values[i].value) << i;
+            EXPECT_EQ(v.at("label"), c.values[i].label) << i;
+            EXPECT_EQ(v.at("colour"), c.values[i].colour) << i;
+        }
+    }
+    // The bars to validate are drawn amber, the others green, and the
+    // legend names the amber ones.
+    corvane::base::OrderedMap<double> shares;
+    shares.set("CMA Calaba", calaba);
+    shares.set("CSI Porna", 9.5);
+    auto fig = charts::barh_facilities_figure(shares, "t", {"CMA Calaba"});
+    const Drawn d = save(*fig, "barh_to_validate_colours.png");
+    EXPECT_TRUE(colour_near(d, *fig, calaba / 2, 1, charts::YELLOW));
+    EXPECT_FALSE(colour_near(d, *fig, calaba / 2, 1, charts::GREEN));
+    EXPECT_TRUE(colour_near(d, *fig, 9.5 / 2, 0, charts::GREEN));
 }
 
 TEST(HalvernCharts, FontsComeFromTheProgramFolder) {

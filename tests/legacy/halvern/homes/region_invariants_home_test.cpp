@@ -82,12 +82,6 @@ std::string without_grade(std::string cell) {
 // What the checks read a document by, in each language: the report's own
 // words for the figures they look for, and the patterns of its numbers.
 struct Words {
-    corvane::base::Regex percent;  // a percentage, group 1 its number
-    // The rates that cannot exceed 100 %: what their sentence, or their
-    // table's column and row, says of them.
-    corvane::base::Regex capped;
-    corvane::base::Regex change;  // a change or a comparison, no rate
-    corvane::base::Regex mark;    // a figure marked to validate
     // Counts and the lists they count.
     std::map<std::string, int> count_words;  // "Ten" -> 10
     corvane::base::Regex causes, listed, more, tracked, campaigns_in;
@@ -108,17 +102,6 @@ struct Words {
 const Words& words_of(const Document& d) {
     using corvane::base::Regex;
     static const Words en{
-        Regex(R"((-?\d[\d,]*(?:\.\d+)?)%)"),
-        Regex("cure rate|treatment success|positivity|were tested|tested \\||Tested|test-before-treat|testing covered|"
-              "treated with|received injectable|Severe cases|collected their results|put on treatment|PCR-tested|"
-              "tested for HIV|collected units|Units tested|live births were declared|declared|who delivered in facility|"
-              "of mothers|post-natal mothers|returned for|iron/folic|newborn post-natal care|Follow-up between|"
-              "low-birth-weight|completeness|timeliness|availability|of all consultations|of top-ten|of all notifications|"
-              "of methods provided|syphilis|haemoglobin|hepatitis B|attributed to a specific cause|CFR|case-fatality|"
-              "Share|registered cases|cases with an outcome",
-              Regex::IGNORECASE),
-        Regex("increase|decrease|rose|fell|compared with|higher|lower|exceed", Regex::IGNORECASE),
-        Regex("to validate|à valider|verify recording|recording gap|recording must be verified", Regex::IGNORECASE),
         {{"One", 1}, {"Two", 2}, {"Three", 3}, {"Four", 4}, {"Five", 5},
          {"Six", 6}, {"Seven", 7}, {"Eight", 8}, {"Nine", 9}, {"Ten", 10}},
         // "N principal causes" over the next table of causes.
@@ -144,24 +127,7 @@ const Words& words_of(const Document& d) {
         {{"Cured", "Cured"}, {"Completed", "Completed"}, {"Died", "Died"}, {"Failed", "Failed"},
          {"Lost to follow-up", "Lost to follow-up"}, {"Not evaluated", "Not evaluated"}, {"Transferred", "Transferred"}},
     };
-    // French figures group their digits with a no-break space, which also
-    // stands before the per cent sign (a percentage with a plain space or
-    // none before its sign is read all the same).
     static const Words fr{
-        Regex("(-?\\d[\\d\u00A0]*(?:,\\d+)?)[\u00A0 ]?%"),
-        Regex("taux de guérison|succès thérapeutique|positivité|ont été testé|testés \\||testé|tester-avant-traiter|\\ba couvert\\b|"
-              "traités par|antipaludiques injectables|Cas graves|retiré leurs résultats|sous traitement|PCR|"
-              "testés pour le VIH|testés au VIH|poches prélevées|Poches testées|naissances vivantes ont été déclarées|déclaré|"
-              "ayant accouché en formation|des mères|en post-partum|sont revenues pour|fer/acide folique|"
-              "soins postnatals du nouveau-né|suivi entre le jour|faible poids de naissance|complétude|promptitude|"
-              "disponibilité|de toutes consultations|de toutes les consultations|du top|de toutes les notifications|"
-              "des méthodes fournies|syphilis|hémoglobine|hépatite B|attribués à une cause|Létalité|"
-              "\\bPart\\b|cas enregistrés|cas avec un résultat",
-              Regex::IGNORECASE),
-        Regex("hausse|baisse|augment|diminu|par rapport|comparé|plus élevée?s? que|plus faibles? que|dépass|excède",
-              Regex::IGNORECASE),
-        Regex("à valider|vérifier l'enregistrement|écart d'enregistrement|enregistrement diagnostique doit être vérifié",
-              Regex::IGNORECASE),
         {{"Un", 1}, {"Une", 1}, {"Deux", 2}, {"Trois", 3}, {"Quatre", 4}, {"Cinq", 5},
          {"Six", 6}, {"Sept", 7}, {"Huit", 8}, {"Neuf", 9}, {"Dix", 10}},
         Regex(R"(\b(Un|Une|Deux|Trois|Quatre|Cinq|Six|Sept|Huit|Neuf|Dix|\d+) principales causes)"),
@@ -186,65 +152,6 @@ const Words& words_of(const Document& d) {
          {"Lost to follow-up", "Perdus de vue"}, {"Not evaluated", "Non évalués"}, {"Transferred", "Transférés"}},
     };
     return d.fr ? fr : en;
-}
-
-// A figure marked to validate: on its own line, or named by a note to
-// validate of its block (the lines up to the next heading).
-bool marked(const Document& d, std::size_t at, const std::string& figure) {
-    const Lines& lines = d.lines;
-    const corvane::base::Regex& mark = words_of(d).mark;
-    if (mark.search(lines[at])) return true;
-    std::size_t first = at, last = at;
-    while (first > 0 && !lines[first].starts_with("#")) --first;
-    while (last + 1 < lines.size() && !lines[last + 1].starts_with("#")) ++last;
-    for (std::size_t i = first; i <= last; ++i)
-        if (mark.search(lines[i]) && lines[i].find(figure) != std::string::npos) return true;
-    return false;
-}
-
-// No rate that cannot exceed 100 % printed above it, unless marked to
-// validate.
-void check_rates_marked(const Document& d) {
-    const Words& w = words_of(d);
-    const Lines& lines = d.lines;
-    const auto unmarked = [&](const std::string& text) { ADD_FAILURE() << "a rate above 100% not marked to validate: " << text; };
-    std::vector<std::string> heads;  // the current table's header
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        const std::string& line = lines[i];
-        if (line.starts_with("#") || line.starts_with("![")) continue;
-        if (line.starts_with("| ")) {
-            if (i + 1 < lines.size() && lines[i + 1].starts_with("|---")) {
-                heads = cells(line);
-                continue;
-            }
-            const std::vector<std::string> row = cells(line);
-            for (std::size_t k = 1; k < row.size(); ++k) {
-                const std::string context = (k < heads.size() ? heads[k] : "") + " | " + row.front();
-                const std::string cell = without_grade(row[k]);
-                if (const auto m = w.percent.search(cell); m && d.number(m->str(1)).value_or(0) > 100 &&
-                                                           w.capped.search(context) && !w.change.search(context) &&
-                                                           !marked(d, i, m->str(0)))
-                    unmarked(line.substr(0, 200) + ": " + m->str(0));
-            }
-            continue;
-        }
-        // Prose: each sentence on its own.
-        std::size_t start = 0;
-        while (start < line.size()) {
-            std::size_t end = line.find(". ", start);
-            if (end == std::string::npos) end = line.size();
-            const std::string sentence = line.substr(start, end - start);
-            std::string rest = sentence;
-            while (const auto m = w.percent.search(rest)) {
-                const std::string before = rest.substr(0, m->start(0));
-                if (d.number(m->str(1)).value_or(0) > 100 && w.capped.search(sentence) && !w.change.search(before) &&
-                    !marked(d, i, m->str(0)))
-                    unmarked(sentence.substr(0, 240) + ": " + m->str(0));
-                rest = rest.substr(m->end(0));
-            }
-            start = end + 2;
-        }
-    }
 }
 
 // Every count a sentence states is the rows or names it lists (or it says
@@ -489,7 +396,9 @@ TEST(HalvernRegionDocuments, EveryDocumentKeepsItsRatesCountsAndExportSums) {
     for (const Document& d : documents.all) {
         SCOPED_TRACE(d.district + (d.fr ? " (fr)" : " (en)"));
         ASSERT_FALSE(d.lines.empty());
-        check_rates_marked(d);
+        check_shares_within_wholes(d);
+        check_chart_labels(d);
+        check_declarations_over_births(d);
         check_counts_against_lists(d);
         if (d.regional()) continue;
         campaign_headlines[d.fr][d.district] = check_campaign_tables(d);

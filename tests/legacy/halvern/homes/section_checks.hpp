@@ -74,3 +74,44 @@ void check_tb_cohort_lines(const Document& d);
 // the table names the card: the facility, the vaccine, each such month and
 // its closing.
 void check_wastage_over_cards_below_zero(const Document& d);
+
+// The shares whose part cannot exceed its whole and every chart's labels
+// (shares_checks.cpp), of one document in either language.
+// Each such share printed above 100 % or below 0 that is not marked to
+// validate (where it stands, or by a note of its block naming it) or that
+// is graded good (a cell in green or blue, a sentence praising it): "what:
+// where: figure".
+std::vector<std::string> shares_out_of_bounds(const Document& d);
+void check_shares_within_wholes(const Document& d);
+
+// One value a chart draws, as its picture's chart data holds it.
+struct ChartValue {
+    std::string name, series;
+    double value = 0;
+    std::string label, colour;
+};
+// A figure line of a report and what its picture (under `reports`, the
+// folder the report lies in) shows; `read` false when the picture holds no
+// chart data.
+struct Chart {
+    std::size_t line = 0;
+    std::string caption, picture, title;
+    std::vector<ChartValue> values;
+    bool read = false;
+};
+std::vector<Chart> charts_of(const std::vector<std::string>& lines, const std::filesystem::path& reports);
+// Every figure's picture carries its chart data; every data label is its
+// value as the label's rounding writes it; a bar of a share that cannot
+// exceed its whole lying above 100 or below 0 is not drawn green but in the
+// series its legend names to validate, and its chart's caption (or a note
+// of its block) names it to validate.
+void check_chart_labels(const Document& d);
+
+// Section 13 against each facility that declared more births than it
+// recorded, counted again from the document's data tree (its month files
+// of 2026Q1, by the check's own lines): a district's report names each of
+// its own to validate, its chart draws each one's own share and the share
+// section 4 states is marked; the regional report names each one within
+// its district ("District Cresswold, CMA Calaba (189 of 81)").
+void check_declarations_over_births(const Document& d);
+

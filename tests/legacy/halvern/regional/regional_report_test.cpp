@@ -1018,6 +1018,10 @@ TEST_F(RegionalReport, ADistrictsPartLargerThanItsWholeIsAFigureToValidateInItsR
     const std::string susp = "RMA2024_2.2_1.Nombre de cas suspects de paludisme (simple ou grave)";
     const std::string lab = "RMA2026_5.6_4.Nombre de cas présumés de TB testés au Laboratoire";
     const std::string positive = "RMA2026_5.6_5.Nombre de cas présumés de TB testés positifs";
+    const std::string liveb = "RMA2026_3.1_3.Naissances vivantes enregistrees dans la formation";
+    const std::string declared = "RMA2026_3.1_8.Nombre de déclarations de naissances transmises à l'état civil";
+    // The civil status centre's own count, a line of the section's own.
+    const std::string centre = "RMA2026_3.5_1.Nombre de naissances déclarées au centre d'état civil";
     const DistrictEntries ash_malaria = {{susp, "default", {{"Kelba", 40}}},
                                          {tested, "default", {{"Kelba", 30}}},
                                          {conf, "default", {{"Kelba", 20}}}};
@@ -1068,6 +1072,29 @@ TEST_F(RegionalReport, ADistrictsPartLargerThanItsWholeIsAFigureToValidateInItsR
          {"_Chiffre à valider : effectifs inférieurs à zéro, ce qu'aucun effectif ne peut être : Nombre de cas de "
           "paludisme simple avec test positif (District Dunor, Abusa : -500). Vérifier l'enregistrement auprès des "
           "formations sanitaires avant publication._"}},
+        // A facility of a district that declared more births than it
+        // recorded: the district's figure counts it, named as its own
+        // report names it.
+        {"a facility's birth declarations over its live births", "en", "## 13. CIVIL STATUS REGISTRATION",
+         {{liveb, "default", {{"Abusa", 81}, {"Borlo", 50}}}, {declared, "default", {{"Abusa", 189}, {"Borlo", 40}}}},
+         {{liveb, "default", {{"Kelba", 20}}}, {declared, "default", {{"Kelba", 10}}}},
+         {region_entry(declared, {{dunor, 229}, {ash, 10}}), region_entry(centre, {{dunor, 250}, {ash, 12}})},
+         {"_Figure to validate: more birth declarations transmitted than live births recorded, which the districts' "
+          "figures count: District Dunor, Abusa (189 of 81). Check the recording with the facilities before "
+          "publication._"}},
+        {"a facility's birth declarations over its live births, in French", "fr",
+         "## 13. ENREGISTREMENT À L'ÉTAT CIVIL",
+         {{liveb, "default", {{"Abusa", 81}, {"Borlo", 50}}}, {declared, "default", {{"Abusa", 189}, {"Borlo", 40}}}},
+         {{liveb, "default", {{"Kelba", 20}}}, {declared, "default", {{"Kelba", 10}}}},
+         {region_entry(declared, {{dunor, 229}, {ash, 10}}), region_entry(centre, {{dunor, 250}, {ash, 12}})},
+         {"_Chiffre à valider : plus de déclarations de naissance transmises que de naissances vivantes enregistrées, "
+          "que les chiffres des districts comptent : District Dunor, Abusa (189 sur 81). Vérifier l'enregistrement "
+          "auprès des formations sanitaires avant publication._"}},
+        {"birth declarations within the live births", "en", "## 13. CIVIL STATUS REGISTRATION",
+         {{liveb, "default", {{"Abusa", 81}, {"Borlo", 50}}}, {declared, "default", {{"Abusa", 81}, {"Borlo", 40}}}},
+         {{liveb, "default", {{"Kelba", 20}}}, {declared, "default", {{"Kelba", 10}}}},
+         {region_entry(declared, {{dunor, 121}, {ash, 10}}), region_entry(centre, {{dunor, 250}, {ash, 12}})},
+         {}},
         {"TB positives over laboratory tests", "en", "## 10. TUBERCULOSIS", {}, {},
          {region_entry(lab, {{dunor, 8}, {ash, 5}}), region_entry(positive, {{dunor, 5004}, {ash, 2}})},
          {"_Figure to validate: more presumptive TB cases tested positive than tested at the laboratory: District "

@@ -498,7 +498,9 @@ TEST_F(HalvernMalariaSection, FacilityTable) {
                          // A facility without a tested, RDT or confirmed value
                          // has no share of it, not 0 %.
                          "| Centre de Sante Integre de la Grande Riviere \u2223 Nord | 1,000 | — | — | — |",
-                         "| CSI Alpha | 50 | {{G}}946% | 25% | {{G}}10% |",
+                         // More tested than received cannot be: marked, never
+                         // graded.
+                         "| CSI Alpha | 50 | 946% (figure to validate) | 25% | {{G}}10% |",
                          "| CSI Beta | 50 | {{Y}}80% | — | — |",
                          "| CMA Delta | 20 | {{G}}100% | — | — |",
                          "",
@@ -789,9 +791,9 @@ TEST_F(HalvernMalariaSection, SharesThatCannotPassAHundredAreFiguresToValidateAb
              "** (chiffre à valider) des femmes reçues en CPN1."},
         {"LLINs at ANC of 100 in the table, plain", "en", llins(100), llin_row, llin_row + "{{G}}100.0% | ≥80% |"},
         {"LLINs at ANC above 100 in the table", "en", llins(108), llin_row,
-         llin_row + "{{G}}108.0% (figure to validate) | ≥80% |"},
+         llin_row + "108.0% (figure to validate) | ≥80% |"},
         {"LLINs at ANC above 100 in the table, in French", "fr", llins(108), llin_row_fr,
-         llin_row_fr + "{{G}}" + nb("108,0_%") + " (chiffre à valider) | ≥80% |"},
+         llin_row_fr + nb("108,0_%") + " (chiffre à valider) | ≥80% |"},
         {"a facility's positivity above 100", "en", positivity, "_Figure to validate: ",
          "_Figure to validate: more positive tests than tests done at CSI Alpha (125%)" + check},
         {"a facility's positivity above 100, in French", "fr", positivity, "_Chiffre à valider : ",

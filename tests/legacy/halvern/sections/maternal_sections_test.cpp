@@ -576,6 +576,44 @@ TEST_F(HalvernDeliveries, StillbirthsCaesareansAndRegistration) {
     EXPECT_EQ(lines[1].rfind("![Figure 1: Number of deliveries and civil status registrations", 0), 0u);
 }
 
+// The district's share of births declared counts each facility's
+// declarations: one that declared more births than it recorded makes the
+// share a figure to validate, named under it, and no good practice.
+TEST_F(HalvernDeliveries, RegistrationShareCountingDeclarationsAboveLiveBirths) {
+    const Json deliv = row(DELIV, {{ALPHA, 500}, {BETA, 500}});
+    const Json liveb = row(LIVEB, {{ALPHA, 900}, {BETA, 100}});
+    struct Case {
+        std::string what, lang;
+        Json declared;
+        std::vector<std::string> tail;  // the lines after the chart
+    };
+    const Case cases[] = {
+        {"85% with Beta at 150 for 100", "en", row(CIV, {{ALPHA, 700}, {BETA, 150}}),
+         {"**85%** (figure to validate) of live births were declared to the civil status registry.", "",
+          "_Figure to validate: more birth declarations transmitted than live births recorded at CSI Beta (150 of "
+          "100), which the district's figures count. Check the recording with the facilities before publication._"}},
+        {"the same in French", "fr", row(CIV, {{ALPHA, 700}, {BETA, 150}}),
+         {"**" + nb("85_%") + "** (chiffre à valider) des naissances vivantes ont été déclarées à l'état civil.", "",
+          "_Chiffre à valider : plus de déclarations de naissance transmises que de naissances vivantes enregistrées à "
+          "CSI Beta (150 sur 100), que les chiffres du district comptent. Vérifier l'enregistrement auprès des "
+          "formations sanitaires avant publication._"}},
+        {"a low share to validate calls for nothing", "en", row(CIV, {{ALPHA, 500}, {BETA, 101}}),
+         {"**60%** (figure to validate) of live births were declared to the civil status registry.", "",
+          "_Figure to validate: more birth declarations transmitted than live births recorded at CSI Beta (101 of "
+          "100), which the district's figures count. Check the recording with the facilities before publication._"}},
+        {"no facility above its births: a good practice", "en", row(CIV, {{ALPHA, 750}, {BETA, 100}}),
+         {"**85%** of live births were declared to the civil status registry, a good registration practice."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        i18n::set_lang(c.lang);
+        const auto lines = run({deliv, liveb, c.declared});
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(report::Lines(lines.begin() + 2, lines.end()), c.tail);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernDeliveries, FreshAndMaceratedStillbirthsAdd) {
     // The 2026 form records fresh and macerated stillbirths on two lines;
     // the older form's one total line stays one reading.

@@ -4,6 +4,7 @@
 
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/maternal_fixture.hpp"
+#include "plot/png.hpp"
 
 namespace fs = std::filesystem;
 namespace i18n = corvane::legacy::halvern::i18n;
@@ -339,15 +340,17 @@ TEST_F(HalvernRhSections, CivilStatusRateAndReminder) {
 
 TEST_F(HalvernRhSections, CivilStatusWeakestFacility) {
     // Delta has four births (not ranked), Gamma five and a recorded 0
-    // declarations (0.0%), Beta declared 16 for 10 (150.0, not 160.0).
+    // declarations (0.0%), Beta declared 16 for 10 (160.0%, a figure to
+    // validate, which its note names).
     auto lines = civil({row(LIVEB, {{ALPHA, 20}, {BETA, 10}, {GAMMA, 5}, {DELTA, 4}}),
                         row(CIV, {{ALPHA, 15}, {BETA, 16}, {GAMMA, 0}, {"CS Epsilon", 9}})});
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[1], "The weakest registration practice is at **CS Gamma** (0.0% of its live births declared).");
     EXPECT_EQ(figures, 1);
     // A tie at the lowest: the first in the live-birth map.
     lines = civil({row(LIVEB, {{BETA, 10}, {ALPHA, 10}}), row(CIV, {{ALPHA, 16}, {BETA, 16}})});
-    EXPECT_EQ(lines[1], "The weakest registration practice is at **CSI Beta** (150.0% of its live births declared).");
+    EXPECT_EQ(lines[1], "The weakest registration practice is at **CSI Beta** (160.0% (figure to validate) of its live "
+                        "births declared).");
     // One ranked facility: no sentence, no chart.
     lines = civil({row(LIVEB, {{ALPHA, 10}, {BETA, 4}}), row(CIV, {{ALPHA, 5}})});
     EXPECT_EQ(lines.size(), 1u);
@@ -361,10 +364,138 @@ TEST_F(HalvernRhSections, CivilStatusFacilityWithoutAValueIsNotRanked) {
     // Gamma recorded births and sent no declaration figure: its rate is
     // unknown, so Alpha (75.0%) is the weakest, not Gamma at 0.0%.
     auto lines = civil({row(LIVEB, {{ALPHA, 20}, {BETA, 10}, {GAMMA, 5}}), row(CIV, {{ALPHA, 15}, {BETA, 16}})});
-    ASSERT_EQ(lines.size(), 3u);
+    ASSERT_EQ(lines.size(), 5u);  // and the note naming Beta, 16 for 10
     EXPECT_EQ(lines[1], "The weakest registration practice is at **CSI Alpha** (75.0% of its live births declared).");
     // Only one facility with a figure: nothing is ranked.
     lines = civil({row(LIVEB, {{ALPHA, 20}, {GAMMA, 5}}), row(CIV, {{ALPHA, 15}})});
     EXPECT_EQ(lines.size(), 1u);
     EXPECT_EQ(figures, 0);
+}
+
+// More declarations than live births at a facility cannot be: the facility
+// is a figure to validate wherever it stands (its bar, apart in hue and
+// labelled with its own share, the caption, the weakest-facility sentence),
+// and the district's rate that counts it says so and names it.
+TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToValidate) {
+    struct Bar {
+        std::string name;
+        double value;
+        std::string label, colour, series;
+    };
+    struct Case {
+        std::string what, lang;
+        std::vector<Json> rows;
+        std::vector<std::string> lines;
+        std::vector<Bar> bars;
+    };
+    const std::string check = ". Check the recording with the facilities before publication._";
+    const std::string reminder =
+        " Every maternity should hand the birth declaration to the family before discharge — registration is a right "
+        "of the child and conditions access to school and services.";
+    const std::string green = "#008300", amber = "#eda100";
+    const Case cases[] = {
+        {"189 declarations for 81 live births, the district at 70.5%",
+         "en",
+         {row(LIVEB, {{ALPHA, 81}, {BETA, 400}}), row(CIV, {{ALPHA, 189}, {BETA, 150}})},
+         {"**70.5%** (figure to validate) of the 481 facility live births were declared to the civil status registry "
+          "(339 declarations) and **0** death declarations were transmitted.",
+          "The weakest registration practice is at **CSI Beta** (37.5% of its live births declared).",
+          "![Figure 1: Percentage of births declared to the civil status registry per facility, P — figure to "
+          "validate: CSI Alpha](figures/District_Dunor_202601/fig01.png)",
+          "",
+          "_Figure to validate: more birth declarations transmitted than live births recorded at CSI Alpha (189 of "
+          "81), which the district's figures count" + check},
+         {{BETA, 37.5, "37.5", green, ""}, {ALPHA, 100.0 * 189 / 81, "233.3", amber, "figure to validate"}}},
+        {"the same in French",
+         "fr",
+         {row(LIVEB, {{ALPHA, 81}, {BETA, 400}}), row(CIV, {{ALPHA, 189}, {BETA, 150}})},
+         {"**" + nb("70,5_%") +
+              "** (chiffre à valider) des 481 naissances vivantes en formation ont été déclarées à l'état civil (339 "
+              "déclarations) et **0** déclarations de décès ont été transmises.",
+          "La plus faible pratique d'enregistrement est à **CSI Beta** (" + nb("37,5_%") +
+              " de ses naissances vivantes déclarées).",
+          "![Figure 1: Pourcentage de naissances déclarées à l'état civil par formation, P — chiffre à valider : CSI "
+          "Alpha](figures/District_Dunor_202601_fr/fig01.png)",
+          "",
+          "_Chiffre à valider : plus de déclarations de naissance transmises que de naissances vivantes enregistrées à "
+          "CSI Alpha (189 sur 81), que les chiffres du district comptent. Vérifier l'enregistrement auprès des "
+          "formations sanitaires avant publication._"},
+         {{BETA, 37.5, "37,5", green, ""}, {ALPHA, 100.0 * 189 / 81, "233,3", amber, "chiffre à valider"}}},
+        {"every ranked facility above its births: the weakest one too",
+         "en",
+         {row(LIVEB, {{ALPHA, 10}, {BETA, 20}}), row(CIV, {{ALPHA, 12}, {BETA, 30}})},
+         {"**140.0%** (figure to validate) of the 30 facility live births were declared to the civil status "
+          "registry (42 declarations) and **0** death declarations were transmitted.",
+          "The weakest registration practice is at **CSI Alpha** (120.0% (figure to validate) of its live births "
+          "declared).",
+          "![Figure 1: Percentage of births declared to the civil status registry per facility, P — figure to "
+          "validate: CSI Alpha, CSI Beta](figures/District_Dunor_202601/fig01.png)",
+          "",
+          "_Figure to validate: more birth declarations transmitted than live births recorded at CSI Alpha (12 of "
+          "10), CSI Beta (30 of 20), which the district's figures count" + check},
+         {{ALPHA, 120, "120", amber, "figure to validate"}, {BETA, 150, "150", amber, "figure to validate"}}},
+        {"declarations where 0 live births were recorded, at a facility too small to rank",
+         "en",
+         {row(LIVEB, {{ALPHA, 10}, {BETA, 10}, {GAMMA, 0}}), row(CIV, {{ALPHA, 8}, {BETA, 6}, {GAMMA, 4}})},
+         {"**90.0%** (figure to validate) of the 20 facility live births were declared to the civil status "
+          "registry (18 declarations) and **0** death declarations were transmitted.",
+          "The weakest registration practice is at **CSI Beta** (60.0% of its live births declared).",
+          "![Figure 1: Percentage of births declared to the civil status registry per facility, "
+          "P](figures/District_Dunor_202601/fig01.png)",
+          "",
+          "_Figure to validate: more birth declarations transmitted than live births recorded at CS Gamma (4 of 0), "
+          "which the district's figures count" + check},
+         {{BETA, 60, "60", green, ""}, {ALPHA, 80, "80", green, ""}}},
+        {"declarations at a facility that sent no live-birth figure: no whole, nothing to validate",
+         "en",
+         {row(LIVEB, {{ALPHA, 10}, {BETA, 10}}), row(CIV, {{ALPHA, 8}, {BETA, 6}, {DELTA, 4}})},
+         {"**90.0%** of the 20 facility live births were declared to the civil status registry (18 declarations) and "
+          "**0** death declarations were transmitted.",
+          "The weakest registration practice is at **CSI Beta** (60.0% of its live births declared).",
+          "![Figure 1: Percentage of births declared to the civil status registry per facility, "
+          "P](figures/District_Dunor_202601/fig01.png)"},
+         {{BETA, 60, "60", green, ""}, {ALPHA, 80, "80", green, ""}}},
+        {"a low rate of no facility above its births: judged, and the reminder said",
+         "en",
+         {row(LIVEB, {{ALPHA, 10}, {BETA, 10}}), row(CIV, {{ALPHA, 7}, {BETA, 5}})},
+         {"Only **60.0%** of the 20 facility live births were declared to the civil status registry (12 declarations) "
+          "and **0** death declarations were transmitted." +
+              reminder,
+          "The weakest registration practice is at **CSI Beta** (50.0% of its live births declared).",
+          "![Figure 1: Percentage of births declared to the civil status registry per facility, "
+          "P](figures/District_Dunor_202601/fig01.png)"},
+         {{BETA, 50, "50", green, ""}, {ALPHA, 70, "70", green, ""}}},
+        {"as many declarations as live births: a good figure",
+         "en",
+         {row(LIVEB, {{ALPHA, 10}, {BETA, 10}}), row(CIV, {{ALPHA, 10}, {BETA, 9}})},
+         {"**95.0%** of the 20 facility live births were declared to the civil status registry (19 declarations) and "
+          "**0** death declarations were transmitted.",
+          "The weakest registration practice is at **CSI Beta** (90.0% of its live births declared).",
+          "![Figure 1: Percentage of births declared to the civil status registry per facility, "
+          "P](figures/District_Dunor_202601/fig01.png)"},
+         {{BETA, 90, "90", green, ""}, {ALPHA, 100, "100", green, ""}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        i18n::set_lang(c.lang);
+        EXPECT_EQ(civil(c.rows), c.lines);
+        // The chart as its picture records it: each facility's own share,
+        // labelled with it.
+        const fs::path png = figure_dir("202601") / "fig01.png";
+        ASSERT_TRUE(fs::exists(png));
+        const auto texts = corvane::plot::png_texts(corvane::base::read_file(png));
+        ASSERT_TRUE(texts.contains("chart-data"));
+        const Json data = Json::parse(texts.at("chart-data"));
+        ASSERT_EQ(data.at("values").size(), c.bars.size());
+        for (std::size_t i = 0; i < c.bars.size(); ++i) {
+            const Json& v = data.at("values").at(i);
+            EXPECT_EQ(v.at("name"), c.bars[i].name);
+            EXPECT_NEAR(v.at("value").get<double>(), c.bars[i].value, 1e-9);
+            EXPECT_EQ(v.at("label"), c.bars[i].label);
+            EXPECT_EQ(v.at("colour"), c.bars[i].colour);
+            EXPECT_EQ(v.at("series"), c.bars[i].series);
+        }
+        fs::remove(png);
+    }
+    i18n::set_lang("en");
 }

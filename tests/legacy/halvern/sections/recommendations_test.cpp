@@ -124,6 +124,10 @@ TEST_F(HalvernRecommendations, EachRuleAtItsThresholdAndPastIt) {
          "Systematise birth declaration at maternities — only 79% of facility live births are declared to the civil "
          "registry."},
         {"declaration without live births", {row(CIV, {{ALPHA, 5}})}, none, ""},
+        // A facility that declared more births than it recorded makes the
+        // district's share a figure to validate: nothing is drawn from it.
+        {"declaration below 80 counting a facility above its births",
+         {row(LIVEB, {{ALPHA, 100}, {BETA, 10}}), row(CIV, {{ALPHA, 60}, {BETA, 12}})}, none, ""},
         {"TB HIV testing at 90", {row(TB_TREAT, {{ALPHA, 10}}), row(TB_HIVTEST, {{ALPHA, 9}})}, none, ""},
         {"TB HIV testing below 90", {row(TB_TREAT, {{ALPHA, 10}}), row(TB_HIVTEST, {{ALPHA, 8}})}, none,
          "Enforce systematic HIV testing of TB patients (currently 80%, below the 90% target)."},

@@ -1,0 +1,347 @@
+// The shares whose part cannot exceed its whole, wherever a report prints
+// them (a table cell, a sentence, a chart's bar and label), and the labels
+// of every chart against the values its bars draw, read from the pictures
+// the document shows (the chart data each PNG carries).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <optional>
+#include <set>
+
+#include <nlohmann/json.hpp>
+
+#include "base/files.hpp"
+#include "base/regex.hpp"
+#include "legacy/halvern/homes/region_documents.hpp"
+#include "legacy/halvern/homes/section_checks.hpp"
+#include "plot/png.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using corvane::base::Regex;
+using Lines = std::vector<std::string>;
+
+// The words of one report language.
+struct Words {
+    Regex percent;  // a printed percentage, its number as group 1
+    // What a share whose part cannot exceed its whole is said of, in a
+    // sentence or by its table's column and row.
+    Regex capped;
+    Regex change;  // a change or a comparison, which may pass 100 %
+    Regex mark;    // a figure to validate
+    Regex praise;  // a share judged good in a sentence (in lower case: no name)
+    Regex share;   // a chart of percentages
+};
+
+const Words& words(bool fr) {
+    static const Words en{
+        Regex(R"((-?\d[\d,]*(?:\.\d+)?)%)"),
+        Regex("cure rate|treatment success|positivity|were tested|tested \\||Tested|test-before-treat|testing covered|"
+              "treated with|received injectable|Severe cases|collected their results|put on treatment|PCR-tested|"
+              "tested for HIV|collected units|Units tested|live births were declared|declared|who delivered in facility|"
+              "of mothers|post-natal mothers|returned for|iron/folic|newborn post-natal care|Follow-up between|"
+              "low-birth-weight|completeness|timeliness|availability|of all consultations|of top-ten|of all notifications|"
+              "of methods provided|syphilis|haemoglobin|hepatitis B|attributed to a specific cause|CFR|case-fatality|"
+              "Share|registered cases|cases with an outcome|post-natal care of the mother|post-natal care of the newborn",
+              Regex::IGNORECASE),
+        Regex("increase|decrease|rose|fell|compared with|higher|lower|exceed", Regex::IGNORECASE),
+        Regex("to validate|à valider|verify recording|recording gap|recording must be verified", Regex::IGNORECASE),
+        Regex(R"(\bgood\b|\bstrong\b|\bmeeting\b|on track|on target)"),
+        Regex(R"(%|\brate\b|percentage|coverage)", Regex::IGNORECASE),
+    };
+    // French figures group their digits with a no-break space, which also
+    // stands before the per cent sign (a percentage with a plain space or
+    // none before its sign is read all the same).
+    static const Words french{
+        Regex("(-?\\d[\\d\u00A0]*(?:,\\d+)?)[\u00A0 ]?%"),
+        Regex("taux de guérison|succès thérapeutique|positivité|ont été testé|testés \\||testé|tester-avant-traiter|\\ba couvert\\b|"
+              "traités par|antipaludiques injectables|Cas graves|retiré leurs résultats|sous traitement|PCR|"
+              "testés pour le VIH|testés au VIH|poches prélevées|Poches testées|naissances vivantes ont été déclarées|déclaré|"
+              "ayant accouché en formation|des mères|en post-partum|sont revenues pour|fer/acide folique|"
+              "soins postnatals du nouveau-né|suivi entre le jour|faible poids de naissance|complétude|promptitude|"
+              "disponibilité|de toutes consultations|de toutes les consultations|du top|de toutes les notifications|"
+              "des méthodes fournies|syphilis|hémoglobine|hépatite B|attribués à une cause|Létalité|"
+              "\\bPart\\b|cas enregistrés|cas avec un résultat|soins postnatals de la mère",
+              Regex::IGNORECASE),
+        Regex("hausse|baisse|augment|diminu|par rapport|comparé|plus élevée?s? que|plus faibles? que|dépass|excède",
+              Regex::IGNORECASE),
+        Regex("à valider|vérifier l'enregistrement|écart d'enregistrement|enregistrement diagnostique doit être vérifié",
+              Regex::IGNORECASE),
+        Regex(R"(\bbonne\b|\bsolide\b|atteignant|en bonne voie|sur la cible)"),
+        Regex(R"(%|\btaux\b|pourcentage|couverture)", Regex::IGNORECASE),
+    };
+    return fr ? french : en;
+}
+
+// A printed number of the report's language as a value, a sign before it
+// kept: "-27", "1,581.5", French "1 581,5"; none for any other text.
+std::optional<double> value_of(const std::string& text, bool fr) {
+    const bool negative = text.starts_with("-");
+    const std::optional<double> v = printed_number(negative ? text.substr(1) : text, fr);
+    return v && negative ? std::optional<double>(-*v) : v;
+}
+
+std::string without_grade(std::string cell) {
+    if (cell.starts_with("{{") && cell.size() > 5 && cell[3] == '}') cell.erase(0, 5);
+    return cell;
+}
+
+// The figure marked to validate where it stands, or named by a note to
+// validate of its block (the lines up to the next heading).
+bool marked_in_block(const Lines& lines, std::size_t at, const std::string& figure, bool fr) {
+    const Regex& mark = words(fr).mark;
+    if (mark.search(lines[at])) return true;
+    std::size_t first = at, last = at;
+    while (first > 0 && !lines[first].starts_with("#")) --first;
+    while (last + 1 < lines.size() && !lines[last + 1].starts_with("#")) ++last;
+    for (std::size_t i = first; i <= last; ++i)
+        if (mark.search(lines[i]) && lines[i].find(figure) != std::string::npos) return true;
+    return false;
+}
+
+bool impossible(double share) { return share > 100 || share < 0; }
+
+// A note or mark to validate that names the place with its figures:
+// "CMA Calaba (189 of 81)".
+bool named_to_validate(const Lines& lines, const std::string& name, bool fr) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+        return words(fr).mark.search(l) && l.find(name + " (") != std::string::npos;
+    });
+}
+
+}  // namespace
+
+std::vector<std::string> shares_out_of_bounds(const Document& d) {
+    const Lines& lines = d.lines;
+    const bool fr = d.fr;
+    const Words& w = words(fr);
+    const Regex& capped = w.capped;
+    std::vector<std::string> out;
+    const auto judge = [&](std::size_t i, const std::string& where, const std::string& figure, bool graded_good) {
+        if (!marked_in_block(lines, i, figure, fr)) out.push_back("not marked to validate: " + where + ": " + figure);
+        if (graded_good) out.push_back("graded good: " + where + ": " + figure);
+    };
+    std::vector<std::string> heads;  // the current table's header
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.starts_with("#") || line.starts_with("![")) continue;
+        if (line.starts_with("| ")) {
+            if (i + 1 < lines.size() && lines[i + 1].starts_with("|---")) {
+                heads = corvane::testing::region::cells(line);
+                continue;
+            }
+            const std::vector<std::string> row = corvane::testing::region::cells(line);
+            for (std::size_t k = 1; k < row.size(); ++k) {
+                const std::string context = (k < heads.size() ? heads[k] : "") + " | " + row.front();
+                if (!capped.search(context) || w.change.search(context)) continue;
+                const std::string cell = without_grade(row[k]);
+                const auto m = w.percent.search(cell);
+                if (!m) continue;
+                const std::optional<double> v = value_of(m->str(1), fr);
+                if (!v || !impossible(*v)) continue;
+                judge(i, line.substr(0, 200), m->str(0), row[k].starts_with("{{G}}") || row[k].starts_with("{{B}}"));
+            }
+            continue;
+        }
+        // Prose: each sentence on its own.
+        std::size_t start = 0;
+        while (start < line.size()) {
+            std::size_t end = line.find(". ", start);
+            if (end == std::string::npos) end = line.size();
+            const std::string sentence = line.substr(start, end - start);
+            for (std::size_t from = 0; const auto m = w.percent.search(sentence, from); from = m->end(0)) {
+                const std::optional<double> v = value_of(m->str(1), fr);
+                if (!v || !impossible(*v) || !capped.search(sentence) ||
+                    w.change.search(sentence.substr(0, m->start(0))))
+                    continue;
+                judge(i, sentence.substr(0, 240), m->str(0), w.praise.search(sentence).has_value());
+            }
+            start = end + 2;
+        }
+    }
+    return out;
+}
+
+void check_shares_within_wholes(const Document& d) {
+    for (const std::string& fault : shares_out_of_bounds(d))
+        ADD_FAILURE() << "a share whose part cannot exceed its whole, " << fault;
+}
+
+namespace {
+
+// A chart's value label as a value, and how far from the value it may lie
+// by its rounding: "1.2M", "12k", "1,234.5", "87.5%", French "1,5M",
+// "8 495", "87,5 %".
+std::optional<std::pair<double, double>> label_value(std::string label, bool fr) {
+    if (label.ends_with("%")) label.pop_back();
+    while (label.ends_with(" ") || label.ends_with("\xC2\xA0"))
+        label.erase(label.size() - (label.back() == ' ' ? 1 : 2));
+    double scale = 1;
+    if (label.ends_with("M")) scale = 1e6, label.pop_back();
+    else if (label.ends_with("k")) scale = 1e3, label.pop_back();
+    const std::optional<double> v = value_of(label, fr);
+    if (!v) return std::nullopt;
+    const std::size_t point = label.find(fr ? ',' : '.');
+    const double decimals = point == std::string::npos ? 0 : double(label.size() - point - 1);
+    return std::pair{*v * scale, 0.5 * std::pow(10.0, -decimals) * scale + 1e-9};
+}
+
+}  // namespace
+
+std::vector<Chart> charts_of(const Lines& lines, const fs::path& reports) {
+    static const Regex figure(R"(^!\[Figure \d+: (.*)\]\(([^)]+)\)$)");
+    std::vector<Chart> out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const auto m = figure.search(lines[i]);
+        if (!m) continue;
+        Chart chart{i, m->str(1), m->str(2), "", {}, false};
+        const fs::path png = reports / m->str(2);
+        if (fs::exists(png))
+            if (const auto texts = corvane::plot::png_texts(corvane::base::read_file(png));
+                texts.contains("chart-data")) {
+                const auto data = nlohmann::json::parse(texts.at("chart-data"));
+                chart.title = data.at("title").get<std::string>();
+                for (const auto& v : data.at("values"))
+                    chart.values.push_back({v.at("name").get<std::string>(), v.at("series").get<std::string>(),
+                                            v.at("value").get<double>(), v.at("label").get<std::string>(),
+                                            v.at("colour").get<std::string>()});
+                chart.read = true;
+            }
+        out.push_back(std::move(chart));
+    }
+    return out;
+}
+
+void check_chart_labels(const Document& d) {
+    const Lines& lines = d.lines;
+    const bool fr = d.fr;
+    const Regex& capped = words(fr).capped;
+    for (const Chart& chart : charts_of(lines, d.tree / "reports")) {
+        SCOPED_TRACE(chart.caption);
+        EXPECT_TRUE(chart.read) << "a figure whose picture carries no chart data: " << chart.picture;
+        // A chart of shares of that kind: its caption or title says what of,
+        // and that it draws percentages.
+        const std::string said = chart.caption + " | " + chart.title;
+        const bool shares = capped.search(said) && words(fr).share.search(said);
+        for (const ChartValue& v : chart.values) {
+            if (!v.label.empty()) {
+                const auto label = label_value(v.label, fr);
+                EXPECT_TRUE(label && std::fabs(label->first - v.value) <= label->second)
+                    << "a data label that is not its bar's value: " << v.name << " " << v.series << " drawn at "
+                    << v.value << ", labelled " << v.label;
+            }
+            if (!shares || !impossible(v.value)) continue;
+            EXPECT_NE(v.colour, "#008300") << "a share that cannot be, in the hue of a good figure: " << v.name << " "
+                                           << v.value;
+            EXPECT_TRUE(words(fr).mark.search(v.series))
+                << "not drawn as a figure to validate (the legend's series): " << v.name << " " << v.series;
+            EXPECT_TRUE(marked_in_block(lines, chart.line, v.name, fr))
+                << "its chart names it nowhere as a figure to validate: " << v.name << " " << v.value;
+        }
+    }
+}
+
+namespace {
+
+// A facility whose birth declarations transmitted exceed its live births.
+struct Excess {
+    std::string name;
+    double declared = 0, births = 0;
+};
+
+// The facilities of each district whose birth declarations transmitted over
+// the quarter exceed the live births recorded in them (a recorded 0 too; a
+// facility that sent no live-birth figure has none), as the test counts
+// them from the tree's month files, one value per DHIS2 key: of each kind
+// the one element with the largest district total, facilities told apart
+// by their org unit and named by the tree. District file name -> its
+// facilities. Counted once per tree.
+const std::map<std::string, std::vector<Excess>>& declarations_over_births(const fs::path& tree) {
+    static std::map<fs::path, std::map<std::string, std::vector<Excess>>> counted;
+    if (const auto at = counted.find(tree); at != counted.end()) return at->second;
+    std::map<std::string, std::string> unit_names;  // org unit id -> name
+    for (const auto& unit : nlohmann::json::parse(corvane::base::read_file(tree / "_metadata" / "orgunit_tree_LM.json")))
+        unit_names[unit.at("id").get<std::string>()] = unit.at("name").get<std::string>();
+    const corvane::testing::region::Values values =
+        corvane::testing::region::month_values(tree, corvane::testing::region::Q1_2026);
+    const Regex declared("d[ée]clarations de naissances transmises", Regex::IGNORECASE);
+    const Regex born("Naissances vivantes enregistrees dans la formation", Regex::IGNORECASE);
+    std::set<std::string> districts;
+    for (const auto& [element, by_district] : values)
+        for (const auto& [district, units] : by_district) districts.insert(district);
+    // One district's values per org unit of the element of the kind with
+    // the largest district total.
+    const auto best = [&](const Regex& kind, const std::string& district) {
+        std::map<std::string, double> by_unit;
+        double largest = -1;
+        for (const auto& [element, by_district] : values) {
+            const auto at = by_district.find(district);
+            if (!kind.search(element) || at == by_district.end()) continue;
+            std::map<std::string, double> units;
+            double total = 0;
+            for (const auto& [key, v] : at->second) {
+                units[key.first] += v;
+                total += v;
+            }
+            if (total > largest) largest = total, by_unit = std::move(units);
+        }
+        return by_unit;
+    };
+    std::map<std::string, std::vector<Excess>>& out = counted[tree];
+    for (const std::string& district : districts) {
+        const std::map<std::string, double> births = best(born, district);
+        for (const auto& [unit, n] : best(declared, district))
+            if (const auto b = births.find(unit); b != births.end() && n > 0 && n > b->second)
+                out[district].push_back({unit_names[unit], n, b->second});
+    }
+    return out;
+}
+
+}  // namespace
+
+void check_declarations_over_births(const Document& d) {
+    const Lines& lines = d.lines;
+    const bool fr = d.fr;
+    const auto& over = declarations_over_births(d.tree);
+    const Lines section = section_body(lines, "13.");
+    ASSERT_FALSE(section.empty());
+    if (d.regional()) {
+        // The regional report names each facility within its district, whose
+        // figure counts it.
+        for (const auto& [district, facilities] : over)
+            for (const Excess& e : facilities) {
+                std::string shown = district;  // "Upper Wendle"
+                std::replace(shown.begin(), shown.end(), '_', ' ');
+                const std::string name = "District " + shown + ", " + e.name;
+                EXPECT_TRUE(named_to_validate(section, name, fr))
+                    << "13. a district's figure counting a facility with more birth declarations than live births, "
+                       "not named to validate: "
+                    << name << " (" << e.declared << " of " << e.births << ")";
+            }
+        return;
+    }
+    // Section 13 prints the district's rate, which counts each facility
+    // over its live births: its note names them, and its chart draws each
+    // one's own share, never a capped one.
+    const auto at = over.find(d.file);
+    if (at == over.end()) return;
+    const std::vector<Chart> charts = charts_of(section, d.tree / "reports");
+    for (const Excess& e : at->second) {
+        EXPECT_TRUE(named_to_validate(section, e.name, fr))
+            << "13. a facility with more birth declarations than live births, not named to validate: " << e.name
+            << " (" << e.declared << " of " << e.births << ")";
+        for (const Chart& chart : charts)
+            for (const ChartValue& v : chart.values)
+                if (e.births > 0 && e.name.starts_with(v.name))
+                    EXPECT_NEAR(v.value, 100.0 * e.declared / e.births, 0.05)
+                        << "13. the chart's bar of " << e.name << " is not its share";
+    }
+    // Section 4 states the same district share: it says so too.
+    const std::string said = fr ? "des naissances vivantes ont été déclarées" : "of live births were declared";
+    for (const std::string& l : section_body(lines, "4."))
+        if (l.find(said) != std::string::npos)
+            EXPECT_TRUE(words(fr).mark.search(l)) << "4. the district's share of births declared, unmarked: " << l;
+}
