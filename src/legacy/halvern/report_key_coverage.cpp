@@ -52,7 +52,7 @@ void key_coverage(Context& ctx) {
                                              T("Key coverage indicators, " + district_name + " HD, " + ctx.plabel,
                                                "Indicateurs clés de couverture, " + district_name + " DS, " +
                                                    ctx.plabel),
-                                             png);
+                                             png, 100.0, marked);
             });
         // Only the coverages that can be are ranked.
         const CoverageItem* best = strongest_coverage(cov, doubtful);
@@ -61,7 +61,21 @@ void key_coverage(Context& ctx) {
         L.push_back(H3("KEY COVERAGE INDICATORS"));
         const std::string where = T(drawn ? "figure " + fig : std::string("the table below"),
                                     drawn ? "à la figure " + fig : std::string("dans le tableau ci-dessous"));
-        if (best)
+        // One coverage left to rank is neither the strongest nor the weakest.
+        if (best && best == worst && cov.size() == 1)
+            L.push_back(T("Coverage against period-adjusted population targets is summarised in " + where + ": **" +
+                              TT(best->label) + "** at **" + base::format_fixed(best->coverage, 1) + "%**.",
+                          "La couverture par rapport aux cibles démographiques ajustées à la période est résumée " +
+                              where + " : **" + TT(best->label) + "** avec **" + i18n::fnum(best->coverage, 1) +
+                              " %**."));
+        else if (best && best == worst)
+            L.push_back(T("Coverage against period-adjusted population targets is summarised in " + where +
+                              ". Of the designated indicators only **" + TT(best->label) + "**, at **" +
+                              base::format_fixed(best->coverage, 1) + "%**, is not a figure to validate.",
+                          "La couverture par rapport aux cibles démographiques ajustées à la période est résumée " +
+                              where + ". Des indicateurs désignés, seul **" + TT(best->label) + "**, avec **" +
+                              i18n::fnum(best->coverage, 1) + " %**, n'est pas un chiffre à valider."));
+        else if (best)
             L.push_back(T("Coverage against period-adjusted population targets is summarised in " + where +
                               ". The strongest performance was **" + TT(best->label) + "** at **" +
                               base::format_fixed(best->coverage, 1) + "%**, while **" + TT(worst->label) +

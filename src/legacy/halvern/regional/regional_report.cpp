@@ -167,7 +167,7 @@ void key_coverage_block(RegionRun& run) {
             return charts::coverage_bars(items,
                                          T("Key coverage indicators, Lowmarch Region, " + run.plabel,
                                            "Indicateurs clés de couverture, Région du Basmarche, " + run.plabel),
-                                         png);
+                                         png, 100.0, marked);
         });
     // Only the coverages that can be are ranked.
     const report::CoverageItem* best = report::strongest_coverage(cov, doubtful);
@@ -177,7 +177,23 @@ void key_coverage_block(RegionRun& run) {
     L.push_back(T("### KEY COVERAGE INDICATORS (REGION)", "### INDICATEURS CLÉS DE COUVERTURE (RÉGION)"));
     const std::string where = T(drawn ? "figure " + fig : std::string("the table below"),
                                 drawn ? "à la figure " + fig : std::string("dans le tableau ci-dessous"));
-    if (best) {
+    if (best && best == worst && cov.size() == 1) {
+        // One coverage is neither the strongest nor the weakest.
+        const std::string only = "**" + TT(best->label) + "** (" + i18n::fpct(best->coverage, 1) + ")";
+        L.push_back(T("Regional coverage against period-adjusted population targets is shown in " + where + ": " +
+                          only + ".",
+                      "La couverture régionale par rapport aux cibles démographiques ajustées à la période est "
+                      "présentée " +
+                          where + " : " + only + "."));
+    } else if (best && best == worst) {
+        // One coverage left to rank is neither the strongest nor the weakest.
+        const std::string only = "**" + TT(best->label) + "** (" + i18n::fpct(best->coverage, 1) + ")";
+        L.push_back(T("Regional coverage against period-adjusted population targets is shown in " + where +
+                          "; of the designated indicators only " + only + " is not a figure to validate.",
+                      "La couverture régionale par rapport aux cibles démographiques ajustées à la période est "
+                      "présentée " +
+                          where + " ; des indicateurs désignés, seul " + only + " n'est pas un chiffre à valider."));
+    } else if (best) {
         const std::string best_text = "**" + TT(best->label) + "** (" + i18n::fpct(best->coverage, 1) + ")";
         const std::string worst_text = "**" + TT(worst->label) + "** (" + i18n::fpct(worst->coverage, 1) + ")";
         L.push_back(T("Regional coverage against period-adjusted population targets is shown in " + where +

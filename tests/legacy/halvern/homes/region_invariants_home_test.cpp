@@ -370,6 +370,17 @@ void check_tb_cohort_table(const Document& d) {
     }
 }
 
+// The key coverage sentence ranks two different indicators, or names the
+// one it can rank alone: never one indicator as both strongest and weakest.
+void check_key_coverage_ranking(const Document& d) {
+    using corvane::base::Regex;
+    static const Regex en(R"((?:strongest performance was|strongest on) \*\*([^*]+)\*\*.*(?:while|weakest on) \*\*([^*]+)\*\*)");
+    static const Regex fr(R"((?:meilleure performance revient à|meilleure sur) \*\*([^*]+)\*\*.*(?:tandis qu(?:e |')|plus faible sur )\*\*([^*]+)\*\*)");
+    for (const std::string& line : d.lines)
+        if (const auto m = (d.fr ? fr : en).search(line))
+            EXPECT_NE(m->str(1), m->str(2)) << "one indicator both the strongest and the weakest: " << line.substr(0, 300);
+}
+
 // The regional campaigns' table: each district's headline figure (by the
 // district as the table names it, then the campaign).
 void check_regional_campaigns(const Document& region, const std::map<std::string, std::map<std::string, double>>& headlines) {
@@ -400,6 +411,7 @@ TEST(HalvernRegionDocuments, EveryDocumentKeepsItsRatesCountsAndExportSums) {
         check_chart_labels(d);
         check_declarations_over_births(d);
         check_counts_against_lists(d);
+        check_key_coverage_ranking(d);
         if (d.regional()) continue;
         campaign_headlines[d.fr][d.district] = check_campaign_tables(d);
         check_weekly_table(d);

@@ -226,7 +226,14 @@ void check_chart_labels(const Document& d) {
         // and that it draws percentages.
         const std::string said = chart.caption + " | " + chart.title;
         const bool shares = capped.search(said) && words(fr).share.search(said);
+        // The bars its caption names as figures to validate, after the dash.
+        const std::string named_at = fr ? " \u2014 chiffre à valider : " : " \u2014 figure to validate: ";
+        const std::size_t named = chart.caption.rfind(named_at);
+        const std::string to_validate = named == std::string::npos ? "" : chart.caption.substr(named + named_at.size());
         for (const ChartValue& v : chart.values) {
+            if (!to_validate.empty() && (", " + to_validate + ",").find(", " + v.name + ",") != std::string::npos)
+                EXPECT_NE(v.colour, "#008300") << "a bar its caption calls a figure to validate, in the hue of a good "
+                                                  "figure: " << v.name << " " << v.value;
             if (!v.label.empty()) {
                 const auto label = label_value(v.label, fr);
                 EXPECT_TRUE(label && std::fabs(label->first - v.value) <= label->second)
