@@ -152,7 +152,10 @@ std::vector<std::string> shares_out_of_bounds(const Document& d) {
             std::size_t end = line.find(". ", start);
             if (end == std::string::npos) end = line.size();
             const std::string sentence = line.substr(start, end - start);
-            for (std::size_t from = 0; const auto m = w.percent.search(sentence, from); from = m->end(0)) {
+            for (std::size_t from = 0;;) {
+                const auto m = w.percent.search(sentence, from);
+                if (!m) break;
+                from = m->end(0);
                 const std::optional<double> v = value_of(m->str(1), fr);
                 if (!v || !impossible(*v) || !capped.search(sentence) ||
                     w.change.search(sentence.substr(0, m->start(0))))
