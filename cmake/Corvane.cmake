@@ -60,6 +60,14 @@ endfunction()
 # corvane_program(NAME exe SOURCES ... DEPS ...)
 function(corvane_program)
   cmake_parse_arguments(A "" "NAME;OUTPUT_DIR" "DEPS;SOURCES" ${ARGN})
+  # A sanitized build never times the benchmarks: it compiles them, so that
+  # they keep building, and links none (some 70 MB of disk each).
+  if(CORVANE_SANITIZE AND A_NAME MATCHES "^bench-")
+    add_library(${A_NAME} OBJECT ${A_SOURCES})
+    target_include_directories(${A_NAME} PRIVATE "${CMAKE_SOURCE_DIR}/src")
+    target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
+    return()
+  endif()
   add_executable(${A_NAME} ${A_SOURCES})
   _corvane_windows_headers_alone(${A_SOURCES})
   target_include_directories(${A_NAME} PRIVATE "${CMAKE_SOURCE_DIR}/src")
@@ -100,6 +108,29 @@ function(corvane_scratch_home name var)
   endif()
 endfunction()
 
+# Most of a test file's compile is spent reading the same few libraries'
+# headers (GoogleTest, the JSON library, the standard library): they are read
+# once, into one precompiled header every test file starts from (some 130 MB,
+# which each test program used to make a copy of its own). Only headers from
+# outside the tree, so that the precompiled header is the same in every clone
+# (and the compiler cache finds it). Made where the test programs' compile
+# options are set, which it must share.
+function(corvane_test_pch)
+  set(src "${CMAKE_BINARY_DIR}/test_pch.cpp")
+  if(NOT EXISTS "${src}")
+    file(WRITE "${src}" "// The test programs' precompiled header is made from this empty file.\n")
+  endif()
+  add_library(test_pch OBJECT "${src}")
+  target_link_libraries(test_pch PRIVATE GTest::gtest nlohmann_json::nlohmann_json)
+  # -pthread defines a macro a precompiled header must be made with to be
+  # used: some test programs take it from their libraries, so all do.
+  target_compile_options(test_pch PRIVATE -pthread)
+  target_precompile_headers(test_pch PRIVATE
+    <gtest/gtest.h> <nlohmann/json.hpp>
+    <algorithm> <filesystem> <fstream> <functional> <map> <memory> <optional>
+    <set> <sstream> <string> <utility> <vector>)
+endfunction()
+
 # corvane_test(NAME test_x DEPS ... [SOURCES ...] [LABELS ...] [FIXTURES ...] [ENVIRONMENT ...])
 # One GoogleTest executable of the .cpp files of the current folder; each
 # test case becomes one CTest test, requiring the CTest FIXTURES given and
@@ -116,15 +147,8 @@ function(corvane_test)
   target_include_directories(${A_NAME} PRIVATE "${CMAKE_SOURCE_DIR}/src" "${CMAKE_SOURCE_DIR}/tests")
   target_link_libraries(${A_NAME} PRIVATE ${A_DEPS} test_support GTest::gtest test_main
                         nlohmann_json::nlohmann_json)
-  # Most of a test file's compile is spent reading the same few libraries'
-  # headers (GoogleTest, the JSON library, the standard library): each test
-  # program reads them once, into a precompiled header every file starts
-  # from. Only headers from outside the tree, so that the precompiled header
-  # is the same in every clone (and the compiler cache finds it).
-  target_precompile_headers(${A_NAME} PRIVATE
-    <gtest/gtest.h> <nlohmann/json.hpp>
-    <algorithm> <filesystem> <fstream> <functional> <map> <memory> <optional>
-    <set> <sstream> <string> <utility> <vector>)
+  target_precompile_headers(${A_NAME} REUSE_FROM test_pch)
+  target_compile_options(${A_NAME} PRIVATE -pthread)
   set(props TIMEOUT 600)
   if(A_LABELS)
     list(APPEND props LABELS "${A_LABELS}")

@@ -75,6 +75,12 @@ std::string program_file_name(const std::string& name) {
 
 fs::path program_path(const std::string& name) { return bin_dir() / program_file_name(name); }
 
+void place_program(const fs::path& from, const fs::path& to) {
+    std::error_code ec;
+    fs::create_hard_link(from, to, ec);
+    if (ec) fs::copy_file(from, to);
+}
+
 std::string unix_lines(std::string text) {
     std::string out;
     out.reserve(text.size());

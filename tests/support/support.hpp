@@ -66,6 +66,10 @@ struct CommandResult {
 std::filesystem::path program_path(const std::string& name);
 // The file name of a program on this system ("corvane-import.exe" on Windows).
 std::string program_file_name(const std::string& name);
+// Puts a program of the build at `to` for a test that runs it from another
+// folder: a hard link where the file system allows one, else a copy (a
+// sanitized program is 50 to 200 MB, and a suite's cases run side by side).
+void place_program(const std::filesystem::path& from, const std::filesystem::path& to);
 // A program's printed text with Windows' CR LF line ends read as LF.
 std::string unix_lines(std::string text);
 // Runs a program without a shell, with these arguments and environment

@@ -108,7 +108,7 @@ TEST(Program, SmokeFromAProgramFolderOfAnyName) {
     fs::remove_all(root);
     const fs::path folder = root / path_from("Programmes") / path_from("Corvane été");
     fs::create_directories(folder);
-    fs::copy_file(program(), folder / program().filename());
+    corvane::testing::place_program(program(), folder / program().filename());
     fs::copy(program().parent_path() / "corvane", folder / "corvane", fs::copy_options::recursive);
     // The immunisation report's resources lie in the program folder itself.
     for (const char* part : {"metadata", "assets", "references", "orgunits_2026.json"})

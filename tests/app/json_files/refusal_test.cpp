@@ -122,7 +122,7 @@ protected:
         dir_ = std::make_unique<TempDir>("corvane-json-files");
         for (const char* name : {"corvane-import", "corvane-rh", "corvane-rh-map", "corvane-dqr"}) {
             const std::string file = corvane::testing::program_file_name(name);
-            fs::copy_file(corvane::testing::bin_dir() / file, prog() / file);
+            corvane::testing::place_program(corvane::testing::bin_dir() / file, prog() / file);
         }
         // The build's resource tree holds links into the source tree: the
         // copy follows them, so a case never writes into the sources.

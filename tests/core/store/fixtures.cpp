@@ -81,7 +81,7 @@ fs::path program_folder(const fs::path& where, const std::vector<std::string>& n
     fs::create_directories(where / "corvane" / "core" / "store");
     fs::create_directories(where / "corvane" / "core" / "indicators");
     for (const std::string& name : names)
-        fs::copy_file(bin_dir() / program_file_name(name), where / program_file_name(name));
+        place_program(bin_dir() / program_file_name(name), where / program_file_name(name));
     if (with_schema) {
         fs::copy_file(here() / ".." / ".." / ".." / "src" / "core" / "store" / "schema.sql",
                       where / "corvane" / "core" / "store" / "schema.sql");
