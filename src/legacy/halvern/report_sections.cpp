@@ -45,7 +45,7 @@ std::vector<const base::Regex*> lines_read_besides(std::string_view key) {
 std::string section_lines(const Section& section) {
     const std::string_view key = section_key(section.heading);
     std::string lines(section.pattern);
-    if (key == "14.") lines += R"(|RMA\d{4}_5\.1_\d+\.Cons_|Nombre total de consultations\s*$)";
+    if (key == "14.") lines += "|" + CAUSE_CONS_RX().pattern() + R"(|Nombre total de consultations\s*$)";
     if (key == "15.") lines += R"(|RMA\d{4}_5\.1_\d+\.Hospi_)";
     for (const base::Regex* rx : lines_read_besides(key)) lines += "|(?:" + rx->pattern() + ")";
     return lines;

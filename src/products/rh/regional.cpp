@@ -179,7 +179,6 @@ void RegionalBuilder::performance() {
                                {"districts", "districts"}, left_out_note());
 }
 
-
 std::string RegionalBuilder::left_out_note() const {
     std::vector<std::string> items;
     for (const auto& ratio : RATIO_NAMES) {

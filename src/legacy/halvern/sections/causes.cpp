@@ -131,9 +131,8 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
         if (denom != 0) {
             // A share of all consultations counted from lines to validate
             // is marked, as is one above 100 %.
-            static const base::Regex cause_lines(R"(RMA\d{4}_5\.1_\d+\.Cons_)");
             const bool doubtful = top[0].second > denom || !lines_doubt(doc, ALL_CONS_RX()).empty() ||
-                                  !lines_doubt(doc, cause_lines).empty();
+                                  !lines_doubt(doc, CAUSE_CONS_RX()).empty();
             lead_en = " (" + share(top[0].second, denom) + " of all " + noun +
                       (doubtful ? ", a figure to validate" : "") + ")";
             lead_fr = " (" + share(top[0].second, denom) + " de toutes les " + noun +

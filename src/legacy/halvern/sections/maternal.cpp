@@ -434,12 +434,11 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     }
 
     // A share of counts to validate is marked and judged by no target.
-    const Checked deliveries{deliv, !lines_doubt(doc, DELIV_FAC_RX()).empty()};
+    const Checked deliveries = checked_value(deliv, doc, DELIV_FAC_RX());
     std::vector<std::string> para2;
     if (csec != 0) {
         const std::string& cs_hi = first_largest_key(csec_fac);
-        const Checked rate = checked_share({csec, !lines_doubt(doc, CSEC_RX()).empty()}, deliveries);
-        const std::string shown = "**" + share_text(rate) + "**" + validate_tag(rate);
+        const std::string shown = bold_share(checked_share(checked_value(csec, doc, CSEC_RX()), deliveries));
         para2.push_back(T("The caesarean section rate of the district is " + shown + " (" + fmt(csec) +
                               " caesareans), most performed in **" + safe(cs_hi) + "**.",
                           "Le taux de césarienne du district est de " + shown + " (" + fmt(csec) +
@@ -450,10 +449,10 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     // judged good on it.
     const std::string declarations_note = civ != 0 ? declarations_over_births_note(rows) : std::string();
     if (civ != 0) {
-        const Checked births = liveb_reported ? Checked{liveb, !lines_doubt(doc, LIVEB_FAC_RX()).empty()} : deliveries;
-        Checked cr = checked_share({civ, !lines_doubt(doc, CIVREG_RX()).empty()}, births);
+        const Checked births = liveb_reported ? checked_value(liveb, doc, LIVEB_FAC_RX()) : deliveries;
+        Checked cr = checked_share(checked_value(civ, doc, CIVREG_RX()), births);
         cr.to_validate = cr.to_validate || !declarations_note.empty();
-        const std::string shown = "**" + share_text(cr, 0) + "**" + validate_tag(cr);
+        const std::string shown = bold_share(cr, 0);
         const bool judged = !cr.to_validate && cr.value;
         const bool low = judged && *cr.value < 80;
         para2.push_back(T(shown + " of live births were declared to the civil status registry" +

@@ -30,6 +30,10 @@ void postnatal_shares_to_validate(const charts::Items& shares, const std::string
                                        "parts supérieures à 100 % " + of + " : " + over)));
 }
 
+// Whether a judgement may be drawn from a share: one of a whole, not to
+// validate.
+bool may_judge(const Checked& share) { return !share.to_validate && share.value; }
+
 // The shares a section charts, and those among them that are figures to
 // validate, which the caption names.
 struct ChartedShares {
@@ -65,20 +69,14 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
 
     std::vector<std::string> s;
     ChartedShares perf;
-    // A share as the sentence prints it in bold, with its mark; and whether
-    // a judgement may be drawn from it.
-    const auto bold = [](const Checked& p, int decimals) {
-        return "**" + share_text(p, decimals) + "**" + validate_tag(p);
-    };
-    const auto judged = [](const Checked& p) { return !p.to_validate && p.value; };
     if (recorded(stay48)) {
         const Checked p = checked_share(stay48, deliv);
-        const bool review = judged(p) && *p.value < 80;
-        s.push_back(T(bold(p, 0) +
+        const bool review = may_judge(p) && *p.value < 80;
+        s.push_back(T(bold_share(p, 0) +
                           " of women who delivered in facility stayed at least 48 hours under observation before "
                           "discharge, as recommended" +
                           (review ? " — early discharges before 48 hours should be reviewed." : "."),
-                      bold(p, 0) +
+                      bold_share(p, 0) +
                           " des femmes ayant accouché en formation sont restées au moins 48 heures en observation "
                           "avant la sortie, comme recommandé" +
                           (review ? " — les sorties précoces avant 48 heures doivent être revues." : ".")));
@@ -86,11 +84,11 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
     }
     if (recorded(pnc)) {
         const Checked p = checked_share(pnc, deliv);
-        const bool low = judged(p) && *p.value < 80;
-        s.push_back(T(std::string(low ? "Only " : "") + bold(p, 0) +
+        const bool low = may_judge(p) && *p.value < 80;
+        s.push_back(T(std::string(low ? "Only " : "") + bold_share(p, 0) +
                           " of women who delivered in facility received a post-natal consultation (day 6–10)" +
                           (low ? " — follow-up of mothers after discharge must improve." : "."),
-                      std::string(low ? "Seules " : "") + bold(p, 0) +
+                      std::string(low ? "Seules " : "") + bold_share(p, 0) +
                           " des femmes ayant accouché en formation ont bénéficié d'une consultation postnatale (jour "
                           "6–10)" +
                           (low ? " — le suivi des mères après la sortie doit s'améliorer." : ".")));
@@ -98,24 +96,24 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
     }
     if (recorded(w6)) {
         const Checked p = checked_share(w6, deliv);
-        s.push_back(T(bold(p, 0) + " returned for the sixth-week post-natal consultation.",
-                      bold(p, 0) + " sont revenues pour la consultation postnatale de la 6e semaine."));
+        s.push_back(T(bold_share(p, 0) + " returned for the sixth-week post-natal consultation.",
+                      bold_share(p, 0) + " sont revenues pour la consultation postnatale de la 6e semaine."));
         perf.add(T("PNC 6th week", "CPoN 6e semaine"), p);
     }
     if (recorded(ebf_c)) {
         const Checked p = checked_share(ebf_c, deliv);
-        s.push_back(T(bold(p, 0) +
+        s.push_back(T(bold_share(p, 0) +
                           " of mothers received counselling on exclusive breastfeeding within 48 hours of delivery.",
-                      bold(p, 0) +
+                      bold_share(p, 0) +
                           " des mères ont reçu un counseling sur l'allaitement maternel exclusif dans les 48 heures "
                           "suivant l'accouchement."));
         perf.add(T("EBF counselling in 48h", "Counseling AME en 48h"), p);
     }
     if (recorded(ebf_i)) {
         const Checked p = checked_share(ebf_i, deliv);
-        s.push_back(T(bold(p, 0) +
+        s.push_back(T(bold_share(p, 0) +
                           " of mothers initiated breastfeeding in the immediate post-partum period (within 48 hours).",
-                      bold(p, 0) +
+                      bold_share(p, 0) +
                           " des mères ont initié l'allaitement maternel en post-partum immédiat (dans les 48 "
                           "heures)."));
         perf.add(T("Breastfeeding initiated 48h", "Allaitement initié 48h"), p);
@@ -123,14 +121,14 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
     // The two supplements read as one sentence when both are there.
     if (recorded(vita)) {
         const Checked p = checked_share(vita, deliv);
-        s.push_back(T(bold(p, 1) + " of post-natal mothers received Vitamin A as recommended",
-                      bold(p, 1) + " des mères en post-partum ont reçu la Vitamine A comme recommandé"));
+        s.push_back(T(bold_share(p, 1) + " of post-natal mothers received Vitamin A as recommended",
+                      bold_share(p, 1) + " des mères en post-partum ont reçu la Vitamine A comme recommandé"));
         perf.add(T("Vitamin A", "Vitamine A"), p);
     }
     if (recorded(iron)) {
         const Checked p = checked_share(iron, deliv);
-        s.push_back(T("and " + bold(p, 1) + " received iron/folic acid.",
-                      "et " + bold(p, 1) + " ont reçu du fer/acide folique."));
+        s.push_back(T("and " + bold_share(p, 1) + " received iron/folic acid.",
+                      "et " + bold_share(p, 1) + " ont reçu du fer/acide folique."));
         perf.add(T("Iron/folic acid", "Fer/acide folique"), p);
     }
     if (!recorded(vita) && !recorded(iron))
@@ -169,32 +167,29 @@ Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::strin
         return {T("_No newborn post-natal care data reported in DHIS2 for this period._",
                   "_Aucune donnée de soins postnatals du nouveau-né rapportée dans DHIS2 pour cette période._")};
 
-    const auto bold = [](const Checked& p, int decimals) {
-        return "**" + share_text(p, decimals) + "**" + validate_tag(p);
-    };
     const Checked p48 = checked_share(nb48, liveb);
-    const bool below = !p48.to_validate && p48.value && *p48.value < 80;
+    const bool below = may_judge(p48) && *p48.value < 80;
     std::vector<std::string> s{
-        T("For " + plabel + ", the district has a newborn post-natal care coverage (first 48h) of " + bold(p48, 1) +
+        T("For " + plabel + ", the district has a newborn post-natal care coverage (first 48h) of " + bold_share(p48, 1) +
               (below ? ", less than the target" : "") + ".",
           "Pour " + plabel +
               ", le district affiche une couverture en soins postnatals du nouveau-né (48 premières heures) de " +
-              bold(p48, 1) + (below ? ", inférieure à la cible" : "") + ".")};
+              bold_share(p48, 1) + (below ? ", inférieure à la cible" : "") + ".")};
     ChartedShares perf;
     perf.add(T("PNC within 48h", "CPoN dans les 48h"), p48);
     if (*nb610.value != 0) {
         const Checked p610 = checked_share(nb610, liveb);
-        s.push_back(T("Follow-up between day 6 and 10 reached " + bold(p610, 1) + ".",
-                      "Le suivi entre le jour 6 et le jour 10 a atteint " + bold(p610, 1) + "."));
+        s.push_back(T("Follow-up between day 6 and 10 reached " + bold_share(p610, 1) + ".",
+                      "Le suivi entre le jour 6 et le jour 10 a atteint " + bold_share(p610, 1) + "."));
         perf.add(T("PNC day 6-10", "CPoN jour 6-10"), p610);
     }
     if (*lbw.value != 0) {
         const Checked pk = checked_share(kmc, lbw);
-        const bool low = !pk.to_validate && pk.value && *pk.value < 50;
-        s.push_back(T(std::string(low ? "Only " : "") + bold(pk, 0) +
+        const bool low = may_judge(pk) && *pk.value < 50;
+        s.push_back(T(std::string(low ? "Only " : "") + bold_share(pk, 0) +
                           " of low-birth-weight newborns benefited from Kangaroo Mother Care" +
                           (low ? " — highlighting the need to promote this life-saving practice." : "."),
-                      std::string(low ? "Seuls " : "") + bold(pk, 0) +
+                      std::string(low ? "Seuls " : "") + bold_share(pk, 0) +
                           " des nouveau-nés de faible poids de naissance ont bénéficié de la méthode Kangourou" +
                           (low ? " — soulignant la nécessité de promouvoir cette pratique qui sauve des vies." : ".")));
         perf.add(T("Kangaroo care (LBW)", "Méthode Kangourou (FPN)"), pk);

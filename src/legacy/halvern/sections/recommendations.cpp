@@ -64,7 +64,7 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
     const auto can_be = [&](std::initializer_list<const base::Regex*> lines) {
         return std::all_of(lines.begin(), lines.end(), [&](const base::Regex* rx) { return lines_doubt(doc, *rx).empty(); });
     };
-    const auto share_can_be = [](const std::optional<double>& share) { return share && *share >= 0 && *share <= 100; };
+    const auto share_can_be = [](const std::optional<double>& share) { return share && !share_cannot_be(*share); };
 
     std::vector<RankedAction> recs;
     const auto fire = [&](int rank, const std::string& en, const std::string& fr) {

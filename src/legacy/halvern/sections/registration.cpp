@@ -137,8 +137,9 @@ Lines civil_status_section(const Json& doc, Figures& figs, const std::string& pl
     // No facility declares more births than it recorded: one that does is a
     // figure to validate, and so is the district's rate that counts it.
     const std::string note = declarations_over_births_note(rows);
-    const bool doubtful = (rated && share_cannot_be(p_b)) || !note.empty() ||
-                          !lines_doubt(doc, LIVEB_FAC_RX()).empty() || !lines_doubt(doc, CIVREG_RX()).empty();
+    const bool doubtful =
+        checked_share(checked_value(civ, doc, CIVREG_RX()), checked_value(liveb, doc, LIVEB_FAC_RX())).to_validate ||
+        !note.empty();
     const bool low = rated && p_b < 80 && !doubtful;
     const std::string rate = "**" + (rated ? fpct(p_b) : pct(civ, liveb)) + "**" + validate_tag(doubtful);
     std::vector<std::string> s{

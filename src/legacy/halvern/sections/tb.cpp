@@ -342,11 +342,6 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
                                    ") dépassent ses cas enregistrés (" + fmt(line.cases) + ")"));
         if (line.confirmed) confirmed_over.push_back(lines_over.back());
     }
-    const auto joined = [](const std::vector<std::string>& parts) {
-        std::string r;
-        for (const std::string& p : parts) r += (r.empty() ? "" : T("; ", " ; ")) + p;
-        return r;
-    };
     const bool cure_over =
         has_cure && (tbo->cured_bact > tbo->followed_bact || !confirmed_over.empty() || outcomes_over);
     const bool tsr_over = has_tsr && (cured + completed > cohort || !lines_over.empty() || outcomes_over);
@@ -357,7 +352,7 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
         if (own) r.push_back(own_reason);
         if (!read.empty()) r.insert(r.end(), read.begin(), read.end());
         else if (outcomes_over) r.push_back(outcomes_reason);
-        return joined(r);
+        return reasons_text(r);
     };
 
     std::vector<std::string> s2;
@@ -472,7 +467,7 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
     }
     if (!lines_over.empty()) {
         out.push_back("");
-        out.push_back(figure_to_validate(joined(lines_over)));
+        out.push_back(figure_to_validate(reasons_text(lines_over)));
     }
 }
 

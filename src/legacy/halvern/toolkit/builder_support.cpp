@@ -7,6 +7,7 @@
 #include "base/error.hpp"
 #include "base/markdown_safe.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 #include "plot/figure.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -159,9 +160,7 @@ std::string coverage_to_validate(const std::vector<CoverageItem>& items, const s
         what.push_back(i18n::T("coverage counted from figures to validate (see the sections' notes): " + from,
                                "couverture comptée de chiffres à valider (voir les notes des sections) : " + from));
     if (what.empty()) return {};
-    std::string joined;
-    for (const std::string& w : what) joined += (joined.empty() ? "" : i18n::T("; ", " ; ")) + w;
-    return figure_to_validate(joined);
+    return figure_to_validate(reasons_text(what));
 }
 
 bool add_figure(Figures& figs, std::vector<std::string>& out, std::string_view caption,
@@ -282,9 +281,7 @@ std::string parts_over_wholes_note(const Rows& rows, std::string_view places, st
             what.push_back(i18n::T(std::string(pair.en), std::string(pair.fr)) + i18n::T(": ", " : ") + list);
     }
     if (what.empty()) return {};
-    std::string joined;
-    for (const std::string& w : what) joined += (joined.empty() ? "" : i18n::T("; ", " ; ")) + w;
-    return figure_to_validate(joined);
+    return figure_to_validate(reasons_text(what));
 }
 
 std::string below_zero(const Rows& rows, std::string_view places, std::string_view within) {

@@ -85,6 +85,8 @@ const base::Regex& MAL_TPI3_RX();
 // LLINs given to pregnant women at ANC, on the malaria form or the monthly
 // report's antenatal lines.
 const base::Regex& MAL_MILDA_ANC_RX();
+// The morbidity block's consultation lines, one per cause (section 14).
+const base::Regex& CAUSE_CONS_RX();
 const base::Regex& ALL_CONS_RX();  // all-cause consultations, the denominator of sections 8 and 14
 // Confirmed simple malaria on the older form, one line for both tests; the
 // wording ends the name (the supervision's recount of it does not).

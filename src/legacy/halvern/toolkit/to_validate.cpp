@@ -26,11 +26,7 @@ std::string line_name(const Json& item) {
 // A data period as a sentence names it: "Jan 2026" for a month, the code
 // itself for another (a week).
 std::string period_text(const std::string& period) {
-    if (period.size() == 6 && base::is_ascii_digits(period)) {
-        const int m = std::stoi(period.substr(4, 2));
-        if (m >= 1 && m <= 12) return month_text(period);
-    }
-    return base::line_safe(period);
+    return is_month_code(period) ? month_text(period) : base::line_safe(period);
 }
 
 // The cells of `doc` that held no number whose element `on_line` takes, as
@@ -103,9 +99,7 @@ std::string lines_doubt(const Json& doc, const Rows& rows, std::string_view plac
     if (const std::string large = implausible_counts(rows); !large.empty())
         what.push_back(i18n::T("counts of " + fmt(SUSPECT_VALUE) + " or more, which no register holds: " + large,
                                "effectifs de " + fmt(SUSPECT_VALUE) + " ou plus, qu'aucun registre ne compte : " + large));
-    std::string out;
-    for (const std::string& w : what) out += (out.empty() ? "" : i18n::T("; ", " ; ")) + w;
-    return out;
+    return reasons_text(what);
 }
 
 std::string lines_doubt(const Json& doc, const base::Regex& rx, std::string_view places) {
@@ -127,12 +121,22 @@ std::string no_number_note(const Json& doc, const std::vector<const base::Regex*
     return cells.empty() ? std::string() : figure_to_validate(no_number_reason(cells));
 }
 
+std::string reasons_text(const std::vector<std::string>& reasons) {
+    std::string out;
+    for (const std::string& r : reasons) out += (out.empty() ? "" : i18n::T("; ", " ; ")) + r;
+    return out;
+}
+
+Checked checked_value(double value, const Json& doc, const base::Regex& rx) {
+    return {value, !lines_doubt(doc, rx).empty()};
+}
+
 Checked checked_count(const Json& doc, const base::Regex& rx) {
-    return {rows_total(indicators(doc), rx), !lines_doubt(doc, rx).empty()};
+    return checked_value(rows_total(indicators(doc), rx), doc, rx);
 }
 
 Checked checked_count_all(const Json& doc, const base::Regex& rx) {
-    return {rows_total_all(indicators(doc), rx), !lines_doubt(doc, rx).empty()};
+    return checked_value(rows_total_all(indicators(doc), rx), doc, rx);
 }
 
 Checked checked_share(const Checked& part, const Checked& whole, bool bounded) {
@@ -210,6 +214,10 @@ std::string validate_tag(bool to_validate) {
 }
 
 std::string validate_tag(const Checked& figure) { return validate_tag(figure.to_validate); }
+
+std::string bold_share(const Checked& share, int decimals) {
+    return "**" + share_text(share, decimals) + "**" + validate_tag(share);
+}
 
 std::string share_text(const Checked& share, int decimals) {
     if (!share.value) return i18n::T("n/a", "n/d");

@@ -15,7 +15,7 @@
 //
 //   const Checked deliveries = checked_count(doc, DELIV_FAC_RX());
 //   const Checked stay = checked_share(checked_count(doc, MOTHER_STAY48_RX()), deliveries);
-//   s = "**" + share_text(stay, 0) + "**" + validate_tag(stay) + " of women ...";
+//   s = bold_share(stay, 0) + " of women ...";
 //   if (!stay.to_validate && *stay.value < 80) s += " — early discharges ...";
 #include <optional>
 #include <string>
@@ -44,6 +44,8 @@ std::string lines_doubt(const Json& doc, const Rows& rows, std::string_view plac
                         std::string_view within = {});
 // The same over the entries of `doc` whose element `rx` finds.
 std::string lines_doubt(const Json& doc, const base::Regex& rx, std::string_view places = "facilities");
+// Reasons to validate as one note gives them, joined by "; ".
+std::string reasons_text(const std::vector<std::string>& reasons);
 // The note under a section for lines_doubt; empty when that is.
 std::string lines_to_validate_note(const Json& doc, const base::Regex& rx, std::string_view places = "facilities");
 
@@ -52,6 +54,9 @@ std::string lines_to_validate_note(const Json& doc, const base::Regex& rx, std::
 // when none did.
 std::string no_number_note(const Json& doc, const std::vector<const base::Regex*>& lines);
 
+// A figure counted from the lines `rx` finds (a facilities' sum, say), to
+// validate when they hold anything that cannot be.
+Checked checked_value(double value, const Json& doc, const base::Regex& rx);
 // The district count of the lines `rx` finds (rows_total: the best single
 // element) and whether they hold anything that cannot be.
 Checked checked_count(const Json& doc, const base::Regex& rx);
@@ -102,5 +107,8 @@ std::string validate_tag(bool to_validate);
 // just above 100 that they would write 100), "n/a" ("n/d") when it is not
 // available.
 std::string share_text(const Checked& share, int decimals = 1);
+// The share as a sentence prints it: in bold, then its mark
+// ("**71.2%** (figure to validate)").
+std::string bold_share(const Checked& share, int decimals = 1);
 
 }  // namespace corvane::legacy::halvern::report

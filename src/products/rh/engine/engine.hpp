@@ -100,6 +100,13 @@ Bands performance_bands(const Indicators& perf, bool surgery, const Rules& rules
 std::optional<double> performance_score(const Indicators& perf, bool surgery, const Rules& rules,
                                         std::optional<double> mpdsr_component = std::nullopt);
 
+// Indicators over the units (months, districts) that report both lines
+// of each ratio, and per indicator the units each ratio leaves out.
+struct Pooled {
+    Indicators performance;
+    base::OrderedMap<std::vector<std::string>> left_out;
+};
+
 // A unit's indicators over its months: each ratio over the months that
 // report both of its lines, as the period judgement of the checks takes
 // the same pairs, since a month holding one side only (a form not sent, a
@@ -107,11 +114,7 @@ std::optional<double> performance_score(const Indicators& perf, bool surgery, co
 // share on the totals. `left_out` names, per indicator that some month
 // reports whole, the months holding one side only with a figure other than
 // 0, in month order.
-struct Paired {
-    Indicators performance;
-    base::OrderedMap<std::vector<std::string>> left_out;
-};
-Paired paired_performance(const MonthValues& months, const Values& totals, const Rules& rules);
+Pooled paired_performance(const MonthValues& months, const Values& totals, const Rules& rules);
 
 // The region's indicators over its districts: each ratio over the districts
 // that report both of its lines, since a district holding one side only
@@ -119,10 +122,6 @@ Paired paired_performance(const MonthValues& months, const Values& totals, const
 // rest on every district's summed values, as `performance` gives them.
 // `left_out` names, per indicator that some district reports whole, the
 // districts holding one side only, in the order given.
-struct Pooled {
-    Indicators performance;
-    base::OrderedMap<std::vector<std::string>> left_out;
-};
 Pooled pooled_performance(std::span<const DistrictResult> districts, const Values& totals, const Rules& rules);
 
 // ---- deaths -----------------------------------------------------------------

@@ -94,48 +94,55 @@ Indicators performance(const Values& v, const Rules& rules) {
     return out;
 }
 
-Paired paired_performance(const MonthValues& months, const Values& totals, const Rules& rules) {
-    Paired out{performance(totals, rules), {}};
+namespace {
+
+// One unit a pooled ratio reads (a month, a district): its name and values.
+struct PoolUnit {
+    const std::string* name;
+    const Values* values;
+};
+
+// Each ratio over the units that report both of its lines, the rest on
+// `totals` as `performance` gives them. A unit holding one side only is
+// left out of the ratio and named, unless it holds 0 beside the blank and
+// `name_zero_beside_blank` is off: a zero changes neither side.
+Pooled over_units(const std::vector<PoolUnit>& units, const Values& totals, const Rules& rules,
+                  bool name_zero_beside_blank) {
+    Pooled out{performance(totals, rules), {}};
     for (const auto& ratio : RATIOS) {
         std::vector<const Values*> both;
         std::vector<std::string> one_side;
         bool partial = false;
-        for (const auto& [month, v] : months) {
-            const double first = v[ratio.first], second = v[ratio.second];
+        for (const PoolUnit& unit : units) {
+            const double first = (*unit.values)[ratio.first], second = (*unit.values)[ratio.second];
             if (!blank(first) && !blank(second)) {
-                both.push_back(&v);
+                both.push_back(unit.values);
             } else if (blank(first) != blank(second)) {
                 partial = true;
-                // A zero beside a blank changes neither side.
-                if (n(first) + n(second) != 0) one_side.push_back(month);
+                if (name_zero_beside_blank || n(first) + n(second) != 0) one_side.push_back(*unit.name);
             }
         }
         if (!partial) continue;
         out.performance.set(std::string(ratio.key), ratio_value(ratio, sum_months(both, rules.layout())));
-        // With no month reporting both lines the ratio is missing, and there
-        // is nothing to leave a month out of.
+        // With no unit reporting both lines the ratio is missing, and there
+        // is nothing to leave a unit out of.
         if (!both.empty() && !one_side.empty()) out.left_out.set(std::string(ratio.key), std::move(one_side));
     }
     return out;
 }
 
+}  // namespace
+
+Pooled paired_performance(const MonthValues& months, const Values& totals, const Rules& rules) {
+    std::vector<PoolUnit> units;
+    for (const auto& [month, values] : months) units.push_back({&month, &values});
+    return over_units(units, totals, rules, false);
+}
+
 Pooled pooled_performance(std::span<const DistrictResult> districts, const Values& totals, const Rules& rules) {
-    Pooled out{performance(totals, rules), {}};
-    for (const auto& ratio : RATIOS) {
-        std::vector<const Values*> both;
-        std::vector<std::string> one_side;
-        for (const auto& d : districts) {
-            const bool first = !blank(d.totals[ratio.first]), second = !blank(d.totals[ratio.second]);
-            if (first && second) both.push_back(&d.totals);
-            else if (first || second) one_side.push_back(d.district);
-        }
-        if (one_side.empty()) continue;
-        out.performance.set(std::string(ratio.key), ratio_value(ratio, sum_months(both, rules.layout())));
-        // With no district reporting both lines the ratio is missing, and
-        // there is nothing to leave anyone out of.
-        if (!both.empty()) out.left_out.set(std::string(ratio.key), std::move(one_side));
-    }
-    return out;
+    std::vector<PoolUnit> units;
+    for (const auto& d : districts) units.push_back({&d.district, &d.totals});
+    return over_units(units, totals, rules, true);
 }
 
 base::OrderedMap<double> method_mix(const Values& v, const Rules& rules) {
