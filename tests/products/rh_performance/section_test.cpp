@@ -437,6 +437,7 @@ TEST_F(RhPerformance, PostnatalSharesAboveDeliveriesAreRedAndNamedWhereTheyStand
         for (const auto& text : row.not_said) EXPECT_EQ(w.markdown.find(text), std::string::npos) << text;
         // The charts' red: the red class's fill, found anywhere in the picture.
         const auto red = corvane::plot::parse_colour(corvane::products::rh::charts::fill(engine::RED));
+        std::vector<std::string> red_met;  // the red charts' suffixes met
         for (const auto& [file, bytes] : w.charts) {
             if (file.find("_pnc_") == std::string::npos) continue;
             const fs::path path = corvane::testing::output_dir("rh_performance") / file;
@@ -449,11 +450,16 @@ TEST_F(RhPerformance, PostnatalSharesAboveDeliveriesAreRedAndNamedWhereTheyStand
                     found = p.r == int(std::lround(red.r * 255)) && p.g == int(std::lround(red.g * 255)) &&
                             p.b == int(std::lround(red.b * 255));
                 }
-            const bool expected = std::any_of(row.red_charts.begin(), row.red_charts.end(), [&](const std::string& s) {
+            const auto suffix = std::find_if(row.red_charts.begin(), row.red_charts.end(), [&](const std::string& s) {
                 return file.size() >= s.size() && file.compare(file.size() - s.size(), s.size(), s) == 0;
             });
+            const bool expected = suffix != row.red_charts.end();
+            if (expected) red_met.push_back(*suffix);
             EXPECT_EQ(found, expected) << file;
         }
+        // Each chart said to hold red was drawn.
+        for (const std::string& s : row.red_charts)
+            EXPECT_NE(std::find(red_met.begin(), red_met.end(), s), red_met.end()) << "no chart " << s;
     }
 }
 

@@ -75,6 +75,11 @@ void check_wastage_over_cards_below_zero(const Document& d) {
             if (corvane::base::Regex(STOCK_LINES[k].element, corvane::base::Regex::IGNORECASE)
                     .search(element.at("name").get<std::string>()))
                 elements[element.at("id").get<std::string>()] = k;
+    // Every stock line the table shows is found in the catalogue, so that a
+    // card of each is counted.
+    for (std::size_t k = 0; k < STOCK_LINES.size(); ++k)
+        EXPECT_TRUE(std::any_of(elements.begin(), elements.end(), [&](const auto& e) { return e.second == k; }))
+            << "no element of the stock line " << STOCK_LINES[k].en;
     std::map<std::string, std::string> combos, units;  // id -> name
     const Json bundle = Json::parse(corvane::base::read_file(meta / "meta_bundle.json"));
     for (const auto& combo : bundle.at("categoryOptionCombos"))
@@ -111,13 +116,37 @@ void check_wastage_over_cards_below_zero(const Document& d) {
         });
     }
 
+    // The cards that closed a month below zero, of a line the period
+    // consumed from (only such a card has a wastage rate), each with its
+    // months: "-191 in Jan 2026".
+    std::vector<std::pair<std::pair<std::string, std::size_t>, std::vector<std::string>>> overdrawn;
+    for (const auto& [key, by_month] : cards) {
+        std::vector<std::string> below;
+        for (const auto& [month, card] : by_month)
+            if (const double closing = card.opening.value_or(0) + card.received - card.used;
+                card.opening && closing < 0)
+                below.push_back(count_text(closing, fr) + (fr ? " en " : " in ") + month_words(month, fr));
+        if (!below.empty() && used[key] > 0) overdrawn.emplace_back(key, std::move(below));
+    }
+
     // The wastage table: its antigen columns and each facility's cells.
     const std::string heading =
         fr ? "### Taux de perte de vaccins par formation sanitaire" : "### Vaccine wastage rate per health facility";
     const std::vector<std::string> body = section_body(lines, "7.");
     const auto at = std::find(body.begin(), body.end(), heading);
-    // No table, no wastage printed (a section without immunisation data).
-    if (at == body.end()) return;
+    // No table, no wastage printed: a section that says it has no
+    // immunisation data (no coverage to give without the year's
+    // population); any other has the table of a card consumed from.
+    if (at == body.end()) {
+        const std::string no_data = fr ? "_Aucune donn\u00E9e de vaccination rapport\u00E9e dans DHIS2"
+                                       : "_No immunization data reported in DHIS2";
+        const bool said = std::any_of(body.begin(), body.end(),
+                                      [&](const std::string& l) { return l.starts_with(no_data); });
+        EXPECT_TRUE(said || overdrawn.empty())
+            << "no wastage table, though a card consumed from closed below zero ("
+            << (overdrawn.empty() ? std::string() : overdrawn.front().second.front()) << ")";
+        return;
+    }
     std::vector<std::string> heads;
     std::map<std::string, std::vector<std::string>> table;  // facility -> its cells
     std::vector<std::string> notes;                          // the lines after the table, to the next heading
@@ -131,15 +160,8 @@ void check_wastage_over_cards_below_zero(const Document& d) {
                                           "sous z\u00E9ro"
                                         : "_Figure to validate: wastage over a stock card that closed below zero";
 
-    for (const auto& [key, by_month] : cards) {
+    for (const auto& [key, below] : overdrawn) {
         const auto& [unit, line] = key;
-        std::vector<std::string> below;  // "-191 in Jan 2026"
-        for (const auto& [month, card] : by_month)
-            if (const double closing = card.opening.value_or(0) + card.received - card.used;
-                card.opening && closing < 0)
-                below.push_back(count_text(closing, fr) + (fr ? " en " : " in ") + month_words(month, fr));
-        // Only a card the period consumed from has a wastage rate.
-        if (below.empty() || !(used[key] > 0)) continue;
         const std::string facility = units.count(unit) ? units.at(unit) : unit;
         const std::string antigen = fr ? STOCK_LINES[line].fr : STOCK_LINES[line].en;
         SCOPED_TRACE(facility + ", " + antigen);

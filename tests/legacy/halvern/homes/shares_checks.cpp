@@ -316,6 +316,8 @@ void check_declarations_over_births(const Document& d) {
     const Lines& lines = d.lines;
     const bool fr = d.fr;
     const auto& over = declarations_over_births(d.tree);
+    // The region's months hold such facilities (CMA Calaba in Cresswold).
+    ASSERT_FALSE(over.empty()) << "the months' files hold no facility declaring more births than it recorded";
     const Lines section = section_body(lines, "13.");
     ASSERT_FALSE(section.empty());
     if (d.regional()) {
@@ -343,15 +345,27 @@ void check_declarations_over_births(const Document& d) {
         EXPECT_TRUE(named_to_validate(section, e.name, fr))
             << "13. a facility with more birth declarations than live births, not named to validate: " << e.name
             << " (" << e.declared << " of " << e.births << ")";
+        // The chart ranks the facilities of 5 live births or more.
+        std::size_t bars = 0;
         for (const Chart& chart : charts)
             for (const ChartValue& v : chart.values)
-                if (e.births > 0 && e.name.starts_with(v.name))
+                if (e.births > 0 && e.name.starts_with(v.name)) {
+                    ++bars;
                     EXPECT_NEAR(v.value, 100.0 * e.declared / e.births, 0.05)
                         << "13. the chart's bar of " << e.name << " is not its share";
+                }
+        if (!charts.empty() && e.births >= 5)
+            EXPECT_GE(bars, 1u) << "13. the chart has no bar of " << e.name << " (" << e.declared << " of "
+                                << e.births << ")";
     }
-    // Section 4 states the same district share: it says so too.
+    // Section 4 states the same district share, which counts those
+    // declarations: it says so too.
     const std::string said = fr ? "des naissances vivantes ont été déclarées" : "of live births were declared";
+    std::size_t stated = 0;
     for (const std::string& l : section_body(lines, "4."))
-        if (l.find(said) != std::string::npos)
+        if (l.find(said) != std::string::npos) {
+            ++stated;
             EXPECT_TRUE(words(fr).mark.search(l)) << "4. the district's share of births declared, unmarked: " << l;
+        }
+    EXPECT_EQ(stated, 1u) << "4. the district's share of births declared is not stated once";
 }

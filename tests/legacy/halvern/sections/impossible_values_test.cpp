@@ -262,6 +262,10 @@ TEST_F(HalvernImpossibleValues, FiguresBuiltOnAValueToValidateCarryTheMark) {
     static const corvane::base::Regex negative_zero(R"((\*\*|\| |\()-0(\.0+)?(%|\)|\*\*| \|))");
     static const corvane::base::Regex negative_share(R"(-[0-9][0-9.,]*%)");
     const auto marked_in = [](const std::string& text) { return text.find("igure to validate") != std::string::npos; };
+    // The marks the unchanged month already carries (a key coverage above
+    // its target in section 2): a change adds its own.
+    const std::map<std::string, std::string> unchanged = sections_of(run());
+    const auto marks = [](const std::string& text) { return count_of(text, "igure to validate"); };
     for (const auto& [prefix, sections] : BUILT_ON)
         for (const Value& v : values) {
             SCOPED_TRACE(std::string(line_of(prefix).element) + " = \"" + v.text + "\"");
@@ -292,6 +296,8 @@ TEST_F(HalvernImpossibleValues, FiguresBuiltOnAValueToValidateCarryTheMark) {
                 ASSERT_TRUE(after.contains(section)) << section;
                 const std::string& text = after.at(section);
                 EXPECT_TRUE(marked_in(text)) << section << "\n" << text;
+                ASSERT_TRUE(unchanged.contains(section)) << section;
+                EXPECT_GT(marks(text), marks(unchanged.at(section))) << section << ": no mark of the change\n" << text;
                 // The note names the cell: its facility and its value.
                 if (v.no_number && section != "2.")
                     EXPECT_NE(text.find("CSI Alpha, "), std::string::npos) << section << "\n" << text;
