@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -99,9 +98,9 @@ void check_wastage_over_cards_below_zero(const Document& d) {
             const auto line = elements.find(r.element);
             if (line == elements.end() || r.deleted) return;
             // A value with a sign: the card's balances go below zero.
-            char* end = nullptr;
-            const double v = std::strtod(r.value.c_str(), &end);
-            if (r.value.empty() || *end != '\0') return;
+            const std::optional<double> value = region::export_value(r.value);
+            if (!value) return;
+            const double v = *value;
             if (!seen.insert({r.element, r.period, r.unit, r.combo, r.attribute}).second) return;
             const auto combo_at = combos.find(r.combo);
             const std::string combo = combo_at == combos.end() ? std::string() : combo_at->second;

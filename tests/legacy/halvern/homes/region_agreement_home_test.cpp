@@ -201,7 +201,7 @@ double weekly_total(const fs::path& root, const std::string& element, int first,
             std::string week = r.period;
             if (const auto w = week.find("W0"); w != std::string::npos) week.erase(w + 1, 1);  // 2026W07 -> 2026W7
             if (!weeks.contains(week)) return;
-            const std::optional<double> v = number(r.value);
+            const std::optional<double> v = export_value(r.value);
             if (v && seen.insert({r.element, week, r.unit, r.combo, r.attribute}).second) total += *v;
         });
     }

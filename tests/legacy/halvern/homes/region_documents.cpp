@@ -45,6 +45,13 @@ const std::vector<std::string> Q1_2026 = {"202601", "202602", "202603"};
 
 std::optional<double> number(std::string text) { return printed_number(std::move(text), false); }
 
+std::optional<double> export_value(const std::string& text) {
+    const bool below = text.starts_with('-');
+    const std::optional<double> v = number(below ? text.substr(1) : text);
+    if (!v) return v;
+    return below ? -*v : *v;
+}
+
 std::vector<std::string> cells(const std::string& row) {
     std::vector<std::string> out;
     std::size_t at = row.find('|');
@@ -174,7 +181,7 @@ MonthValues month_values_apart(const fs::path& root, const std::vector<std::stri
             const std::string district = name.substr(prefix.size(), name.size() - prefix.size() - 4);
             for_each_row(file, [&](const ExportRow& r) {
                 if (r.deleted) return;
-                const std::optional<double> v = number(r.value);
+                const std::optional<double> v = export_value(r.value);
                 if (!v) return;
                 const std::string key = r.element + '\x1f' + r.period + '\x1f' + r.unit + '\x1f' + r.combo + '\x1f' + r.attribute;
                 const std::pair<std::string, std::string> at{r.unit, combos[r.combo]};

@@ -25,6 +25,9 @@ extern const std::vector<std::string> Q1_2026;
 
 // "1,581" -> 1581; none for a dash or any other text.
 std::optional<double> number(std::string text);
+// A cell of an export as a number: a decimal number with its sign ("-15",
+// a stock card's balance); none for any other text (a blank, "n/a", "inf").
+std::optional<double> export_value(const std::string& text);
 // The cells of a Markdown table row, trimmed.
 std::vector<std::string> cells(const std::string& row);
 // Group 1 of the first line the pattern finds, as a number (as a French

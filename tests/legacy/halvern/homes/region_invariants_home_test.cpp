@@ -53,7 +53,7 @@ ExportSums export_sums(const fs::path& root, const fs::path& file, const std::fu
     if (!fs::exists(file)) return out;
     for_each_row(file, [&](const ExportRow& r) {
         if (r.deleted || !keep(r.period)) return;
-        const std::optional<double> v = number(r.value);
+        const std::optional<double> v = export_value(r.value);
         if (!v || !seen.insert({r.element, r.period, r.unit, r.combo, r.attribute}).second) return;
         const std::string& name = names[r.element];
         out.by_element[name] += *v;

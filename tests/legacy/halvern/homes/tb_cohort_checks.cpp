@@ -61,7 +61,7 @@ std::map<std::string, CohortLine> cohort_lines(const fs::path& root, const fs::p
     std::set<std::vector<std::string>> seen;
     for_each_row(file, [&](const ExportRow& r) {
         if (r.deleted) return;
-        const std::optional<double> v = number(r.value);
+        const std::optional<double> v = export_value(r.value);
         if (!v || !seen.insert({r.element, r.period, r.unit, r.combo, r.attribute}).second) return;
         const std::string& name = names.elements[r.element];
         if (name.find("PNLT_4.2_TB_R") == std::string::npos) return;
