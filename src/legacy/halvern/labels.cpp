@@ -230,6 +230,7 @@ const base::OrderedMap<std::string> ELEMENTS_EN = {
     // The civil status centre's own count, not the declarations the
     // maternities transmit: a reader meets one figure of births "declared".
     {"Nombre de naissances déclarées au centre d'état civil", "Births registered at the civil status centre"},
+    {"Nombre de déclarations de naissances transmises", "Birth declarations transmitted"},
     {"Nombre de déclarations de décès transmises", "Death declarations transmitted"},
     {"Nombre total de consultations pour maladie (toutes causes)", "Consultations for illness (all causes)"},
     {"Nombre total de personnes hospitalisées", "Persons hospitalized"},

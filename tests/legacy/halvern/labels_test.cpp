@@ -118,6 +118,7 @@ TEST(HalvernLabels, ElementsAndCategoriesOfTheSections) {
         {"DIU au cuivre", "Copper IUD"},
         {"Méthode de contraception DIU au cuivre", "Copper IUD"},
         {"Nombre de Mort-nés enregistrés dans la formation sanitaire, frais", "Fresh stillbirths in the facility"},
+        {"Nombre de déclarations de naissances transmises", "Birth declarations transmitted"},
     };
     for (const auto& [french, english] : cases) {
         EXPECT_EQ(labels::en(french, 10), english) << french;
