@@ -453,7 +453,7 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
         Checked cr = checked_share(checked_value(civ, doc, CIVREG_RX()), births);
         cr.to_validate = cr.to_validate || !declarations_note.empty();
         const std::string shown = bold_share(cr, 0);
-        const bool judged = !cr.to_validate && cr.value;
+        const bool judged = may_judge(cr);
         const bool low = judged && *cr.value < 80;
         para2.push_back(T(shown + " of live births were declared to the civil status registry" +
                               (low      ? " — registration must be systematized at the maternity."

@@ -30,10 +30,6 @@ void postnatal_shares_to_validate(const charts::Items& shares, const std::string
                                        "parts supérieures à 100 % " + of + " : " + over)));
 }
 
-// Whether a judgement may be drawn from a share: one of a whole, not to
-// validate.
-bool may_judge(const Checked& share) { return !share.to_validate && share.value; }
-
 // The shares a section charts, and those among them that are figures to
 // validate, which the caption names.
 struct ChartedShares {

@@ -219,6 +219,8 @@ std::string bold_share(const Checked& share, int decimals) {
     return "**" + share_text(share, decimals) + "**" + validate_tag(share);
 }
 
+bool may_judge(const Checked& figure) { return !figure.to_validate && figure.value; }
+
 std::string share_text(const Checked& share, int decimals) {
     if (!share.value) return i18n::T("n/a", "n/d");
     // A share just above 100 takes one more decimal than would write it

@@ -16,7 +16,7 @@
 //   const Checked deliveries = checked_count(doc, DELIV_FAC_RX());
 //   const Checked stay = checked_share(checked_count(doc, MOTHER_STAY48_RX()), deliveries);
 //   s = bold_share(stay, 0) + " of women ...";
-//   if (!stay.to_validate && *stay.value < 80) s += " — early discharges ...";
+//   if (may_judge(stay) && *stay.value < 80) s += " — early discharges ...";
 #include <optional>
 #include <string>
 #include <string_view>
@@ -110,5 +110,8 @@ std::string share_text(const Checked& share, int decimals = 1);
 // The share as a sentence prints it: in bold, then its mark
 // ("**71.2%** (figure to validate)").
 std::string bold_share(const Checked& share, int decimals = 1);
+// Whether a grade, target comparison or recommendation may be drawn from
+// a figure: it has a value and is not to validate.
+bool may_judge(const Checked& figure);
 
 }  // namespace corvane::legacy::halvern::report
