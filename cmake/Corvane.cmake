@@ -61,11 +61,17 @@ endfunction()
 function(corvane_program)
   cmake_parse_arguments(A "" "NAME;OUTPUT_DIR" "DEPS;SOURCES" ${ARGN})
   # A sanitized build never times the benchmarks: it compiles them, so that
-  # they keep building, and links none (some 70 MB of disk each).
+  # they keep building, and links none (some 70 MB of disk each). They are
+  # left out of its default build, a tenth of its compiling, and built by
+  # the target `benchmarks`, which scripts/test runs beside the suite.
   if(CORVANE_SANITIZE AND A_NAME MATCHES "^bench-")
-    add_library(${A_NAME} OBJECT ${A_SOURCES})
+    add_library(${A_NAME} OBJECT EXCLUDE_FROM_ALL ${A_SOURCES})
     target_include_directories(${A_NAME} PRIVATE "${CMAKE_SOURCE_DIR}/src")
     target_link_libraries(${A_NAME} PRIVATE ${A_DEPS})
+    if(NOT TARGET benchmarks)
+      add_custom_target(benchmarks)
+    endif()
+    add_dependencies(benchmarks ${A_NAME})
     return()
   endif()
   add_executable(${A_NAME} ${A_SOURCES})

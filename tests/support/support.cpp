@@ -4,11 +4,14 @@
 
 #include <fstream>
 #include <array>
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
+#include <numeric>
 #include <stdexcept>
+#include <thread>
 
 #ifndef _WIN32
 #include <sys/wait.h>
@@ -166,9 +169,12 @@ CommandResult run_command(const std::string& command_line) {
 
 bool have_soffice() { return native_tools() && run_command("command -v soffice >/dev/null").status == 0; }
 
-std::vector<std::optional<fs::path>> soffice_convert_all(const std::vector<fs::path>& inputs, const std::string& format,
-                                                         const fs::path& out_dir, std::string* log) {
-    fs::create_directories(out_dir);
+namespace {
+
+// One LibreOffice process over `inputs`, with a profile of its own.
+std::vector<std::optional<fs::path>> soffice_convert_one_run(const std::vector<fs::path>& inputs,
+                                                             const std::string& format, const fs::path& out_dir,
+                                                             std::string* log) {
     TempDir profile("lo-profile");
     // LibreOffice alone takes some 45 s over a long deck; with the whole
     // suite running beside it, several minutes. Its start, some seconds,
@@ -187,6 +193,54 @@ std::vector<std::optional<fs::path>> soffice_convert_all(const std::vector<fs::p
         fs::path out = out_dir / (input.stem().string() + "." + ext);
         if (r.status != 0 || !fs::exists(out) || fs::file_size(out) == 0) outs.emplace_back();
         else outs.emplace_back(std::move(out));
+    }
+    return outs;
+}
+
+}  // namespace
+
+std::vector<std::optional<fs::path>> soffice_convert_all(const std::vector<fs::path>& inputs, const std::string& format,
+                                                         const fs::path& out_dir, std::string* log) {
+    fs::create_directories(out_dir);
+    // LibreOffice converts one document at a time: a long batch (the decks of
+    // a whole region, some 1,600 slides) is shared among a few processes,
+    // each with its profile, the largest files dealt out first so that the
+    // runs end together.
+    const std::size_t runs = std::min<std::size_t>(4, inputs.size() / 3);
+    if (runs < 2) return soffice_convert_one_run(inputs, format, out_dir, log);
+    std::vector<std::size_t> order(inputs.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::vector<std::uintmax_t> sizes(inputs.size(), 0);
+    for (std::size_t i = 0; i < inputs.size(); ++i) {
+        std::error_code ec;
+        sizes[i] = fs::file_size(inputs[i], ec);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) { return sizes[a] > sizes[b]; });
+    std::vector<std::vector<std::size_t>> shares(runs);
+    std::vector<std::uintmax_t> load(runs, 0);
+    for (std::size_t i : order) {
+        const std::size_t least = static_cast<std::size_t>(std::min_element(load.begin(), load.end()) - load.begin());
+        shares[least].push_back(i);
+        load[least] += sizes[i] + 1;
+    }
+    std::vector<std::vector<std::optional<fs::path>>> converted(runs);
+    std::vector<std::string> logs(runs);
+    {
+        std::vector<std::thread> workers;
+        for (std::size_t k = 0; k < runs; ++k)
+            workers.emplace_back([&, k] {
+                std::vector<fs::path> files;
+                for (std::size_t i : shares[k]) files.push_back(inputs[i]);
+                converted[k] = soffice_convert_one_run(files, format, out_dir, &logs[k]);
+            });
+        for (std::thread& w : workers) w.join();
+    }
+    std::vector<std::optional<fs::path>> outs(inputs.size());
+    for (std::size_t k = 0; k < runs; ++k)
+        for (std::size_t j = 0; j < shares[k].size(); ++j) outs[shares[k][j]] = std::move(converted[k][j]);
+    if (log) {
+        log->clear();
+        for (const std::string& l : logs) *log += l;
     }
     return outs;
 }

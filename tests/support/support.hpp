@@ -120,9 +120,9 @@ std::string run_python(const std::string& script, const std::vector<std::filesys
 // tests may run side by side.
 std::optional<std::filesystem::path> soffice_convert(const std::filesystem::path& input, const std::string& format,
                                                      const std::filesystem::path& out_dir, std::string* log = nullptr);
-// The same for several files in one LibreOffice process (its start paid
-// once); the written files in the order of `inputs`. The inputs' stems
-// must differ.
+// The same for several files, in one LibreOffice process (its start paid
+// once), or a long batch in a few side by side; the written files in the
+// order of `inputs`. The inputs' stems must differ.
 std::vector<std::optional<std::filesystem::path>> soffice_convert_all(const std::vector<std::filesystem::path>& inputs,
                                                                       const std::string& format,
                                                                       const std::filesystem::path& out_dir,
