@@ -219,6 +219,107 @@ TEST(LetterClosing, SignalCutOffsPrioritiesAndTheActionPlan) {
     EXPECT_EQ((*last_table(four))["rows"].size(), 4u);
 }
 
+// A programme share whose part cannot exceed its whole, added up over
+// facilities of which one entered a part above its whole (or a part with no
+// whole): a figure to validate, shaded as the facility's own finding is,
+// red when the share itself is above 100%, the facility named with its
+// figures and the share given without it; the free treatment's service
+// question is not asked of a share above its whole. The coherence group's
+// totals line marks the same sums.
+TEST(LetterClosing, ASharePastItsWholeIsAFigureToValidate) {
+    English english;
+    struct Side {
+        const char* status;
+        double a, b;
+    };
+    struct Case {
+        const char* name;
+        const char* lang;
+        const char* key;
+        Side alpha, beta;  // Beta IHC holds the facility value of each case
+        const char* value;
+        bool shaded, red;
+        std::vector<std::string> present, absent;
+        const char* totals;  // in the coherence totals line
+    };
+    const Case cases[] = {
+        {"free treatment above its whole", "en", "c17s", {"ok", 10, 8}, {"incoherent", 3, 6}, "108%", true, true,
+         {"14 of 13. Logically impossible, a figure to validate: it includes the figures found incoherent in section 5 "
+          "at Beta IHC (6 of 3). Without them, 8 of 10 (80%)."},
+         {"Policy is free treatment"},
+         "U5 simple confirmed \u2192 treated free 13 / 14 (1.08, to validate: it includes the incoherent figures at "
+         "Beta IHC)"},
+        {"free treatment within its whole, one facility above", "en", "c17s", {"ok", 20, 10}, {"incoherent", 3, 6},
+         "70%", true, false,
+         {"16 of 23. A figure to validate: it includes the figures found incoherent in section 5 at Beta IHC (6 of 3). "
+          "Without them, 10 of 20 (50%). Policy is free treatment"},
+         {"Logically impossible"},
+         "U5 simple confirmed \u2192 treated free 23 / 16 (0.70, to validate: it includes the incoherent figures at "
+         "Beta IHC)"},
+        {"free treatment, every facility within", "en", "c17s", {"ok", 20, 10}, {"ok", 6, 3}, "50%", false, false,
+         {"13 of 26. Policy is free treatment"},
+         {"to validate"},
+         "U5 simple confirmed \u2192 treated free 26 / 13 (0.50)"},
+        {"MILDA with no ANC1 at one facility", "en", "c16", {"ok", 10, 5}, {"nd", 0, 2}, "70%", true, false,
+         {"7 of 10. A figure to validate: it includes the figures found incoherent in section 5 at Beta IHC (2 of 0). "
+          "Without them, 5 of 10 (50%)."},
+         {},
+         "ANC1 attendees \u2192 MILDA issued 10 / 7 (0.70, to validate: it includes the incoherent figures at Beta IHC)"},
+        {"SP doses above the visits", "fr", "c15", {"ok", 10, 8}, {"incoherent", 2, 9}, "142\u202F%", true, true,
+         {"17 doses pour 12 visites. Logiquement impossible, chiffre \u00E0 valider : il comprend les chiffres "
+          "jug\u00E9s incoh\u00E9rents en section 5 \u00E0 Beta IHC (9 sur 2). Sans eux, 8 sur 10 (80\u202F%)."},
+         {},
+         "Visites CPN \u2192 doses de SP 12 / 17 (1,42, \u00E0 valider : il comprend les chiffres incoh\u00E9rents "
+         "\u00E0 Beta IHC)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Review r = fx::district_month();
+        r.present.clear();
+        for (const auto& check : engine::CHECKS()) {
+            r.present.insert(check.a_keys.begin(), check.a_keys.end());
+            r.present.insert(check.b_keys.begin(), check.b_keys.end());
+        }
+        r.units[0].checks = fx::checks({{c.key, c.alpha.status, c.alpha.a, c.alpha.b}});
+        r.units[1].checks = fx::checks({{c.key, c.beta.status, c.beta.a, c.beta.b}});
+        doc::Letter l(r, c.lang);
+        l.signals();
+        const doc::Block& t = *last_table(l);
+        const engine::Check& check = engine::BY_CHECK(c.key);
+        const std::string indicator = std::string(c.key) == "c17s" ? (std::string(c.lang) == "en"
+                                                                          ? "Confirmed simple malaria in under-5s treated free"
+                                                                          : "Paludisme simple confirm\u00E9 de moins de 5 ans "
+                                                                            "trait\u00E9 gratuitement")
+                                      : std::string(c.key) == "c16" ? "ANC1 women who received a MILDA"
+                                                                    : "Doses de SP par visite CPN (TPI)";
+        const doc::Block* row = nullptr;
+        for (const auto& candidate : t["rows"])
+            if (candidate[1]["text"] == indicator) row = &candidate;
+        ASSERT_TRUE(row) << indicator;
+        EXPECT_EQ((*row)[0]["text"], std::string(c.value));
+        EXPECT_EQ((*row)[2]["fill"] == "FBE3D3", c.shaded);
+        EXPECT_EQ((*row)[0]["ink"] == "C00000", c.red);
+        const std::string detail = (*row)[2]["text"];
+        for (const auto& text : c.present) EXPECT_NE(detail.find(text), std::string::npos) << text << "\n" << detail;
+        for (const auto& text : c.absent) EXPECT_EQ(detail.find(text), std::string::npos) << text << "\n" << detail;
+        // Every other row stands unshaded.
+        for (const auto& other : t["rows"])
+            if (&other != row) EXPECT_EQ(other[2]["fill"], nullptr) << std::string(other[1]["text"]);
+
+        doc::Letter coherence(r, c.lang);
+        std::vector<const engine::Check*> prevention;
+        std::map<std::string, bool> stored;
+        for (const auto& k : engine::CHECKS())
+            if (k.group == "prevention") {
+                prevention.push_back(&k);
+                stored[k.key] = true;
+            }
+        coherence.findings("prevention", prevention, stored);
+        const std::string line = coherence.w.blocks.back()["text"];
+        EXPECT_NE(line.find(c.totals), std::string::npos) << check.key << "\n" << line;
+    }
+}
+
 TEST(LetterClosing, RankingPiecesAndMedals) {
     English english;
     engine::Review r = fx::district_month();
