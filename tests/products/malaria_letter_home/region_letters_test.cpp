@@ -679,3 +679,116 @@ TEST(MalariaRegionLetters, EveryShareAboveItsWholeIsMarkedAtEveryLevel) {
     EXPECT_GE(unmarked, 5u);
     EXPECT_GE(facility_rows, 5u);
 }
+
+namespace {
+
+// The words of a text: runs of letters, lower-cased; a run holding a
+// letter beyond ASCII is French (or a name) and left out, as no English
+// word is written so.
+std::set<std::string> english_like_words(std::string_view text) {
+    std::set<std::string> out;
+    std::string word;
+    bool ascii = true;
+    auto flush = [&] {
+        if (!word.empty() && ascii) out.insert(word);
+        word.clear();
+        ascii = true;
+    };
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalpha(c) && c < 0x80) word.push_back(static_cast<char>(std::tolower(c)));
+        else if (c >= 0x80) {
+            word.push_back(ch);
+            ascii = false;
+        } else flush();
+    }
+    flush();
+    return out;
+}
+
+// Words the French letters share with the English ones and keep: French
+// words English writes alike, and the names that stay.
+const std::map<std::string_view, std::string_view> kKeptInFrench = {
+    // Names that stay.
+    {"hc", "a facility's short name: \"Health Centre\" as the abbreviations list gives it"},
+    {"ihc", "as hc, \"Integrated Health Centre\""},
+    {"anc", "the abbreviations list gives the English short form beside the French: \"ANC (CPN)\""},
+    {"rdt", "as anc: \"RDT (TDR)\""},
+    {"iptp", "as anc: \"IPTp (TPI)\""},
+    {"mar", "as anc: \"MAR (RMA)\""},
+    {"u", "as anc: \"U5\""},
+    {"dhis", "DHIS2, the software's own name"},
+    {"information", "as dhis: \"District Health Information Software 2\""},
+    {"software", "as information"},
+    {"kolvara", "the sample programme's acronym"},
+    {"kelstow", "the regional office's town, where the letter is signed"},
+    {"cis", "the population extract's name"},
+    {"na", "a dashboard code, printed alike in both languages"},
+    {"nd", "as na"},
+    {"inj", "the stock lines' abbreviation of injectable, in both languages"},
+    {"table", "the Markdown twin's caption marker (the Word document captions \"Tableau\")"},
+    {"figure", "as table, the grids' marker; a French word too"},
+    // French words English writes alike.
+    {"acceptable", ""}, {"action", ""}, {"actions", ""}, {"admissions", ""}, {"applicable", ""},
+    {"arrondissement", ""}, {"carte", ""}, {"case", ""}, {"classification", ""},
+    {"confirmations", ""}, {"correction", ""}, {"corrections", ""}, {"date", ""}, {"focal", ""},
+    {"hospitalisations", ""}, {"impossible", ""},
+    {"incidence", ""}, {"insecticide", ""}, {"intermittent", ""}, {"national", ""}, {"note", ""},
+    {"notes", ""}, {"observations", ""}, {"orange", ""}, {"organisation", ""}, {"patient", ""}, {"performance", ""},
+    {"plan", ""}, {"point", ""}, {"programme", ""}, {"proportion", ""},
+    {"ratio", ""}, {"score", ""}, {"section", ""}, {"service", ""}, {"source", ""}, {"sources", ""},
+    {"surveillance", ""}, {"suspect", ""}, {"tests", ""}, {"variable", ""}, {"variables", ""},
+};
+
+}  // namespace
+
+// Every French letter of the region (each district's and the region's) is
+// written in French: none of its words is a word of the English letters,
+// but for the names DHIS2 gives the facilities, lines and age bands, and
+// the short list above.
+TEST(MalariaRegionLetters, EveryFrenchLetterIsInFrench) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    ASSERT_TRUE(fs::exists(fs::path(REGION_HOME) / "done"));
+    t::ScopedEnv env("CORVANE_HOME", corvane::base::path_text(kHome));
+    const Letters& l = letters();
+    std::set<std::string> english;
+    for (const auto& [scope, text] : l.text) {
+        const auto words = english_like_words(text);
+        english.insert(words.begin(), words.end());
+    }
+    std::set<std::string> names;
+    {
+        auto conn = db::connect(kHome / "corvane.db");
+        for (const char* sql : {"SELECT name FROM orgunit", "SELECT name FROM element", "SELECT name FROM combo"}) {
+            auto q = conn.prepare(sql);
+            while (q.step()) {
+                const auto words = english_like_words(q.text(0));
+                names.insert(words.begin(), words.end());
+            }
+        }
+    }
+    std::vector<std::string> scopes = l.districts;
+    scopes.push_back("REGION");
+    const fs::path out = t::output_dir("malaria/region-letters-fr");
+    std::set<std::string> kept_seen;
+    for (const std::string& scope : scopes) {
+        SCOPED_TRACE(scope);
+        std::string text;
+        for (const auto& line : doc::lines(review::run(scope, kMonth), "fr")) text += line + "\n";
+        corvane::core::i18n::set_lang("en");
+        doc::name_cap().reset();
+        corvane::base::write_file_atomic(out / (doc::file_stem(scope, kMonth, "fr") + ".md"), text);
+        std::vector<std::string> found;
+        for (const std::string& word : english_like_words(text)) {
+            if (!english.contains(word) || names.contains(word)) continue;
+            if (kKeptInFrench.contains(word)) {
+                kept_seen.insert(word);
+                continue;
+            }
+            found.push_back(word);
+        }
+        EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+    }
+    // Every word of the list is met: the list holds no word left over.
+    for (const auto& [word, reason] : kKeptInFrench) EXPECT_TRUE(kept_seen.contains(std::string(word))) << word;
+}
