@@ -320,6 +320,69 @@ TEST(LetterClosing, ASharePastItsWholeIsAFigureToValidate) {
     }
 }
 
+// Counts as words agree with them: one other stock line complete is
+// singular in both languages; no clean facility is "none of", never "only
+// 0 of"; one clean facility takes the French singular.
+TEST(LetterCounts, OneAndNoneAgreeInBothLanguages) {
+    English english;
+    struct Others {
+        std::size_t complete;
+        const char* en;
+        const char* fr;
+    };
+    for (const Others& c : {Others{1, "ASAQ 25/67.5 at 50%; 1 other complete", "ASAQ 25/67,5 \u00E0 50\u202F% ; 1 autre compl\u00E8te"},
+                            Others{2, "ASAQ 25/67.5 at 50%; 2 others complete",
+                                   "ASAQ 25/67,5 \u00E0 50\u202F% ; 2 autres compl\u00E8tes"}}) {
+        SCOPED_TRACE(c.complete);
+        engine::Review r = fx::district_month();
+        r.logistics_stored = std::vector<bool>(c.complete + 1, true);
+        for (auto& u : r.units)
+            if (u.status == "reported") u.logistics = std::vector<std::optional<double>>(c.complete + 1, 1.0);
+        r.units[2].logistics[0] = 0.5;
+        for (const auto& [lang, text] : {std::pair{"en", c.en}, {"fr", c.fr}}) {
+            doc::Letter l(r, lang);
+            const auto rows = l.logistics_findings();
+            const doc::Finding* gamma = nullptr;
+            for (const auto& row : rows)
+                if (row.unit == &r.units[2]) gamma = &row;
+            ASSERT_TRUE(gamma) << lang;
+            EXPECT_EQ(gamma->cells.at(1), text);
+        }
+    }
+    struct Lead {
+        const char* name;
+        int clean;  // 0: none, 1: Alpha alone; -1: Beta alone expected
+        const char* en;
+        const char* fr;
+    };
+    const Lead leads[] = {
+        {"none clean", 0, "**None of the 6 facilities** submitted a complete and coherent malaria report for January 2026.",
+         "**Aucune des 6 formations** n'a transmis de rapport du paludisme complet et coh\u00E9rent pour janvier 2026."},
+        {"one clean", 1, "Only **1 of 6 facilities** submitted a complete and coherent malaria report for January 2026.",
+         "Seulement **1 des 6 formations** a transmis un rapport du paludisme complet et coh\u00E9rent pour janvier 2026."},
+        {"one expected, not clean", -1,
+         "**The facility expected** did not submit a complete and coherent malaria report for January 2026.",
+         "**La formation attendue** n'a pas transmis de rapport du paludisme complet et coh\u00E9rent pour janvier 2026."},
+    };
+    for (const Lead& c : leads) {
+        SCOPED_TRACE(c.name);
+        engine::Review r = fx::district_month();
+        if (c.clean <= 0) r.units[0].logistics = {0.5, 1.0};
+        if (c.clean < 0)
+            for (std::size_t i = 0; i < r.units.size(); ++i)
+                if (i != 1) r.units[i].expected = 0;
+        for (const auto& [lang, text] : {std::pair{"en", c.en}, {"fr", c.fr}}) {
+            doc::Letter l(r, lang);
+            l.summary();
+            std::string all;
+            for (const auto& line : l.w.md) all += line + "\n";
+            EXPECT_NE(all.find(text), std::string::npos) << lang << "\n" << all;
+            EXPECT_EQ(all.find(" 0 of "), std::string::npos);
+            EXPECT_EQ(all.find(" 0 des "), std::string::npos);
+        }
+    }
+}
+
 TEST(LetterClosing, RankingPiecesAndMedals) {
     English english;
     engine::Review r = fx::district_month();
