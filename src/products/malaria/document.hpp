@@ -84,6 +84,10 @@ public:
     // otherwise.
     std::string label(const UnitResult& unit) const;
     std::string label_names(const std::vector<const UnitResult*>& units) const;
+    // Of `units`, in their order, those whose own result of a check is
+    // incoherent or ND: a part above its whole, or a part with no whole. A
+    // figure added up over them is a figure to validate.
+    std::vector<const UnitResult*> past_whole(std::string_view key, const std::vector<const UnitResult*>& units) const;
     // Month labels of the months with something to correct (several-month
     // periods only).
     std::vector<std::string> problem_months(const UnitResult& unit) const;

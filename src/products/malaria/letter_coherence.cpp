@@ -498,7 +498,14 @@ void Letter::findings(std::string_view group_key, const std::vector<const Check*
         for (const UnitResult* u : listed) results.push_back(u->check(c->key));
         const Agg sum(results, c->kind);
         if (sum.status == "skip") continue;
-        pieces.push_back(T(c->short_en, c->short_fr) + " " + num(sum.a) + " / " + num(sum.b) + " (" + ratio_text(sum) + ")");
+        // A sum over facilities whose own figures are incoherent is to
+        // validate as theirs are, whatever its own ratio reads.
+        std::string piece = T(c->short_en, c->short_fr) + " " + num(sum.a) + " / " + num(sum.b) + " (" + ratio_text(sum);
+        if (const auto bad = past_whole(c->key, listed); !bad.empty())
+            piece += T(", to validate: it includes the incoherent figures at ",
+                       ", \u00E0 valider : il comprend les chiffres incoh\u00E9rents \u00E0 ") +
+                     label_names(bad);
+        pieces.push_back(piece + ")");
     }
     std::string text;
     if (!pieces.empty()) {

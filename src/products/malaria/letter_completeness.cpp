@@ -281,8 +281,8 @@ std::vector<Finding> Letter::logistics_findings() const {
         }
         const std::size_t others = stored_at.size() - short_of.size();
         if (others > 0)
-            finding += T("; " + std::to_string(others) + " others complete",
-                         " ; " + std::to_string(others) + " autres compl\u00E8tes");
+            finding += T("; " + std::to_string(others) + (others == 1 ? " other complete" : " others complete"),
+                         " ; " + std::to_string(others) + (others == 1 ? " autre compl\u00E8te" : " autres compl\u00E8tes"));
         const std::string action =
             short_of.size() > 2 ? T("Complete every logistics line monthly; partial reporting is not acceptable",
                                     "Compl\u00E9ter chaque ligne logistique chaque mois ; un rapport partiel n'est pas "

@@ -50,6 +50,13 @@ std::string Letter::label_names(const std::vector<const UnitResult*>& units) con
     return names(labels);
 }
 
+std::vector<const UnitResult*> Letter::past_whole(std::string_view key, const std::vector<const UnitResult*>& units) const {
+    std::vector<const UnitResult*> out;
+    for (const UnitResult* u : units)
+        if (u->check(key).shown_impossible()) out.push_back(u);
+    return out;
+}
+
 bool Letter::sent_nothing(const UnitResult& unit) {
     if (unit.status == "silent" || unit.status == "empty" || unit.status == "outside") return true;
     bool all_zero = true;

@@ -6,6 +6,7 @@
 
 #include "base/unicode.hpp"
 #include "core/i18n.hpp"
+#include "products/malaria/bands.hpp"
 #include "products/malaria/document.hpp"
 
 namespace corvane::products::malaria::document {
@@ -29,6 +30,42 @@ void Letter::signals() {
         return (a ? c.a : c.b).value_or(0.0);
     };
     std::vector<std::vector<std::string>> rows;
+    // A share whose part cannot exceed its whole, added up over facilities
+    // of which some entered a part above their whole, is a figure to
+    // validate, as those facilities' own figures are in section 5: the row
+    // is shaded as theirs are, a share above 100% is printed in red, the
+    // facilities are named with their figures, and the share without them
+    // is given. No service question is asked of a share above its whole.
+    std::vector<std::optional<std::string>> fills;
+    word::TableOptions o;
+    auto mark = [&](std::string_view key, const Agg& total, std::string& detail) {
+        const std::vector<const UnitResult*> bad = past_whole(key, listed);
+        if (bad.empty()) return false;
+        std::vector<std::string> items;
+        for (const UnitResult* u : bad) {
+            const CheckResult& c = u->check(key);
+            items.push_back(label(*u) + " (" + num(c.b) + T(" of ", " sur ") + num(c.a) + ")");
+        }
+        std::vector<CheckResult> rest;
+        for (const UnitResult* u : listed)
+            if (!u->check(key).shown_impossible()) rest.push_back(u->check(key));
+        const Agg without(rest, engine::BY_CHECK(key).kind);
+        const bool over = total.status == "incoherent" || total.status == "nd";
+        detail += " " + (over ? T("Logically impossible, a figure to validate: it includes ",
+                                  "Logiquement impossible, chiffre \u00E0 valider : il comprend ")
+                              : T("A figure to validate: it includes ", "Chiffre \u00E0 valider : il comprend ")) +
+                  T("the figures found incoherent in section 5 at ",
+                    "les chiffres jug\u00E9s incoh\u00E9rents en section 5 \u00E0 ") +
+                  names(items) + ".";
+        if (without.a && *without.a > 1e-9)
+            detail += " " + T("Without them, ", "Sans eux, ") + num(without.b) + T(" of ", " sur ") + num(without.a) +
+                      " (" + pct0(share(without.b, without.a)) + ").";
+        const int row = static_cast<int>(rows.size());
+        fills.resize(rows.size() + 1);
+        fills[rows.size()] = std::string(bands::ROW_INCOHERENT);
+        if (over) o.cell_fills[{row, 0}] = word::Cell("", std::nullopt, "C00000", true);
+        return over;
+    };
 
     const bool free_stored = stored(engine::BY_CHECK("c17s"));
     if (const Agg total = agg("c17s"); free_stored && total.a && *total.a != 0) {
@@ -44,9 +81,10 @@ void Letter::signals() {
             for (const UnitResult* u : none) items.push_back(label(*u) + T(" (0 of ", " (0 sur ") + num(side(u, "c17s", true)) + ")");
             detail += " " + T("None treated free at ", "Aucun trait\u00E9 gratuitement \u00E0 ") + names(items) + ".";
         }
-        detail += " " + T("Policy is free treatment for every confirmed under-5 case: a recording gap, or real charging?",
-                          "La politique est la gratuit\u00E9 pour tout cas confirm\u00E9 de moins de 5 ans : lacune "
-                          "d'enregistrement, ou paiement r\u00E9el ?");
+        if (!mark("c17s", total, detail))
+            detail += " " + T("Policy is free treatment for every confirmed under-5 case: a recording gap, or real charging?",
+                              "La politique est la gratuit\u00E9 pour tout cas confirm\u00E9 de moins de 5 ans : lacune "
+                              "d'enregistrement, ou paiement r\u00E9el ?");
         rows.push_back({pct0(share(total.b, total.a)),
                         T("Confirmed simple malaria in under-5s treated free",
                           "Paludisme simple confirm\u00E9 de moins de 5 ans trait\u00E9 gratuitement"),
@@ -60,6 +98,7 @@ void Letter::signals() {
                 items.push_back(label(*u) + " (" + num(side(u, "c16", true)) + T(" ANC1)", " CPN1)"));
         std::string detail = num(total.b) + T(" of ", " sur ") + num(total.a) + ".";
         if (!items.empty()) detail += " " + T("None issued at ", "Aucune remise \u00E0 ") + names(items) + ".";
+        mark("c16", total, detail);
         rows.push_back({pct0(share(total.b, total.a)),
                         T("ANC1 women who received a MILDA", "Femmes en CPN1 ayant re\u00E7u une MILDA"), detail});
     }
@@ -104,6 +143,7 @@ void Letter::signals() {
             detail += " " + label(*lowest) + T(" gave SP at ", " a donn\u00E9 la SP \u00E0 ") + num(c.b) + T(" of ", " des ") +
                       num(c.a) + T(" visits.", " visites.");
         }
+        mark("c15", total, detail);
         rows.push_back({pct0(share(total.b, total.a)),
                         T("SP doses per ANC visit (IPTp)", "Doses de SP par visite CPN (TPI)"), detail});
     }
@@ -112,8 +152,11 @@ void Letter::signals() {
     if (!milda_stored) missing.push_back(T("MILDA at ANC1", "MILDA en CPN1"));
     if (!sp_stored) missing.push_back(T("SP doses per ANC visit", "doses de SP par visite CPN"));
     if (!rows.empty()) {
-        word::TableOptions o;
         o.first_bold = true;
+        if (!fills.empty()) {
+            fills.resize(rows.size());
+            o.row_fills = fills;
+        }
         w.table(T("Programme signals derived from the " + month + " figures",
                   "Signaux du programme tir\u00E9s des chiffres " + i18n::de_name(month)),
                 {T("Value", "Valeur"), T("Indicator", "Indicateur"), T("Detail", "D\u00E9tail")}, rows,

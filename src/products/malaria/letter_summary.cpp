@@ -113,11 +113,23 @@ void Letter::summary() {
     }
     const std::string first = clean_units.size() * 2 < expected.size() ? T("Only ", "Seulement ") : "";
     const std::string n_clean = count_text(clean_units.size());
-    std::string lead = T(first + "**" + n_clean + " of " + n_expected +
-                             " facilities** submitted a complete and coherent malaria report for " + month + ".",
-                         first + "**" + n_clean + " des " + n_expected +
-                             " formations** ont transmis un rapport du paludisme complet et coh\u00E9rent pour " + month +
-                             ".");
+    // No facility is "none of", not "only 0 of".
+    std::string lead =
+        clean_units.empty() && expected.size() == 1
+            ? T("**The facility expected** did not submit a complete and coherent malaria report for " + month + ".",
+                "**La formation attendue** n'a pas transmis de rapport du paludisme complet et coh\u00E9rent pour " +
+                    month + ".")
+        : clean_units.empty()
+            ? T("**None of the " + n_expected + " facilities** submitted a complete and coherent malaria report for " +
+                    month + ".",
+                "**Aucune des " + n_expected + " formations** n'a transmis de rapport du paludisme complet et "
+                                               "coh\u00E9rent pour " +
+                    month + ".")
+            : T(first + "**" + n_clean + " of " + n_expected +
+                    " facilities** submitted a complete and coherent malaria report for " + month + ".",
+                first + "**" + n_clean + " des " + n_expected + " formations** " +
+                    (clean_units.size() == 1 ? "a" : "ont") + " transmis un rapport du paludisme complet et coh\u00E9rent pour " +
+                    month + ".");
     struct Clause {
         const std::vector<const UnitResult*>* group;
         std::string_view en, fr_one, fr_many;

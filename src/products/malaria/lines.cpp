@@ -138,25 +138,26 @@ const Spec REGISTER[REGISTER_COUNT] = {
 
 struct StockSpec {
     const char* key;
-    const char* label;
+    const char* label_en;
+    const char* label_fr;
     const char* pattern;
 };
 const StockSpec STOCK[STOCK_COUNT] = {
-    {"stk_asaq25", "ASAQ 25/67.5", R"x(VURU_7\.4_1\.ASAQ)x"},
-    {"stk_asaq50", "ASAQ 50/135", R"x(VURU_7\.4_2\.ASAQ)x"},
-    {"stk_asaq100_3", "ASAQ 100/270 (3)", R"x(VURU_7\.4_3\.ASAQ)x"},
-    {"stk_asaq100_6", "ASAQ 100/270 (6)", R"x(VURU_7\.4_4\.ASAQ)x"},
-    {"stk_al6", "AL 20/120 (6)", R"x(VURU_7\.4_5\.)x"},
-    {"stk_al12", "AL 20/120 (12)", R"x(VURU_7\.4_6\.)x"},
-    {"stk_al18", "AL 20/120 (18)", R"x(VURU_7\.4_7\.)x"},
-    {"stk_al24", "AL 20/120 (24)", R"x(VURU_7\.4_8\.)x"},
-    {"stk_as_free", "Artesunate inj (free)", R"x(VURU_7\.4_11\.)x"},
-    {"stk_as_paid", "Artesunate inj (paid)", R"x(VURU_7\.4_12\.)x"},
-    {"stk_atm80", "Artemether inj 80mg", R"x(VURU_7\.4_16\.)x"},
-    {"stk_quinine", "Quinine inj", R"x(VURU_7\.4_14\.)x"},
-    {"stk_rdt", "Malaria RDT", R"x(VURU_7\.4_17\.)x"},
-    {"stk_sp", "SP pregnant women", R"x(VURU_7\.4_18\.)x"},
-    {"stk_milda", "MILDA", R"x(VURU_7\.4_21\.)x"},
+    {"stk_asaq25", "ASAQ 25/67.5", "ASAQ 25/67,5", R"x(VURU_7\.4_1\.ASAQ)x"},
+    {"stk_asaq50", "ASAQ 50/135", "ASAQ 50/135", R"x(VURU_7\.4_2\.ASAQ)x"},
+    {"stk_asaq100_3", "ASAQ 100/270 (3)", "ASAQ 100/270 (3)", R"x(VURU_7\.4_3\.ASAQ)x"},
+    {"stk_asaq100_6", "ASAQ 100/270 (6)", "ASAQ 100/270 (6)", R"x(VURU_7\.4_4\.ASAQ)x"},
+    {"stk_al6", "AL 20/120 (6)", "AL 20/120 (6)", R"x(VURU_7\.4_5\.)x"},
+    {"stk_al12", "AL 20/120 (12)", "AL 20/120 (12)", R"x(VURU_7\.4_6\.)x"},
+    {"stk_al18", "AL 20/120 (18)", "AL 20/120 (18)", R"x(VURU_7\.4_7\.)x"},
+    {"stk_al24", "AL 20/120 (24)", "AL 20/120 (24)", R"x(VURU_7\.4_8\.)x"},
+    {"stk_as_free", "Artesunate inj (free)", "Artésunate inj. (gratuit)", R"x(VURU_7\.4_11\.)x"},
+    {"stk_as_paid", "Artesunate inj (paid)", "Artésunate inj. (payant)", R"x(VURU_7\.4_12\.)x"},
+    {"stk_atm80", "Artemether inj 80mg", "Artéméther inj. 80 mg", R"x(VURU_7\.4_16\.)x"},
+    {"stk_quinine", "Quinine inj", "Quinine inj.", R"x(VURU_7\.4_14\.)x"},
+    {"stk_rdt", "Malaria RDT", "TDR paludisme", R"x(VURU_7\.4_17\.)x"},
+    {"stk_sp", "SP pregnant women", "SP femmes enceintes", R"x(VURU_7\.4_18\.)x"},
+    {"stk_milda", "MILDA", "MILDA", R"x(VURU_7\.4_21\.)x"},
 };
 
 struct Tables {
@@ -186,7 +187,7 @@ Tables build() {
         registers.push_back(std::move(l));
     }
     for (const StockSpec& s : STOCK)
-        t.catalogue.push_back(Line{s.key, s.label, s.label, s.pattern, s.label, s.label, std::nullopt});
+        t.catalogue.push_back(Line{s.key, s.label_en, s.label_fr, s.pattern, s.label_en, s.label_fr, std::nullopt});
     for (auto& l : registers) t.catalogue.push_back(std::move(l));
     for (auto& l : t.catalogue) {
         l.pattern_rx = compile(t, l.pattern);
@@ -217,7 +218,7 @@ Tables build() {
     };
     for (std::size_t i = 0; i + 1 < STOCK_COUNT; ++i) {
         const Line& l = *t.logistics[i];
-        t.logistics_columns.push_back({l.label_en, l.label_en, l.key, std::nullopt});
+        t.logistics_columns.push_back({l.label_en, l.label_fr, l.key, std::nullopt});
     }
     t.logistics_columns.push_back({"MILDA (pregnant women and infants)", "MILDA (femmes enceintes et nourrissons)",
                                    t.logistics[STOCK_COUNT - 1]->key, std::nullopt});

@@ -219,6 +219,170 @@ TEST(LetterClosing, SignalCutOffsPrioritiesAndTheActionPlan) {
     EXPECT_EQ((*last_table(four))["rows"].size(), 4u);
 }
 
+// A programme share whose part cannot exceed its whole, added up over
+// facilities of which one entered a part above its whole (or a part with no
+// whole): a figure to validate, shaded as the facility's own finding is,
+// red when the share itself is above 100%, the facility named with its
+// figures and the share given without it; the free treatment's service
+// question is not asked of a share above its whole. The coherence group's
+// totals line marks the same sums.
+TEST(LetterClosing, ASharePastItsWholeIsAFigureToValidate) {
+    English english;
+    struct Side {
+        const char* status;
+        double a, b;
+    };
+    struct Case {
+        const char* name;
+        const char* lang;
+        const char* key;
+        Side alpha, beta;  // Beta IHC holds the facility value of each case
+        const char* value;
+        bool shaded, red;
+        std::vector<std::string> present, absent;
+        const char* totals;  // in the coherence totals line
+    };
+    const Case cases[] = {
+        {"free treatment above its whole", "en", "c17s", {"ok", 10, 8}, {"incoherent", 3, 6}, "108%", true, true,
+         {"14 of 13. Logically impossible, a figure to validate: it includes the figures found incoherent in section 5 "
+          "at Beta IHC (6 of 3). Without them, 8 of 10 (80%)."},
+         {"Policy is free treatment"},
+         "U5 simple confirmed \u2192 treated free 13 / 14 (1.08, to validate: it includes the incoherent figures at "
+         "Beta IHC)"},
+        {"free treatment within its whole, one facility above", "en", "c17s", {"ok", 20, 10}, {"incoherent", 3, 6},
+         "70%", true, false,
+         {"16 of 23. A figure to validate: it includes the figures found incoherent in section 5 at Beta IHC (6 of 3). "
+          "Without them, 10 of 20 (50%). Policy is free treatment"},
+         {"Logically impossible"},
+         "U5 simple confirmed \u2192 treated free 23 / 16 (0.70, to validate: it includes the incoherent figures at "
+         "Beta IHC)"},
+        {"free treatment, every facility within", "en", "c17s", {"ok", 20, 10}, {"ok", 6, 3}, "50%", false, false,
+         {"13 of 26. Policy is free treatment"},
+         {"to validate"},
+         "U5 simple confirmed \u2192 treated free 26 / 13 (0.50)"},
+        {"MILDA with no ANC1 at one facility", "en", "c16", {"ok", 10, 5}, {"nd", 0, 2}, "70%", true, false,
+         {"7 of 10. A figure to validate: it includes the figures found incoherent in section 5 at Beta IHC (2 of 0). "
+          "Without them, 5 of 10 (50%)."},
+         {},
+         "ANC1 attendees \u2192 MILDA issued 10 / 7 (0.70, to validate: it includes the incoherent figures at Beta IHC)"},
+        {"SP doses above the visits", "fr", "c15", {"ok", 10, 8}, {"incoherent", 2, 9}, "142\u202F%", true, true,
+         {"17 doses pour 12 visites. Logiquement impossible, chiffre \u00E0 valider : il comprend les chiffres "
+          "jug\u00E9s incoh\u00E9rents en section 5 \u00E0 Beta IHC (9 sur 2). Sans eux, 8 sur 10 (80\u202F%)."},
+         {},
+         "Visites CPN \u2192 doses de SP 12 / 17 (1,42, \u00E0 valider : il comprend les chiffres incoh\u00E9rents "
+         "\u00E0 Beta IHC)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Review r = fx::district_month();
+        r.present.clear();
+        for (const auto& check : engine::CHECKS()) {
+            r.present.insert(check.a_keys.begin(), check.a_keys.end());
+            r.present.insert(check.b_keys.begin(), check.b_keys.end());
+        }
+        r.units[0].checks = fx::checks({{c.key, c.alpha.status, c.alpha.a, c.alpha.b}});
+        r.units[1].checks = fx::checks({{c.key, c.beta.status, c.beta.a, c.beta.b}});
+        doc::Letter l(r, c.lang);
+        l.signals();
+        const doc::Block& t = *last_table(l);
+        const engine::Check& check = engine::BY_CHECK(c.key);
+        const std::string indicator = std::string(c.key) == "c17s" ? (std::string(c.lang) == "en"
+                                                                          ? "Confirmed simple malaria in under-5s treated free"
+                                                                          : "Paludisme simple confirm\u00E9 de moins de 5 ans "
+                                                                            "trait\u00E9 gratuitement")
+                                      : std::string(c.key) == "c16" ? "ANC1 women who received a MILDA"
+                                                                    : "Doses de SP par visite CPN (TPI)";
+        const doc::Block* row = nullptr;
+        for (const auto& candidate : t["rows"])
+            if (candidate[1]["text"] == indicator) row = &candidate;
+        ASSERT_TRUE(row) << indicator;
+        EXPECT_EQ((*row)[0]["text"], std::string(c.value));
+        EXPECT_EQ((*row)[2]["fill"] == "FBE3D3", c.shaded);
+        EXPECT_EQ((*row)[0]["ink"] == "C00000", c.red);
+        const std::string detail = (*row)[2]["text"];
+        for (const auto& text : c.present) EXPECT_NE(detail.find(text), std::string::npos) << text << "\n" << detail;
+        for (const auto& text : c.absent) EXPECT_EQ(detail.find(text), std::string::npos) << text << "\n" << detail;
+        // Every other row stands unshaded.
+        for (const auto& other : t["rows"])
+            if (&other != row) EXPECT_EQ(other[2]["fill"], nullptr) << std::string(other[1]["text"]);
+
+        doc::Letter coherence(r, c.lang);
+        std::vector<const engine::Check*> prevention;
+        std::map<std::string, bool> stored;
+        for (const auto& k : engine::CHECKS())
+            if (k.group == "prevention") {
+                prevention.push_back(&k);
+                stored[k.key] = true;
+            }
+        coherence.findings("prevention", prevention, stored);
+        const std::string line = coherence.w.blocks.back()["text"];
+        EXPECT_NE(line.find(c.totals), std::string::npos) << check.key << "\n" << line;
+    }
+}
+
+// Counts as words agree with them: one other stock line complete is
+// singular in both languages; no clean facility is "none of", never "only
+// 0 of"; one clean facility takes the French singular.
+TEST(LetterCounts, OneAndNoneAgreeInBothLanguages) {
+    English english;
+    struct Others {
+        std::size_t complete;
+        const char* en;
+        const char* fr;
+    };
+    for (const Others& c : {Others{1, "ASAQ 25/67.5 at 50%; 1 other complete", "ASAQ 25/67,5 \u00E0 50\u202F% ; 1 autre compl\u00E8te"},
+                            Others{2, "ASAQ 25/67.5 at 50%; 2 others complete",
+                                   "ASAQ 25/67,5 \u00E0 50\u202F% ; 2 autres compl\u00E8tes"}}) {
+        SCOPED_TRACE(c.complete);
+        engine::Review r = fx::district_month();
+        r.logistics_stored = std::vector<bool>(c.complete + 1, true);
+        for (auto& u : r.units)
+            if (u.status == "reported") u.logistics = std::vector<std::optional<double>>(c.complete + 1, 1.0);
+        r.units[2].logistics[0] = 0.5;
+        for (const auto& [lang, text] : {std::pair{"en", c.en}, {"fr", c.fr}}) {
+            doc::Letter l(r, lang);
+            const auto rows = l.logistics_findings();
+            const doc::Finding* gamma = nullptr;
+            for (const auto& row : rows)
+                if (row.unit == &r.units[2]) gamma = &row;
+            ASSERT_TRUE(gamma) << lang;
+            EXPECT_EQ(gamma->cells.at(1), text);
+        }
+    }
+    struct Lead {
+        const char* name;
+        int clean;  // 0: none, 1: Alpha alone; -1: Beta alone expected
+        const char* en;
+        const char* fr;
+    };
+    const Lead leads[] = {
+        {"none clean", 0, "**None of the 6 facilities** submitted a complete and coherent malaria report for January 2026.",
+         "**Aucune des 6 formations** n'a transmis de rapport du paludisme complet et coh\u00E9rent pour janvier 2026."},
+        {"one clean", 1, "Only **1 of 6 facilities** submitted a complete and coherent malaria report for January 2026.",
+         "Seulement **1 des 6 formations** a transmis un rapport du paludisme complet et coh\u00E9rent pour janvier 2026."},
+        {"one expected, not clean", -1,
+         "**The facility expected** did not submit a complete and coherent malaria report for January 2026.",
+         "**La formation attendue** n'a pas transmis de rapport du paludisme complet et coh\u00E9rent pour janvier 2026."},
+    };
+    for (const Lead& c : leads) {
+        SCOPED_TRACE(c.name);
+        engine::Review r = fx::district_month();
+        if (c.clean <= 0) r.units[0].logistics = {0.5, 1.0};
+        if (c.clean < 0)
+            for (std::size_t i = 0; i < r.units.size(); ++i)
+                if (i != 1) r.units[i].expected = 0;
+        for (const auto& [lang, text] : {std::pair{"en", c.en}, {"fr", c.fr}}) {
+            doc::Letter l(r, lang);
+            l.summary();
+            std::string all;
+            for (const auto& line : l.w.md) all += line + "\n";
+            EXPECT_NE(all.find(text), std::string::npos) << lang << "\n" << all;
+            EXPECT_EQ(all.find(" 0 of "), std::string::npos);
+            EXPECT_EQ(all.find(" 0 des "), std::string::npos);
+        }
+    }
+}
+
 TEST(LetterClosing, RankingPiecesAndMedals) {
     English english;
     engine::Review r = fx::district_month();

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <optional>
 #include <set>
 
 #include "base/files.hpp"
@@ -484,4 +485,310 @@ TEST(MalariaRegionLetters, EveryLabelThatStandsTwiceCarriesOneFigurePerDistrict)
         const auto found = t::labels::clashes(text, {districts, {"Grand total", "Total g\u00E9n\u00E9ral"}, period, own, {}});
         EXPECT_TRUE(found.empty()) << t::labels::joined(found);
     }
+}
+
+namespace {
+
+// A facility's two sides of one check whose part cannot exceed its whole,
+// summed from the stored cells of the month: absent when it holds no cell
+// of a side.
+struct Sides {
+    std::optional<double> a, b;
+    bool both() const { return a && b; }
+    // A part above its whole, or a part with no whole.
+    bool past() const { return both() && (*b > *a + 1e-6 || (std::fabs(*a) < 1e-9 && std::fabs(*b) > 1e-9)); }
+};
+
+struct StoredFacility {
+    std::string name, district;
+    std::map<std::string, Sides> checks;  // by check key
+};
+
+// The shares of section 6, read from the store: ANC1 women and the MILDA
+// issued to them, ANC visits and SP doses, the under-fives' confirmed
+// simple cases (RDT and microscopy, the "<5" age bands) and those treated
+// free (their age band where split, else the whole line). An antenatal
+// visit line of the malaria form a facility left out is read from the
+// monthly report's line of the same visit (the fifth visits and over with
+// the fourth).
+std::vector<StoredFacility> stored_shares() {
+    auto conn = db::connect(kHome / "corvane.db");
+    auto q = conn.prepare(R"(
+        SELECT o.name, o.district,
+          SUM(CASE WHEN e.name LIKE '%Consultation Pr_natale (CPN1)%' THEN v.value END),
+          SUM(CASE WHEN e.name LIKE '%CPN1 (1er contact)%' THEN v.value END),
+          SUM(CASE WHEN e.name LIKE '%Consultation Pr_natale (CPN2)%' THEN v.value END),
+          SUM(CASE WHEN e.name LIKE 'RMA%enregistr_es en CPN 2' THEN v.value END),
+          SUM(CASE WHEN e.name LIKE '%Consultation Pr_natale (CPN3)%' THEN v.value END),
+          SUM(CASE WHEN e.name LIKE 'RMA%enregistr_es en CPN 3' THEN v.value END),
+          SUM(CASE WHEN e.name LIKE '%Consultation Pr_natale (CPN4)%' THEN v.value END),
+          SUM(CASE WHEN e.name LIKE 'RMA%re_ues en CPN 4' OR e.name LIKE 'RMA%re_ues en CPN 5%' THEN v.value END),
+          SUM(CASE WHEN e.name LIKE '%(MILDA) distr%' THEN v.value END),
+          SUM(CASE WHEN e.name LIKE '%TPI _ en CPN%' OR e.name LIKE '%TPI 4 et plus en CPN%' THEN v.value END),
+          SUM(CASE WHEN (e.name LIKE '%simple avec TDR positif' OR e.name LIKE '%simple avec microscopie positive')
+                    AND c.name LIKE '<5%' THEN v.value END),
+          SUM(CASE WHEN e.name LIKE '%simple confirm_s et trait_s gratuitement%' AND c.name LIKE '<5%' THEN v.value END),
+          SUM(CASE WHEN e.name LIKE '%simple confirm_s et trait_s gratuitement%' THEN v.value END)
+        FROM data_value v JOIN element e ON e.id = v.element_id JOIN combo c ON c.id = v.combo_id
+        JOIN orgunit o ON o.id = v.orgunit_id
+        WHERE v.month = ?1 AND o.district IS NOT NULL AND o.id <> o.district GROUP BY o.id)");
+    q.bind(1, kMonth);
+    using Number = std::optional<double>;
+    auto side = [&](int i) { return q.is_null(i) ? std::nullopt : Number(q.real(i)); };
+    auto plus = [](Number x, Number y) { return x ? Number(*x + y.value_or(0)) : y; };
+    std::vector<StoredFacility> out;
+    while (q.step()) {
+        Number anc1 = side(2) ? side(2) : side(3), visits;
+        for (int i = 2; i <= 8; i += 2) visits = plus(visits, side(i) ? side(i) : side(i + 1));
+        const Number free = side(13) ? side(13) : side(14);
+        out.push_back({q.text(0), q.text(1), {{"c16", {anc1, side(10)}}, {"c15", {visits, side(11)}}, {"c17s", {side(12), free}}}});
+    }
+    return out;
+}
+
+// "Alpha HC": a facility's name as the letters print it.
+std::string short_of(std::string name) {
+    for (const auto& [from, to] : {std::pair{" Integrated Health Centre", " IHC"}, {" Integrated Health Center", " IHC"},
+                                   {" Health Centre", " HC"}, {" Health Center", " HC"}})
+        for (auto at = name.find(from); at != std::string::npos; at = name.find(from))
+            name.replace(at, std::string(from).size(), to);
+    const auto a = name.find_first_not_of(' '), b = name.find_last_not_of(' ');
+    return name.substr(a, b - a + 1);
+}
+
+std::string whole_pct(double part, double whole) {
+    return std::to_string(static_cast<long long>(std::floor(100 * part / whole + 0.5 + 1e-9))) + "%";
+}
+
+}  // namespace
+
+// Every share of section 6 whose part cannot exceed its whole, in every
+// district's letter and the regional one: where the store holds a
+// facility whose part is above its whole, the facility's own figure is
+// marked in section 5's findings, the district's (the region's) share in
+// section 6 reads as a figure to validate naming the facility with its
+// figures and giving the share without them, and section 5's totals line
+// marks the same sum; where it holds none, neither is marked.
+TEST(MalariaRegionLetters, EveryShareAboveItsWholeIsMarkedAtEveryLevel) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    ASSERT_TRUE(fs::exists(fs::path(REGION_HOME) / "done"));
+    t::ScopedEnv env("CORVANE_HOME", corvane::base::path_text(kHome));
+    const Letters& l = letters();
+    const auto facilities = stored_shares();
+    struct Share {
+        const char* key;
+        const char* indicator;  // section 6's row
+        const char* check;      // section 5's short label
+    };
+    const Share shares[] = {
+        {"c17s", "Confirmed simple malaria in under-5s treated free", "U5 simple confirmed \u2192 treated free"},
+        {"c16", "ANC1 women who received a MILDA", "ANC1 attendees \u2192 MILDA issued"},
+        {"c15", "SP doses per ANC visit (IPTp)", "ANC visits \u2192 SP doses"},
+    };
+    std::vector<std::string> scopes = l.districts;
+    scopes.push_back("REGION");
+    std::size_t marked = 0, unmarked = 0, facility_rows = 0;
+    for (const std::string& scope : scopes) {
+        SCOPED_TRACE(scope);
+        const bool regional = scope == "REGION";
+        const std::vector<Table>& tables = regional ? l.region : l.own.at(scope);
+        const std::string& text = l.text.at(scope);
+        const Table* signals = find_table(tables, "Programme signals derived from the March 2026 figures");
+        ASSERT_TRUE(signals);
+        const Table* findings = find_table(tables, "IPTp, MILDA and free treatment: incoherences and gaps, March 2026");
+        // Section 5.5's totals line.
+        const std::string lead = regional ? "\nRegion: " : "\nDistrict: ";
+        const auto line_at = text.find(lead + "ANC visits \u2192 SP doses ");
+        ASSERT_NE(line_at, std::string::npos);
+        const std::string totals = text.substr(line_at + 1, text.find('\n', line_at + 1) - line_at - 1);
+        for (const Share& s : shares) {
+            SCOPED_TRACE(s.key);
+            std::vector<std::string> past;
+            double a = 0, b = 0, rest_a = 0, rest_b = 0;
+            for (const StoredFacility& f : facilities) {
+                if (!regional && f.district != scope) continue;
+                const Sides& sides = f.checks.at(s.key);
+                if (!sides.both()) continue;
+                a += *sides.a;
+                b += *sides.b;
+                const std::string label = (regional ? f.district + ": " : "") + short_of(f.name);
+                if (!sides.past()) {
+                    rest_a += *sides.a;
+                    rest_b += *sides.b;
+                    continue;
+                }
+                past.push_back(label + " (" + count(*sides.b) + " of " + count(*sides.a) + ")");
+                if (!regional) {
+                    // The facility's own figure, in section 5's findings.
+                    ASSERT_TRUE(findings);
+                    bool found = false;
+                    for (const auto& row : findings->rows)
+                        found |= row.size() > 3 && row[0] == label && row[1] == s.check && row[2] == count(*sides.a) &&
+                                 row[3] == count(*sides.b);
+                    EXPECT_TRUE(found) << label;
+                    ++facility_rows;
+                }
+            }
+            const std::vector<std::string>* own = nullptr;
+            for (const auto& r : signals->rows)
+                if (r.size() == 3 && r[1] == s.indicator) own = &r;
+            ASSERT_TRUE(own);
+            const std::string& detail = own->at(2);
+            EXPECT_EQ(own->at(0), whole_pct(b, a));
+            const auto piece_at = totals.find(s.check);
+            ASSERT_NE(piece_at, std::string::npos) << totals;
+            const std::string piece = totals.substr(piece_at, totals.find(')', piece_at) - piece_at + 1);
+            if (past.empty()) {
+                EXPECT_EQ(detail.find("to validate"), std::string::npos) << detail;
+                EXPECT_EQ(piece.find("to validate"), std::string::npos) << piece;
+                ++unmarked;
+                continue;
+            }
+            ++marked;
+            const bool over = b > a + 1e-6;
+            EXPECT_NE(detail.find(over ? "Logically impossible, a figure to validate: it includes the figures found "
+                                         "incoherent in section 5 at "
+                                       : "A figure to validate: it includes the figures found incoherent in section 5 at "),
+                      std::string::npos)
+                << detail;
+            // The free treatment's service question is asked of no share
+            // above its whole.
+            if (std::string(s.key) == "c17s")
+                EXPECT_EQ(detail.find("a recording gap, or real charging?") != std::string::npos, !over) << detail;
+            EXPECT_NE(detail.find("Without them, " + count(rest_b) + " of " + count(rest_a) + " (" +
+                                  whole_pct(rest_b, rest_a) + ")."),
+                      std::string::npos)
+                << detail;
+            EXPECT_NE(piece.find(", to validate: it includes the incoherent figures at "), std::string::npos) << piece;
+            // A regional list names eight and counts the others.
+            const std::size_t named = regional ? std::min<std::size_t>(past.size(), 8) : past.size();
+            std::size_t in_detail = 0;
+            for (const std::string& item : past) in_detail += detail.find(item) != std::string::npos;
+            EXPECT_EQ(in_detail, named) << detail;
+            if (past.size() > named)
+                EXPECT_NE(detail.find(" and " + std::to_string(past.size() - named) + " more."), std::string::npos)
+                    << detail;
+            std::size_t in_piece = 0;
+            for (const std::string& item : past) in_piece += piece.find(item.substr(0, item.rfind(" ("))) != std::string::npos;
+            EXPECT_GE(in_piece, named) << piece;
+        }
+    }
+    // The sample holds such facilities in several districts, and shares
+    // that hold none.
+    EXPECT_GE(marked, 5u);
+    EXPECT_GE(unmarked, 5u);
+    EXPECT_GE(facility_rows, 5u);
+}
+
+namespace {
+
+// The words of a text: runs of letters, lower-cased; a run holding a
+// letter beyond ASCII is French (or a name) and left out, as no English
+// word is written so.
+std::set<std::string> english_like_words(std::string_view text) {
+    std::set<std::string> out;
+    std::string word;
+    bool ascii = true;
+    auto flush = [&] {
+        if (!word.empty() && ascii) out.insert(word);
+        word.clear();
+        ascii = true;
+    };
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (std::isalpha(c) && c < 0x80) word.push_back(static_cast<char>(std::tolower(c)));
+        else if (c >= 0x80) {
+            word.push_back(ch);
+            ascii = false;
+        } else flush();
+    }
+    flush();
+    return out;
+}
+
+// Words the French letters share with the English ones and keep: French
+// words English writes alike, and the names that stay.
+const std::map<std::string_view, std::string_view> kKeptInFrench = {
+    // Names that stay.
+    {"hc", "a facility's short name: \"Health Centre\" as the abbreviations list gives it"},
+    {"ihc", "as hc, \"Integrated Health Centre\""},
+    {"anc", "the abbreviations list gives the English short form beside the French: \"ANC (CPN)\""},
+    {"rdt", "as anc: \"RDT (TDR)\""},
+    {"iptp", "as anc: \"IPTp (TPI)\""},
+    {"mar", "as anc: \"MAR (RMA)\""},
+    {"u", "as anc: \"U5\""},
+    {"dhis", "DHIS2, the software's own name"},
+    {"information", "as dhis: \"District Health Information Software 2\""},
+    {"software", "as information"},
+    {"kolvara", "the sample programme's acronym"},
+    {"kelstow", "the regional office's town, where the letter is signed"},
+    {"cis", "the population extract's name"},
+    {"na", "a dashboard code, printed alike in both languages"},
+    {"nd", "as na"},
+    {"inj", "the stock lines' abbreviation of injectable, in both languages"},
+    {"table", "the Markdown twin's caption marker (the Word document captions \"Tableau\")"},
+    {"figure", "as table, the grids' marker; a French word too"},
+    // French words English writes alike.
+    {"acceptable", ""}, {"action", ""}, {"actions", ""}, {"admissions", ""}, {"applicable", ""},
+    {"arrondissement", ""}, {"carte", ""}, {"case", ""}, {"classification", ""},
+    {"confirmations", ""}, {"correction", ""}, {"corrections", ""}, {"date", ""}, {"focal", ""},
+    {"hospitalisations", ""}, {"impossible", ""},
+    {"incidence", ""}, {"insecticide", ""}, {"intermittent", ""}, {"national", ""}, {"note", ""},
+    {"notes", ""}, {"observations", ""}, {"orange", ""}, {"organisation", ""}, {"patient", ""}, {"performance", ""},
+    {"plan", ""}, {"point", ""}, {"programme", ""}, {"proportion", ""},
+    {"ratio", ""}, {"score", ""}, {"section", ""}, {"service", ""}, {"source", ""}, {"sources", ""},
+    {"surveillance", ""}, {"suspect", ""}, {"tests", ""}, {"variable", ""}, {"variables", ""},
+};
+
+}  // namespace
+
+// Every French letter of the region (each district's and the region's) is
+// written in French: none of its words is a word of the English letters,
+// but for the names DHIS2 gives the facilities, lines and age bands, and
+// the short list above.
+TEST(MalariaRegionLetters, EveryFrenchLetterIsInFrench) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    ASSERT_TRUE(fs::exists(fs::path(REGION_HOME) / "done"));
+    t::ScopedEnv env("CORVANE_HOME", corvane::base::path_text(kHome));
+    const Letters& l = letters();
+    std::set<std::string> english;
+    for (const auto& [scope, text] : l.text) {
+        const auto words = english_like_words(text);
+        english.insert(words.begin(), words.end());
+    }
+    std::set<std::string> names;
+    {
+        auto conn = db::connect(kHome / "corvane.db");
+        for (const char* sql : {"SELECT name FROM orgunit", "SELECT name FROM element", "SELECT name FROM combo"}) {
+            auto q = conn.prepare(sql);
+            while (q.step()) {
+                const auto words = english_like_words(q.text(0));
+                names.insert(words.begin(), words.end());
+            }
+        }
+    }
+    std::vector<std::string> scopes = l.districts;
+    scopes.push_back("REGION");
+    const fs::path out = t::output_dir("malaria/region-letters-fr");
+    std::set<std::string> kept_seen;
+    for (const std::string& scope : scopes) {
+        SCOPED_TRACE(scope);
+        std::string text;
+        for (const auto& line : doc::lines(review::run(scope, kMonth), "fr")) text += line + "\n";
+        corvane::core::i18n::set_lang("en");
+        doc::name_cap().reset();
+        corvane::base::write_file_atomic(out / (doc::file_stem(scope, kMonth, "fr") + ".md"), text);
+        std::vector<std::string> found;
+        for (const std::string& word : english_like_words(text)) {
+            if (!english.contains(word) || names.contains(word)) continue;
+            if (kKeptInFrench.contains(word)) {
+                kept_seen.insert(word);
+                continue;
+            }
+            found.push_back(word);
+        }
+        EXPECT_TRUE(found.empty()) << ::testing::PrintToString(found);
+    }
+    // Every word of the list is met: the list holds no word left over.
+    for (const auto& [word, reason] : kKeptInFrench) EXPECT_TRUE(kept_seen.contains(std::string(word))) << word;
 }
