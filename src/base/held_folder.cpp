@@ -67,7 +67,7 @@ bool held_folder_number(const std::string& name) {
 
 // The number a name of the parent carries ("7" or "7.lock"), 0 for none.
 long held_folder_number_of(const std::string& name) {
-    const std::string bare = name.ends_with(".lock") ? name.substr(0, name.size() - 5) : name;
+    const std::string bare = name_has_suffix(name, ".lock") ? name.substr(0, name.size() - 5) : name;
     return held_folder_number(bare) ? std::stol(bare) : 0;
 }
 
@@ -89,7 +89,7 @@ void held_folder_sweep(const fs::path& parent, const fs::path& own, std::chrono:
         if (held_folder_number(name) && status.type() == fs::file_type::directory) {
             if (!held_folder_free_lock(held_folder_lock(entry))) continue;
             remove_tree(entry, entry_ec);
-        } else if (name.ends_with(".lock") && held_folder_number_of(name) > 0 &&
+        } else if (name_has_suffix(name, ".lock") && held_folder_number_of(name) > 0 &&
                    status.type() == fs::file_type::regular) {
             // A lock whose folder is gone: removed when nobody holds it.
             const fs::path folder = entry.parent_path() / path_from(name.substr(0, name.size() - 5));
