@@ -15,7 +15,7 @@
 //   corvane.db                      store_file()
 //   raw/<YYYYmmdd-HHMMSS>/          raw_dir()      one folder per import run
 //   reports/                        reports_dir()
-//   reports/figures/                figures_dir()
+//   reports/figures/                figures_dir()  (<stem>/<n>/: one build's charts)
 //   fetch_scripts/                  fetch_dir()
 //   inbox/                          inbox_dir()    (+ imported/<stamp>[-<n>]/older, _epi/)
 //   reference/dhis2_reference.json

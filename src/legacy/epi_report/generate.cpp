@@ -224,13 +224,16 @@ Generated build_report(const std::function<std::shared_ptr<ingest_epi::Cache>()>
 
     const fs::path reports = epi_config::folders().REPORTS;
     const fs::path markdown = reports / base::path_from(stem + ".md");
-    office::save_replacing(markdown, base::text_file_lines(lines));
+    const std::string text = base::text_file_lines(lines);
+    office::save_replacing(markdown, text);
 
     Generated out;
     out.markdown = base::path_text(markdown);
     if (wants(outputs, "docx")) {
         epi_docx::Renderer renderer;
-        out.docx = base::path_text(renderer.render(markdown, scope, lang, draft_note));
+        // From the text this build wrote: another build of the same report
+        // may have replaced the file since.
+        out.docx = base::path_text(renderer.render_text(markdown, text, scope, lang, draft_note));
     }
     if (wants(outputs, "pptx")) {
         const std::optional<std::string_view> deck_note =

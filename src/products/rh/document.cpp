@@ -9,6 +9,7 @@
 #include <set>
 #include <stdexcept>
 
+#include "base/file_names.hpp"
 #include "base/files.hpp"
 #include "base/platform.hpp"
 #include "base/unicode.hpp"
@@ -256,7 +257,12 @@ void Builder::table(std::string_view caption, const std::vector<std::string>& he
     add("");
 }
 
-std::filesystem::path Builder::figure_dir() const { return core::paths::figures_dir(); }
+std::filesystem::path Builder::figure_dir() const {
+    if (!figures_)
+        figures_ = std::make_unique<base::HeldFolder>(core::paths::figures_dir() /
+                                                      base::path_from(base::safe_file_part(stem)));
+    return figures_->path();
+}
 
 const engine::Reporting* Builder::reporting(std::string_view unit) const {
     const auto* entry = r.reporting.find(unit);

@@ -25,6 +25,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/held_folder.hpp"
 #include "products/rh/review.hpp"
 
 namespace corvane::products::rh::document {
@@ -188,6 +189,10 @@ public:
     void table(std::string_view caption, const std::vector<std::string>& header,
                const std::vector<std::vector<std::string>>& rows, const std::vector<int>& right = {},
                bool matrix = false);
+    // The folder of this build's chart pictures, one of its own under the
+    // figures folder (base::HeldFolder under figures/<stem>/), claimed at
+    // the first call and held while the builder lives: another build of
+    // the same review at the same time neither replaces nor clears them.
     std::filesystem::path figure_dir() const;
 
     // ---- questions ----
@@ -314,6 +319,9 @@ public:
     std::string tile(std::optional<std::string_view> cls, std::string_view value, std::string_view label) const;
     std::vector<std::string> indicator_tiles() const;
     std::vector<std::string> closing_tiles() const;
+
+private:
+    mutable std::unique_ptr<base::HeldFolder> figures_;
 
 protected:
     // The document's title line (both builders share it).

@@ -204,8 +204,9 @@ TEST(Builds, RhTestGenerationFollowsTheMpdsrMapping) {
         if (std::string_view(c.lang) == "FR") {
             for (const auto& file : {r.docx, r.markdown, d.pptx, d.markdown})
                 if (file) fs::remove(*file);
+            // The folders of the case's chart pictures.
             for (const fs::path& figure : corvane::base::list_dir(home / "reports" / "figures"))
-                if (corvane::base::path_text(figure.filename()).starts_with(c.stem)) fs::remove(figure);
+                if (corvane::base::path_text(figure.filename()).starts_with(c.stem)) fs::remove_all(figure);
         }
     }
 }

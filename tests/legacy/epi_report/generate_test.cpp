@@ -9,21 +9,33 @@
 #include <algorithm>
 #include <exception>
 #include <filesystem>
+#include <functional>
+#include <condition_variable>
+#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/error.hpp"
 #include "base/files.hpp"
 #include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/findings/quality.hpp"
 #include "legacy/epi_report/generate_support.hpp"
 #include "legacy/epi_report/import/ingest.hpp"
 #include "legacy/epi_report/model/model.hpp"
+#include "legacy/epi_report/regional/regional.hpp"
 #include "legacy/epi_report/report.hpp"
 #include "legacy/epi_report/report_support.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
+#include "legacy/epi_report/word/docx.hpp"
+#include "legacy/epi_report/word/figures.hpp"
 #include "office/errors.hpp"
+#include "plot/text.hpp"
 #include "support/ooxml.hpp"
 
 namespace fs = std::filesystem;
@@ -492,4 +504,139 @@ TEST_F(EpiGenerate, ALockedDocumentReachesTheCallerAndEarlierFilesStay) {
     EXPECT_EQ(read_text(*first.docx), before);
     EXPECT_EQ(report_files(), (Texts{".~lock.LM_EPI_Dunor_202601_microplan_en.docx#",
                                      "LM_EPI_Dunor_202601_microplan_en.docx", "LM_EPI_Dunor_202601_microplan_en.md"}));
+}
+
+// ---------------------------------------------------------------- two builds at once
+
+namespace {
+
+// A step one build waits for until the other opens it; opened again, or
+// never waited for, it does nothing.
+class Gate {
+public:
+    void open() {
+        {
+            const std::lock_guard lock(mutex_);
+            open_ = true;
+        }
+        changed_.notify_all();
+    }
+    void wait() {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [this] { return open_; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    bool open_ = false;
+};
+
+// One regional build of the small home as the driver makes it, up to its
+// Word document, each step run when the other build lets it: the figures
+// folder is the driver's for this report, scope and period, while the
+// Markdown and the document go to a folder of this build's own.
+struct AtOnceBuild {
+    std::shared_ptr<ingest::Cache> cache;
+    std::string period;
+    fs::path out;
+    Texts lines;
+    fs::path docx;
+
+    void run(const std::function<void()>& before_drawing, const std::function<void()>& drawn,
+             const std::function<void()>& before_rendering) {
+        namespace ctxns = corvane::legacy::epi_report::report_context;
+        namespace quality = corvane::legacy::epi_report::quality;
+        namespace targets = corvane::legacy::epi_report::targets;
+        ctxns::Memo memo(cache);
+        const epi_data::Model& model = memo.model("REGION", period);
+        const targets::Targets& denominators = memo.targets(targets::MICROPLAN, "REGION", period.substr(0, 4));
+        const quality::Findings found = quality::assess(model, denominators);
+        auto history = epi_report::build_history(memo, "REGION", period);
+        corvane::legacy::epi_report::figures::Figures figures("REGION", period,
+                                                              "LM_EPI_REGION_" + period + "_microplan_en");
+        before_drawing();
+        const ctxns::Context ctx{.model = model,
+                                 .targets = &denominators,
+                                 .findings = &found,
+                                 .figures = &figures,
+                                 .scope = "REGION",
+                                 .period = period,
+                                 .lang = "en",
+                                 .history = std::move(history),
+                                 .memo = &memo};
+        lines = corvane::legacy::epi_report::epi_vocabulary::title_block(ctx);
+        for (auto& line : corvane::legacy::epi_report::epi_regional::build(ctx, targets::MICROPLAN))
+            lines.push_back(std::move(line));
+        drawn();
+        before_rendering();
+        const std::string text = corvane::base::text_file_lines(lines);
+        const fs::path markdown = out / "LM_EPI_REGION_microplan_en.md";
+        fs::create_directories(out);
+        corvane::base::write_file_atomic(markdown, text);
+        corvane::legacy::epi_report::epi_docx::Renderer renderer;
+        docx = renderer.render(markdown, "REGION", "en");
+        corvane::plot::release_thread_text();
+    }
+};
+
+}  // namespace
+
+// Two builds of one regional report, scope and period in one home at the
+// same time (the window's and a command line's): the second starts while
+// the first has drawn its pictures and is about to render them, and draws
+// its own once the first has rendered; each document shows every picture
+// of its Markdown, none "[Figure missing: ...]".
+TEST_F(EpiGenerate, TwoBuildsOfOneReportAtOnceShowEveryPicture) {
+    const auto cache = import_all();
+    const fs::path out = corvane::testing::own_output_dir("epi/generate-at-once");
+    AtOnceBuild first{cache, "2026Q1", out / "first", {}, {}};
+    AtOnceBuild second{cache, "2026Q1", out / "second", {}, {}};
+    // The worst order the two can take: the second starts once the first
+    // has drawn, the first renders once the second has started, and the
+    // second draws once the first has rendered.
+    Gate first_drawn, second_started, first_rendered;
+    const auto open_all = [&] {
+        first_drawn.open();
+        second_started.open();
+        first_rendered.open();
+    };
+    std::exception_ptr failed_first, failed_second;
+    std::thread one([&] {
+        try {
+            first.run([] {}, [&] { first_drawn.open(); }, [&] { second_started.wait(); });
+        } catch (...) {
+            failed_first = std::current_exception();
+            open_all();
+        }
+        first_rendered.open();
+    });
+    std::thread two([&] {
+        try {
+            first_drawn.wait();
+            second.run(
+                [&] {
+                    second_started.open();
+                    first_rendered.wait();
+                },
+                [] {}, [] {});
+        } catch (...) {
+            failed_second = std::current_exception();
+            open_all();
+        }
+    });
+    one.join();
+    two.join();
+    if (failed_first) std::rethrow_exception(failed_first);
+    if (failed_second) std::rethrow_exception(failed_second);
+    for (const AtOnceBuild* build : {&first, &second}) {
+        const std::string which = build == &first ? "first" : "second";
+        const long pictures = std::count_if(build->lines.begin(), build->lines.end(),
+                                            [](const std::string& line) { return line.starts_with("!["); });
+        ASSERT_GE(pictures, 1) << which;
+        const ooxml::Xml doc(build->docx, "word/document.xml");
+        EXPECT_EQ(doc.count("//w:drawing"), static_cast<int>(pictures)) << which;
+        EXPECT_EQ(ooxml::zip_entry(build->docx, "word/document.xml").find("Figure missing"), std::string::npos)
+            << which;
+    }
 }

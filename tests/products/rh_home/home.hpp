@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "base/files.hpp"
@@ -34,6 +35,21 @@ struct Home {
 #endif
     }
     fs::path reports() const { return root / "reports"; }
+    // The chart pictures of the one build of `stem` this home has seen: the
+    // numbered folder of its own under reports/figures/<stem>/ (empty when
+    // there is none, or more than one).
+    fs::path figures(const std::string& stem) const {
+        fs::path found;
+        int folders = 0;
+        const fs::path common = reports() / "figures" / corvane::base::path_from(stem);
+        if (fs::is_directory(common))
+            for (const auto& e : fs::directory_iterator(common))
+                if (e.is_directory()) {
+                    found = e.path();
+                    ++folders;
+                }
+        return folders == 1 ? found : fs::path();
+    }
 };
 
 // Converts the file to PDF with LibreOffice (when it is installed) and

@@ -191,8 +191,10 @@ void check_performance(const Home& h, const std::string& stem, const std::string
     std::size_t images = 0;
     for (std::size_t at = section.find("\n!["); at != std::string::npos; at = section.find("\n![", at + 1)) ++images;
     EXPECT_EQ(images, charts.size());
+    const fs::path figures = h.figures(stem);
+    ASSERT_FALSE(figures.empty()) << "one folder of pictures for " << stem;
     for (const auto& c : charts) {
-        const fs::path png = h.reports() / "figures" / (stem + c);
+        const fs::path png = figures / (stem + c);
         EXPECT_NE(section.find(stem + c + ")"), std::string::npos) << c;
         ASSERT_TRUE(fs::exists(png)) << png;
         const std::string bytes = corvane::base::read_file(png);
@@ -209,8 +211,7 @@ void check_performance(const Home& h, const std::string& stem, const std::string
         EXPECT_EQ(be32(phys + 4), 7874u) << c;  // 200 dpi in pixels per metre
     }
     // Pictures only: no chart data beside them.
-    for (const auto& e : fs::directory_iterator(h.reports() / "figures"))
-        EXPECT_EQ(e.path().extension(), ".png") << e.path();
+    for (const auto& e : fs::directory_iterator(figures)) EXPECT_EQ(e.path().extension(), ".png") << e.path();
     const fs::path docx = h.reports() / (stem + ".docx");
     Xml body(docx, "word/document.xml");
     std::vector<std::string> pictures;
@@ -360,13 +361,15 @@ TEST(RhHome, PicturesUnderAFolderWithParentheses) {
     const std::string stem = "RH_DQ_Dunor_202606_en";
     const fs::path md = h.reports() / (stem + ".md"), docx = h.reports() / (stem + ".docx");
     std::vector<std::string> charts;
+    const fs::path pictures = h.figures(stem);
+    ASSERT_FALSE(pictures.empty()) << "one folder of pictures for " << stem;
     for (const char* c : {"_cs.png", "_pnc_mother.png", "_pnc_newborn.png", "_fpmix.png", "_perf.png"}) {
-        const fs::path png = h.reports() / "figures" / (stem + c);
+        const fs::path png = pictures / (stem + c);
         ASSERT_TRUE(fs::exists(png)) << png;
         charts.push_back(corvane::base::read_file(png));
     }
     const std::string text = corvane::base::read_file(md);
-    std::string figures = corvane::base::path_text(h.reports() / "figures");
+    std::string figures = corvane::base::path_text(pictures);
     std::replace(figures.begin(), figures.end(), '\\', '/');
     EXPECT_NE(text.find("](<" + figures + "/" + stem + "_cs.png>)\n"), std::string::npos);
 

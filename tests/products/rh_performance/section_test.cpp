@@ -167,8 +167,8 @@ protected:
         std::string markdown;
         std::map<std::string, std::string> charts;  // file name -> PNG bytes
     };
-    // Section 3 of `c` in `lang` on a fresh builder; the figures folder
-    // emptied before, its files read after.
+    // Section 3 of `c` in `lang` on a fresh builder, which draws into a
+    // figures folder of its own; its files read after.
     static Written run(const review::Results& r, const Case& c, const std::string& lang, const std::string& stem) {
         i18n::set_lang(lang);
         document::Builder b(r, lang, stem);
@@ -179,7 +179,7 @@ protected:
         }
         Values totals = sum(r.rules, rows);
         auto p = engine::performance(totals, r.rules);
-        fs::remove_all(b.figure_dir());
+        EXPECT_TRUE(fs::is_empty(b.figure_dir()));
         if (c.regional)
             perf::write(b, rows, i18n::T("Region", "Région"), totals, p, 3, {"district", "district"},
                         {"districts", "districts"});
@@ -258,6 +258,42 @@ TEST_F(RhPerformance, GoldenSectionOfTheSelfTest) {
         }
         EXPECT_EQ(got, corvane::base::read_file(file)) << file;
     }
+}
+
+// Two builds of one review at the same time (the window's and a command
+// line's): each draws its charts into a folder of its own, and the second
+// neither replaces nor clears the first's while the first is still to put
+// them into its document.
+TEST_F(RhPerformance, TwoBuildsOfOneReviewAtOnceKeepTheirOwnCharts) {
+    const auto charts_in = [](const fs::path& folder) {
+        std::map<std::string, std::string> out;
+        for (const auto& e : fs::directory_iterator(folder))
+            out[corvane::base::path_text(e.path().filename())] = corvane::base::read_file(e.path());
+        return out;
+    };
+    const std::string stem = "RH_DQ_Sample_202609_en_at_once";
+    i18n::set_lang("en");
+    document::Builder first(results(), "en", stem);
+    first.performance();
+    const auto drawn = charts_in(first.figure_dir());
+    ASSERT_FALSE(drawn.empty());
+    // The second build's charts differ from the first's, as after an import
+    // between the two: here their labels are French.
+    i18n::set_lang("fr");
+    document::Builder second(results(), "fr", stem);
+    EXPECT_NE(second.figure_dir(), first.figure_dir());
+    EXPECT_EQ(second.figure_dir().parent_path(), first.figure_dir().parent_path());
+    second.performance();
+    i18n::set_lang("en");
+    EXPECT_NE(charts_in(second.figure_dir()), drawn);
+    EXPECT_EQ(charts_in(first.figure_dir()), drawn) << "the second build replaced or cleared the first's charts";
+    for (const auto& line : first.lines)
+        if (line.starts_with("![")) {
+            const std::string dir = corvane::base::path_text(first.figure_dir());
+            std::string expected = dir;
+            std::replace(expected.begin(), expected.end(), '\\', '/');
+            EXPECT_NE(line.find(expected), std::string::npos) << line;
+        }
 }
 
 TEST(RhPerformanceCells, RateNumberAndPercentCells) {

@@ -142,6 +142,10 @@ TEST(RhRegionReader, Year2025OutliersNotAssessed) {
     for (const auto& u : r.units) reported += u.status == rh::engine::REPORTED;
     ASSERT_GT(reported, 100u);
     EXPECT_EQ(r.history_gaps.size(), 12u);
+    // The builder draws its charts into the home's figures folder: one of
+    // this test's own, not the shared region home's nor the user's.
+    t::TempDir dir("rh-region-outliers");
+    t::ScopedEnv env("CORVANE_HOME", corvane::base::path_text(dir.path()));
     for (const std::string lang : {"en", "fr"}) {
         i18n::set_lang(lang);
         const bool fr = lang == "fr";

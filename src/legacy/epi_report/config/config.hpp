@@ -78,7 +78,7 @@ struct Folders {
     std::filesystem::path PARSED;         // the parsed cache epi_values.json
     std::filesystem::path FETCH_SCRIPTS;  // the older EPI fetch pages
     std::filesystem::path REPORTS;        // written documents
-    std::filesystem::path FIGURES;        // chart images, one folder per scope and period
+    std::filesystem::path FIGURES;        // chart images, a folder per run under one per report, scope and period
     std::filesystem::path NON_VACCINATING_FILE;  // the unit's list
     std::filesystem::path NON_VACCINATING_SEED;  // the shipped first copy of it
 

@@ -224,12 +224,18 @@ void Writer::save(const fs::path& target) {
 fs::path Renderer::render(const fs::path& markdown_path, std::string_view scope, std::string_view lang,
                           const std::optional<std::string>& draft_note) {
     i18n::set_lang(lang);
-    const fs::path target = target_of(markdown_path);
     // A document held open elsewhere is refused before any work is done
     // (the save checks again).
+    office::check_not_locked(target_of(markdown_path));
+    return render_text(markdown_path, base::read_file(markdown_path), scope, lang, draft_note);
+}
+
+fs::path Renderer::render_text(const fs::path& markdown_path, std::string_view bytes, std::string_view scope,
+                               std::string_view lang, const std::optional<std::string>& draft_note) {
+    i18n::set_lang(lang);
+    const fs::path target = target_of(markdown_path);
     office::check_not_locked(target);
 
-    const std::string bytes = base::read_file(markdown_path);
     if (!base::is_valid_utf8(bytes))
         throw base::ValueError("The report file " + base::path_text(markdown_path) + " is not valid UTF-8 text.");
     const std::vector<std::string> lines = md::split_lines(bytes);

@@ -114,6 +114,12 @@ public:
     std::filesystem::path render(const std::filesystem::path& markdown_path, std::string_view scope,
                                  std::string_view lang = "en",
                                  const std::optional<std::string>& draft_note = std::nullopt);
+    // The same from the Markdown text a build has just written to
+    // `markdown_path`: what another build may have put there since is not
+    // read, nor the pictures it links.
+    std::filesystem::path render_text(const std::filesystem::path& markdown_path, std::string_view markdown,
+                                      std::string_view scope, std::string_view lang = "en",
+                                      const std::optional<std::string>& draft_note = std::nullopt);
 
     // DISTRICT_PROFILE before the first render, then the last document's.
     const Profile& profile() const { return *profile_; }

@@ -9,6 +9,7 @@
 
 #include "base/file_names.hpp"
 #include "base/files.hpp"
+#include "base/held_folder.hpp"
 #include "base/json_write.hpp"
 #include "legacy/epi_report/config/config.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
@@ -53,6 +54,21 @@ bool earlier_figure_file(const fs::path& file) {
     const std::string name = base::path_text(file.filename());
     const std::string key = base::file_name_key(name);
     return key.starts_with("fig") && (base::name_has_suffix(name, ".png") || base::name_has_suffix(name, ".json"));
+}
+
+// The folder of every run of one report, scope and period: FIGURES (as it
+// stands now) joined with the stem, or the scope (blanks as "_"), "_" and
+// the period, made safe as a file name.
+fs::path figures_run_parent(std::string_view scope, std::string_view period, std::string_view stem) {
+    std::string name(stem);
+    if (name.empty()) {
+        name.assign(scope);
+        std::replace(name.begin(), name.end(), ' ', '_');
+        name += '_';
+        name += period;
+    }
+    // Read now: a rebinding made before the run takes effect.
+    return epi_config::folders().FIGURES / base::path_from(base::safe_file_part(name));
 }
 
 }  // namespace
@@ -109,25 +125,18 @@ plot::SavedSize save(plot::Figure& figure, const fs::path& path) {
     return figure.save_png(path, {.dpi = DPI, .tight = true, .background = "#ffffff"});
 }
 
-Figures::Figures(std::string_view scope, std::string_view period, std::string_view stem) {
-    std::string name(stem);
-    if (name.empty()) {
-        name.assign(scope);
-        std::replace(name.begin(), name.end(), ' ', '_');
-        name += '_';
-        name += period;
-    }
-    // Read now: a rebinding made before the run takes effect.
-    folder_ = epi_config::folders().FIGURES / base::path_from(base::safe_file_part(name));
-    fs::create_directories(folder_);
-    // An old chart-data file would otherwise be taken for the new picture
-    // of its number.
-    for (const fs::path& file : base::list_dir(folder_)) {
+Figures::Figures(std::string_view scope, std::string_view period, std::string_view stem)
+    : held_(figures_run_parent(scope, period, stem)), folder_(held_.path()) {
+    // Pictures the earlier layout drew straight into the run's folder; an
+    // old chart-data file would otherwise be taken for a picture's data.
+    for (const fs::path& file : base::list_dir(folder_.parent_path())) {
         std::error_code ec;
         if (fs::is_directory(fs::symlink_status(file, ec)) || !earlier_figure_file(file)) continue;
         fs::remove(file);
     }
 }
+
+Figures::~Figures() = default;
 
 fs::path Figures::_next() {
     ++count_;

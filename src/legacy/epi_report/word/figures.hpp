@@ -2,10 +2,11 @@
 // The figures of one immunisation (EPI) report run: a folder of the run's
 // own under the EPI figure folder, PNG files numbered fig01.png, fig02.png,
 // ... in the order they are saved, every one in the house style below.
+// Two runs, also of one report at the same time, never share a folder.
 //
 //   figures::Figures figures("Dunor", "2026Q1", "LM_EPI_Dunor_2026Q1_microplan_en");
 //   auto png = figures.coverage_bars({"BCG", "Penta 1"}, {93.5, std::nullopt}, "Coverage by antigen");
-//   // png: <FIGURES>/LM_EPI_Dunor_2026Q1_microplan_en/fig01.png; figures.count() == 1
+//   // png: <FIGURES>/LM_EPI_Dunor_2026Q1_microplan_en/<n>/fig01.png; figures.count() == 1
 //
 // A value that was not reported is left out of a chart (no bar, a gap in a
 // line), never drawn as zero. A drawing operation with nothing to draw
@@ -28,6 +29,7 @@
 #include <string_view>
 #include <vector>
 
+#include "base/held_folder.hpp"
 #include "base/ordered_map.hpp"
 #include "plot/figure.hpp"
 
@@ -109,14 +111,20 @@ plot::SavedSize save(plot::Figure& figure, const std::filesystem::path& path);
 
 class Figures {
 public:
-    // The run's folder: FIGURES (as it stands now) joined with the run's
-    // output stem, or without one with the scope (blanks as "_"), "_" and
-    // the period; made safe as a file name (base::safe_file_part) and
-    // created with its parents. The fig*.png pictures and fig*.json
-    // chart-data files an earlier run left there are deleted. A folder that
-    // cannot be made or a file that cannot be deleted throws
-    // std::filesystem::filesystem_error.
+    // The run's folder, a folder of its own that no other run writes, clears
+    // or reads, even one of the same report, scope and period running at
+    // the same time: a numbered folder (base::HeldFolder) under FIGURES (as
+    // it stands now) joined with the run's output stem, or without one with
+    // the scope (blanks as "_"), "_" and the period, made safe as a file
+    // name (base::safe_file_part) and created with its parents. The set
+    // holds its folder while it lives; the folders of earlier runs there
+    // that no run holds any longer are removed, and so are fig*.png
+    // pictures and fig*.json chart-data files lying straight in the
+    // common folder. A folder that cannot be made or a file that cannot be
+    // deleted throws std::filesystem::filesystem_error.
     Figures(std::string_view scope, std::string_view period, std::string_view stem = {});
+    // Lets go of the folder: its pictures stay for the report that links them.
+    ~Figures();
     // One set a run: a copy would number its figures a second time.
     Figures(const Figures&) = delete;
     Figures& operator=(const Figures&) = delete;
@@ -156,6 +164,7 @@ private:
     std::filesystem::path _next();
     std::optional<std::filesystem::path> _save(std::unique_ptr<plot::Figure> figure);
 
+    base::HeldFolder held_;
     std::filesystem::path folder_;
     int count_ = 0;
 };

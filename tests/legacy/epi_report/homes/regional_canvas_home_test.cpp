@@ -55,13 +55,15 @@ struct RegionalBuild {
     figures::Figures writer;
     Texts body;
 
-    RegionalBuild(const std::string& period, std::string_view source)
+    // `test` names the figures folder: each test's builds draw into one
+    // no other test's build writes.
+    RegionalBuild(const std::string& test, const std::string& period, std::string_view source)
         : memo(t::epi::home_cache(t::epi::epi_region_home())),
           model(memo.model("REGION", period)),
           denominators(memo.targets(source, "REGION", period.substr(0, 4))),
           found(quality::assess(model, denominators)),
           history(epi_report::build_history(memo, "REGION", period)),
-          writer("REGION", period, "regional-canvas-" + std::string(source)) {
+          writer("REGION", period, "regional-canvas-" + test + "-" + period + "-" + std::string(source)) {
         const ctxns::Context ctx{.model = model,
                                  .targets = &denominators,
                                  .findings = &found,
@@ -85,7 +87,7 @@ TEST(EpiRegionalCanvasHome, SectionsOneAndFiveCarryWhatDhis2Holds) {
         for (const std::string_view source : {targets::MICROPLAN, targets::CIS}) {
             SCOPED_TRACE(period + " " + std::string(source));
             corvane::legacy::epi_report::i18n::set_lang("en");
-            const RegionalBuild run(period, source);
+            const RegionalBuild run("sections", period, source);
             EXPECT_EQ(std::count_if(run.body.begin(), run.body.end(),
                                     [](const std::string& line) { return line.starts_with("## 7."); }),
                       1);
@@ -120,7 +122,7 @@ TEST(EpiRegionalCanvasHome, RendersThroughTheWordRenderer) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
     for (const std::string_view source : {targets::MICROPLAN, targets::CIS}) {
         corvane::legacy::epi_report::i18n::set_lang("en");
-        const RegionalBuild run("2026S1", source);
+        const RegionalBuild run("render", "2026S1", source);
         std::string text;
         for (const auto& line : run.body) text += line + "\n";
         const fs::path md = t::own_output_dir("epi/regional-canvas") / ("regional_canvas_" + std::string(source) + ".md");

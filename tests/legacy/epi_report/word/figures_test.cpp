@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <filesystem>
 #include <optional>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "base/files.hpp"
+#include "base/held_folder.hpp"
 #include "legacy/epi_report/config/config.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
@@ -113,6 +115,7 @@ protected:
         i18n::set_lang("en");
     }
     config::Folders saved_;
+    std::error_code ignored_;
 };
 
 std::vector<std::string> folder_names(const fs::path& folder) {
@@ -469,22 +472,26 @@ TEST_F(EpiFigures, StackedPadsAShortSeriesAndDropsTheSurplus) {
     EXPECT_LT(d.fig->axes().yaxis().view_limits().second, 10);
 }
 
+// The folder every run of one report, scope and period numbers its own
+// folder in.
+fs::path common_of(const figures::Figures& set) { return set.folder().parent_path(); }
+
 TEST_F(EpiFigures, RunFolderAfterTheStemOrScopeAndPeriod) {
     const fs::path root = out_dir();
-    EXPECT_EQ(figures::Figures("North Ridge", "2024Q1").folder(), root / "North_Ridge_2024Q1");
-    EXPECT_EQ(figures::Figures("REGION", "2024Q1").folder(), root / "REGION_2024Q1");
-    EXPECT_EQ(figures::Figures("REGION", "2026Q1", "FIXTURE_LM_EPI_REGION_2026Q1_microplan_en").folder(),
+    EXPECT_EQ(common_of(figures::Figures("North Ridge", "2024Q1")), root / "North_Ridge_2024Q1");
+    EXPECT_EQ(common_of(figures::Figures("REGION", "2024Q1")), root / "REGION_2024Q1");
+    EXPECT_EQ(common_of(figures::Figures("REGION", "2026Q1", "FIXTURE_LM_EPI_REGION_2026Q1_microplan_en")),
               root / "FIXTURE_LM_EPI_REGION_2026Q1_microplan_en");
     // English and French runs of one period draw into folders of their own.
-    EXPECT_NE(figures::Figures("Dunor", "2026Q1", "LM_EPI_Dunor_2026Q1_microplan_en").folder(),
-              figures::Figures("Dunor", "2026Q1", "LM_EPI_Dunor_2026Q1_microplan_fr").folder());
+    EXPECT_NE(common_of(figures::Figures("Dunor", "2026Q1", "LM_EPI_Dunor_2026Q1_microplan_en")),
+              common_of(figures::Figures("Dunor", "2026Q1", "LM_EPI_Dunor_2026Q1_microplan_fr")));
     // A scope that names another folder stays a name inside the figure folder.
     for (const char* scope : {"../x", "a/b", "..\\x", ".."}) {
         figures::Figures set(scope, "2026Q1");
-        EXPECT_EQ(set.folder().parent_path(), root) << scope;
+        EXPECT_EQ(common_of(set).parent_path(), root) << scope;
         EXPECT_TRUE(fs::is_directory(set.folder())) << scope;
     }
-    EXPECT_EQ(figures::Figures("..", "", "..").folder(), root / "__");
+    EXPECT_EQ(common_of(figures::Figures("..", "", "..")), root / "__");
 }
 
 TEST_F(EpiFigures, NoSetDeletesPicturesOutsideItsFolder) {
@@ -496,7 +503,7 @@ TEST_F(EpiFigures, NoSetDeletesPicturesOutsideItsFolder) {
     corvane::base::write_file_atomic(outside, "kept");
     for (const char* stem : {"..", "../..", "..\\.."}) {
         figures::Figures set("Dunor", "2026Q1", stem);
-        EXPECT_EQ(set.folder().parent_path(), f.FIGURES) << stem;
+        EXPECT_EQ(common_of(set).parent_path(), f.FIGURES) << stem;
     }
     EXPECT_EQ(read_file(outside), "kept");
 }
@@ -511,23 +518,83 @@ TEST_F(EpiFigures, AFolderThatCannotBeMadeStopsTheSet) {
 }
 
 TEST_F(EpiFigures, NewSetDeletesEarlierPicturesAndChartData) {
-    const fs::path folder = out_dir() / "LM_EPI_Hollin_2026Q1_microplan_en";
-    fs::create_directories(folder / "fig09.json");  // a folder, not a file: kept
+    const fs::path common = out_dir() / "LM_EPI_Hollin_2026Q1_microplan_en";
+    corvane::base::remove_tree(common, ignored_);
+    // What a run of the earlier layout drew straight into the folder.
+    fs::create_directories(common / "fig09.json");  // a folder, not a file: kept
     for (const char* name : {"fig01.png", "fig02.json", "fig100.png", "figure.txt", "notes.png", "old_fig01.png"})
-        corvane::base::write_file_atomic(folder / name, "x");
+        corvane::base::write_file_atomic(common / name, "x");
     figures::Figures set("Hollin", "2026Q1", "LM_EPI_Hollin_2026Q1_microplan_en");
-    EXPECT_EQ(set.folder(), folder);
+    EXPECT_EQ(common_of(set), common);
     EXPECT_EQ(set.count(), 0);
-    EXPECT_EQ(folder_names(folder), (std::vector<std::string>{"fig09.json", "figure.txt", "notes.png", "old_fig01.png"}));
+    EXPECT_EQ(folder_names(set.folder()), std::vector<std::string>{});
+    const std::string own = corvane::base::path_text(set.folder().filename());
+    EXPECT_EQ(folder_names(common), (std::vector<std::string>{own, own + ".lock", "fig09.json", "figure.txt",
+                                                               "notes.png", "old_fig01.png"}));
     auto png = set.coverage_bars({"A"}, {90}, "T");
     ASSERT_TRUE(png);
-    EXPECT_EQ(*png, folder / "fig01.png");
+    EXPECT_EQ(*png, set.folder() / "fig01.png");
     EXPECT_EQ(set.count(), 1);
     // The config's folder is read when the set is made.
     config::Folders f = config::folders();
     f.FIGURES = out_dir() / "rebound";
     config::set_folders(f);
-    EXPECT_EQ(figures::Figures("Hollin", "2026Q1").folder(), out_dir() / "rebound" / "Hollin_2026Q1");
+    EXPECT_EQ(common_of(figures::Figures("Hollin", "2026Q1")), out_dir() / "rebound" / "Hollin_2026Q1");
+}
+
+// Two runs of one report, scope and period at the same time (the window's
+// and a command line's): the second neither clears nor replaces the
+// pictures of the first, which its document still has to read.
+TEST_F(EpiFigures, TwoRunsOfOneReportAtOnceKeepTheirOwnPictures) {
+    figures::Figures first("Dunor", "2026Q1", "LM_EPI_Dunor_2026Q1_microplan_at_once");
+    const auto a = first.coverage_bars({"A", "B"}, {95, 40}, "First");
+    ASSERT_TRUE(a);
+    const std::string drawn = read_file(*a);
+    figures::Figures second("Dunor", "2026Q1", "LM_EPI_Dunor_2026Q1_microplan_at_once");
+    EXPECT_NE(second.folder(), first.folder());
+    EXPECT_EQ(common_of(second), common_of(first));
+    ASSERT_TRUE(fs::exists(*a)) << "the second run cleared the first's picture";
+    const auto b = second.coverage_bars({"A"}, {60}, "Second");
+    ASSERT_TRUE(b);
+    EXPECT_EQ(b->filename(), "fig01.png");
+    EXPECT_NE(*b, *a);
+    EXPECT_EQ(read_file(*a), drawn) << "the second run replaced the first's picture";
+    EXPECT_EQ(folder_names(first.folder()), std::vector<std::string>{"fig01.png"});
+    EXPECT_EQ(folder_names(second.folder()), std::vector<std::string>{"fig01.png"});
+}
+
+// Folders do not pile up: a run removes the folders of earlier runs that no
+// run holds any longer, once they have settled; a folder a run still holds,
+// and one its run may have made a moment ago, stay.
+TEST_F(EpiFigures, AnEarlierRunsFolderGoesOnceNoRunHoldsIt) {
+    const std::string stem = "LM_EPI_Dunor_2026Q1_microplan_sweep";
+    corvane::base::remove_tree(out_dir() / stem, ignored_);
+    const auto settle = [](const fs::path& folder) {
+        fs::last_write_time(folder, fs::last_write_time(folder) - std::chrono::hours(1));
+    };
+    fs::path ended, recent;
+    {
+        figures::Figures run("Dunor", "2026Q1", stem);
+        ASSERT_TRUE(run.coverage_bars({"A"}, {90}, "T"));
+        ended = run.folder();
+    }
+    settle(ended);
+    figures::Figures holding("Dunor", "2026Q1", stem);
+    ASSERT_TRUE(holding.coverage_bars({"A"}, {90}, "T"));
+    settle(holding.folder());
+    EXPECT_FALSE(fs::exists(ended)) << "an ended run's folder stayed";
+    EXPECT_FALSE(fs::exists(corvane::base::held_folder_lock(ended)));
+    {
+        figures::Figures run("Dunor", "2026Q1", stem);
+        recent = run.folder();
+    }
+    figures::Figures next("Dunor", "2026Q1", stem);
+    EXPECT_TRUE(fs::exists(holding.folder() / "fig01.png")) << "a held folder was removed";
+    EXPECT_TRUE(fs::is_directory(recent)) << "a folder of a moment ago was removed";
+    // Numbers are not given again while a report may link to them.
+    EXPECT_NE(next.folder(), ended);
+    const std::string common = corvane::base::path_text(out_dir() / stem);
+    EXPECT_EQ(folder_names(out_dir() / stem).size(), 6u) << common;  // three folders and their locks
 }
 
 TEST_F(EpiFigures, HundredFiguresWithoutHolesAt150Dpi) {
