@@ -383,6 +383,88 @@ TEST(LetterCounts, OneAndNoneAgreeInBothLanguages) {
     }
 }
 
+// A share of the key figures whose part cannot exceed its whole (suspects
+// among the consultations, tested among the suspects, positives among the
+// tests performed, malaria among the admissions), added up over
+// facilities of which one entered a part above its whole or a part with no
+// whole: the comment names the facility with its figures (a whole not
+// stored as a dash, never as zero) and gives the share without it, in red
+// when the share itself is above 100%; with every facility within its
+// whole the shares stand bare.
+TEST(LetterNumbers, AKeyShareOverFacilitiesPastTheirWholeIsAFigureToValidate) {
+    English english;
+    using Values = std::vector<std::pair<std::string, std::optional<double>>>;
+    struct Case {
+        const char* name;
+        const char* lang;
+        std::vector<std::pair<std::size_t, Values>> edits;  // unit position, lines set
+        int row;                                            // the key figures' row
+        std::string comment;                                // the whole comment cell
+        bool red;
+    };
+    // Every facility within its whole: Zeta and Eta given consultations,
+    // Beta's RDT positives within its tests and its malaria admissions
+    // within its admissions.
+    const std::vector<std::pair<std::size_t, Values>> within{
+        {1, {{"simple_rdt", 8}, {"admissions", 5}}}, {5, {{"consultations", 10}}}, {6, {{"consultations", 4}}}};
+    auto with = [&](std::vector<std::pair<std::size_t, Values>> more) {
+        auto out = within;
+        out.insert(out.end(), more.begin(), more.end());
+        return out;
+    };
+    const Case cases[] = {
+        {"every facility within its whole", "en", within, 2, "78% testing rate", false},
+        {"every facility within its whole, positivity", "en", within, 3, "Positivity 51%", false},
+        {"more tested than suspected at one facility", "en", with({{0, {{"tested_combined", 50}}}}), 2,
+         "92% testing rate, to validate: it includes the incoherent figures at Alpha HC (50 of 40). Without them, 31 "
+         "of 48 (65%).",
+         false},
+        {"more suspects than consultations", "en", with({{2, {{"suspects_combined", 70}}}}), 1,
+         "52% of consultations, to validate: it includes the incoherent figures at Gamma HC (70 of 60). Without them, "
+         "73 of 214 (34%).",
+         false},
+        {"the district's testing rate above its whole", "fr", with({{1, {{"tested_rdt", 100}}}}), 2,
+         "taux de test 181\u202F%, \u00E0 valider : il comprend les chiffres incoh\u00E9rents \u00E0 Beta IHC (100 sur "
+         "25). Sans eux, 59 sur 63 (94\u202F%).",
+         true},
+        {"microscopy positives with no examination stored", "en", with({{1, {{"simple_micro", 3}}}}), 4,
+         "Positivity 88%, to validate: it includes the incoherent figures at Beta IHC (3 of \u2014). Without them, 4 "
+         "of 8 (50%).",
+         false},
+        {"malaria admissions above the admissions", "fr", with({{2, {{"severe_rdt", 9}}}}), 6,
+         "Paludisme = 74\u202F% des admissions, \u00E0 valider : il comprend les chiffres incoh\u00E9rents \u00E0 "
+         "Gamma HC (9 sur 4). Sans eux, 5 sur 15 (33\u202F%).",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Review r = fx::district_month();
+        for (const auto& [at, values] : c.edits)
+            for (const auto& [key, value] : values) r.units.at(at).values.set(key, value);
+        r.totals = {};
+        for (const engine::UnitResult& u : r.units)
+            u.values.for_each([&](int id, std::optional<double> v) {
+                if (v) r.totals.add(id, *v);
+            });
+        doc::Letter l(r, c.lang);
+        l.numbers();
+        const doc::Block* t = nullptr;
+        for (const auto& b : l.w.blocks)
+            if (b["kind"] == "table") t = &b;
+        ASSERT_TRUE(t);
+        const auto& row = (*t)["rows"][static_cast<std::size_t>(c.row)];
+        EXPECT_EQ(std::string(row[2]["text"]), c.comment);
+        EXPECT_EQ(row[2]["ink"] == "C00000", c.red);
+        // No other share of the table is marked.
+        for (std::size_t i = 0; i < (*t)["rows"].size(); ++i)
+            if (static_cast<int>(i) != c.row)
+                EXPECT_EQ(std::string((*t)["rows"][i][2]["text"]).find(c.lang == std::string("en") ? "to validate"
+                                                                                               : "\u00E0 valider"),
+                          std::string::npos)
+                    << std::string((*t)["rows"][i][2]["text"]);
+    }
+}
+
 TEST(LetterClosing, RankingPiecesAndMedals) {
     English english;
     engine::Review r = fx::district_month();
