@@ -90,7 +90,7 @@ void Letter::numbers() {
     // A share whose part cannot exceed its whole (suspects among the
     // consultations, tested among the suspects, positives among the tests,
     // malaria among the admissions), added up over facilities of which some
-    // entered a part above their own whole or a part with no whole, is a
+    // entered a part above their own whole (a whole of 0 among them), is a
     // figure to validate as those facilities' figures are in section 5: the
     // comment names them with their figures and gives the share without
     // them, and a share above 100% is printed in bold red.
@@ -105,7 +105,7 @@ void Letter::numbers() {
         double rest_part = 0, rest_whole = 0;
         for (const UnitResult& u : r.units) {
             const Number p = part_of(u.values), wh = whole_of(u.values);
-            if (p && *p > 1e-9 && (!wh || *p > *wh + 1e-9)) {
+            if (p && wh && *p > *wh + 1e-9) {
                 items.push_back(label(u) + " (" + num(p) + T(" of ", " sur ") + num(wh) + ")");
                 continue;
             }

@@ -386,11 +386,11 @@ TEST(LetterCounts, OneAndNoneAgreeInBothLanguages) {
 // A share of the key figures whose part cannot exceed its whole (suspects
 // among the consultations, tested among the suspects, positives among the
 // tests performed, malaria among the admissions), added up over
-// facilities of which one entered a part above its whole or a part with no
-// whole: the comment names the facility with its figures (a whole not
-// stored as a dash, never as zero) and gives the share without it, in red
-// when the share itself is above 100%; with every facility within its
-// whole the shares stand bare.
+// facilities of which one entered a part above its whole (a whole of 0
+// among them): the comment names the facility with its figures and gives
+// the share without it, in red when the share itself is above 100%; with
+// every facility within its whole, or its whole left blank, the shares
+// stand bare.
 TEST(LetterNumbers, AKeyShareOverFacilitiesPastTheirWholeIsAFigureToValidate) {
     English english;
     using Values = std::vector<std::pair<std::string, std::optional<double>>>;
@@ -427,10 +427,15 @@ TEST(LetterNumbers, AKeyShareOverFacilitiesPastTheirWholeIsAFigureToValidate) {
          "taux de test 181\u202F%, \u00E0 valider : il comprend les chiffres incoh\u00E9rents \u00E0 Beta IHC (100 sur "
          "25). Sans eux, 59 sur 63 (94\u202F%).",
          true},
-        {"microscopy positives with no examination stored", "en", with({{1, {{"simple_micro", 3}}}}), 4,
-         "Positivity 88%, to validate: it includes the incoherent figures at Beta IHC (3 of \u2014). Without them, 4 "
-         "of 8 (50%).",
+        {"microscopy positives with no examination performed", "en",
+         with({{1, {{"simple_micro", 3}, {"micro_done", 0}}}}), 4,
+         "Positivity 88%, to validate: it includes the incoherent figures at Beta IHC (3 of 0). Without them, 4 of 8 "
+         "(50%).",
          false},
+        // A whole left blank is no whole of 0: section 5 reads no verdict
+        // there, and neither does the share.
+        {"microscopy positives with no examination stored", "en", with({{1, {{"simple_micro", 3}}}}), 4,
+         "Positivity 88%", false},
         {"malaria admissions above the admissions", "fr", with({{2, {{"severe_rdt", 9}}}}), 6,
          "Paludisme = 74\u202F% des admissions, \u00E0 valider : il comprend les chiffres incoh\u00E9rents \u00E0 "
          "Gamma HC (9 sur 4). Sans eux, 5 sur 15 (33\u202F%).",
