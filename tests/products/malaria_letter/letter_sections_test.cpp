@@ -470,6 +470,61 @@ TEST(LetterNumbers, AKeyShareOverFacilitiesPastTheirWholeIsAFigureToValidate) {
     }
 }
 
+// The facilities a programme signal names as giving none are those whose
+// part is stored as 0 beside a whole above 0; a part left blank (the line
+// not sent) is no zero and names no facility as giving none.
+TEST(LetterClosing, ASignalNamesNoFacilityAsGivingNoneForALineNotSent) {
+    English english;
+    struct Side {
+        const char* status;
+        std::optional<double> a, b;
+    };
+    struct Case {
+        const char* name;
+        const char* lang;
+        const char* key;
+        Side alpha, beta;
+        std::string indicator;
+        std::vector<std::string> present, absent;
+    };
+    const Case cases[] = {
+        {"MILDA stored as 0 at one facility, blank at the other", "en", "c16", {"ok", 10, 0}, {"skip", 12, std::nullopt},
+         "ANC1 women who received a MILDA", {"0 of 10. None issued at Alpha HC (10 ANC1)."}, {"Beta IHC"}},
+        {"MILDA blank at both", "en", "c16", {"skip", 10, std::nullopt}, {"ok", 12, 6},
+         "ANC1 women who received a MILDA", {"6 of 12."}, {"None issued", "Alpha HC"}},
+        {"MILDA in French", "fr", "c16", {"skip", 10, std::nullopt}, {"ok", 12, 0},
+         "Femmes en CPN1 ayant re\u00E7u une MILDA", {"0 sur 12. Aucune remise \u00E0 Beta IHC (12 CPN1)."},
+         {"Alpha HC"}},
+        {"free treatment stored as 0 and blank", "en", "c17s", {"skip", 10, std::nullopt}, {"ok", 6, 0},
+         "Confirmed simple malaria in under-5s treated free", {"0 of 6. None treated free at Beta IHC (0 of 6)."},
+         {"Alpha HC"}},
+        {"free treatment blank in French", "fr", "c17s", {"ok", 10, 4}, {"skip", 6, std::nullopt},
+         "Paludisme simple confirm\u00E9 de moins de 5 ans trait\u00E9 gratuitement", {"4 sur 10."},
+         {"Aucun trait\u00E9 gratuitement", "Beta IHC"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Review r = fx::district_month();
+        r.present.clear();
+        for (const auto& check : engine::CHECKS()) {
+            r.present.insert(check.a_keys.begin(), check.a_keys.end());
+            r.present.insert(check.b_keys.begin(), check.b_keys.end());
+        }
+        r.units[0].checks = fx::checks({{c.key, c.alpha.status, c.alpha.a, c.alpha.b}});
+        r.units[1].checks = fx::checks({{c.key, c.beta.status, c.beta.a, c.beta.b}});
+        doc::Letter l(r, c.lang);
+        l.signals();
+        const doc::Block& t = *last_table(l);
+        const doc::Block* row = nullptr;
+        for (const auto& candidate : t["rows"])
+            if (candidate[1]["text"] == c.indicator) row = &candidate;
+        ASSERT_TRUE(row) << c.indicator;
+        const std::string detail = (*row)[2]["text"];
+        for (const auto& text : c.present) EXPECT_NE(detail.find(text), std::string::npos) << text << "\n" << detail;
+        for (const auto& text : c.absent) EXPECT_EQ(detail.find(text), std::string::npos) << text << "\n" << detail;
+    }
+}
+
 TEST(LetterClosing, RankingPiecesAndMedals) {
     English english;
     engine::Review r = fx::district_month();
