@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <functional>
 
 #include "core/i18n.hpp"
 #include "products/malaria/document.hpp"
@@ -86,29 +87,85 @@ void Letter::numbers() {
     else if (!deaths)
         death_note = T("Death lines not in this extract", "Lignes de d\u00E9c\u00E8s absentes de cet extrait");
 
+    // A share whose part cannot exceed its whole (suspects among the
+    // consultations, tested among the suspects, positives among the tests,
+    // malaria among the admissions), added up over facilities of which some
+    // entered a part above their own whole (a whole of 0 among them), is a
+    // figure to validate as those facilities' figures are in section 5: the
+    // comment names them with their figures and gives the share without
+    // them, and a share above 100% is printed in bold red.
+    word::TableOptions options;
+    options.right = {1};
+    auto checked = [&](int row, Number part_sum, Number whole_sum, const std::function<Number(const LineMap&)>& part_of,
+                       const std::function<Number(const LineMap&)>& whole_of, const std::string& en,
+                       const std::string& fr) {
+        std::string text = comment(share(part_sum, whole_sum), en, fr);
+        if (text.empty()) return text;
+        std::vector<std::string> items;
+        double rest_part = 0, rest_whole = 0;
+        for (const UnitResult& u : r.units) {
+            const Number p = part_of(u.values), wh = whole_of(u.values);
+            if (p && wh && *p > *wh + 1e-9) {
+                items.push_back(label(u) + " (" + num(p) + T(" of ", " sur ") + num(wh) + ")");
+                continue;
+            }
+            rest_part += p.value_or(0);
+            rest_whole += wh.value_or(0);
+        }
+        if (items.empty()) return text;
+        text += T(", to validate: it includes the incoherent figures at ",
+                  ", \u00E0 valider : il comprend les chiffres incoh\u00E9rents \u00E0 ") +
+                names(items) + ".";
+        if (rest_whole > 1e-9)
+            text += " " + T("Without them, ", "Sans eux, ") + num(rest_part) + T(" of ", " sur ") + num(rest_whole) +
+                    " (" + pct0(share(rest_part, rest_whole)) + ").";
+        if (const Number s = share(part_sum, whole_sum); s && *s > 100 + 1e-9)
+            options.cell_fills[{row, 2}] = word::Cell("", std::nullopt, "C00000", true);
+        return text;
+    };
+    auto line_of = [](std::string_view key) {
+        return [key](const LineMap& v) -> Number { return v.get(key); };
+    };
+    auto whole_of = [](std::string_view key) {
+        return [key](const LineMap& v) -> Number { return engine::whole(v, key); };
+    };
+    auto parts_of = [](std::string_view first, std::string_view second) {
+        return [first, second](const LineMap& v) -> Number {
+            const Number a = v.get(first), b = v.get(second);
+            if (!a && !b) return std::nullopt;
+            return a.value_or(0) + b.value_or(0);
+        };
+    };
+
     const std::vector<std::vector<std::string>> rows{
         {T("All-cause consultations", "Consultations toutes causes"), num(consultations), ""},
         {T("Suspected malaria cases", "Cas suspects de paludisme"), num(suspects),
-         comment(share(suspects, consultations), "{} of consultations", "{} des consultations")},
+         checked(1, suspects, consultations, whole_of("suspects_combined"), line_of("consultations"),
+                 "{} of consultations", "{} des consultations")},
         {T("Suspected cases tested", "Cas suspects test\u00E9s"), num(tested),
-         comment(share(tested, suspects), "{} testing rate", "taux de test {}")},
+         checked(2, tested, suspects, whole_of("tested_combined"), whole_of("suspects_combined"), "{} testing rate",
+                 "taux de test {}")},
         {T("RDTs performed / RDT-confirmed", "TDR r\u00E9alis\u00E9s / confirm\u00E9s par TDR"), pair(rdt, rdt_pos),
-         comment(share(rdt_pos, rdt), "Positivity {}", "Positivit\u00E9 {}")},
+         checked(3, rdt_pos, rdt, parts_of("simple_rdt", "severe_rdt"), line_of("rdt_done"), "Positivity {}",
+                 "Positivit\u00E9 {}")},
         {T("Microscopy performed / confirmed", "Microscopies r\u00E9alis\u00E9es / confirm\u00E9es"),
-         pair(micro, micro_pos), comment(share(micro_pos, micro), "Positivity {}", "Positivit\u00E9 {}")},
+         pair(micro, micro_pos),
+         checked(4, micro_pos, micro, parts_of("simple_micro", "severe_micro"), line_of("micro_done"), "Positivity {}",
+                 "Positivit\u00E9 {}")},
         {T("Confirmed cases: simple / severe", "Cas confirm\u00E9s : simples / graves"), pair(simple, severe),
          comment(share(severe, confirmed),
                  "Severe = {} of confirmed", "Graves = {} des confirm\u00E9s")},
         {T("Hospitalisations: all-cause / malaria", "Hospitalisations : toutes causes / paludisme"),
          pair(admissions, malaria_adm),
-         comment(share(malaria_adm, admissions), "Malaria = {} of admissions", "Paludisme = {} des admissions")},
+         checked(6, malaria_adm, admissions, whole_of("severe_confirmed"), line_of("admissions"),
+                 "Malaria = {} of admissions", "Paludisme = {} des admissions")},
         {T("Deaths: all-cause / malaria", "D\u00E9c\u00E8s : toutes causes / paludisme"), pair(deaths, malaria_deaths),
          death_note},
     };
     w.table(T("Key malaria service figures, ", "Principaux chiffres du paludisme, ") +
                 (lang == "en" ? where_en : where_fr) + ", " + month,
             {T("Indicator", "Indicateur"), T("Value", "Valeur"), T("Comment", "Commentaire")}, rows,
-            {72, 38, static_cast<double>(word::TEXT_W - 110)}, [] { word::TableOptions o; o.right = {1}; return o; }());
+            {72, 38, static_cast<double>(word::TEXT_W - 110)}, options);
 
     confirmed_note(confirmed, rdt_pos, micro_pos);
 

@@ -36,8 +36,16 @@ std::vector<std::string> Letter::observations(const std::vector<ScoreRow>& given
     const Rows known = pick(all, [](const ScoreRow& x) { return x.completeness().has_value(); });
     const Rows full = pick(known, [&](const ScoreRow& x) { return *x.completeness() >= kFull; });
     const Rows none = pick(known, [&](const ScoreRow& x) { return *x.completeness() <= kNone; });
+    // A facility that sent some of its reports but not all: a report not
+    // sent is named as such, not as a late one; such a facility is late
+    // too only when a report it did send came after the deadline.
+    const Rows partial = pick(known, [&](const ScoreRow& x) {
+        return *x.completeness() > kNone && *x.completeness() < kFull;
+    });
     const Rows late = pick(known, [&](const ScoreRow& x) {
-        return x.promptness() && *x.promptness() < kFull && *x.completeness() > kNone;
+        if (!x.promptness() || *x.promptness() >= kFull || *x.completeness() <= kNone) return false;
+        const bool sent_on_time = x.prompt_num && x.comp_num && std::fabs(*x.prompt_num - *x.comp_num) < 1e-9;
+        return !(*x.completeness() < kFull && sent_on_time);
     });
     const Rows behind = pick(known, [&](const ScoreRow& x) {
         return *x.completeness() < kFull || (x.promptness() && *x.promptness() < kFull);
@@ -79,6 +87,14 @@ std::vector<std::string> Letter::observations(const std::vector<ScoreRow>& given
         if (!none.empty())
             text += " " + plain_names(none) +
                     T(" did not report.", none.size() == 1 ? " n'a pas rapport\u00E9." : " n'ont pas rapport\u00E9.");
+        if (!partial.empty()) {
+            const bool one = partial.size() == 1;
+            text += " " + plain_names(partial) +
+                    T(one ? " sent only some of its reports (completeness below 100%)."
+                          : " sent only some of their reports (completeness below 100%).",
+                      one ? " n'a transmis qu'une partie de ses rapports (compl\u00E9tude sous 100 %)."
+                          : " n'ont transmis qu'une partie de leurs rapports (compl\u00E9tude sous 100 %).");
+        }
         if (!late.empty())
             text += " " + plain_names(late) +
                     T(" reported late (promptness below 100%).",

@@ -29,6 +29,13 @@ void Letter::signals() {
         const CheckResult& c = u->check(key);
         return (a ? c.a : c.b).value_or(0.0);
     };
+    // A facility that gave none: its part stored as 0 beside a whole above
+    // 0. A part left blank is not a zero: the line was not sent, and the
+    // completeness dashboards name it.
+    auto gave_none = [](const UnitResult* u, std::string_view key) {
+        const CheckResult& c = u->check(key);
+        return c.a && *c.a > 0 && c.b && std::fabs(*c.b) <= 1e-9;
+    };
     std::vector<std::vector<std::string>> rows;
     // A share whose part cannot exceed its whole, added up over facilities
     // of which some entered a part above their whole, is a figure to
@@ -71,7 +78,7 @@ void Letter::signals() {
     if (const Agg total = agg("c17s"); free_stored && total.a && *total.a != 0) {
         std::vector<const UnitResult*> none;
         for (const UnitResult* u : listed)
-            if (side(u, "c17s", true) > 0 && side(u, "c17s", false) <= 1e-9) none.push_back(u);
+            if (gave_none(u, "c17s")) none.push_back(u);
         std::stable_sort(none.begin(), none.end(),
                          [&](const UnitResult* x, const UnitResult* y) { return side(x, "c17s", true) > side(y, "c17s", true); });
         if (none.size() > 3) none.resize(3);
@@ -94,7 +101,7 @@ void Letter::signals() {
     if (const Agg total = agg("c16"); milda_stored && total.a && *total.a != 0) {
         std::vector<std::string> items;
         for (const UnitResult* u : listed)
-            if (side(u, "c16", true) > 0 && side(u, "c16", false) <= 1e-9)
+            if (gave_none(u, "c16"))
                 items.push_back(label(*u) + " (" + num(side(u, "c16", true)) + T(" ANC1)", " CPN1)"));
         std::string detail = num(total.b) + T(" of ", " sur ") + num(total.a) + ".";
         if (!items.empty()) detail += " " + T("None issued at ", "Aucune remise \u00E0 ") + names(items) + ".";

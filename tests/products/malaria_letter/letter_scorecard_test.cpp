@@ -103,6 +103,50 @@ TEST(LetterScorecard, ObservationGroups) {
     EXPECT_EQ(single, (Lines{"**Reporting:** MAR completeness was 100% in 0 of 0 facilities."}));
 }
 
+// The reporting line of one month accounts for every facility below 100%
+// completeness: those that sent nothing, those that sent only some of their
+// reports (a report not sent is no late report), and those with a report
+// that came after the deadline.
+TEST(LetterScorecard, AReportNotSentIsNamedAsNotSentNotAsLate) {
+    English english;
+    const engine::Review r = fx::district_month();
+    using engine::ScoreRow;
+    auto rep = [](const char* name, double got, double expected, double on_time) {
+        return fx::score_row(name, got, expected, on_time, expected, 40, 100);
+    };
+    struct Case {
+        const char* name;
+        const char* lang;
+        std::vector<ScoreRow> rows;
+        std::string line;
+    };
+    const Case cases[] = {
+        {"every kind", "en",
+         {rep("A", 3, 3, 3), rep("B", 0, 3, 0), rep("C", 2, 3, 2), rep("D", 3, 3, 2), rep("E", 2, 3, 1)},
+         "**Reporting:** MAR completeness was 100% in 2 of 5 facilities. B did not report. C and E sent only some of "
+         "their reports (completeness below 100%). D and E reported late (promptness below 100%)."},
+        {"one report missing, the others on time", "en", {rep("A", 3, 3, 3), rep("C", 2, 3, 2)},
+         "**Reporting:** MAR completeness was 100% in 1 of 2 facilities. C sent only some of its reports (completeness "
+         "below 100%)."},
+        {"late only", "en", {rep("A", 3, 3, 3), rep("D", 3, 3, 1)},
+         "**Reporting:** MAR completeness was 100% in 2 of 2 facilities. D reported late (promptness below 100%)."},
+        {"one report missing, in French", "fr", {rep("A", 3, 3, 3), rep("C", 1, 3, 1)},
+         "**Rapportage :** compl\u00E9tude du RMA de 100 % dans 1 des 2 formations. C n'a transmis qu'une partie de "
+         "ses rapports (compl\u00E9tude sous 100 %)."},
+        {"two missing, one late, in French", "fr", {rep("C", 2, 3, 2), rep("E", 1, 3, 0)},
+         "**Rapportage :** compl\u00E9tude du RMA de 100 % dans 0 des 2 formations. C et E n'ont transmis qu'une "
+         "partie de leurs rapports (compl\u00E9tude sous 100 %). E a rapport\u00E9 en retard (promptitude sous "
+         "100 %)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        doc::Letter l(r, c.lang);
+        const Lines obs = l.observations(c.rows, "January 2026", true);
+        ASSERT_FALSE(obs.empty());
+        EXPECT_EQ(obs.front(), c.line);
+    }
+}
+
 TEST(LetterScorecard, RecurringProblemsGoByTheFacilitysOwnHistory) {
     English english;
     engine::Review r = fx::region_quarter();

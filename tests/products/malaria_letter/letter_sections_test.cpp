@@ -383,6 +383,148 @@ TEST(LetterCounts, OneAndNoneAgreeInBothLanguages) {
     }
 }
 
+// A share of the key figures whose part cannot exceed its whole (suspects
+// among the consultations, tested among the suspects, positives among the
+// tests performed, malaria among the admissions), added up over
+// facilities of which one entered a part above its whole (a whole of 0
+// among them): the comment names the facility with its figures and gives
+// the share without it, in red when the share itself is above 100%; with
+// every facility within its whole, or its whole left blank, the shares
+// stand bare.
+TEST(LetterNumbers, AKeyShareOverFacilitiesPastTheirWholeIsAFigureToValidate) {
+    English english;
+    using Values = std::vector<std::pair<std::string, std::optional<double>>>;
+    struct Case {
+        const char* name;
+        const char* lang;
+        std::vector<std::pair<std::size_t, Values>> edits;  // unit position, lines set
+        int row;                                            // the key figures' row
+        std::string comment;                                // the whole comment cell
+        bool red;
+    };
+    // Every facility within its whole: Zeta and Eta given consultations,
+    // Beta's RDT positives within its tests and its malaria admissions
+    // within its admissions.
+    const std::vector<std::pair<std::size_t, Values>> within{
+        {1, {{"simple_rdt", 8}, {"admissions", 5}}}, {5, {{"consultations", 10}}}, {6, {{"consultations", 4}}}};
+    auto with = [&](std::vector<std::pair<std::size_t, Values>> more) {
+        auto out = within;
+        out.insert(out.end(), more.begin(), more.end());
+        return out;
+    };
+    const Case cases[] = {
+        {"every facility within its whole", "en", within, 2, "78% testing rate", false},
+        {"every facility within its whole, positivity", "en", within, 3, "Positivity 51%", false},
+        {"more tested than suspected at one facility", "en", with({{0, {{"tested_combined", 50}}}}), 2,
+         "92% testing rate, to validate: it includes the incoherent figures at Alpha HC (50 of 40). Without them, 31 "
+         "of 48 (65%).",
+         false},
+        {"more suspects than consultations", "en", with({{2, {{"suspects_combined", 70}}}}), 1,
+         "52% of consultations, to validate: it includes the incoherent figures at Gamma HC (70 of 60). Without them, "
+         "73 of 214 (34%).",
+         false},
+        {"the district's testing rate above its whole", "fr", with({{1, {{"tested_rdt", 100}}}}), 2,
+         "taux de test 181\u202F%, \u00E0 valider : il comprend les chiffres incoh\u00E9rents \u00E0 Beta IHC (100 sur "
+         "25). Sans eux, 59 sur 63 (94\u202F%).",
+         true},
+        {"microscopy positives with no examination performed", "en",
+         with({{1, {{"simple_micro", 3}, {"micro_done", 0}}}}), 4,
+         "Positivity 88%, to validate: it includes the incoherent figures at Beta IHC (3 of 0). Without them, 4 of 8 "
+         "(50%).",
+         false},
+        // A whole left blank is no whole of 0: section 5 reads no verdict
+        // there, and neither does the share.
+        {"microscopy positives with no examination stored", "en", with({{1, {{"simple_micro", 3}}}}), 4,
+         "Positivity 88%", false},
+        {"malaria admissions above the admissions", "fr", with({{2, {{"severe_rdt", 9}}}}), 6,
+         "Paludisme = 74\u202F% des admissions, \u00E0 valider : il comprend les chiffres incoh\u00E9rents \u00E0 "
+         "Gamma HC (9 sur 4). Sans eux, 5 sur 15 (33\u202F%).",
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Review r = fx::district_month();
+        for (const auto& [at, values] : c.edits)
+            for (const auto& [key, value] : values) r.units.at(at).values.set(key, value);
+        r.totals = {};
+        for (const engine::UnitResult& u : r.units)
+            u.values.for_each([&](int id, std::optional<double> v) {
+                if (v) r.totals.add(id, *v);
+            });
+        doc::Letter l(r, c.lang);
+        l.numbers();
+        const doc::Block* t = nullptr;
+        for (const auto& b : l.w.blocks)
+            if (b["kind"] == "table") t = &b;
+        ASSERT_TRUE(t);
+        const auto& row = (*t)["rows"][static_cast<std::size_t>(c.row)];
+        EXPECT_EQ(std::string(row[2]["text"]), c.comment);
+        EXPECT_EQ(row[2]["ink"] == "C00000", c.red);
+        // No other share of the table is marked.
+        for (std::size_t i = 0; i < (*t)["rows"].size(); ++i)
+            if (static_cast<int>(i) != c.row)
+                EXPECT_EQ(std::string((*t)["rows"][i][2]["text"]).find(c.lang == std::string("en") ? "to validate"
+                                                                                               : "\u00E0 valider"),
+                          std::string::npos)
+                    << std::string((*t)["rows"][i][2]["text"]);
+    }
+}
+
+// The facilities a programme signal names as giving none are those whose
+// part is stored as 0 beside a whole above 0; a part left blank (the line
+// not sent) is no zero and names no facility as giving none.
+TEST(LetterClosing, ASignalNamesNoFacilityAsGivingNoneForALineNotSent) {
+    English english;
+    struct Side {
+        const char* status;
+        std::optional<double> a, b;
+    };
+    struct Case {
+        const char* name;
+        const char* lang;
+        const char* key;
+        Side alpha, beta;
+        std::string indicator;
+        std::vector<std::string> present, absent;
+    };
+    const Case cases[] = {
+        {"MILDA stored as 0 at one facility, blank at the other", "en", "c16", {"ok", 10, 0}, {"skip", 12, std::nullopt},
+         "ANC1 women who received a MILDA", {"0 of 10. None issued at Alpha HC (10 ANC1)."}, {"Beta IHC"}},
+        {"MILDA blank at both", "en", "c16", {"skip", 10, std::nullopt}, {"ok", 12, 6},
+         "ANC1 women who received a MILDA", {"6 of 12."}, {"None issued", "Alpha HC"}},
+        {"MILDA in French", "fr", "c16", {"skip", 10, std::nullopt}, {"ok", 12, 0},
+         "Femmes en CPN1 ayant re\u00E7u une MILDA", {"0 sur 12. Aucune remise \u00E0 Beta IHC (12 CPN1)."},
+         {"Alpha HC"}},
+        {"free treatment stored as 0 and blank", "en", "c17s", {"skip", 10, std::nullopt}, {"ok", 6, 0},
+         "Confirmed simple malaria in under-5s treated free", {"0 of 6. None treated free at Beta IHC (0 of 6)."},
+         {"Alpha HC"}},
+        {"free treatment blank in French", "fr", "c17s", {"ok", 10, 4}, {"skip", 6, std::nullopt},
+         "Paludisme simple confirm\u00E9 de moins de 5 ans trait\u00E9 gratuitement", {"4 sur 10."},
+         {"Aucun trait\u00E9 gratuitement", "Beta IHC"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Review r = fx::district_month();
+        r.present.clear();
+        for (const auto& check : engine::CHECKS()) {
+            r.present.insert(check.a_keys.begin(), check.a_keys.end());
+            r.present.insert(check.b_keys.begin(), check.b_keys.end());
+        }
+        r.units[0].checks = fx::checks({{c.key, c.alpha.status, c.alpha.a, c.alpha.b}});
+        r.units[1].checks = fx::checks({{c.key, c.beta.status, c.beta.a, c.beta.b}});
+        doc::Letter l(r, c.lang);
+        l.signals();
+        const doc::Block& t = *last_table(l);
+        const doc::Block* row = nullptr;
+        for (const auto& candidate : t["rows"])
+            if (candidate[1]["text"] == c.indicator) row = &candidate;
+        ASSERT_TRUE(row) << c.indicator;
+        const std::string detail = (*row)[2]["text"];
+        for (const auto& text : c.present) EXPECT_NE(detail.find(text), std::string::npos) << text << "\n" << detail;
+        for (const auto& text : c.absent) EXPECT_EQ(detail.find(text), std::string::npos) << text << "\n" << detail;
+    }
+}
+
 TEST(LetterClosing, RankingPiecesAndMedals) {
     English english;
     engine::Review r = fx::district_month();
