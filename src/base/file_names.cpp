@@ -29,6 +29,9 @@ std::string safe_file_part(std::string_view text) {
     // "." and ".." name the folder itself and its parent.
     if (!out.empty() && std::all_of(out.begin(), out.end(), [](char c) { return c == '.'; }))
         std::fill(out.begin(), out.end(), '_');
+    // Windows drops the dots and blanks that end a name, so "a.." is made as
+    // "a" and a file then looked for under "a..\" is not found.
+    for (std::size_t i = out.size(); i > 0 && (out[i - 1] == '.' || out[i - 1] == ' '); --i) out[i - 1] = '_';
     if (out.size() > kFilePartMaxBytes) {
         // FNV-1a over the bytes: the same on every platform and build.
         std::uint32_t hash = 2166136261u;

@@ -17,7 +17,8 @@ inline constexpr std::size_t kFilePartMaxBytes = 96;
 // `text` with every path separator ("/", "\\"), every character Windows
 // forbids in a name (< > : " | ? *) and every control character (U+0000
 // to U+001F, U+007F) replaced by "_". A piece made only of dots ("." or
-// "..") has its dots replaced too. Everything else (blanks, letters with
+// "..") has its dots replaced too, and so have the dots and blanks that end
+// a piece (Windows drops them). Everything else (blanks, letters with
 // accents, hyphens) is kept, so ordinary names keep their look.
 // A piece longer than kFilePartMaxBytes keeps its beginning (cut between
 // characters) and ends in "~" and eight hexadecimal digits of a hash of the

@@ -23,6 +23,9 @@ TEST(SafeFilePart, ReplacesWhatCouldShapeAPath) {
         {"..", "__"},
         {".", "_"},
         {"v1.2", "v1.2"},
+        {".._..", "..___"},                      // Windows drops a name's last dots and blanks
+        {"Dunor. ", "Dunor__"},
+        {"St. Elvar", "St. Elvar"},
         {"", ""},
     };
     for (const auto& c : cases) EXPECT_EQ(safe_file_part(c.in), c.out) << c.in;

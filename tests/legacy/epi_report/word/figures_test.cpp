@@ -567,6 +567,12 @@ TEST_F(EpiFigures, TwoRunsOfOneReportAtOnceKeepTheirOwnPictures) {
 // run holds any longer, once they have settled; a folder a run still holds,
 // and one its run may have made a moment ago, stay.
 TEST_F(EpiFigures, AnEarlierRunsFolderGoesOnceNoRunHoldsIt) {
+#ifdef _WIN32
+    // The folders are aged by setting their time, which the Windows build's
+    // std::filesystem cannot do on a folder; HeldFolder's own tests hold the
+    // same rules there.
+    GTEST_SKIP() << "a folder's time cannot be set through std::filesystem on Windows";
+#endif
     const std::string stem = "LM_EPI_Dunor_2026Q1_microplan_sweep";
     corvane::base::remove_tree(out_dir() / stem, ignored_);
     const auto settle = [](const fs::path& folder) {
