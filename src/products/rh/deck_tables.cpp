@@ -45,14 +45,14 @@ PerfRows perf_rows(const Builder& b) {
         out.unit_word = T("District", "District");
         for (const auto& d : b.r.districts)
             out.rows.push_back({d.district, d.performance, d.bands, d.totals, d.performance_score, d.performance_class,
-                                false, true});
+                                false, true, {}, {}});
         return out;
     }
     out.aggregate = T("District", "District");
     out.unit_word = T("Facility", "Formation");
     for (const auto* u : b.reporting_units)
         out.rows.push_back({u->unit, u->performance, u->bands, u->totals, u->performance_score, u->performance_class,
-                            !u->hard_flags().empty(), u->surgery});
+                            !u->hard_flags().empty(), u->surgery, u->left_out, u->left_out_counts});
     return out;
 }
 

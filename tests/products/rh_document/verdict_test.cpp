@@ -45,7 +45,7 @@ TEST_F(RhVerdicts, ARatioAndItsCheckTakeTheSameMonths) {
         {"AMTSL in a month without deliveries (the form's delivery line left blank)",
          {{"202608", {{"AMTSL", 24}}}, {"202609", {{"DELIVERIES_HF", 37}, {"AMTSL", 33}}}},
          "en",
-         {"| Alpha HC | 37 | \u2014 | \u2014 | {{g}} \u2714 89% | \u2014 |",
+         {"| Alpha HC | 37 | \u2014 | \u2014 | {{g}} \u2714 89% (33/37, without Aug) | \u2014 |",
           "AMTSL / deliveries: Alpha HC (Aug)"},
          {"| Alpha HC | 37 | 33 | -4 | {{g}} \u2714 acceptable | Not assessed: Aug (a line blank) |"},
          "| Alpha HC | ",
@@ -53,7 +53,7 @@ TEST_F(RhVerdicts, ARatioAndItsCheckTakeTheSameMonths) {
         {"the same in French",
          {{"202608", {{"AMTSL", 24}}}, {"202609", {{"DELIVERIES_HF", 37}, {"AMTSL", 33}}}},
          "fr",
-         {"| Alpha HC | 37 | \u2014 | \u2014 | {{g}} \u2714 89\u202F% | \u2014 |",
+         {"| Alpha HC | 37 | \u2014 | \u2014 | {{g}} \u2714 89\u202F% (33/37, sans ao\u00FB) | \u2014 |",
           "GATPA / accouchements : Alpha HC (ao\u00FB)"},
          {"| Alpha HC | 37 | 33 | -4 | {{g}} \u2714 acceptable | Non évalué : ao\u00FB (une ligne vide) |"},
          "| Alpha HC | ",
@@ -61,7 +61,7 @@ TEST_F(RhVerdicts, ARatioAndItsCheckTakeTheSameMonths) {
         {"LLINs in a month without ANC1",
          {{"202607", {{"LLIN_DISTRIBUTED", 48}}}, {"202608", {{"ANC1", 50}, {"ANC4", 20}, {"LLIN_DISTRIBUTED", 45}}}},
          "en",
-         {"| Alpha HC | 50 | 20 | {{r}} \u2716 40% | 93 | {{g}} \u2714 90% |", "LLIN / ANC1: Alpha HC (Jul)"},
+         {"| Alpha HC | 50 | 20 | {{r}} \u2716 40% | 45 | {{g}} \u2714 90% (without Jul) |", "LLIN / ANC1: Alpha HC (Jul)"},
          {"| Alpha HC | 50 | 45 | -5 | {{y}} ! verify | LLIN lower than ANC1 by 5; verify every ANC1 client received an "
           "LLIN (1/3); not assessed: Jul (a line blank) |"},
          "| Alpha HC | ",
@@ -71,7 +71,10 @@ TEST_F(RhVerdicts, ARatioAndItsCheckTakeTheSameMonths) {
           {"202608", {{"DELIVERIES_HF", 10}, {"AMTSL", 9}}},
           {"202609", {{"AMTSL", 5}}}},
          "en",
-         {"| Alpha HC \u2020 | 20 | \u2014 | \u2014 | {{r}} \u2716 105% | \u2014 |",
+         {"| Alpha HC \u2020 | 20 | \u2014 | \u2014 | {{r}} \u2716 105% (21/20, without Sep) | \u2014 |",
+          "| **District** | 20 | \u2014 | \u2014 | {{r}} \u2716 130% \u2021 | \u2014 |",
+          "\u2021 District AMTSL coverage 130% includes facility values that cannot be (section 7): Alpha HC 26 for 20. "
+          "Nothing else is left of it.",
           "AMTSL above deliveries, which is impossible: Alpha HC.", "AMTSL / deliveries: Alpha HC (Sep)"},
          {"| Alpha HC | 20 | 21 | +1 | {{r}} \u2716 impossible | AMTSL greater than deliveries by 1 (1/3); not assessed: "
           "Sep (a line blank) |"},
