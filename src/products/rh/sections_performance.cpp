@@ -278,22 +278,27 @@ private:
         if (const auto* c = r.counts.find(key)) return first ? c->first : c->second;
         return total(r.totals, v);
     }
-    // A ratio's cell. When it leaves months out they are named after it,
-    // and its own two counts too unless the row's columns print them.
-    std::string ratio(const PerfRow& r, std::string_view key, std::optional<std::string_view> band,
-                      bool verify_over_100, bool printed) const {
+    // A ratio's cell. The months it leaves out are named after it, and its
+    // own two counts too unless the row's columns print them: `first_shown`
+    // when a column prints its first line as `line` gives it, `second_shown`
+    // the count a column prints of its second line (none: not printed).
+    std::string ratio(const PerfRow& r, std::string_view key, Var first, Var second,
+                      std::optional<std::string_view> band, bool verify_over_100, bool first_shown,
+                      std::optional<double> second_shown) const {
+        const auto value = at(r.performance, key);
         if (const auto* w = r.within.find(key); w != nullptr && !w->empty())
-            return built_on(r.name, key, at(r.performance, key), r.totals, *w, cell(at(r.performance, key), band));
-        std::string out = cell(at(r.performance, key), band, verify_over_100);
+            return built_on(r.name, key, value, r.totals, *w, cell(value, band));
+        std::string out = cell(value, band, verify_over_100);
+        if (blank(value)) return out;
         const auto* months = r.left_out.find(key);
-        if (months == nullptr || months->empty()) return out;
-        const std::string without = b_.month_names(*months);
-        const auto* c = r.counts.find(key);
-        if (!printed && c != nullptr) {
-            const std::string counts = num(c->first) + "/" + num(c->second);
-            return out + T(" (" + counts + ", without " + without + ")", " (" + counts + ", sans " + without + ")");
-        }
-        return out + T(" (without " + without + ")", " (sans " + without + ")");
+        const bool left = months != nullptr && !months->empty();
+        const auto a = line(r, key, first, true), b = line(r, key, second, false);
+        const bool in_columns = first_shown && second_shown == b;
+        std::vector<std::string> said;
+        if (!in_columns && (left || (second_shown && second_shown != b))) said.push_back(num(a) + "/" + num(b));
+        if (left) said.push_back(T("without ", "sans ") + b_.month_names(*months));
+        if (said.empty()) return out;
+        return out + " (" + document::parts::join(said, ", ") + ")";
     }
     // The aggregate row's cell of a ratio: its plain percent, or the
     // marked figure when it includes facility values called impossible.
@@ -329,12 +334,13 @@ private:
             // The ANC1 column is the one ANC4/ANC1 takes; LLIN/ANC1 names its
             // own ANC1 when it takes other months.
             const auto anc1 = line(*r, "P1", Var::ANC1, false);
-            const bool llin_printed = line(*r, "P2", Var::ANC1, false) == anc1;
             body.push_back({name(*r), num(anc1), num(line(*r, "P1", Var::ANC4, true)),
-                            ratio(*r, "P1", band_of(r->bands, "P1"), false, true),
+                            ratio(*r, "P1", Var::ANC4, Var::ANC1, band_of(r->bands, "P1"), false, true, anc1),
                             num(line(*r, "P2", Var::LLIN_DISTRIBUTED, true)),
-                            ratio(*r, "P2", band_of(r->bands, "P2"), false, llin_printed),
-                            ratio(*r, "P3_IPT3", engine::band(ipt, rules_, false), true, false)});
+                            ratio(*r, "P2", Var::LLIN_DISTRIBUTED, Var::ANC1, band_of(r->bands, "P2"), false, true,
+                                  anc1),
+                            ratio(*r, "P3_IPT3", Var::IPT3, Var::ANC1, engine::band(ipt, rules_, false), true, false,
+                                  anc1)});
         }
         body.push_back({bold_aggregate(), num(total(totals_, Var::ANC1)), num(total(totals_, Var::ANC4)),
                         aggregate_cell("P1"), num(total(totals_, Var::LLIN_DISTRIBUTED)), aggregate_cell("P2"),
@@ -384,12 +390,17 @@ private:
             return;
         }
         std::vector<std::vector<std::string>> body;
-        for (const PerfRow* r : worst(rows_, "P4"))
-            body.push_back({name(*r), num(line(*r, "P5", Var::DELIVERIES_HF, true)),
-                            num(line(*r, "P5", Var::DELIVERIES_COMMUNITY, false)),
-                            ratio(*r, "P5", band_of(r->bands, "P5"), false, true),
-                            ratio(*r, "P4", band_of(r->bands, "P4"), false, false),
-                            ratio(*r, "P7", std::nullopt, false, false)});
+        for (const PerfRow* r : worst(rows_, "P4")) {
+            const auto deliveries = line(*r, "P5", Var::DELIVERIES_HF, true);
+            const auto community = line(*r, "P5", Var::DELIVERIES_COMMUNITY, false);
+            body.push_back({name(*r), num(deliveries), num(community),
+                            ratio(*r, "P5", Var::DELIVERIES_HF, Var::DELIVERIES_COMMUNITY, band_of(r->bands, "P5"),
+                                  false, true, community),
+                            ratio(*r, "P4", Var::AMTSL, Var::DELIVERIES_HF, band_of(r->bands, "P4"), false, false,
+                                  deliveries),
+                            ratio(*r, "P7", Var::OBST_COMPLICATIONS, Var::DELIVERIES_HF, std::nullopt, false, false,
+                                  deliveries)});
+        }
         body.push_back({bold_aggregate(), num(total(totals_, Var::DELIVERIES_HF)),
                         num(total(totals_, Var::DELIVERIES_COMMUNITY)), pc(at(perf_, "P5")), aggregate_cell("P4"),
                         pc(at(perf_, "P7"))});
@@ -704,7 +715,8 @@ private:
             body.push_back({name(*r), num(line(*r, "P11", Var::FP_VISITS, false)),
                             num(total(r->totals, Var::FP_COUNSELLED)),
                             num(line(*r, "P11", Var::FP_NEW_ACCEPTORS, true)),
-                            ratio(*r, "P11", band_of(r->bands, "P11"), true, true),
+                            ratio(*r, "P11", Var::FP_NEW_ACCEPTORS, Var::FP_VISITS, band_of(r->bands, "P11"), true,
+                                  true, line(*r, "P11", Var::FP_VISITS, false)),
                             num(method_total(r->totals)), cell(at(r->performance, "P12"), band_of(r->bands, "P12"))});
         body.push_back({bold_aggregate(), num(total(totals_, Var::FP_VISITS)), num(total(totals_, Var::FP_COUNSELLED)),
                         num(total(totals_, Var::FP_NEW_ACCEPTORS)), pc(at(perf_, "P11")), num(method_total(totals_)),
