@@ -86,13 +86,19 @@ struct Written {
 
 // The review's Markdown as its builder writes it, in the language given
 // (the Word document and the deck are made from these lines).
-Written written_review(const review::Results& r, const std::string& lang) {
+// A copy of the Markdown is kept in `kept` for the reader of a failure.
+Written written_review(const review::Results& r, const std::string& lang, const fs::path& kept) {
     corvane::core::i18n::set_lang(lang);
     corvane::core::paths::ensure_dirs();
-    auto builder = document::make_builder(r, lang, document::stem(r.dataset.scope, r.dataset.period, lang, ""));
+    const std::string stem = document::stem(r.dataset.scope, r.dataset.period, lang, "");
+    auto builder = document::make_builder(r, lang, stem);
     Written w;
-    for (const auto& line : builder->build())
+    std::string text;
+    for (const auto& line : builder->build()) {
+        text += line + "\n";
         for (auto& l : figures_lines(line)) w.lines.push_back(std::move(l));
+    }
+    corvane::base::write_file_atomic(kept / corvane::base::path_from(stem + ".md"), text);
     w.tables = figures_tables(w.lines);
     return w;
 }
@@ -106,16 +112,18 @@ struct Reviews {
     std::map<std::string, Written> districts;
     std::map<std::string, std::string> key_of;  // org-unit id -> the facility's key in its district's review
 
-    Reviews() {
+    // `kept`: the test's own output folder.
+    explicit Reviews(const std::string& kept_as) {
         fs::copy_file(t::output_dir("rh-region-home") / "region" / "corvane.db", store());
         t::ScopedEnv env("CORVANE_HOME", corvane::base::path_text(home.path()));
+        const fs::path kept = t::own_output_dir(kept_as);
         auto month = [] { return std::string("202612"); };
         const auto r = review::run("REGION", FIGURES_PERIOD, std::nullopt, month);
-        region = written_review(r, "en");
+        region = written_review(r, "en", kept);
         for (const auto& d : r.districts) {
             const auto own = review::run(d.district, FIGURES_PERIOD, std::nullopt, month);
             for (const auto& u : own.dataset.units) key_of[u.id] = u.name;
-            districts[d.district] = written_review(own, "en");
+            districts[d.district] = written_review(own, "en", kept);
         }
     }
     fs::path store() const { return home.path() / "corvane.db"; }
@@ -196,7 +204,7 @@ std::string num_text(double x) {
 
 TEST(RhRegionFigures, AFormNotSentIsNamedAsNotSent) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
-    Reviews reviews;
+    Reviews reviews("rh-figures-unsent");
     const auto unsent = rma_ii_not_sent(reviews.store());
     std::map<std::string, int> by_district;
     for (const auto& u : unsent) ++by_district[u.district];
@@ -256,7 +264,7 @@ TEST(RhRegionFigures, AFormNotSentIsNamedAsNotSent) {
 
 TEST(RhRegionFigures, TheCountsBesideARatioAreItsOwn) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
-    Reviews reviews;
+    Reviews reviews("rh-figures-counts");
     struct Ratio {
         const char* caption;
         std::size_t cell, first, second;  // the ratio's column, and those of its two counts (0: none printed)
@@ -318,7 +326,7 @@ TEST(RhRegionFigures, TheCountsBesideARatioAreItsOwn) {
 
 TEST(RhRegionFigures, ADistrictFigureOnImpossibleValuesIsMarked) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
-    Reviews reviews;
+    Reviews reviews("rh-figures-impossible");
     struct Ratio {
         const char* facilities;
         const char* districts;
