@@ -194,8 +194,8 @@ const std::vector<std::pair<std::string_view, ExtraRow>>& EXTRA() {
 
 const std::vector<Entry>& SHORT() {
     static const std::vector<Entry> table = {
-        {"ANC1", {"ANC1", "ANC1"}},
-        {"ANC4", {"ANC4", "ANC4"}},
+        {"ANC1", {"ANC1", "CPN1"}},
+        {"ANC4", {"ANC4", "CPN4"}},
         {"LLIN_DISTRIBUTED", {"LLIN", "MILDA"}},
         {"DELIVERIES_HF", {"Deliv.", "Acc."}},
         {"AMTSL", {"AMTSL", "GATPA"}},
@@ -244,8 +244,8 @@ const std::vector<Entry>& SHORT() {
 
 const std::vector<Entry>& GRID() {
     static const std::vector<Entry> table = {
-        {"ANC1", {"ANC1", "ANC1"}},
-        {"ANC4", {"ANC4", "ANC4"}},
+        {"ANC1", {"ANC1", "CPN1"}},
+        {"ANC4", {"ANC4", "CPN4"}},
         {"LLIN_DISTRIBUTED", {"LLIN", "MILD"}},
         {"DELIVERIES_HF", {"Del", "Acc"}},
         {"AMTSL", {"AMT", "GAT"}},

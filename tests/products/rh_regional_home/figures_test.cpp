@@ -9,6 +9,8 @@
 // reporting rates, form by form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -21,6 +23,7 @@
 #include "core/paths.hpp"
 #include "products/rh/document.hpp"
 #include "products/rh/review.hpp"
+#include "support/ooxml.hpp"
 #include "support/support.hpp"
 #include "tables.hpp"
 
@@ -400,4 +403,135 @@ TEST(RhRegionFigures, ADistrictFigureOnImpossibleValuesIsMarked) {
         without = without || (line.rfind("> \u2021 District LLIN/ANC1 107%", 0) == 0 &&
                               line.find("Without them: 1,888 of 2,054 = 92%.") != std::string::npos);
     EXPECT_TRUE(without);
+}
+
+// ---- French documents in French --------------------------------------------------
+
+namespace {
+
+// Words of the English texts that no French sentence of the review holds.
+const std::set<std::string>& english_words() {
+    static const std::set<std::string> words = {
+        "the",       "of",        "and",      "with",     "without",  "others",   "other",     "complete",
+        "only",      "not",       "submitted", "late",    "time",     "for",      "includes",  "values",
+        "blank",     "facility",  "facilities", "deliveries", "delivery", "reported", "report",  "reports",
+        "missing",   "more",      "none",     "than",     "which",    "where",    "when",      "each",
+        "every",     "month",     "months",   "received", "expected", "above",    "below",     "between",
+        "verify",    "check",     "checks",   "is",       "are",      "was",      "were",      "has",
+        "have",      "be",        "to",       "by",       "from",     "at",       "in",        "no",
+        "all",       "one",       "newborn",  "mother",   "visits",   "new",      "acceptors", "rate",
+        "share",     "ANC",       "ANC1",     "ANC4",     "LLIN",     "LLINs",    "AMTSL",     "IPTp",
+        "IPTp1",     "IPTp2",     "IPTp3",    "IPTp4",    "FP",       "RH",       "EBF",       "PNC",
+        "Blank",     "Unusual",   "Zeros",    "Obtain",   "Fill",     "Table",    "Not",       "Only",
+        "Facility",  "Facilities", "Region",  "Deliveries", "Visits",   "Others",
+    };
+    return words;
+}
+
+// The words of the English list that stand in a French document: the
+// English abbreviations of the glossary, which pairs each with its French
+// one ("LLIN / MILDA"), on its own rows only. The facilities' and
+// districts' own names are taken out before the scan.
+const std::set<std::string>& names_that_stay() {
+    static const std::set<std::string> names = {"ANC", "AMTSL", "LLIN", "IPTp", "PNC", "FP"};
+    return names;
+}
+bool glossary_row(const std::string& line) {
+    const std::size_t bar = line.find(" | ", 2);
+    if (line.rfind("| ", 0) != 0 || bar == std::string::npos) return false;
+    const std::string first = line.substr(2, bar - 2);
+    const std::size_t slash = first.find(" / ");
+    return slash != std::string::npos && names_that_stay().count(first.substr(0, slash)) > 0;
+}
+
+// Every org-unit name of the store, longest first (a name inside another).
+std::vector<std::string> unit_names(const fs::path& store) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(store.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM orgunit WHERE name IS NOT NULL", -1, &q, nullptr), SQLITE_OK);
+    std::vector<std::string> out;
+    while (sqlite3_step(q) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    return out;
+}
+
+// The English words of a French text, each with the text around it; the
+// names given are taken out first, and the Markdown's own marks (a caption's
+// "*Table: ", a picture's path) are no words of the document.
+std::vector<std::string> english_in(std::string text, const std::vector<std::string>& names) {
+    for (const auto& name : names)
+        for (std::size_t at; !name.empty() && (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), " ");
+    std::vector<std::string> lines = figures_lines(text);
+    std::vector<std::string> out;
+    for (auto line : lines) {
+        if (line.rfind("![", 0) == 0) continue;
+        if (line.rfind("*Table: ", 0) == 0) line.erase(0, 8);
+        const bool glossary = glossary_row(line);
+        std::string word;
+        auto flush = [&](std::size_t at) {
+            if (!word.empty() && english_words().count(word) && !(glossary && names_that_stay().count(word)))
+                out.push_back(word + " in \"" + line.substr(at > 60 ? at - 60 : 0, 120) + "\"");
+            word.clear();
+        };
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(line[i]);
+            if (std::isalnum(c) || c >= 0x80)
+                word += line[i];
+            else
+                flush(i);
+        }
+        flush(line.size());
+    }
+    return out;
+}
+
+// Every text run of every slide of a deck, a slide a line.
+std::string deck_text(const fs::path& pptx) {
+    std::string out;
+    const auto names = corvane::testing::ooxml::zip_names(pptx);
+    for (std::size_t k = 1;; ++k) {
+        const std::string name = "ppt/slides/slide" + std::to_string(k) + ".xml";
+        if (std::find(names.begin(), names.end(), name) == names.end()) break;
+        const corvane::testing::ooxml::Xml slide(pptx, name);
+        for (const auto& run : slide.strs("//a:t")) out += run + " ";
+        out += "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(RhRegionFigures, FrenchDocumentsHoldNoEnglishWord) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    t::TempDir home("rh-french");
+    fs::copy_file(t::output_dir("rh-region-home") / "region" / "corvane.db", home.path() / "corvane.db");
+    t::ScopedEnv env("CORVANE_HOME", corvane::base::path_text(home.path()));
+    const fs::path kept = t::own_output_dir("rh-figures-french");
+    const auto names = unit_names(home.path() / "corvane.db");
+    auto month = [] { return std::string("202612"); };
+    std::vector<std::string> found;
+    std::size_t documents = 0;
+    auto scan = [&](const review::Results& r) {
+        const auto written = document::write(r, "fr", "", "", "pptx");
+        const fs::path md = corvane::base::path_from(written.at("markdown")),
+                       pptx = corvane::base::path_from(written.at("pptx"));
+        for (const auto& f : {md, pptx}) corvane::base::copy_file_replacing(f, kept / f.filename());
+        for (const auto& w : english_in(corvane::base::read_file(md), names))
+            found.push_back(md.filename().string() + ": " + w);
+        for (const auto& w : english_in(deck_text(pptx), names)) found.push_back(pptx.filename().string() + ": " + w);
+        documents += 2;
+    };
+    const auto region = review::run("REGION", FIGURES_PERIOD, std::nullopt, month);
+    scan(region);
+    for (const auto& d : region.districts) scan(review::run(d.district, FIGURES_PERIOD, std::nullopt, month));
+    std::printf("[figures] %zu French documents scanned, %zu English words\n", documents, found.size());
+    std::map<std::string, int> by_word;
+    for (const auto& f : found) ++by_word[f.substr(f.find(": ") + 2, f.find(" in \"") - f.find(": ") - 2)];
+    for (const auto& [w, n] : by_word) std::printf("[figures]   %s: %d\n", w.c_str(), n);
+    for (std::size_t i = 0; i < found.size() && i < 200; ++i) ADD_FAILURE() << found[i];
+    EXPECT_TRUE(found.empty());
+    EXPECT_EQ(documents, 44u);
 }

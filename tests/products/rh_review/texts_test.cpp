@@ -167,7 +167,9 @@ TEST(RhTexts, LabelsGridAndFacilityNames) {
     };
     for (const auto& c : std::vector<Case>{
              {"en", texts::short_label, "ANC1", "ANC1"},
-             {"fr", texts::short_label, "ANC1", "ANC1"},
+             {"fr", texts::short_label, "ANC1", "CPN1"},
+             {"fr", texts::short_label, "ANC4", "CPN4"},
+             {"fr", texts::grid, "ANC4", "CPN4"},
              {"en", texts::short_label, "DELIVERIES_HF", "Deliv."},
              {"fr", texts::short_label, "DELIVERIES_HF", "Acc."},
              {"en", texts::short_label, "ABORTIONS", "ABORTIONS"},
