@@ -108,3 +108,53 @@ TEST_F(RhVerdicts, ARatioAndItsCheckTakeTheSameMonths) {
         EXPECT_EQ(cells.find("{{r}} \u2716 |") != std::string::npos, hard) << cells;
     }
 }
+
+// A month whose RMA II did not come while the other forms did: section 5,
+// the findings and Annex A name it as not submitted with the form, and ask
+// for the report, never for zeros; its empty lines are no blanks to fill.
+TEST_F(RhVerdicts, AFormNotSentIsNamedNotSent) {
+    namespace engine = corvane::products::rh::engine;
+    struct Case {
+        const char* name;
+        std::string lang;
+        corvane::products::rh::ReportCounts august;  // expected, actual, on time, RMA II expected, RMA II received
+        std::vector<std::string> present;              // texts the sections hold
+        std::vector<std::string> absent;               // texts none holds
+    };
+    const corvane::products::rh::ReportCounts sent{3, 3, 3, 1, 1};
+    const std::vector<Case> cases = {
+        {"RMA II alone not sent in August",
+         "en",
+         {3, 2, 2, 1, 0},
+         {"{{r}} \u2716 not submitted: RMA II, Aug", "Alpha HC (RMA II, Aug)",
+          "| Not submitted: RMA II, Aug | Obtain the RMA II report and enter it in DHIS2 |"},
+         {"Blank: ", "enter 0", "{{g}} \u2714 on time"}},
+        {"the same in French",
+         "fr",
+         {3, 2, 2, 1, 0},
+         {"{{r}} \u2716 non transmis : RMA II, ao\u00FB", "Alpha HC (RMA II, ao\u00FB)",
+          "| Non transmis : RMA II, ao\u00FB | Obtenir le RMA II et le saisir dans DHIS2 |"},
+         {"Vides : ", "saisir 0", "{{g}} \u2714 à temps"}},
+        {"no form sent in August",
+         "en",
+         {3, 0, 0, 1, 0},
+         {"{{r}} \u2716 not submitted: Aug", "Alpha HC (Aug)", "| RMA not submitted |"},
+         {"RMA II"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // July and September hold every line; August none.
+        std::vector<std::pair<std::string, double>> full;
+        for (const auto& name : results().rules.required()) full.emplace_back(name, 1);
+        auto r = mini_review(results().rules, true, {{"Alpha Health Centre", {{"202607", full}, {"202609", full}}}});
+        const corvane::products::rh::RateMap rates = {{"202607", sent}, {"202608", c.august}, {"202609", sent}};
+        r.reporting.set("Alpha Health Centre", engine::reporting(rates, r.dataset.months, r.dataset.months));
+        std::string text;
+        for (auto section : {&Builder::reporting_section, &Builder::plan}) text += run(r, c.lang, section);
+        i18n::set_lang(c.lang);
+        Builder b(r, c.lang, "RH_DQ_form_" + c.lang);
+        for (const auto& [item, who] : b.urgent_items()) text += item + "\n";
+        for (const auto& p : c.present) EXPECT_NE(text.find(p), std::string::npos) << p << "\n" << text;
+        for (const auto& a : c.absent) EXPECT_EQ(text.find(a), std::string::npos) << a << "\n" << text;
+    }
+}
