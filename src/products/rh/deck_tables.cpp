@@ -85,16 +85,22 @@ std::optional<Block> performance_table(const Builder& b) {
         any_flagged = any_flagged || row.flagged;
         const auto& p = row.performance;
         auto ipt = rate(p, "P3_IPT3"), mother = rate(p, "P9"), newborn = rate(p, "Pn48");
+        // A ratio that leaves months out names them, as section 3 does.
+        auto left = [&](std::string_view key, std::string text) {
+            const auto* months = row.left_out.find(key);
+            if (months == nullptr || months->empty() || !rate(p, key)) return text;
+            return text + T(" (without ", " (sans ") + b.month_names(*months) + ")";
+        };
         std::vector<std::string> texts = {
             document::cell_name(row.name) + (row.flagged ? " \u2020" : ""),
-            performance_section::cell(rate(p, "P1"), engine_band(row.bands, "P1")),
-            performance_section::cell(ipt, standard(ipt), true),
-            performance_section::cell(rate(p, "P5"), engine_band(row.bands, "P5")),
-            performance_section::cell(rate(p, "P4"), engine_band(row.bands, "P4")),
-            pc(rate(p, "P6"), 1),
-            performance_section::cell(mother, postnatal(mother)),
-            performance_section::cell(newborn, postnatal(newborn)),
-            performance_section::cell(rate(p, "P11"), engine_band(row.bands, "P11"), true),
+            left("P1", performance_section::cell(rate(p, "P1"), engine_band(row.bands, "P1"))),
+            left("P3_IPT3", performance_section::cell(ipt, standard(ipt), true)),
+            left("P5", performance_section::cell(rate(p, "P5"), engine_band(row.bands, "P5"))),
+            left("P4", performance_section::cell(rate(p, "P4"), engine_band(row.bands, "P4"))),
+            left("P6", pc(rate(p, "P6"), 1)),
+            left("P9", performance_section::cell(mother, postnatal(mother))),
+            left("Pn48", performance_section::cell(newborn, postnatal(newborn))),
+            left("P11", performance_section::cell(rate(p, "P11"), engine_band(row.bands, "P11"), true)),
             performance_section::cell(rate(p, "P12"), engine_band(row.bands, "P12")),
             row.score ? shade(row.score_class, num(row.score, 0)) : std::string(DASH),
         };
