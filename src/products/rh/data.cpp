@@ -260,7 +260,8 @@ std::map<std::string, RateMap> read_rates(core::store::Connection& conn, std::sp
         for (const auto& m : months) st.bind(p++, m);
         return p;
     };
-    const std::string head = "SELECT orgunit_id, period, metric, value, dataset_id FROM reporting_rate WHERE dataset_id IN (" +
+    const std::string head = "SELECT orgunit_id, period, metric, value, dataset_id FROM reporting_rate "
+                             "WHERE dataset_id IN (" +
                              marks(datasets.size()) + ") AND metric IN (" + marks(METRICS.size()) + ") AND period IN (" +
                              marks(months.size()) + ")";
     if (unit_ids.size() > FEW) {

@@ -165,7 +165,8 @@ std::optional<Block> performance_table(const Builder& b) {
                                 (any_built_on ? "; \u2021 includes facility values that cannot be (section 3)" : ""),
                             "Performance par " + unit + ", " + b.label + ", du score le plus bas" +
                                 (any_flagged ? "; \u2020 a une valeur impossible" : "") +
-                                (any_built_on ? "; \u2021 inclut des valeurs de formation impossibles (section 3)" : ""));
+                                (any_built_on ? "; \u2021 inclut des valeurs de formation impossibles (section 3)"
+                                              : ""));
     Block pairs = Block::array({
         Block::array({"BBF7D0", T("on target", "dans la cible")}),
         Block::array({"FDE68A", T("to watch", "à surveiller")}),

@@ -263,7 +263,8 @@ private:
         const std::string label = T(on->en, on->fr), shown = document::shown_name(who), figure = pc(value);
         const std::string list_en = document::parts::join(named, ", ");
         const bool rest = second > 0;
-        const std::string without = num(first) + T(" of ", " sur ") + num(second) + " = " + pc(engine::pct(first, second));
+        const std::string without =
+            num(first) + T(" of ", " sur ") + num(second) + " = " + pc(engine::pct(first, second));
         notes_.push_back(T("\u2021 " + shown + " " + label + " " + figure +
                                " includes facility values that cannot be (section 7): " + list_en +
                                (rest ? ". Without them: " + without + "." : ". Nothing else is left of it."),
