@@ -86,8 +86,9 @@ std::pair<const OtherRows::Element*, const OtherRows::Category*> OtherRows::clas
 
 bool OtherRows::moves_stock(const ingest::ValueRow& row) {
     const auto [element, category] = classes_of_row(row);
+    // A month's need is a figure of the plan, not of the card.
     return element->kind == detail::NonDoseClasses::Kind::stock && category->movement &&
-           !detail::is_level(*category->movement);
+           !detail::is_level(*category->movement) && *category->movement != "ordered";
 }
 
 void OtherRows::collect(const ingest::ValueRow& row) {

@@ -99,9 +99,9 @@ public:
     // model.stock_left_out under its district.
     void leave_out_stock_of(std::function<bool(std::string_view facility)> silent) { silent_ = std::move(silent); }
 
-    // Whether the row is a stock card's movement of the month (a quantity
-    // received, used or lost, days out of stock: any stock line but the
-    // opening and closing balances).
+    // Whether the row is a stock card's movement of the month: a quantity
+    // received, used or lost, or days out of stock (not a balance, not the
+    // month's need).
     bool moves_stock(const ingest::ValueRow& row);
 
     // _collect_other of a row of model.cache, by its own element and category.
