@@ -12,9 +12,10 @@
 // reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <optional>
 #include <set>
@@ -26,6 +27,7 @@
 #include <nlohmann/json.hpp>
 
 #include "base/csv.hpp"
+#include "base/file_names.hpp"
 #include "base/files.hpp"
 #include "base/regex.hpp"
 #include "base/text_forms.hpp"
@@ -280,12 +282,13 @@ TEST(EpiRegionStock, WastageCountsEveryDoseGivenWhereverItStands) {
         const targets::Targets denominators = targets::load(targets::MICROPLAN, scope, "2026");
         const ctxns::Context ctx = context_in(run, model, denominators);
         const std::string key = corvane::base::casefold(scope);
+        const std::string file_key = corvane::base::safe_file_part(key);
         pptx::Deck deck;
         pptx::_vaccine_management_slides(deck, ctx);
-        const fs::path file = deck.save(t::own_output_dir("epi/region-stock") / ("management_" + key + ".pptx"));
+        const fs::path file = deck.save(t::own_output_dir("epi/region-stock") / ("management_" + file_key + ".pptx"));
         pptx::Deck actions_deck;
         pptx::_priority_actions(actions_deck, ctx);
-        const fs::path actions_file = actions_deck.save(t::own_output_dir("epi/region-stock") / ("actions_" + key + ".pptx"));
+        const fs::path actions_file = actions_deck.save(t::own_output_dir("epi/region-stock") / ("actions_" + file_key + ".pptx"));
         std::string actions;
         for (std::size_t s = 1; s <= actions_deck.slide_count(); ++s)
             actions += t::epi::slide_paragraphs(t::ooxml::Xml(actions_file, "ppt/slides/slide" + std::to_string(s) + ".xml"));
@@ -496,8 +499,8 @@ TEST(EpiRegionStock, AreaCompletenessCountsTheExpectedReports) {
         const ctxns::Context ctx = context_in(run, model, denominators);
         pptx::Deck deck;
         pptx::_performance(deck, ctx);
-        const fs::path file = deck.save(t::own_output_dir("epi/region-stock") /
-                                        ("performance_" + corvane::base::casefold(district) + ".pptx"));
+        const std::string file_key = corvane::base::safe_file_part(corvane::base::casefold(district));
+        const fs::path file = deck.save(t::own_output_dir("epi/region-stock") / ("performance_" + file_key + ".pptx"));
         int rows = 0;
         for (std::size_t s = 1; s <= deck.slide_count(); ++s)
             for (const Row& row : t::epi::table_rows(t::ooxml::Xml(file, "ppt/slides/slide" + std::to_string(s) + ".xml"))) {
