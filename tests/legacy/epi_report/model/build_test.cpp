@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "legacy/epi_report/import/ingest_support.hpp"
+#include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/findings/ranking.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/model/model.hpp"
@@ -587,6 +588,43 @@ TEST_F(EpiBuild, WastageCountsEveryDoseGiven) {
     const ref::Grid district = ref::vaccine_management_grid({"Dunor"}, districts.stock_of, districts.doses_of, penta);
     EXPECT_EQ(district.rows[0], (Strings{"Dunor", "36", "29", "{{Y}}19"}));
     EXPECT_TRUE(ref::given_above_used({"Dunor"}, districts).empty());
+}
+
+// A facility that sent no report in the period and whose card moved in none
+// of its months carries a balance from before it: CSI Beta's 41 is left out
+// of the district's opening and closing, and named; once its card records a
+// receipt it counts, report or not.
+TEST_F(EpiBuild, ABalanceFromBeforeThePeriodIsLeftOutAndNamed) {
+    const auto card = [](const char* unit, const char* combo, const char* value) {
+        return v(STOCK_PENTA, "202601", unit, combo, value);
+    };
+    const std::string alpha = dose("202601", ALPHA, "10") + card(ALPHA, OPENING, "100") + card(ALPHA, USED, "20") +
+                              card(ALPHA, CLOSING, "80");
+    struct Case {
+        const char* what;
+        std::string beta;
+        double opening, closing;
+        Pairs left_out;
+    };
+    const std::vector<Case> cases{
+        {"a balance alone", card(BETA, OPENING, "41") + card(BETA, CLOSING, "41"), 100, 80, {{"CSI Beta", "Dunor"}}},
+        {"a receipt", card(BETA, OPENING, "41") + card(BETA, RECEIVED, "5") + card(BETA, CLOSING, "46"), 141, 126, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto m = epi_data::build(cache_of(alpha + c.beta), "Dunor", "202601");
+        ASSERT_NE(m.stocks.find("Penta"), nullptr);
+        EXPECT_EQ(m.stocks.at("Penta").opening, c.opening);
+        EXPECT_EQ(m.stocks.at("Penta").closing, c.closing);
+        EXPECT_EQ(m.district_stock.at("Dunor").at("Penta").closing, c.closing);
+        Pairs left_out;
+        for (const auto& [facility, district] : m.stock_left_out) left_out.emplace_back(facility, district);
+        EXPECT_EQ(left_out, c.left_out);
+        EXPECT_EQ(m.facility_stock.find("CSI Beta") != nullptr, c.left_out.empty());
+        const auto note = corvane::legacy::epi_report::findings::stock_left_out(m.stock_left_out, false);
+        EXPECT_EQ(note.empty(), c.left_out.empty());
+        if (!note.empty()) EXPECT_NE(note.front().find("CSI Beta."), std::string::npos) << note.front();
+    }
 }
 
 }  // namespace
