@@ -17,6 +17,7 @@ std::string_view text_of(std::optional<std::string_view> text) { return text.val
 // compiled once.
 struct Rules {
     base::Regex exclude{"vulnerab|vulnérab|nomade", base::Regex::IGNORECASE};
+    base::Regex vulnerable{"vulnerab|vulnérab", base::Regex::IGNORECASE};
     base::Regex catchup_in_name{"\\((?:12-23|12-59|24-35|24-59)\\s*mois\\)", base::Regex::IGNORECASE};
     base::Regex default_combo{"^default$", base::Regex::IGNORECASE};
     base::Regex fixed_outreach{"fixe|avanc|mobile", base::Regex::IGNORECASE};
@@ -116,6 +117,13 @@ bool counts_as_routine(std::string_view indicator, std::optional<std::string_vie
     auto band = age_band(category);
     if (!band) band = age_band(element);
     return band && *band == band_for(indicator);
+}
+
+bool counts_as_given(std::string_view indicator, std::optional<std::string_view> element_name) {
+    const Rules& r = rules();
+    const std::string_view element = text_of(element_name);
+    if (r.vulnerable.contains(element)) return false;
+    return indicator == "MR2" || indicator == "RTSS4" || !r.catchup_in_name.contains(element);
 }
 
 // ---------------------------------------------------------------------------

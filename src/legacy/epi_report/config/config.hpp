@@ -149,6 +149,11 @@ std::string key_name(std::optional<std::string_view> text);
 // district name, whose area lies in that district (two districts' areas of
 // one name are two areas). Non-vaccinating facilities count.
 int facilities_of_area(std::string_view area_name, std::string_view district_name = {});
+// The health area the tree files a facility under (its parent's name, the
+// first "AS " taken out, trimmed), the facility found by its name (trimmed,
+// case-folded) within the district, the first such unit in tree order;
+// none when the tree holds no such facility under a health area.
+std::optional<std::string> area_of_facility(std::string_view facility_name, std::string_view district_name);
 
 // ---------------------------------------------------------------------------
 // Expected facilities and the non-vaccinating list
@@ -250,6 +255,14 @@ std::optional<AgeBand> age_band(std::optional<std::string_view> text);
 // category first, else from the element name).
 bool counts_as_routine(std::string_view indicator, std::optional<std::string_view> element_name,
                        std::optional<std::string_view> category_name);
+
+// Whether a value of an antigen's element is a dose given on that antigen's
+// own line, in any age band, strategy or population (what the vaccine stock
+// was used for): every routine dose, and the rest of the line's categories,
+// but not a line that restates doses of that line (the vulnerable
+// populations among them, a catch-up band in the element name, MR2 and
+// RTSS4 apart).
+bool counts_as_given(std::string_view indicator, std::optional<std::string_view> element_name);
 
 // The element tables of the other figures, in test order.
 const std::vector<std::pair<std::string, std::string>>& ACTIVITY_PATTERNS();

@@ -309,6 +309,23 @@ int facilities_of_area(std::string_view area_name, std::string_view district_nam
     return count;
 }
 
+std::optional<std::string> area_of_facility(std::string_view facility_name, std::string_view district_name) {
+    const auto tree = read_indexed_tree();
+    const std::string wanted = base::casefold(base::strip(facility_name));
+    const std::string district = wanted_district(district_name);
+    for (const Unit& u : tree->units) {
+        if (!has_level(u, 5) || !u.parent || base::casefold(base::strip(u.name_as_text)) != wanted) continue;
+        auto parent = tree->by_id.find(*u.parent);
+        if (parent == tree->by_id.end()) continue;
+        const Unit& area = tree->units[parent->second];
+        if (!has_level(area, 4) || !in_district(*tree, area, district)) continue;
+        std::string name = area.name_as_text;
+        if (auto at = name.find("AS "); at != std::string::npos) name.erase(at, 3);
+        return base::strip(name);
+    }
+    return std::nullopt;
+}
+
 std::string folded_name(std::string_view name) { return base::casefold(base::strip(name)); }
 
 std::set<std::string> non_vaccinating() {

@@ -1,6 +1,6 @@
 // The priority-action slides: one bullet per correction the run's figures
 // name (facilities without data, thin reporting, Penta 3 coverage, Penta 3
-// above Penta 1, same-contact gaps, Penta given above consumed), group by
+// above Penta 1, same-contact gaps, doses given above consumed), group by
 // group, seven bullets to a slide.
 #include <algorithm>
 #include <cctype>
@@ -13,6 +13,7 @@
 #include "office/table_pages.hpp"
 #include "legacy/epi_report/deck/lookups.hpp"
 #include "legacy/epi_report/deck/slides.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/model/contacts.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
@@ -136,26 +137,20 @@ void contact_actions(const std::vector<std::string>& facility_units, const epi_c
     }
 }
 
+// Each vaccine of a unit whose doses given exceed the quantity used: the
+// cells the vaccine-management slides read "To validate" for that reason.
 void stock_actions(const Context& ctx, const std::vector<std::string>& facility_units,
-                   const epi_contacts::CountOf& contact_value, std::vector<std::string>& actions) {
-    const base::OrderedMap<epi_data::Stock>& stock = is_regional(ctx) ? ctx.model.district_stock
-                                                                      : ctx.model.facility_stock;
-    const std::string vaccine = "Penta";
-    for (const std::string& unit : facility_units) {
-        const epi_data::Stock* held = stock.find(unit);
-        if (!held) continue;
-        const epi_data::StockBucket* bucket = held->find(vaccine);
-        if (!bucket) continue;
-        const std::optional<double> used = bucket->flow("used");
-        if (!used || *used == 0) continue;
-        // Penta 1 alone counts as given, never the later doses.
-        const std::optional<double> given = contact_value(unit, "Penta1");
-        if (!given || *given == 0 || !(*given > *used)) continue;
-        actions.push_back(T(unit + ": " + vaccine + " doses given exceed doses consumed. Reconcile the stock card with "
-                                                    "the register.",
-                            unit + " : doses " + vaccine +
-                                " administr\u00e9es sup\u00e9rieures aux doses consomm\u00e9es. Rapprocher la fiche de stock du "
-                                "registre."));
+                   std::vector<std::string>& actions) {
+    const auto lookups = epi_reference_tables::wastage_lookups(ctx.model, is_regional(ctx));
+    for (const auto& found : epi_reference_tables::given_above_used(facility_units, lookups)) {
+        const std::string figures = formatting::num(found.given);
+        const std::string used = formatting::num(found.used);
+        actions.push_back(T(found.unit + ": " + found.vaccine + " doses given exceed doses consumed (" + figures +
+                                " given, " + used + " used). Reconcile the stock card with the register.",
+                            found.unit + " : doses " + found.vaccine +
+                                " administr\u00e9es sup\u00e9rieures aux doses consomm\u00e9es (" + figures +
+                                " administr\u00e9es, " + used +
+                                " utilis\u00e9es). Rapprocher la fiche de stock du registre."));
     }
 }
 
@@ -178,7 +173,7 @@ void _priority_actions(Deck& deck, const Context& ctx) {
     thin_reporting(ctx, actions);
     penta3_actions(grid, units, actions);
     contact_actions(facility_units, contact_value, actions);
-    stock_actions(ctx, facility_units, contact_value, actions);
+    stock_actions(ctx, facility_units, actions);
     if (actions.empty())
         actions.push_back(T("No correction was identified from this period's figures.",
                             "Aucune correction identifi\u00e9e \u00e0 partir des chiffres de la p\u00e9riode."));

@@ -118,18 +118,13 @@ GridHelpers _grid_helpers(const Context& ctx) {
         // Every field prorated, population stocks included.
         return prorated_lookup_value(&area->values, field, held->month_count());
     };
-    helpers.completeness_of = [held](const std::string& unit) -> Value {
-        const std::string wanted = base::casefold(unit);
-        std::set<std::string_view> members;
-        for (const auto& [facility, area] : held->model.facility_area)
-            if (base::casefold(area) == wanted) members.insert(facility);
-        if (members.empty()) return std::nullopt;
-        double received = 0;
-        for (const auto& [month, reporting] : held->model.reporting_facilities)
-            for (const auto facility : reporting) received += members.contains(facility) ? 1 : 0;
-        const double expected = static_cast<double>(members.size()) * held->month_count();
-        if (expected == 0) return std::nullopt;
-        return received / expected * 100.0;
+    // An area's completeness counts the reports the district's does: those
+    // of every expected facility filed under it, a silent one included.
+    auto counted = std::make_shared<std::optional<epi_data::AreaReports>>();
+    helpers.completeness_of = [held, counted](const std::string& unit) -> Value {
+        if (!*counted) *counted = epi_data::counted_by_area(held->model, held->scope);
+        const auto reports = epi_data::area_reports(held->model, **counted, unit);
+        return reports ? reports->share() : std::nullopt;
     };
     return helpers;
 }

@@ -36,16 +36,6 @@ ref::ActivityOf activity_lookup(const Context& ctx) {
     };
 }
 
-ref::UnitStockOf stock_lookup(const Context& ctx) {
-    const auto& records = is_regional(ctx) ? ctx.model.district_stock : ctx.model.facility_stock;
-    return [&records](const std::string& unit, const std::string& key) -> std::optional<ref::StockRecord> {
-        const epi_data::Stock* held = records.find(unit);
-        if (!held) return ref::StockRecord{};
-        const epi_data::StockBucket* bucket = held->find(key);
-        return bucket ? ref::stock_record(*bucket) : ref::StockRecord{};
-    };
-}
-
 void strategy_slide(Deck& deck, const Context& ctx, std::string_view title, std::string_view key,
                     std::string_view plan_label, std::string_view done_label) {
     const ref::Grid grid =
@@ -172,21 +162,18 @@ void _unvaccinated_slide(Deck& deck, const Context& ctx) {
 }
 
 void _vaccine_management_slides(Deck& deck, const Context& ctx) {
-    const bool regional = is_regional(ctx);
-    const GridHelpers grid_of = _grid_helpers(ctx);
-    // A district deck's rows are facilities: their own doses.
-    const ref::UnitAntigenValue doses_of =
-        regional ? grid_of.value_of
-                 : ref::UnitAntigenValue([&model = ctx.model](const std::string& unit, const std::string& antigen) {
-                       return model.facility(unit, antigen);
-                   });
+    // A district deck's rows are facilities, a regional one's districts:
+    // each unit's own stock and every dose it gave.
+    const ref::WastageLookups lookups = ref::wastage_lookups(ctx.model, is_regional(ctx));
     const TableNotes notes{
-        .note = T("Wastage is the quantity consumed less the doses recorded, over the quantity consumed. Where more "
+        .note = T("Wastage is the quantity consumed less the doses recorded, over the quantity consumed; the doses "
+                  "recorded are every dose given of the vaccine, at any age, in any strategy and population. Where more "
                   "doses were recorded as given than as consumed, or where a facility's stock card closed a month "
                   "below zero (more used than held), the cell reads \"To validate\": a figure to check with the "
                   "unit, not a wastage rate.",
                   "La perte est la quantit\u00e9 consomm\u00e9e moins les doses enregistr\u00e9es, rapport\u00e9e \u00e0 la "
-                  "quantit\u00e9 consomm\u00e9e. Quand plus de doses sont enregistr\u00e9es comme administr\u00e9es que "
+                  "quantit\u00e9 consomm\u00e9e ; les doses enregistr\u00e9es sont toutes les doses du vaccin "
+                  "administr\u00e9es, \u00e0 tout \u00e2ge, dans toute strat\u00e9gie et population. Quand plus de doses sont enregistr\u00e9es comme administr\u00e9es que "
                   "consomm\u00e9es, ou quand la fiche de stock d'une formation se cl\u00f4t sous z\u00e9ro un mois (plus "
                   "utilis\u00e9 que d\u00e9tenu), la case indique \"\u00c0 valider\" : un chiffre \u00e0 v\u00e9rifier avec "
                   "l'unit\u00e9, et non un taux de perte."),
@@ -200,9 +187,8 @@ void _vaccine_management_slides(Deck& deck, const Context& ctx) {
     };
     std::vector<Part> parts;
     const auto units = _facility_units(ctx);
-    const auto stock = stock_lookup(ctx);
     for (const auto& page : ref::MANAGEMENT_PAGES()) {
-        const ref::Grid grid = ref::vaccine_management_grid(units, stock, doses_of, page.groups);
+        const ref::Grid grid = ref::vaccine_management_grid(units, lookups.stock_of, lookups.doses_of, page.groups);
         auto next = grid.rows.begin();
         for (const std::size_t count : deck.table_pages(grid.headers, grid.rows, notes)) {
             const auto end = next + static_cast<std::ptrdiff_t>(count);

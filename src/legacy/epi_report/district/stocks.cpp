@@ -296,6 +296,7 @@ void stock_part(const report_context::Context& ctx, Lines& lines) {
                                         "ci-dessous, \u00e0 partir de la section stocks du rapport mensuel."));
     detail::append(lines, formatting::table(grid.headers, grid.rows, stock_caption(ctx)));
     detail::append(lines, narrative::to_validate_note(grid.rows));
+    detail::append(lines, findings::stock_left_out(model.stock_left_out, false));
     detail::append(lines, findings::below_zero_facilities(model.facility_stock));
     base::OrderedMap<double> by_facility;
     for (const auto& [facility, store] : model.facility_stock)

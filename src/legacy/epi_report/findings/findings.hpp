@@ -121,6 +121,10 @@ std::string _remainder(std::size_t total, std::size_t shown, std::string_view jo
 // facility -> its stock), each with its vaccines' closings and months, the
 // first four named and how many more; none when no card did.
 Lines below_zero_facilities(const base::OrderedMap<epi_data::Stock>& by_facility);
+// The facilities whose stock rows the model left out (`left_out`: facility
+// -> its district), having sent no report in the period: each named, with
+// its district where `with_district`; none when there is none.
+Lines stock_left_out(const base::OrderedMap<std::string>& left_out, bool with_district);
 // The same for a region: the facility-months below zero counted by
 // district (`by_district`: district -> its stock), the first four named.
 Lines below_zero_districts(const base::OrderedMap<epi_data::Stock>& by_district);

@@ -1,7 +1,9 @@
 // The problem list of the data-quality review: one facility's problems month
 // by month (no report; else negative dropouts, same-contact gaps, antigens
-// left blank, outliers; then a stock card closing below zero), the table of a district's facilities or the counts
-// by district and month for the region, and the section around it.
+// left blank, outliers; then a stock card closing below zero; over the
+// period, doses given above doses used), the table of a district's
+// facilities or the counts by district and month for the region, and the
+// section around it.
 #include <algorithm>
 #include <array>
 #include <optional>
@@ -228,10 +230,28 @@ ProblemTable problem_table(const report_context::Context& ctx, const Cache& pars
         return table;
     }
 
-    for (const std::string& facility : folded_order(facilities))
+    // A facility's doses given above its quantity used is a figure of the
+    // period, not of one month: its row stands under the period's label,
+    // after the facility's months.
+    const auto wastage = epi_reference_tables::wastage_lookups(model, false);
+    for (const std::string& facility : folded_order(facilities)) {
         for (Problem& problem : problems_of(model, facility, past.of(facility), groups))
             table.rows.push_back({facility, periods::label(problem.month, ctx.lang), std::move(problem.problem),
                                   std::move(problem.figures), std::move(problem.correction)});
+        std::string figures;
+        for (const auto& found : epi_reference_tables::given_above_used({facility}, wastage))
+            figures += (figures.empty() ? "" : "; ") + found.vaccine + " " +
+                       T(formatting::num(found.given) + " given, " + formatting::num(found.used) + " used",
+                         formatting::num(found.given) + " administr\u00e9es, " + formatting::num(found.used) +
+                             " utilis\u00e9es");
+        if (!figures.empty())
+            table.rows.push_back({facility, label,
+                                  T("Doses given above doses used",
+                                    "Doses administr\u00e9es sup\u00e9rieures aux doses utilis\u00e9es"),
+                                  figures,
+                                  T("Reconcile the stock card with the register",
+                                    "Rapprocher la fiche de stock du registre")});
+    }
     table.header = {T("Health facility", "Formation sanitaire"), T("Month", "Mois"), T("Problem", "Probl\u00e8me"),
                     T("Figures", "Chiffres"), T("Correction", "Correction")};
     table.caption = T("Data quality problems by facility and month, " + label,

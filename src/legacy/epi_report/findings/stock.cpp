@@ -220,6 +220,27 @@ Lines below_zero_facilities(const base::OrderedMap<epi_data::Stock>& by_facility
             "probl\u00e8mes de qualit\u00e9 des donn\u00e9es.");
 }
 
+Lines stock_left_out(const base::OrderedMap<std::string>& left_out, bool with_district) {
+    std::vector<std::string> names;
+    for (const auto& [facility, district] : left_out)
+        names.push_back(with_district && !district.empty() ? facility + " (" + district + ")" : facility);
+    if (names.empty()) return {};
+    const double count = static_cast<double>(names.size());
+    const std::string named = _named(names, names.size());
+    return narrative::note(
+        "The opening and closing stock leave out " + std::to_string(names.size()) + " " +
+            narrative::agree(count, "facility that sent no report in the period and whose stock card",
+                             "facilities that sent no report in the period and whose stock cards") +
+            " moved in none of the period's months: the " +
+            narrative::agree(count, "balance it carries dates", "balances they carry date") + " from before the period. " +
+            named + ".",
+        "Les stocks initial et final laissent de c\u00f4t\u00e9 " + std::to_string(names.size()) + " " +
+            narrative::agree(count, "formation sans rapport sur la p\u00e9riode dont la fiche de stock",
+                             "formations sans rapport sur la p\u00e9riode dont les fiches de stock") +
+            " " + narrative::agree(count, "n'a boug\u00e9", "n'ont boug\u00e9") + " aucun mois : " +
+            narrative::agree(count, "son solde date", "leurs soldes datent") + " d'avant la p\u00e9riode. " + named + ".");
+}
+
 Lines below_zero_districts(const base::OrderedMap<epi_data::Stock>& by_district) {
     Figures counts;
     double total = 0.0;

@@ -219,20 +219,13 @@ AreaHelpers area_helpers(const report_context::Context& ctx) {
     helpers.target_of = [held, target_in = helpers.target_in](const std::string& area, const std::string& field) {
         return target_in(held->model.area_district(area), area, field);
     };
-    helpers.completeness_of = [held](const std::string& area) -> Value {
-        const double expected =
-            static_cast<double>(epi_config::facilities_of_area(held->model.keys.area_name(area),
-                                                               held->model.area_district(area))) *
-            held->month_count();
-        if (expected == 0) return std::nullopt;
-        const std::string wanted = base::casefold(area);
-        std::set<std::string_view> facilities;
-        for (const auto& [facility, facility_area] : held->model.facility_area)
-            if (base::casefold(facility_area) == wanted) facilities.insert(facility);
-        double received = 0;
-        for (const auto& [month, reporting] : held->model.reporting_facilities)
-            for (const auto facility : reporting) received += facilities.contains(facility) ? 1 : 0;
-        return received / expected * 100.0;
+    // An area's completeness counts the reports the scope's does: those of
+    // every expected facility filed under it, a silent one included.
+    auto counted = std::make_shared<std::optional<epi_data::AreaReports>>();
+    helpers.completeness_of = [held, counted](const std::string& area) -> Value {
+        if (!*counted) *counted = epi_data::counted_by_area(held->model, held->scope);
+        const auto reports = epi_data::area_reports(held->model, **counted, area);
+        return reports ? reports->share() : std::nullopt;
     };
     return helpers;
 }

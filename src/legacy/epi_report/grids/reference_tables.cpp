@@ -100,12 +100,14 @@ std::string _zero_share(Value count, Value base) {
     return std::string(share > 10 ? formatting::RED : formatting::GREEN) + formatting::pct(share, 1);
 }
 
+bool given_above_used(Value used, Value given) { return used && *used != 0 && given && *given > *used; }
+
 std::string _wastage(Value used, Value given) {
     if (!used || *used == 0 || !given) return dash();
-    const double rate = (*used - *given) / *used * 100;
     // More doses given than used is no wastage rate but a stock or a dose
     // count to check with the unit: the cell says so, on the band's red.
-    if (rate < 0) return formatting::to_validate_cell();
+    if (given_above_used(used, given)) return formatting::to_validate_cell();
+    const double rate = (*used - *given) / *used * 100;
     // The same exact rounding as fnum, without its grouping: one text in
     // both languages.
     return std::string(formatting::rag_wastage(rate)) + base::format_fixed(rate, 0);

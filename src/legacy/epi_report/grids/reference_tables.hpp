@@ -353,6 +353,33 @@ using StockOf = std::function<std::optional<StockRecord>(const std::string& key)
 // that closed below zero reads "To validate", the total's too.
 Grid vaccine_management_grid(const std::vector<std::string>& districts, const UnitStockOf& stock_of,
                              const UnitAntigenValue& doses_of, const std::vector<VaccineGroup>& vaccines);
+// The stock and the doses a unit's wastage is read from: a facility's own
+// (a district's documents) or a district's (the regional ones). The doses
+// are every dose the unit gave (epi_data::doses_given): all of them used the
+// vaccine, whatever the child's age, the strategy or the population.
+struct WastageLookups {
+    UnitStockOf stock_of;
+    UnitAntigenValue doses_of;
+};
+WastageLookups wastage_lookups(const epi_data::Model& model, bool districts);
+// The doses of a vaccine group given at a unit: the sum of its antigens
+// present, none when none is.
+Value group_doses(const std::string& unit, const UnitAntigenValue& doses_of, const VaccineGroup& group);
+// More doses given than the stock card says were used: no wastage rate but
+// a figure to validate (what _wastage reads as "To validate").
+bool given_above_used(Value used, Value given);
+// One vaccine of one unit whose doses given exceed its quantity used.
+struct GivenAboveUsed {
+    std::string unit;
+    std::string vaccine;  // the group's label in the report language
+    double used = 0;
+    double given = 0;
+};
+// Those of the units, unit by unit, the vaccine groups of every page of
+// MANAGEMENT_PAGES in page order: each cell of the vaccine-management
+// slides that reads "To validate" for that reason, and only those.
+std::vector<GivenAboveUsed> given_above_used(const std::vector<std::string>& units, const WastageLookups& lookups);
+
 // One row per vaccine key with its six movements; no total row. A closing
 // built on a month that closed below zero reads "To validate".
 Grid stock_grid(const std::vector<std::string>& vaccines, const StockOf& stock_of);

@@ -30,6 +30,42 @@ StockRecord stock_record(const epi_data::StockBucket& bucket) {
     return record;
 }
 
+WastageLookups wastage_lookups(const epi_data::Model& model, bool districts) {
+    const auto& records = districts ? model.district_stock : model.facility_stock;
+    WastageLookups lookups;
+    lookups.stock_of = [&records](const std::string& unit, const std::string& key) -> std::optional<StockRecord> {
+        const epi_data::Stock* held = records.find(unit);
+        if (!held) return StockRecord{};
+        const epi_data::StockBucket* bucket = held->find(key);
+        return bucket ? stock_record(*bucket) : StockRecord{};
+    };
+    lookups.doses_of = [&model, districts](const std::string& unit, const std::string& antigen) {
+        return epi_data::doses_given(model, unit, antigen, districts);
+    };
+    return lookups;
+}
+
+Value group_doses(const std::string& unit, const UnitAntigenValue& doses_of, const VaccineGroup& group) {
+    Value doses;
+    for (const auto antigen : group.antigens) doses = _acc(doses, doses_of(unit, std::string(antigen)));
+    return doses;
+}
+
+std::vector<GivenAboveUsed> given_above_used(const std::vector<std::string>& units, const WastageLookups& lookups) {
+    std::vector<GivenAboveUsed> found;
+    for (const auto& unit : units)
+        for (const auto& page : MANAGEMENT_PAGES())
+            for (const auto& group : page.groups) {
+                const Value used = movement(lookups.stock_of(unit, std::string(group.key)), "used");
+                const Value given = group_doses(unit, lookups.doses_of, group);
+                if (!given_above_used(used, given)) continue;
+                const std::string label =
+                    group.label_fr.empty() ? std::string(group.label) : i18n::T(group.label, group.label_fr);
+                found.push_back({unit, label, *used, *given});
+            }
+    return found;
+}
+
 bool built_on_negative_stock(const std::optional<StockRecord>& record) {
     return movement(record, "closed_below_zero").value_or(0.0) > 0;
 }
@@ -60,8 +96,7 @@ Grid vaccine_management_grid(const std::vector<std::string>& districts, const Un
             const auto record = stock_of(unit, std::string(group.key));
             const Value used = movement(record, "used");
             const bool below_zero = built_on_negative_stock(record);
-            Value doses;
-            for (const auto antigen : group.antigens) doses = _acc(doses, doses_of(unit, std::string(antigen)));
+            const Value doses = group_doses(unit, doses_of, group);
             used_totals[g] = _acc(used_totals[g], used);
             doses_totals[g] = _acc(doses_totals[g], doses);
             if (below_zero) total_below_zero[g] = true;

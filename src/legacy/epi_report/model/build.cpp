@@ -23,6 +23,10 @@
 // (collect.cpp). Then the present and absent months, the reporting figures
 // and the stock cards.
 //
+// A facility that reported no dose in the period and whose card records no
+// movement in it has its stock rows left out (the balance they carry dates
+// from before the period), named in stock_left_out.
+//
 // DoseMap, dose_map, each_dose_map and mark_reporting below are that rule as
 // code and build() follows them; after it comes the machinery that applies
 // the rule fast, then the month and year totals of one antigen.
@@ -235,10 +239,21 @@ public:
         return found->second;
     }
 
+    // Whether a dose row of the antigen numbered `number` is a dose given
+    // on the antigen's own line (epi_config::counts_as_given).
+    bool given(const ingest::ValueRow& row, int number) {
+        const ingest::Name element = cache_.element(row);
+        auto found = given_.find(element);
+        if (found == given_.end())
+            found = given_.emplace(element, epi_config::counts_as_given(name(number), cache_.maybe(element))).first;
+        return found->second;
+    }
+
 private:
     const ingest::Cache& cache_;
     detail::DoseClasses& memo_;
     std::unordered_map<std::uint64_t, std::string> bands_;
+    std::unordered_map<ingest::Name, bool> given_;
 };
 
 // Doses summed by antigen number, the antigens in the order they first came.
@@ -403,17 +418,29 @@ std::set<std::string> add_rows(Model& model, ingest::Cache& cache, const std::ve
     DoseMaps maps;
     Place at;
     OtherRows other_rows(model, &classes_of(cache));
+    // The other rows are filed once every dose is read: a stock card is the
+    // period's only at a facility that reported in it.
+    std::vector<const ingest::ValueRow*> others;
     for (const ingest::ValueRow* row : rows) {
         const int antigen = doses.counted(*row);
         if (antigen < 0) {
             const int left_out = doses.antigen(cache.element(*row));
             if (left_out < 0) {
-                other_rows.collect(*row);
+                others.push_back(row);
                 continue;
             }
             // A dose row outside the routine rule counts in no total.
             double& held = entry(entry(model.doses_left_out, doses.name(left_out)), doses.band(*row));
             held += row->value;
+            // A dose of another band, strategy or population on the
+            // antigen's own line still used vaccine at its facility and
+            // district: the stock's wastage reads it.
+            if (!doses.given(*row, left_out)) continue;
+            const std::string_view antigen_name = doses.name(left_out);
+            if (const std::string_view facility = model.keys.facility(cache, *row); !facility.empty())
+                _add(entry(model.facility_doses_left_out, facility), antigen_name, row->value);
+            if (const std::string_view district = cache.text(cache.district(*row)); !district.empty())
+                _add(entry(model.district_doses_left_out, district), antigen_name, row->value);
             continue;
         }
         if (!at.holds(cache, *row)) {
@@ -424,6 +451,16 @@ std::set<std::string> add_rows(Model& model, ingest::Cache& cache, const std::ve
     }
     at.flush(maps, doses);
     maps.write(model, doses);
+    // A facility that sent no report in the period (no dose row in any of
+    // its months) and whose card moved in none of them carries a balance
+    // from before the period.
+    std::unordered_set<std::string_view> moved;
+    for (const ingest::ValueRow* row : others)
+        if (other_rows.moves_stock(*row)) moved.insert(model.keys.facility(cache, *row));
+    other_rows.leave_out_stock_of([&model, &moved](std::string_view facility) {
+        return model.facilities.find(facility) == nullptr && !moved.contains(facility);
+    });
+    for (const ingest::ValueRow* row : others) other_rows.collect(*row);
     return seen_months;
 }
 

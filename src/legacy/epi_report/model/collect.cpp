@@ -72,7 +72,7 @@ detail::NonDoseClasses& OtherRows::classes() {
     return *model_.non_dose_classes;
 }
 
-void OtherRows::collect(const ingest::ValueRow& row) {
+std::pair<const OtherRows::Element*, const OtherRows::Category*> OtherRows::classes_of_row(const ingest::ValueRow& row) {
     detail::NonDoseClasses& c = classes();
     auto& by_names = shared_ ? shared_->by_names : own_by_names_;
     const ingest::Name element = cache_.element(row);
@@ -81,7 +81,19 @@ void OtherRows::collect(const ingest::ValueRow& row) {
     if (found == by_names.end())
         found = by_names.emplace(names, std::pair{&c.element(cache_.text(element)), &c.category(cache_.text(row.category))})
                     .first;
-    file(row, *found->second.first, *found->second.second);
+    return found->second;
+}
+
+bool OtherRows::moves_stock(const ingest::ValueRow& row) {
+    const auto [element, category] = classes_of_row(row);
+    // A month's need is a figure of the plan, not of the card.
+    return element->kind == detail::NonDoseClasses::Kind::stock && category->movement &&
+           !detail::is_level(*category->movement) && *category->movement != "ordered";
+}
+
+void OtherRows::collect(const ingest::ValueRow& row) {
+    const auto [element, category] = classes_of_row(row);
+    file(row, *element, *category);
 }
 
 void OtherRows::collect(const ingest::ValueRow& row, std::string_view element, std::string_view category) {
@@ -139,6 +151,13 @@ void OtherRows::file(const ingest::ValueRow& row, const Element& e, const Catego
             const std::optional<std::string>& movement = category.movement;
             if (!movement) return;  // a card line the report does not read
             meet(row, e);
+            // A card of a facility that sent no report in the period holds a
+            // balance from before it, not the period's.
+            if (silent_ && !facility_key_.empty() && silent_(facility_key_)) {
+                if (!model_.stock_left_out.find(facility_key_))
+                    model_.stock_left_out.set(std::string(facility_key_), std::string(district_text_));
+                return;
+            }
             const auto& buckets = levels(buckets_, model_.district_stock, model_.facility_stock, model_.stocks);
             if (!detail::is_level(*movement)) {
                 for (StockBucket* bucket : buckets)

@@ -5,6 +5,7 @@
 // its own) looked up once for the run.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -93,6 +94,16 @@ public:
     // classified through them; without, through the model's own.
     explicit OtherRows(Model& model, ingest::ModelClasses* shared = nullptr);
 
+    // From here on, the stock rows of a facility (its key) for which
+    // `silent` holds are left out of every level, the facility named in
+    // model.stock_left_out under its district.
+    void leave_out_stock_of(std::function<bool(std::string_view facility)> silent) { silent_ = std::move(silent); }
+
+    // Whether the row is a stock card's movement of the month: a quantity
+    // received, used or lost, or days out of stock (not a balance, not the
+    // month's need).
+    bool moves_stock(const ingest::ValueRow& row);
+
     // _collect_other of a row of model.cache, by its own element and category.
     void collect(const ingest::ValueRow& row);
     void collect(const ingest::ValueRow& row, std::string_view element, std::string_view category);
@@ -102,6 +113,8 @@ private:
     using Category = detail::NonDoseClasses::Category;
     detail::NonDoseClasses& classes();
     void file(const ingest::ValueRow& row, const Element& element, const Category& category);
+    // The row's element and category classes, each pair of names asked once.
+    std::pair<const Element*, const Category*> classes_of_row(const ingest::ValueRow& row);
     // The entries of the row's facility, district and element, looked up
     // again when the row is of another facility or element than the one
     // before. (Only a new key moves the entries of a map, and within such a
@@ -110,6 +123,7 @@ private:
 
     Model& model_;
     const ingest::Cache& cache_;
+    std::function<bool(std::string_view facility)> silent_;
     ingest::ModelClasses* shared_;
     std::unordered_map<std::uint64_t, std::pair<const Element*, const Category*>> own_by_names_;
 

@@ -235,6 +235,18 @@ struct Model {
     // of every total (another band, catch-up, vulnerable or nomadic), so a
     // section can say what its counts do not hold.
     base::OrderedMap<base::OrderedMap<double>> doses_left_out;        // 41
+    // Facility (district) -> antigen -> those of its own rows that are doses
+    // given on the antigen's own line (epi_config::counts_as_given): with
+    // its counted doses, every dose the unit gave, which is what its vaccine
+    // stock was used for (doses_given).
+    base::OrderedMap<Doses> facility_doses_left_out;                  // 42
+    base::OrderedMap<Doses> district_doses_left_out;                  // 43
+    // Facility -> its district ("" for none): the facilities that reported
+    // no dose in the period and whose card records no movement in it (no
+    // quantity received, used or lost, no day out of stock): their stock
+    // rows are left out of every level, since the balance they carry dates
+    // from before the period; in the order first met.
+    base::OrderedMap<std::string> stock_left_out;                     // 44
 
     // The loaded cache the model was built from: raw_values points at its
     // rows, so the model keeps it alive (none for a record made by hand).
@@ -294,6 +306,13 @@ struct Model {
 private:
     std::shared_ptr<ingest::Names> names_ = std::make_shared<ingest::Names>();
 };
+
+// Every dose of an antigen given in the period, whatever its age band,
+// strategy or population: the routine doses the totals count and the other
+// doses of the antigen's own line the routine rule leaves out. `unit` is a facility key, or a district (matched
+// without regard to case) when `district` holds; none when the unit gave no
+// dose of the antigen at all.
+std::optional<double> doses_given(const Model& model, std::string_view unit, std::string_view antigen, bool district);
 
 // Children of the target with no Penta1: target − Penta1 total; none when
 // either is missing or more doses were given than the target allows.
@@ -443,6 +462,20 @@ CountedReports counted(const MonthReports& months);
 CountedReports counted_reports(const Model& model, std::string_view scope);
 // The same month by month, one per month of model.months.
 std::vector<CountedReports> counted_by_month(const Model& model, std::string_view scope);
+// The health area a facility's reports count under: the area of its dose
+// rows (a key of the model's areas), else the one the org-unit tree files
+// it under in its district (a name); "" when neither says.
+std::string facility_area_of(const Model& model, std::string_view facility);
+// The reports of each health area's completeness, as the scope's: the month
+// reports of the scope's expected facilities filed under the area
+// (facility_area_of), a silent facility as much as one that reported,
+// added. Keyed by the area's join key (epi_config::key_name) and its
+// district, case-folded.
+using AreaReports = std::map<std::pair<std::string, std::string>, CountedReports>;
+AreaReports counted_by_area(const Model& model, std::string_view scope);
+// A health-area key's entry of those; none when no expected facility is
+// filed under it.
+std::optional<CountedReports> area_reports(const Model& model, const AreaReports& counted, std::string_view area_key);
 // Month by month, the share of the reports the scope expected that were
 // received (counted_by_month); a month that expected none is left out, and
 // the list is empty when the scope has no expected facility.

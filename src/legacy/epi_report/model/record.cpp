@@ -78,6 +78,23 @@ std::optional<double> Model::dropout(std::string_view first, std::string_view la
     return (*start - *end) / *start * 100.0;
 }
 
+std::optional<double> doses_given(const Model& model, std::string_view unit, std::string_view antigen, bool district) {
+    const auto held = [&](const base::OrderedMap<Doses>& map) -> std::optional<double> {
+        if (!district) return look_up(map, unit, antigen);
+        const std::string wanted = base::casefold(unit);
+        for (const auto& [name, doses] : map)
+            if (base::casefold(name) == wanted) {
+                const double* value = doses.find(antigen);
+                return value ? std::optional<double>(*value) : std::nullopt;
+            }
+        return std::nullopt;
+    };
+    const std::optional<double> counted = held(district ? model.districts : model.facilities);
+    const std::optional<double> left_out = held(district ? model.district_doses_left_out : model.facility_doses_left_out);
+    if (!counted && !left_out) return std::nullopt;
+    return counted.value_or(0.0) + left_out.value_or(0.0);
+}
+
 std::optional<double> zero_dose(const Model& model, std::optional<double> target) {
     const auto given = model.total("Penta1");
     if (!target || !given) return std::nullopt;

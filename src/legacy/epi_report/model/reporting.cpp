@@ -5,6 +5,7 @@
 
 #include "base/text_hash.hpp"
 #include "base/unicode.hpp"
+#include "legacy/epi_report/config/config.hpp"
 #include "legacy/epi_report/model/model.hpp"
 
 namespace corvane::legacy::epi_report::epi_data {
@@ -208,6 +209,50 @@ CountedReports counted_reports(const Model& model, std::string_view scope) {
         out.received += month.received;
     }
     return out;
+}
+
+std::string facility_area_of(const Model& model, std::string_view facility) {
+    if (const std::string* own = model.facility_area.find(facility); own && !own->empty()) return *own;
+    const std::string* district = home_district(model, facility);
+    if (!district) return {};
+    return epi_config::area_of_facility(model.keys.facility_name(facility), *district).value_or(std::string());
+}
+
+namespace {
+
+// An area's place in AreaReports: its name's join key and its district.
+std::pair<std::string, std::string> area_place(std::string_view area_name, std::string_view district) {
+    return {epi_config::key_name(area_name), base::casefold(district)};
+}
+
+}  // namespace
+
+AreaReports counted_by_area(const Model& model, std::string_view scope) {
+    AreaReports out;
+    const std::vector<std::string> facilities = model.expected_facilities(scope);
+    const std::vector<MonthReports> reports = month_reports(model, facilities);
+    for (std::size_t i = 0; i < facilities.size(); ++i) {
+        const std::string area = facility_area_of(model, facilities[i]);
+        if (area.empty()) continue;
+        // An area of the facility's dose rows is a key of the model's, named
+        // and placed as its rows give it; the tree's is a name in the
+        // facility's district.
+        const std::string* rows_area = model.facility_area.find(facilities[i]);
+        const bool keyed = rows_area && !rows_area->empty();
+        const std::string* home = home_district(model, facilities[i]);
+        const std::string district = keyed ? model.area_district(area) : (home ? *home : std::string());
+        CountedReports& counted = out[area_place(keyed ? model.keys.area_name(area) : area, district)];
+        const CountedReports own = epi_data::counted(reports[i]);
+        counted.expected += own.expected;
+        counted.received += own.received;
+    }
+    return out;
+}
+
+std::optional<CountedReports> area_reports(const Model& model, const AreaReports& counted, std::string_view area_key) {
+    const auto found = counted.find(area_place(model.keys.area_name(area_key), model.area_district(area_key)));
+    if (found == counted.end()) return std::nullopt;
+    return found->second;
 }
 
 std::vector<std::pair<std::string, double>> facility_month_rates(const Model& model, std::string_view scope) {

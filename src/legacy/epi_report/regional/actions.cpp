@@ -1,5 +1,5 @@
 // Sections 9 to 11 of the regional report: the priority action plan (one row
-// per district whose Penta 3 coverage or reporting needs attention, then the
+// per district whose Penta 3 coverage, reporting or vaccine use needs attention, then the
 // data-quality findings to validate), the financial grids and the sign-off.
 #include <array>
 #include <string>
@@ -10,6 +10,7 @@
 #include "core/render/markdown.hpp"
 #include "legacy/epi_report/district/stocks_to_actions.hpp"
 #include "legacy/epi_report/findings/quality.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/regional/regional.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
@@ -66,6 +67,15 @@ std::vector<std::string> district_findings(const Context& ctx, const targets::Ta
         found.push_back(T("reporting completeness unavailable", "compl\u00e9tude des rapports indisponible"));
     else if (completeness->second < ACTION_OBJECTIVE)
         found.push_back(T("reporting below objective", "rapportage sous l'objectif"));
+    // The district's vaccines whose doses given exceed the quantity used,
+    // as its vaccine-management cells read them.
+    std::string above;
+    for (const auto& item :
+         epi_reference_tables::given_above_used({district}, epi_reference_tables::wastage_lookups(ctx.model, true)))
+        above += (above.empty() ? "" : ", ") + item.vaccine;
+    if (!above.empty())
+        found.push_back(T("doses given above doses used (" + above + ")",
+                          "doses administr\u00e9es sup\u00e9rieures aux doses utilis\u00e9es (" + above + ")"));
     return found;
 }
 

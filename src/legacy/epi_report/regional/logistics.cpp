@@ -181,6 +181,7 @@ Lines _logistics(const Context& ctx) {
                                     "Solde de cl\u00f4ture en fin de p\u00e9riode, cumul\u00e9 sur les formations de "
                                     "chaque district."));
     add_grid(lines, narrative::to_validate_note(stock_rows));
+    add_grid(lines, findings::stock_left_out(model.stock_left_out, true));
     add_grid(lines, findings::below_zero_districts(model.district_stock));
     // Every vaccine the region holds counts in the totals; the ones without
     // a column above are said apart, so the totals and the table agree.

@@ -486,7 +486,9 @@ TEST_F(EpiDeckActions, SameContactGapsAboveTheLimit) {
               "pas \u00e9t\u00e9 propos\u00e9, consigner le manque et planifier les doses manquantes.");
 }
 
-TEST_F(EpiDeckActions, PentaOneAgainstPentaUsedPerFacility) {
+// Every Penta dose given counts against the quantity used, whatever its dose
+// number: each vaccine of a facility that gave more than it used is listed.
+TEST_F(EpiDeckActions, DosesGivenAgainstTheQuantityUsedPerFacility) {
     use_tree({{"Dunor", {"CSI Alpha", "CSI Beta", "CSI Gamma", "CSI Quiet"}}});
     targets::Targets t;
     t.source = std::string(targets::MICROPLAN);
@@ -502,7 +504,7 @@ TEST_F(EpiDeckActions, PentaOneAgainstPentaUsedPerFacility) {
     };
     facility("CSI Alpha", 120, 0, 100);   // Penta 1 above used: listed
     facility("CSI Beta", 100, 0, 100);    // equal: not listed
-    facility("CSI Gamma", 50, 90, 60);    // only Penta 1 counts: not listed
+    facility("CSI Gamma", 50, 90, 60);    // 140 given: listed
     pptx::Deck deck;
     pptx::_priority_actions(deck, context_of(m, &t));
     const Bullets b = read_bullets(save_actions(deck, "actions-stock"));
@@ -510,13 +512,16 @@ TEST_F(EpiDeckActions, PentaOneAgainstPentaUsedPerFacility) {
     EXPECT_EQ(b.items[0],
               (Texts{"CSI Quiet: no EPI data for the period, and excluded from the figures. Confirm whether it "
                      "vaccinates; if it does not, add it to the non-vaccinating list.",
-                     "CSI Alpha: Penta doses given exceed doses consumed. Reconcile the stock card with the register."}));
+                     "CSI Alpha: Penta doses given exceed doses consumed (120 given, 100 used). Reconcile the stock card "
+                     "with the register.",
+                     "CSI Gamma: Penta doses given exceed doses consumed (140 given, 60 used). Reconcile the stock card "
+                     "with the register."}));
     const ReportLanguage french("fr");
     pptx::Deck fr_deck;
     pptx::_priority_actions(fr_deck, context_of(m, &t, "fr"));
     EXPECT_EQ(read_bullets(save_actions(fr_deck, "actions-stock-fr")).items[0][1],
-              "CSI Alpha : doses Penta administr\u00e9es sup\u00e9rieures aux doses consomm\u00e9es. Rapprocher la fiche de stock du "
-              "registre.");
+              "CSI Alpha : doses Penta administr\u00e9es sup\u00e9rieures aux doses consomm\u00e9es (120 administr\u00e9es, 100 "
+              "utilis\u00e9es). Rapprocher la fiche de stock du registre.");
 }
 
 // ---------------------------------------------------------------------------

@@ -212,10 +212,17 @@ TEST_F(EpiAreaHelpers, MissingExtractLeavesTheMicroplanAlone) {
     EXPECT_EQ(helpers.target_of("Upper Ridge", "pregnant_women"), std::nullopt);
 }
 
-TEST_F(EpiAreaHelpers, CompletenessCountsFacilityMonthsAgainstTheTree) {
+// An area's completeness counts the reports its district's does: each
+// expected facility filed under it owes one a month (DHIS2 gave no figure
+// here), received in a month it reported a dose.
+TEST_F(EpiAreaHelpers, CompletenessCountsTheReportsOfTheAreasExpectedFacilities) {
     auto model = model_of("Dunor", "2026Q1");
-    for (const char* f : {"CSI N1", "CSI N2", "CSI N3", "CSI N4"}) model.facility_area.set(f, "AS Nord");
-    model.facility_area.set("CSI N2", "as nord");  // the area's name compared case-folded
+    for (const char* f : {"CSI N1", "CSI N2", "CSI N3", "CSI N4", "CSI Other"}) {
+        model.facility_area.set(f, "AS Nord");
+        model.facility_district.set(f, "Dunor");
+        epi_data::entry(model.facilities, f).set("Penta1", 1);
+    }
+    model.facility_area.set("CSI N2", "as nord");  // the area's name compared by its join key
     model.facility_area.set("CSI Other", "AS Sud");
     const auto report = [&](const char* month, std::initializer_list<const char*> facilities) {
         epi_data::NameSet names;
@@ -228,11 +235,13 @@ TEST_F(EpiAreaHelpers, CompletenessCountsFacilityMonthsAgainstTheTree) {
     const auto ctx = corvane::testing::epi::context_of(model, nullptr);
     const auto helpers = ref::area_helpers(ctx);
 
-    // Four facilities of the tree (the closed one not counted) over three
-    // months: 12 expected, 10 received.
+    // Four facilities over three months: 12 expected, 10 received.
     const Value share = helpers.completeness_of("AS Nord");
     ASSERT_TRUE(share);
     EXPECT_DOUBLE_EQ(*share, 10.0 / 12.0 * 100.0);
     EXPECT_NEAR(*share, 83.3333, 1e-3);
-    EXPECT_EQ(helpers.completeness_of("AS Sud"), std::nullopt);  // unknown to the tree
+    const Value south = helpers.completeness_of("AS Sud");
+    ASSERT_TRUE(south);
+    EXPECT_DOUBLE_EQ(*south, 100.0 / 3.0);
+    EXPECT_EQ(helpers.completeness_of("AS Est"), std::nullopt);  // no expected facility under it
 }

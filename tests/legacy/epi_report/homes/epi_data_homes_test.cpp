@@ -148,8 +148,21 @@ TEST_F(EpiModelOnTheRegion, StockCardsShowTheirLevelsWhereTheyAddUp) {
         cards[{std::string(m.keys.facility(*parsed, *row)), *vaccine}].lines[*movement] += row->value;
     }
     ASSERT_FALSE(cards.empty());
-    std::size_t held = 0, broken = 0;
+    // A facility that sent no report and whose card did not move carries a
+    // balance from before the month: left out of the stock, and named.
+    std::set<std::string> moved;
+    for (const auto& [at, card] : cards)
+        for (const auto& [name, value] : card.lines)
+            if (name != "opening" && name != "closing" && name != "ordered") moved.insert(at.first);
+    std::size_t held = 0, broken = 0, left_out = 0;
     for (const auto& [at, card] : cards) {
+        const bool silent = m.facilities.find(at.first) == nullptr && !moved.contains(at.first);
+        EXPECT_EQ(m.stock_left_out.find(at.first) != nullptr, silent) << at.first;
+        if (silent) {
+            EXPECT_EQ(m.facility_stock.find(at.first), nullptr) << at.first;
+            ++left_out;
+            continue;
+        }
         const d::Stock* store = m.facility_stock.find(at.first);
         ASSERT_NE(store, nullptr) << at.first;
         const d::StockBucket* bucket = store->find(at.second);
@@ -172,9 +185,11 @@ TEST_F(EpiModelOnTheRegion, StockCardsShowTheirLevelsWhereTheyAddUp) {
             EXPECT_EQ(bucket->flow("received"), line("received"));
         }
     }
-    // The sample's cards all add up.
+    // The sample's cards all add up; the facilities that did not send the
+    // month's form enter their card's balance on the management form.
     EXPECT_GT(held, 1000u);
     EXPECT_EQ(broken, 0u);
+    EXPECT_GT(left_out, 0u);
 }
 
 }  // namespace

@@ -53,11 +53,25 @@ std::pair<int, int> check_cards(const epi_data::Model& m, ingest::Cache& cache) 
         else if (*movement == "closing") slot.second = slot.second.value_or(0) + row->value;
         else card.flows[*movement] += row->value;
     }
+    // The facilities whose card moved in the period (any vaccine's quantity
+    // received, used or lost, or days out of stock).
+    std::set<std::string> moved;
+    for (const auto& [key, card] : cards)
+        for (const auto& [name, value] : card.flows)
+            if (name != "ordered") moved.insert(key.first);
     int hold = 0, broken = 0;
     for (const auto& [key, card] : cards) {
         SCOPED_TRACE(key.first + " " + key.second);
         const epi_data::Stock* stock = m.facility_stock.find(key.first);
         const epi_data::StockBucket* bucket = stock ? stock->find(key.second) : nullptr;
+        // A facility that sent no report and whose card did not move carries
+        // a balance from before the period: left out, and named.
+        const bool silent = m.facilities.find(key.first) == nullptr && !moved.contains(key.first);
+        EXPECT_EQ(m.stock_left_out.find(key.first) != nullptr, silent);
+        if (silent) {
+            EXPECT_EQ(bucket, nullptr);
+            continue;
+        }
         if (bucket == nullptr) {
             ADD_FAILURE() << "no card";
             continue;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "legacy/epi_report/import/ingest_support.hpp"
+#include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/findings/ranking.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/model/model.hpp"
@@ -24,6 +25,8 @@ using Strings = std::vector<std::string>;
 namespace {
 
 constexpr const char* PENTA1_OLDER = "elPenta1122";  // Penta 1 at 12-23 months: no routine dose
+constexpr const char* PENTA1_VULNERABLE = "elPentaVul1";  // the vulnerable populations among them
+constexpr const char* FIXE_12_23 = "coFixe12231";  // the fixed strategy's 12-23 months
 constexpr const char* STOCK_PENTA = "elStockPent";
 constexpr const char* FRIDGES = "elFridge001";
 constexpr const char* AVANCEE = "coAvance001";
@@ -85,6 +88,7 @@ protected:
         put(m / "all_dataelements.json",
             R"J([{"id": "elPenta1001", "name": "RMA2024_4.2_34. Penta 1 (0-11 mois)"},)J"
             R"J( {"id": "elPenta1122", "name": "RMA2024_4.2_34. Penta 1 (12-23 mois)"},)J"
+            R"J( {"id": "elPentaVul1", "name": "RMA2024_4.2_34. Penta 1 - populations vuln\u00e9rables"},)J"
             R"J( {"id": "elBCG000001", "name": "RMA2024_4.2_23. BCG (0-11 mois)"},)J"
             R"J( {"id": "elStockPent", "name": "RMA2024_7.3_4. DTC-HepB-Hib"},)J"
             R"J( {"id": "elFridge001", "name": "RMA2024_4.7_72. Nombre de r\u00e9frig\u00e9rateurs fonctionnels"}])J");
@@ -92,7 +96,7 @@ protected:
             R"({"categoryOptionCombos": [{"id": "coFixe00001", "name": "Fixe"}, {"id": "coAvance001", "name": "Avanc\u00e9e"},)"
             R"( {"id": "coOpen00001", "name": "Stock au d\u00e9but du mois"}, {"id": "coRecv00001", "name": "Quantit\u00e9 re\u00e7ue"},)"
             R"( {"id": "coUsed00001", "name": "Quantit\u00e9 consomm\u00e9e"}, {"id": "coClose0001", "name": "Stock \u00e0 la fin du mois"},)"
-            R"( {"id": "coDefault01", "name": "default"}]})");
+            R"( {"id": "coDefault01", "name": "default"}, {"id": "coFixe12231", "name": "Strat\u00e9gie fixe, 12-23 mois"}]})");
         put(m / "orgunit_tree_LM.json", tree_json());
     }
 
@@ -541,6 +545,86 @@ TEST_F(EpiBuild, AFacilityMonthThatClosesBelowZeroIsMarkedWhereverItStands) {
     EXPECT_EQ(below, (std::vector<std::pair<std::string, std::string>>{{"202602", "Penta -51"}, {"202603", "Penta -8"}}));
     for (const dq::Problem& problem : dq::monthly_problems(m, "CSI Beta", {}))
         EXPECT_NE(problem.problem, "Stock below zero");
+}
+
+// Every dose given used the vaccine, whatever the child's age: CSI Alpha's
+// 10 Penta 1 at 0-11 months and 7 at 12-23 months against 16 used is more
+// given than used, a figure to validate on its cell and in the list of
+// problems (the catch-up line and the vulnerable populations' line restate
+// doses of the Penta 1 line: not counted again); CSI Beta's 20 used against
+// 10 + 2 given is a wastage of 40, and the district's 36 against 29 one of
+// 19. Counted over the routine doses alone, CSI Alpha read 38 and the
+// district 44.
+TEST_F(EpiBuild, WastageCountsEveryDoseGiven) {
+    const auto used = [](const char* unit, const char* value) { return v(STOCK_PENTA, "202601", unit, USED, value); };
+    const auto cache = cache_of(dose("202601", ALPHA, "10") + dose("202601", ALPHA, "7", FIXE_12_23) +
+                                v(PENTA1_OLDER, "202601", ALPHA, FIXE, "5") + v(PENTA1_VULNERABLE, "202601", ALPHA, FIXE, "3") +
+                                used(ALPHA, "16") + dose("202601", BETA, "10") + dose("202601", BETA, "2", FIXE_12_23) +
+                                used(BETA, "20"));
+    const auto m = epi_data::build(cache, "Dunor", "202601");
+    EXPECT_EQ(m.facility("CSI Alpha", "Penta1"), 10.0);
+    EXPECT_EQ(epi_data::doses_given(m, "CSI Alpha", "Penta1", false), 17.0);
+    EXPECT_EQ(epi_data::doses_given(m, "CSI Beta", "Penta1", false), 12.0);
+    EXPECT_EQ(epi_data::doses_given(m, "dunor", "Penta1", true), 29.0);
+    EXPECT_EQ(epi_data::doses_given(m, "CSI Alpha", "BCG", false), std::nullopt);
+
+    namespace ref = corvane::legacy::epi_report::epi_reference_tables;
+    const std::vector<ref::VaccineGroup> penta{{"Penta", "Penta", {"Penta1", "Penta2", "Penta3"}}};
+    const ref::WastageLookups facilities = ref::wastage_lookups(m, false);
+    const ref::Grid grid =
+        ref::vaccine_management_grid({"CSI Alpha", "CSI Beta"}, facilities.stock_of, facilities.doses_of, penta);
+    ASSERT_EQ(grid.rows.size(), 3u);
+    EXPECT_EQ(grid.rows[0], (Strings{"CSI Alpha", "16", "17", "{{R}}To validate"}));
+    EXPECT_EQ(grid.rows[1], (Strings{"CSI Beta", "20", "12", "{{Y}}40"}));
+    EXPECT_EQ(grid.rows[2], (Strings{std::string(ref::TOTAL_ROW), "36", "29", "{{Y}}19"}));
+    const auto listed = ref::given_above_used({"CSI Alpha", "CSI Beta"}, facilities);
+    ASSERT_EQ(listed.size(), 1u);
+    EXPECT_EQ(listed[0].unit, "CSI Alpha");
+    EXPECT_EQ(listed[0].vaccine, "Penta");
+    EXPECT_EQ(listed[0].used, 16.0);
+    EXPECT_EQ(listed[0].given, 17.0);
+    // The district's own cell, as the regional documents read it.
+    const ref::WastageLookups districts = ref::wastage_lookups(m, true);
+    const ref::Grid district = ref::vaccine_management_grid({"Dunor"}, districts.stock_of, districts.doses_of, penta);
+    EXPECT_EQ(district.rows[0], (Strings{"Dunor", "36", "29", "{{Y}}19"}));
+    EXPECT_TRUE(ref::given_above_used({"Dunor"}, districts).empty());
+}
+
+// A facility that sent no report in the period and whose card moved in none
+// of its months carries a balance from before it: CSI Beta's 41 is left out
+// of the district's opening and closing, and named; once its card records a
+// receipt it counts, report or not.
+TEST_F(EpiBuild, ABalanceFromBeforeThePeriodIsLeftOutAndNamed) {
+    const auto card = [](const char* unit, const char* combo, const char* value) {
+        return v(STOCK_PENTA, "202601", unit, combo, value);
+    };
+    const std::string alpha = dose("202601", ALPHA, "10") + card(ALPHA, OPENING, "100") + card(ALPHA, USED, "20") +
+                              card(ALPHA, CLOSING, "80");
+    struct Case {
+        const char* what;
+        std::string beta;
+        double opening, closing;
+        Pairs left_out;
+    };
+    const std::vector<Case> cases{
+        {"a balance alone", card(BETA, OPENING, "41") + card(BETA, CLOSING, "41"), 100, 80, {{"CSI Beta", "Dunor"}}},
+        {"a receipt", card(BETA, OPENING, "41") + card(BETA, RECEIVED, "5") + card(BETA, CLOSING, "46"), 141, 126, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto m = epi_data::build(cache_of(alpha + c.beta), "Dunor", "202601");
+        ASSERT_NE(m.stocks.find("Penta"), nullptr);
+        EXPECT_EQ(m.stocks.at("Penta").opening, c.opening);
+        EXPECT_EQ(m.stocks.at("Penta").closing, c.closing);
+        EXPECT_EQ(m.district_stock.at("Dunor").at("Penta").closing, c.closing);
+        Pairs left_out;
+        for (const auto& [facility, district] : m.stock_left_out) left_out.emplace_back(facility, district);
+        EXPECT_EQ(left_out, c.left_out);
+        EXPECT_EQ(m.facility_stock.find("CSI Beta") != nullptr, c.left_out.empty());
+        const auto note = corvane::legacy::epi_report::findings::stock_left_out(m.stock_left_out, false);
+        EXPECT_EQ(note.empty(), c.left_out.empty());
+        if (!note.empty()) EXPECT_NE(note.front().find("CSI Beta."), std::string::npos) << note.front();
+    }
 }
 
 }  // namespace

@@ -203,6 +203,27 @@ TEST_F(EpiCountedReports, AFacilityDhis2ExpectsCountsWhetherItReportedOrNot) {
     EXPECT_DOUBLE_EQ(d::facility_month_rates(m, "REGION")[0].second, 50.0);
 }
 
+// A health area's completeness counts the reports its district's does:
+// Yarrow's AS Maro holds the silent CSB Yarrow, which DHIS2 expected twice
+// (0 of 2, where the area's facilities with doses held none to count), and
+// AS Alpha and AS Beta their reporting facilities; the areas add up to the
+// region's 4 of 8.
+TEST_F(EpiCountedReports, AHealthAreaCountsItsSilentFacilities) {
+    d::Model m = reported();
+    // The dose rows file CSI Alpha under its area; the others, as CSB
+    // Yarrow, are filed where the tree puts them.
+    m.facility_area.set("CSI Alpha", "AS Alpha");
+    EXPECT_EQ(d::facility_area_of(m, "CSB Yarrow"), "Maro");
+    EXPECT_EQ(d::facility_area_of(m, "CSI Beta"), "Alpha");
+    EXPECT_EQ(d::facility_area_of(m, "CSI Alpha"), "AS Alpha");
+    const d::AreaReports areas = d::counted_by_area(m, "REGION");
+    EXPECT_EQ(areas, (d::AreaReports{{{"alpha", "dunor"}, {4, 3}}, {{"beta", "hollin"}, {2, 1}},
+                                     {{"maro", "yarrow"}, {2, 0}}}));
+    EXPECT_EQ(d::area_reports(m, areas, "AS Alpha"), (d::CountedReports{4, 3}));
+    const d::AreaReports yarrow = d::counted_by_area(m, "Yarrow");
+    EXPECT_EQ(yarrow, (d::AreaReports{{{"maro", "yarrow"}, {2, 0}}}));
+}
+
 // DHIS2 expects reports month by month: CSB Yarrow closed on 1 February,
 // so Yarrow's February figures expect none of it; Dunor's CSI Alpha, whose
 // form DHIS2 expected in January only, still sent doses in February; CSI
