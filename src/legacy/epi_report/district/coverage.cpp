@@ -302,7 +302,7 @@ Lines _coverage_by_area(const Context& ctx) {
                                         formatting::coverage_cell(one, target),
                                         formatting::num(three),
                                         formatting::coverage_cell(three, target),
-                                        formatting::dropout_cell(one, three)};
+                                        epi_reference_tables::penta_dropout_cell(one, three)};
     };
     for (const auto& area : names) {
         const Value target = ctx.area_target(area, "surviving_infants");

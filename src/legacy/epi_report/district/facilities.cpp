@@ -146,7 +146,7 @@ Lines by_facility(const report_context::Context& ctx) {
         const auto& unit_map = region ? model.facility_district : model.facility_area;
         const std::string* unit = unit_map.find(facility);
         rows.push_back({facility, unit ? *unit : formatting::dash(), formatting::num(p1), formatting::num(p3),
-                        formatting::dropout_cell(p1, p3), formatting::num(model.facility(facility, "MR1"))});
+                        epi_reference_tables::penta_dropout_cell(p1, p3), formatting::num(model.facility(facility, "MR1"))});
     }
     const std::vector<std::string> headers{T("Health facility", "Formation sanitaire"),
                                            region ? T("District", "District") : T("Health area", "Aire de sant\u00e9"),
