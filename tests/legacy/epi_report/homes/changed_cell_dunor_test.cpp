@@ -120,6 +120,15 @@ TEST(EpiChangedCellDunor, ADoseBelowZeroIsToValidateInTheCoverageSection) {
                                   line.find(area + " (SDOR") != std::string::npos || line.starts_with("| " + area + " |");
         EXPECT_TRUE(marked || !figure_of_it) << "changed, unmarked: " << line;
     }
+    // The facility's own rows: its Penta 1 and the dropout built on it.
+    const Texts whole = markdown_lines(built.markdown);
+    long facility_rows = 0;
+    for (const std::string& line : whole) {
+        if (!line.starts_with("| " + facility + " |") || !holds_digit(line)) continue;
+        const bool of_penta = std::find(before.begin(), before.end(), line) == before.end();
+        if (of_penta && line.find("To validate") != std::string::npos) ++facility_rows;
+    }
+    EXPECT_GE(facility_rows, 2) << "the facility's performance and dose rows";
     // The area's dropout is stated nowhere as a figure.
     for (const std::string& line : after) EXPECT_EQ(line.find(area + " (SDOR"), std::string::npos) << line;
 }
