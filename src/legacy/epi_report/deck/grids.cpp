@@ -11,6 +11,7 @@
 #include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
 #include "office/column_fit.hpp"
 #include "office/table_pages.hpp"
 #include "office/text_measure.hpp"
@@ -207,7 +208,7 @@ GridTexts grid_texts(const Deck& deck, const std::vector<std::string>& headers,
                 label = facilities ? *deck.facility_header : *deck.unit_header;
             }
         }
-        out.labels[c] = formatting::unbroken(std::move(label));
+        out.labels[c] = formatting::unbroken(epi_vocabulary::column_header(label));
     }
     out.values.assign(rows.size(), std::vector<std::string>(columns));
     for (std::size_t r = 0; r < rows.size(); ++r)

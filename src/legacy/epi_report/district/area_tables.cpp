@@ -210,7 +210,7 @@ Lines hpv(const report_context::Context& ctx) {
                            std::string(!grids::hpv_period_share_shown(ctx.month_count())
                                            ? ""
                                            : "La couverture est rapport\u00e9e \u00e0 la part de cette ann\u00e9e qui "
-                                             "tombe dans la p\u00e9riode, la colonne TARGET IN PERIOD \u00e0 "
+                                             "tombe dans la p\u00e9riode, la colonne CIBLE SUR LA P\u00c9RIODE \u00e0 "
                                              "c\u00f4t\u00e9. ") +
                            "Aucune source ne comporte de tranche masculine adolescente : la colonne gar\u00e7ons "
                            "reprend la m\u00eame tranche."));

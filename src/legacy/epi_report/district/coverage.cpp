@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/unicode.hpp"
+#include "core/render/markdown.hpp"
 #include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/district/context_and_coverage.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
@@ -56,6 +57,40 @@ std::string coverage_picture_path(const std::filesystem::path& png) {
     return std::string(generic.begin(), generic.end());
 }
 
+// Whether the health area (every area, for none) holds a counted dose
+// cell of the antigen below zero: its sums are then to validate.
+bool area_dose_below_zero(const Context& ctx, const std::string* area, std::string_view antigen) {
+    for (const epi_data::DoseBelowZero& cell : ctx.model.doses_below_zero) {
+        if (cell.antigen != antigen) continue;
+        const std::string* held = ctx.model.facility_area.find(cell.facility);
+        if (!area || (held && *held == *area)) return true;
+    }
+    return false;
+}
+
+// The note naming every counted dose cell below zero (facility, antigen,
+// month and value): no count of doses is below zero, so what is built on
+// it reads "To validate". None when no cell is.
+Lines doses_below_zero_note(const Context& ctx) {
+    Lines lines;
+    for (const epi_data::DoseBelowZero& cell : ctx.model.doses_below_zero) {
+        const std::string facility =
+            core::render::markdown::line_safe(ctx.model.keys.facility_name(cell.facility));
+        const std::string antigen = epi_vocabulary::label_of(cell.antigen);
+        const std::string month = periods::label(cell.month, ctx.lang);
+        const std::string value = formatting::num(cell.value);
+        append_lines(lines,
+                     narrative::note(antigen + " at " + facility + " in " + month + " reads " + value +
+                                         ": a count of doses below zero cannot be. Every figure built on it reads "
+                                         "\"To validate\" until the unit has corrected the monthly report.",
+                                     antigen + " \u00e0 " + facility + " en " + month + " vaut " + value +
+                                         " : un nombre de doses n\u00e9gatif est impossible. Chaque chiffre qui en "
+                                         "d\u00e9pend est \"\u00c0 valider\" jusqu'\u00e0 ce que l'unit\u00e9 "
+                                         "corrige le rapport mensuel."));
+    }
+    return lines;
+}
+
 }  // namespace
 
 Lines coverage_by_antigen(const Context& ctx) {
@@ -69,8 +104,14 @@ Lines coverage_by_antigen(const Context& ctx) {
         const auto field = targets::denominator_name(code);
         const Value target = field ? ctx.target(*field) : std::nullopt;
         std::string label = epi_vocabulary::label_of(code);
-        rows.push_back({label, formatting::num(doses), formatting::people(target),
-                        formatting::coverage_cell(doses, target), coverage_objective_cell()});
+        // A sum over a dose cell below zero is no count of doses: neither it
+        // nor the coverage built on it is read, charted or ranked.
+        const bool to_validate = ctx.model.dose_below_zero(code);
+        rows.push_back({label, to_validate ? formatting::to_validate_cell() : formatting::num(doses),
+                        formatting::people(target),
+                        to_validate ? formatting::to_validate_cell() : formatting::coverage_cell(doses, target),
+                        coverage_objective_cell()});
+        if (to_validate) continue;
         labels.push_back(std::move(label));
         values.push_back(formatting::coverage(doses, target));
     }
@@ -83,6 +124,7 @@ Lines coverage_by_antigen(const Context& ctx) {
                      narrative::src_both(ctx)));
     lines.push_back(formatting::colour_band_note());
     lines.emplace_back();
+    append_lines(lines, doses_below_zero_note(ctx));
 
     if (ctx.figures) {
         const auto png = ctx.figures->coverage_bars(
@@ -142,12 +184,20 @@ Lines _reference_coverage_matrix(const Context& ctx) {
     if (areas.empty()) return {};
     const auto helpers = epi_reference_tables::area_helpers(ctx);
     const epi_reference_tables::ScopeTotal district = epi_reference_tables::scope_total(ctx);
-    const auto grid = epi_reference_tables::district_coverage_grid(areas, helpers.value_of, helpers.target_of,
-                                                                   base::to_upper(ctx.scope), &district);
+    auto grid = epi_reference_tables::district_coverage_grid(areas, helpers.value_of, helpers.target_of,
+                                                             base::to_upper(ctx.scope), &district);
+    // Rows: the objectives, one an area, the district's total.
+    for (std::size_t r = 1; r < grid.rows.size(); ++r) {
+        const std::string* area = r <= areas.size() ? &areas[r - 1] : nullptr;
+        for (std::size_t c = 0; c < epi_reference_tables::DISTRICT_COVERAGE.size() && c + 1 < grid.rows[r].size(); ++c)
+            if (area_dose_below_zero(ctx, area, epi_reference_tables::DISTRICT_COVERAGE[c].key))
+                grid.rows[r][c + 1] = formatting::to_validate_cell();
+    }
     Lines lines{T("[[PAGE:LANDSCAPE]]", "[[PAGE:LANDSCAPE]]"), ""};
     append_lines(lines, formatting::table(grid.headers, grid.rows,
                                           T("Vaccination coverages by health area, " + ctx.period_label(),
                                             "Couvertures vaccinales par aire de sant\u00e9, " + ctx.period_label())));
+    append_lines(lines, narrative::to_validate_note(grid.rows));
     append_lines(lines, epi_reference_tables::unmatched_areas_note(ctx));
     lines.push_back(T("[[PAGE:PORTRAIT]]", "[[PAGE:PORTRAIT]]"));
     lines.emplace_back();
@@ -295,24 +345,31 @@ Lines _coverage_by_area(const Context& ctx) {
     std::vector<std::vector<std::string>> rows;
     std::vector<std::string> labels;
     std::vector<Value> values;
-    const auto row_of = [](std::string name, Value target, Value one, Value three) {
+    const auto below_zero = [&ctx](const std::string* area, std::string_view antigen) {
+        return area_dose_below_zero(ctx, area, antigen);
+    };
+    const auto row_of = [&below_zero](std::string name, const std::string* area, Value target, Value one,
+                                      Value three) {
+        const bool first = below_zero(area, "Penta1");
+        const bool last = below_zero(area, "Penta3");
+        const std::string validate = formatting::to_validate_cell();
         return std::vector<std::string>{std::move(name),
                                         formatting::people(target),
-                                        formatting::num(one),
-                                        formatting::coverage_cell(one, target),
-                                        formatting::num(three),
-                                        formatting::coverage_cell(three, target),
-                                        formatting::dropout_cell(one, three)};
+                                        first ? validate : formatting::num(one),
+                                        first ? validate : formatting::coverage_cell(one, target),
+                                        last ? validate : formatting::num(three),
+                                        last ? validate : formatting::coverage_cell(three, target),
+                                        first || last ? validate : epi_reference_tables::penta_dropout_cell(one, three)};
     };
     for (const auto& area : names) {
         const Value target = ctx.area_target(area, "surviving_infants");
         const Value one = ctx.model.area(area, "Penta1");
-        rows.push_back(row_of(area, target, one, ctx.model.area(area, "Penta3")));
+        rows.push_back(row_of(area, &area, target, one, ctx.model.area(area, "Penta3")));
         labels.push_back(area);
-        values.push_back(formatting::coverage(one, target));
+        values.push_back(below_zero(&area, "Penta1") ? Value() : formatting::coverage(one, target));
     }
-    rows.push_back(
-        row_of("**Total**", ctx.target("surviving_infants"), ctx.model.total("Penta1"), ctx.model.total("Penta3")));
+    rows.push_back(row_of("**Total**", nullptr, ctx.target("surviving_infants"), ctx.model.total("Penta1"),
+                          ctx.model.total("Penta3")));
     const std::string objective = coverage_objective_cell();
     rows.push_back({T("**Objective**", "**Objectif**"), "", "", objective, "", objective,
                     "<" + coverage_whole(sdor_limit()) + "%"});
@@ -327,9 +384,13 @@ Lines _coverage_by_area(const Context& ctx) {
     append_lines(lines, narrative::to_validate_note(rows));
 
     std::vector<findings::DropoutRow> dropouts;
-    for (const auto& area : epi_reference_tables::areas_of(ctx))
-        dropouts.push_back(
-            {area, "SDOR", area_dropout(ctx.model.area(area, "Penta1"), ctx.model.area(area, "Penta3"))});
+    for (const auto& area : epi_reference_tables::areas_of(ctx)) {
+        // A rate over a dose below zero is no rate: the table marks it.
+        const bool to_validate = below_zero(&area, "Penta1") || below_zero(&area, "Penta3");
+        dropouts.push_back({area, "SDOR",
+                            to_validate ? Value()
+                                        : area_dropout(ctx.model.area(area, "Penta1"), ctx.model.area(area, "Penta3"))});
+    }
     append_lines(lines, findings::dropout(dropouts, {{"SDOR", 7.0}}));
 
     if (ctx.figures) {
@@ -349,6 +410,8 @@ Lines _coverage_by_area(const Context& ctx) {
 Lines _lowest_coverage_areas(const Context& ctx, std::size_t show) {
     std::vector<std::pair<double, std::string>> ranked;
     for (auto& area : ctx.model.area_names()) {
+        // An area whose Penta 1 is to validate has no coverage to rank.
+        if (area_dose_below_zero(ctx, &area, "Penta1")) continue;
         const Value penta1 =
             formatting::coverage(ctx.model.area(area, "Penta1"), ctx.area_target(area, "surviving_infants"));
         if (penta1) ranked.emplace_back(*penta1, std::move(area));
@@ -371,12 +434,15 @@ Lines _lowest_coverage_areas(const Context& ctx, std::size_t show) {
         for (const std::string_view code : epi_vocabulary::DOSE_ORDER) {
             const auto field = targets::denominator_name(code);
             const Value target = field ? ctx.area_target(area, *field) : std::nullopt;
-            row.push_back(formatting::coverage_cell(ctx.model.area(area, code), target));
+            row.push_back(area_dose_below_zero(ctx, &area, code)
+                              ? formatting::to_validate_cell()
+                              : formatting::coverage_cell(ctx.model.area(area, code), target));
         }
         rows.push_back(std::move(row));
     }
     Lines lines{T("[[PAGE:LANDSCAPE]]", "[[PAGE:LANDSCAPE]]"), ""};
     append_lines(lines, formatting::table(headers, rows, title, narrative::src_both(ctx)));
+    append_lines(lines, narrative::to_validate_note(rows));
     lines.push_back(T("[[PAGE:PORTRAIT]]", "[[PAGE:PORTRAIT]]"));
     lines.emplace_back();
     if (omitted > 0) {

@@ -48,8 +48,16 @@ Lines _facility_antigen_matrix(const report_context::Context& ctx, const std::ve
     rows.reserve(shown.size());
     for (const auto& facility : shown) {
         std::vector<std::string> row{facility};
-        for (const auto code : epi_vocabulary::DOSE_ORDER)
-            row.push_back(formatting::num(facility_dose(ctx.model, facility, code)));
+        for (const auto code : epi_vocabulary::DOSE_ORDER) {
+            // A sum over a dose cell below zero is no count of doses.
+            const bool to_validate =
+                std::any_of(ctx.model.doses_below_zero.begin(), ctx.model.doses_below_zero.end(),
+                            [&](const epi_data::DoseBelowZero& cell) {
+                                return cell.facility == facility && cell.antigen == code;
+                            });
+            row.push_back(to_validate ? formatting::to_validate_cell()
+                                      : formatting::num(facility_dose(ctx.model, facility, code)));
+        }
         rows.push_back(std::move(row));
     }
     const std::string period = ctx.period_label();
@@ -58,6 +66,7 @@ Lines _facility_antigen_matrix(const report_context::Context& ctx, const std::ve
                                             T("Doses by health facility and antigen, " + period,
                                               "Doses par formation sanitaire et antig\u00e8ne, " + period),
                                             narrative::src_dhis2(ctx)));
+    detail::append(lines, narrative::to_validate_note(rows));
     lines.insert(lines.end(), {PORTRAIT, ""});
     detail::append(
         lines, formatting::truncation_note(static_cast<long long>(shown.size()), static_cast<long long>(names.size())));
@@ -145,8 +154,20 @@ Lines by_facility(const report_context::Context& ctx) {
         const Value p3 = model.facility(facility, "Penta3");
         const auto& unit_map = region ? model.facility_district : model.facility_area;
         const std::string* unit = unit_map.find(facility);
-        rows.push_back({facility, unit ? *unit : formatting::dash(), formatting::num(p1), formatting::num(p3),
-                        formatting::dropout_cell(p1, p3), formatting::num(model.facility(facility, "MR1"))});
+        // A dose cell below zero is no count: what is built on it reads
+        // "To validate".
+        const auto below_zero = [&](std::string_view antigen) {
+            for (const epi_data::DoseBelowZero& cell : model.doses_below_zero)
+                if (cell.facility == facility && cell.antigen == antigen) return true;
+            return false;
+        };
+        const std::string validate = formatting::to_validate_cell();
+        const bool first = below_zero("Penta1");
+        const bool last = below_zero("Penta3");
+        rows.push_back({facility, unit ? *unit : formatting::dash(), first ? validate : formatting::num(p1),
+                        last ? validate : formatting::num(p3),
+                        first || last ? validate : epi_reference_tables::penta_dropout_cell(p1, p3),
+                        below_zero("MR1") ? validate : formatting::num(model.facility(facility, "MR1"))});
     }
     const std::vector<std::string> headers{T("Health facility", "Formation sanitaire"),
                                            region ? T("District", "District") : T("Health area", "Aire de sant\u00e9"),
@@ -170,7 +191,11 @@ Lines by_facility(const report_context::Context& ctx) {
         for (const auto& measure : epi_reference_tables::DROPOUTS) {
             const Value started = model.facility(name, measure.first);
             const Value finished = model.facility(name, measure.last);
-            if (started && *started != 0 && finished)
+            const bool to_validate = std::any_of(
+                model.doses_below_zero.begin(), model.doses_below_zero.end(), [&](const epi_data::DoseBelowZero& cell) {
+                    return cell.facility == name && (cell.antigen == measure.first || cell.antigen == measure.last);
+                });
+            if (started && *started != 0 && finished && !to_validate)
                 // Scaled before the division, so that 7 of 100 is exactly 7.0.
                 dropouts.push_back({name, std::string(measure.name), (*started - *finished) * 100.0 / *started});
         }

@@ -294,8 +294,14 @@ void stock_part(const report_context::Context& ctx, Lines& lines) {
                                         "the monthly report's stock section.",
                                         "Les stocks de vaccins et de consommables sont pr\u00e9sent\u00e9s dans le tableau "
                                         "ci-dessous, \u00e0 partir de la section stocks du rapport mensuel."));
-    detail::append(lines, formatting::table(grid.headers, grid.rows, stock_caption(ctx)));
-    detail::append(lines, narrative::to_validate_note(grid.rows));
+    // A vaccine named in words is named in the report language.
+    std::vector<std::vector<std::string>> rows = grid.rows;
+    for (auto& row : rows)
+        if (!row.empty())
+            if (const auto french = epi_reference_tables::french_vaccine_name(row.front()))
+                row.front() = T(row.front(), *french);
+    detail::append(lines, formatting::table(grid.headers, rows, stock_caption(ctx)));
+    detail::append(lines, narrative::to_validate_note(rows));
     detail::append(lines, findings::stock_left_out(model.stock_left_out, false));
     detail::append(lines, findings::below_zero_facilities(model.facility_stock));
     base::OrderedMap<double> by_facility;

@@ -174,7 +174,7 @@ Lines by_unit_out(const base::OrderedMap<double>& by_unit, const Figures& out_un
             ", in vaccine-days. A unit can exceed the length of the period here, because each vaccine is counted "
             "separately.",
         "Cumul\u00e9es sur les vaccins" + with_fr + ", les ruptures p\u00e8sent surtout sur " + named +
-            ", en jours-vaccin. Une unit\u00e9 peut d\u00e9passer la dur\u00e9e de la p\u00e9riode, chaque vaccin \u00e9tant compte "
+            ", en jours-vaccin. Une unit\u00e9 peut d\u00e9passer la dur\u00e9e de la p\u00e9riode, chaque vaccin \u00e9tant compt\u00e9 "
             "s\u00e9par\u00e9ment.");
 }
 

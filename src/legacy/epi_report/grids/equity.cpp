@@ -149,9 +149,9 @@ formatting::Lines equity(const report_context::Context& ctx, std::string_view an
     for (const std::size_t d : districts_with(2)) {
         if (!upper.empty()) upper += ", ";
         upper += core::render::markdown::line_safe(districts[d]) + " (" +
-                 std::to_string(*by_district[d].find(EQUITY_BANDS[2].label)) + " HA)";
+                 std::to_string(*by_district[d].find(EQUITY_BANDS[2].label)) + i18n::T(" HA)", " AS)");
     }
-    if (upper.empty()) upper = "none";
+    if (upper.empty()) upper = i18n::T("none", "aucun");
     // With no district the share of districts over 100% is 0 ("0/0 (0%)").
     const std::string share_over =
         n == 0 ? "0" : base::format_fixed(static_cast<double>(over) / static_cast<double>(n) * 100, 0);

@@ -130,7 +130,7 @@ Lines hpv(const report_context::Context& ctx, const std::vector<std::string>& di
                "La cible des filles est la tranche des adolescentes de 10 \u00e0 14 ans du CIS, l'\u00e9quivalent le plus proche "
                "d'une cohorte de 10 \u00e0 13 ans port\u00e9e par les sources, utilis\u00e9e pour les deux sexes. La couverture est "
                "rapport\u00e9e \u00e0 la part de cette ann\u00e9e qui tombe dans la p\u00e9riode" +
-                   std::string(!hpv_period_share_shown(ctx.month_count()) ? "" : ", la colonne TARGET IN PERIOD \u00e0 c\u00f4t\u00e9") +
+                   std::string(!hpv_period_share_shown(ctx.month_count()) ? "" : ", la colonne CIBLE SUR LA P\u00c9RIODE \u00e0 c\u00f4t\u00e9") +
                    ". Aucune source ne porte de tranche masculine adolescente : la colonne gar\u00e7ons reprend la "
                    "m\u00eame tranche."));
     if (grid.missing_target) {
@@ -232,11 +232,13 @@ struct ZeroDoseSum {
     void add(Value target, Value penta1, Value penta3) {
         sum.started = _acc(sum.started, penta1);
         if (const Value under = minus(penta1, penta3); under && *under > 0) sum.under = _acc(sum.under, under);
+        else if (under && *under < 0) sum.under_to_validate = true;
         const Value zero = minus(target, penta1);
         if (!zero) return;
         sum.base = _acc(sum.base, target);
         if (*zero > 0) sum.count = _acc(sum.count, zero);
         else if (!sum.count) sum.count = 0.0;
+        if (*zero < 0) sum.count_to_validate = true;
     }
 };
 
@@ -280,6 +282,13 @@ Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAnti
     // zero-dose figure: a unit without Penta 1 has none, and its target
     // would lower the share as if its children were all reached.
     Value target_total, penta1_total, zero_total, under_total, zero_target;
+    // A row whose count is below zero (a red dash, a denominator to
+    // validate) counts as none in its total: the total carries its mark.
+    bool zero_to_validate = false, under_to_validate = false;
+    const auto marked = [](bool to_validate, std::string cell) {
+        if (!to_validate || cell == dash()) return cell;
+        return std::string(formatting::RED) + formatting::split_grade(cell).second;
+    };
     for (const auto& unit : districts) {
         const Value target = target_of(unit, "surviving_infants");
         const Value penta1 = value_of(unit, "Penta1");
@@ -288,6 +297,7 @@ Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAnti
         Value zero_base = target;
         Value under = minus(penta1, penta3);
         Value under_base = penta1;
+        bool zero_marked = false, under_marked = false;
         if (by_area) {
             // The unit's row is its own zero-dose table's total row: its own
             // target, both counts as its areas add them, and the zero-dose
@@ -297,21 +307,28 @@ Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAnti
             zero_base = areas.base;
             under = areas.under;
             under_base = areas.started;
+            zero_marked = areas.count_to_validate;
+            under_marked = areas.under_to_validate;
         }
         target_total = _acc(target_total, target);
         penta1_total = _acc(penta1_total, penta1);
         if (zero) zero_target = _acc(zero_target, zero_base);
         if (zero && *zero > 0) zero_total = _acc(zero_total, zero);
         if (under && *under > 0) under_total = _acc(under_total, under);
-        grid.rows.push_back({unit, num(target, 0), num(penta1), formatting::anomaly_cell(zero, 0),
-                             _zero_share(zero, zero_base), formatting::anomaly_cell(under, 0),
-                             _zero_share(under, under_base)});
+        zero_to_validate = zero_to_validate || zero_marked || (zero && *zero < 0);
+        under_to_validate = under_to_validate || under_marked || (under && *under < 0);
+        grid.rows.push_back({unit, num(target, 0), num(penta1), marked(zero_marked, formatting::anomaly_cell(zero, 0)),
+                             marked(zero_marked, _zero_share(zero, zero_base)),
+                             marked(under_marked, formatting::anomaly_cell(under, 0)),
+                             marked(under_marked, _under_share(under, under_base))});
     }
     // A district's own target, not its areas' sum: the one it has elsewhere.
     if (scope) target_total = scope->target("surviving_infants");
-    grid.rows.push_back({std::string(TOTAL_ROW), num(target_total, 0), num(penta1_total), num(zero_total, 0),
-                         _zero_share(zero_total, zero_target), num(under_total, 0),
-                         _zero_share(under_total, penta1_total)});
+    grid.rows.push_back({std::string(TOTAL_ROW), num(target_total, 0), num(penta1_total),
+                         marked(zero_to_validate, num(zero_total, 0)),
+                         marked(zero_to_validate, _zero_share(zero_total, zero_target)),
+                         marked(under_to_validate, num(under_total, 0)),
+                         marked(under_to_validate, _under_share(under_total, penta1_total))});
     return grid;
 }
 

@@ -86,13 +86,27 @@ Value _acc(Value total, Value value) {
     return *total + *value;
 }
 
+std::string_view dropout_grade(double rate, double limit) {
+    return rate <= limit ? formatting::GREEN : formatting::RED;
+}
+
+double dropout_limit(std::string_view name) {
+    for (const auto& rate : DROPOUTS)
+        if (rate.name == name) return rate.limit;
+    return DROPOUTS.front().limit;
+}
+
 std::string _dropout(Value first, Value last, double limit) {
     if (!first || !last || *first == 0) return dash();
-    const double rate = (*first - *last) / *first * 100;
+    // Scaled before the division, so that 7 of 100 is exactly 7.0 and sits
+    // at its limit, as the findings read it.
+    const double rate = (*first - *last) * 100 / *first;
     // More later doses than first doses is no dropout rate.
     if (rate < 0) return formatting::to_validate_cell();
-    return std::string(rate <= limit ? formatting::GREEN : formatting::RED) + formatting::pct(rate, 1);
+    return std::string(dropout_grade(rate, limit)) + formatting::pct(rate, 1);
 }
+
+std::string penta_dropout_cell(Value first, Value last) { return _dropout(first, last, dropout_limit("SDOR")); }
 
 std::string _zero_share(Value count, Value base) {
     if (!count || !base || *base == 0 || *count <= 0) return dash();
@@ -101,6 +115,12 @@ std::string _zero_share(Value count, Value base) {
 }
 
 bool given_above_used(Value used, Value given) { return used && *used != 0 && given && *given > *used; }
+
+std::string _under_share(Value count, Value base) {
+    if (!count || !base || *base == 0 || *count <= 0) return dash();
+    const double share = *count * 100 / *base;
+    return std::string(dropout_grade(share, dropout_limit("SDOR"))) + formatting::pct(share, 1);
+}
 
 std::string _wastage(Value used, Value given) {
     if (!used || *used == 0 || !given) return dash();

@@ -153,10 +153,23 @@ std::string _graded(Value value, double objective);
 // A running total: an absent figure leaves it unchanged, so a total no
 // figure reached stays absent.
 Value _acc(Value total, Value value);
-// (first - last) / first * 100: blue below 0, green to the limit, red above.
+// The one colour of a dropout rate, whichever table, slide or chart prints
+// it: green up to its limit, red above (a rate below zero is no rate, and
+// its cell reads "To validate").
+std::string_view dropout_grade(double rate, double limit);
+// The limit of the `DROPOUTS` rate of that name (the Penta 1 to Penta 3
+// rate's for a name the list does not hold).
+double dropout_limit(std::string_view name);
+// (first - last) / first * 100 graded by dropout_grade; below 0 "To validate".
 std::string _dropout(Value first, Value last, double limit);
+// The Penta 1 to Penta 3 dropout, on its limit.
+std::string penta_dropout_cell(Value first, Value last);
 // The share of children missed: red above 10, green otherwise.
 std::string _zero_share(Value count, Value base);
+// The share of the children who began the schedule and did not finish it:
+// the Penta 1 to Penta 3 dropout, so graded as it is; a dash when none is
+// counted.
+std::string _under_share(Value count, Value base);
 // (used - given) / used * 100 as a whole number with no separator, on the
 // wastage band; more doses given than used reads "To validate" on its red.
 std::string _wastage(Value used, Value given);
@@ -457,6 +470,10 @@ struct ZeroDose {
     Value base;
     Value under;
     Value started;
+    // An area's count below zero left out of `count` (or of `under`): the
+    // sum carries its mark.
+    bool count_to_validate = false;
+    bool under_to_validate = false;
     bool operator==(const ZeroDose&) const = default;
 };
 using ZeroDoseOf = std::function<ZeroDose(const std::string& unit)>;

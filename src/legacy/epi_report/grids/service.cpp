@@ -120,11 +120,11 @@ Grid strategy_grid(const std::vector<std::string>& districts, const ActivityOf& 
         done_sum += done.value_or(0.0);
         const Value average = facilities != 0 && done && *done != 0 ? Value(*done / facilities) : std::nullopt;
         grid.rows.push_back({unit, num(facilities), num(planned), num(done),
-                             formatting::standard_cell(formatting::coverage(done, planned), 1), num(average, 1)});
+                             formatting::rate_cell(formatting::coverage(done, planned), 1), num(average, 1)});
     }
     const Value average = facility_sum != 0 ? Value(done_sum / facility_sum) : std::nullopt;
     grid.rows.push_back({std::string(TOTAL_ROW), num(facility_sum), num(planned_sum), num(done_sum),
-                         formatting::standard_cell(formatting::coverage(done_sum, planned_sum), 1), num(average, 1)});
+                         formatting::rate_cell(formatting::coverage(done_sum, planned_sum), 1), num(average, 1)});
     return grid;
 }
 

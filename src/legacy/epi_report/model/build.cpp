@@ -448,6 +448,9 @@ std::set<std::string> add_rows(Model& model, ingest::Cache& cache, const std::ve
             seen_months.emplace(cache.text(cache.month(*row)));
         }
         at.add(antigen, row->value);
+        if (row->value < 0)
+            model.doses_below_zero.push_back({std::string(model.keys.facility(cache, *row)), doses.name(antigen),
+                                              std::string(cache.text(cache.month(*row))), row->value});
     }
     at.flush(maps, doses);
     maps.write(model, doses);

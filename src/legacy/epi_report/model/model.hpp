@@ -118,6 +118,16 @@ struct StockBucket {
 };
 using Stock = base::OrderedMap<StockBucket>;  // vaccine -> bucket
 
+// One facility's dose cell below zero: a count of doses cannot be, so
+// every figure built on its antigen is to validate.
+struct DoseBelowZero {
+    std::string facility;  // its key
+    std::string antigen;
+    std::string month;     // YYYYMM
+    double value = 0.0;
+    bool operator==(const DoseBelowZero&) const = default;
+};
+
 // ---------------------------------------------------------------- unit keys
 
 // The keys a model gives the facilities and health areas of its rows: the
@@ -247,6 +257,15 @@ struct Model {
     // rows are left out of every level, since the balance they carry dates
     // from before the period; in the order first met.
     base::OrderedMap<std::string> stock_left_out;                     // 44
+
+    // Every counted dose cell below zero, in the order the rows came.
+    std::vector<DoseBelowZero> doses_below_zero;
+    // Whether some counted dose of the antigen stands below zero.
+    bool dose_below_zero(std::string_view antigen) const {
+        for (const auto& cell : doses_below_zero)
+            if (cell.antigen == antigen) return true;
+        return false;
+    }
 
     // The loaded cache the model was built from: raw_values points at its
     // rows, so the model keeps it alive (none for a record made by hand).

@@ -145,7 +145,7 @@ Lines _actions_finance(const Context& ctx) {
                                                               {"Execution", "Ex\u00e9cution"}}),
                                                fixed_rows({{"GAVI/FPP", "GAVI/FPP"},
                                                            {"GAVI RSS", "GAVI RSS"},
-                                                           {"WHO", "WHO"},
+                                                           {"WHO", "OMS"},
                                                            {"UNICEF", "UNICEF"},
                                                            {"Government", "\u00c9tat"},
                                                            {"Other", "Autre"}},

@@ -165,7 +165,7 @@ struct DiseaseGrid {
 
 const std::array<DiseaseGrid, 4>& disease_grids() {
     static const std::array<DiseaseGrid, 4> grids{{
-        {"AFP", "AFP",
+        {"AFP", "PFA",
          {{{"Expected AFP cases", "Cas PFA attendus"},
            {"Reported", "Notifi\u00e9s"},
            {"Investigated within 48h", "Investigations sous 48h"},

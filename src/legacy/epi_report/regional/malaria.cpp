@@ -109,7 +109,7 @@ Lines _caught_up(const Context& /*ctx*/, const std::vector<std::string>& distric
         rows.push_back(std::move(row));
     }
     epi_sections3::detail::append(
-        lines, formatting::table({"HD", "BCG", "PENTA 1", "PENTA 3", "MR 1", "MR 2", T("Total caught up", "Total rattrape")},
+        lines, formatting::table({"HD", "BCG", "PENTA 1", "PENTA 3", "MR 1", "MR 2", T("Total caught up", "Total rattrap\u00e9")},
                                  rows,
                                  T("Number of Children Caught-up through Supported Activities",
                                    "Nombre d'enfants rattrap\u00e9s par les activit\u00e9s appuy\u00e9es")));

@@ -6,6 +6,7 @@
 #include "core/render/markdown.hpp"
 #include "legacy/epi_report/config/config.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
 
 namespace corvane::legacy::epi_report::formatting {
 
@@ -254,7 +255,10 @@ Lines table(const std::vector<std::string>& headers, const std::vector<std::vect
     Lines lines;
     lines.reserve(rows.size() + 6);
     if (caption && !caption->empty()) lines.push_back("*Table: " + markdown::line_safe(*caption) + "*");
-    lines.push_back(row_line(headers));
+    std::vector<std::string> named;
+    named.reserve(headers.size());
+    for (const auto& header : headers) named.push_back(epi_vocabulary::column_header(header));
+    lines.push_back(row_line(named));
     std::string separator = "|";
     for (std::size_t i = 0; i < headers.size(); ++i) separator += "---|";
     lines.push_back(std::move(separator));

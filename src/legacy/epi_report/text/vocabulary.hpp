@@ -61,6 +61,13 @@ inline constexpr std::array<std::string_view, 5> ACTIVITY_HEADER_FR{
 // code unchanged.
 std::string label_of(std::string_view code);
 
+// A column header of the reference grids in the report language. The grids
+// keep the EPI Unit's English column names, which the deck's layout and the
+// grids' own checks key on; a French document prints each through this one
+// glossary. A header it does not hold (already French, a code or a month)
+// comes back unchanged, in English runs always.
+std::string column_header(std::string_view header);
+
 // "# EPI DATA REVIEW REPORT — <SCOPE> — <PERIOD>" in the report language,
 // upper-cased over the whole character set, then an empty line.
 std::vector<std::string> title_block(const report_context::Context& ctx);

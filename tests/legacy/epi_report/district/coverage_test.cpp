@@ -382,7 +382,7 @@ TEST(EpiCoverageRules, TheAreaTableClosesOnTheScopesTotalAndTheObjective) {
     EXPECT_EQ(row_of(lines, "AS Beta")[6], DASH);  // Penta 1 of 0
     EXPECT_EQ(row_of(lines, "AS Gamma"), (Texts{"AS Gamma", DASH, "40", DASH, DASH, DASH, DASH}));
     EXPECT_EQ(row_of(lines, "**Total**"),
-              (Texts{"**Total**", "600", "500", "{{G}}83.3%", "450", "{{Y}}75.0%", "{{Y}}10.0%"}));
+              (Texts{"**Total**", "600", "500", "{{G}}83.3%", "450", "{{Y}}75.0%", "{{R}}10.0%"}));
     const auto rows = read_back(lines);
     EXPECT_EQ(rows.back(), (Texts{"**Objective**", "", "", "90%", "", "90%", "<7%"}));
     // A name holding "|" keeps one cell; a sentence holds it as it is.

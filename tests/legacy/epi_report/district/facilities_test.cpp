@@ -87,10 +87,11 @@ TEST(EpiByFacilitySection, DropoutCellsAgainstTheFindingsLimits) {
     const auto rows = read_back(lines);
     const auto cell = [&](const std::string& name) { return (*row_of(rows, name))[4]; };
     EXPECT_EQ(cell("F 5.0"), "{{G}}5.0%");
-    EXPECT_EQ(cell("F 6.0"), "{{Y}}6.0%");
-    EXPECT_EQ(cell("F 8.0"), "{{Y}}8.0%");
+    // Green up to the 7% limit the finding holds the rate against, red above.
+    EXPECT_EQ(cell("F 6.0"), "{{G}}6.0%");
+    EXPECT_EQ(cell("F 8.0"), "{{R}}8.0%");
     EXPECT_EQ(cell("F -5.0"), "{{R}}To validate");  // more Penta 3 than Penta 1
-    EXPECT_EQ(cell("F 7.0"), "{{Y}}7.0%");
+    EXPECT_EQ(cell("F 7.0"), "{{G}}7.0%");  // at its limit
     EXPECT_EQ(cell("F none"), DASH_TEXT);
     EXPECT_EQ(cell("F 100.0"), "{{R}}100.0%");
     EXPECT_EQ(cell("F zero"), DASH_TEXT);

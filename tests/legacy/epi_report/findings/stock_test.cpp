@@ -166,7 +166,7 @@ const std::vector<StockCase>& stock_cases() {
           "separately.",
           ""},
          {"Cumul\u00e9es sur les vaccins, les ruptures p\u00e8sent surtout sur CSI C (90), CSI B (40), CSI D (40), CSI E (12), "
-          "en jours-vaccin. Une unit\u00e9 peut d\u00e9passer la dur\u00e9e de la p\u00e9riode, chaque vaccin \u00e9tant compte s\u00e9par\u00e9ment.",
+          "en jours-vaccin. Une unit\u00e9 peut d\u00e9passer la dur\u00e9e de la p\u00e9riode, chaque vaccin \u00e9tant compt\u00e9 s\u00e9par\u00e9ment.",
           ""}},
         {"units at 0 only", {}, 3, {{"CSI A", 0}}, {}, {}},
     };
@@ -388,6 +388,6 @@ TEST_F(EpiFindingsStockModel, DistrictStockRows) {
                         "disponibles" +
                             OVER_FR_TAIL);
     EXPECT_EQ(lines[6], "Cumul\u00e9es sur les vaccins, les ruptures p\u00e8sent surtout sur CSI Beta (14), CSI Alpha (5), en "
-                        "jours-vaccin. Une unit\u00e9 peut d\u00e9passer la dur\u00e9e de la p\u00e9riode, chaque vaccin \u00e9tant compte "
+                        "jours-vaccin. Une unit\u00e9 peut d\u00e9passer la dur\u00e9e de la p\u00e9riode, chaque vaccin \u00e9tant compt\u00e9 "
                         "s\u00e9par\u00e9ment.");
 }

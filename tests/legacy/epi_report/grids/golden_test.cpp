@@ -80,7 +80,10 @@ protected:
             const auto back = read_back(table);
             EXPECT_EQ(back.size(), grid.rows.size() + 1) << caption;
             if (back.size() == grid.rows.size() + 1) {
-                EXPECT_EQ(back[0], as_written(grid.headers)) << caption;
+                // The grids' English column names, each in the report language.
+                Names named;
+                for (const auto& header : grid.headers) named.push_back(voc::column_header(header));
+                EXPECT_EQ(back[0], as_written(named)) << caption;
                 for (std::size_t i = 0; i < grid.rows.size(); ++i) {
                     EXPECT_EQ(back[i + 1], as_written(grid.rows[i])) << caption;
                     EXPECT_EQ(fmt::split_grade(back[i + 1].back()).second,

@@ -393,10 +393,12 @@ TEST(EpiUnvaccinatedGrid, Cases) {
     const std::string red_dash = "{{R}}\u2014";
     EXPECT_EQ(grid.rows[0], (Row{"Over", "1,000", "1,020", red_dash, DASH, "120", "{{R}}11.8%"}));
     EXPECT_EQ(grid.rows[1], (Row{"Short", "1,000", "800", "200", "{{R}}20.0%", red_dash, DASH}));
-    EXPECT_EQ(grid.rows[2], (Row{"Untargeted", DASH, "100", DASH, DASH, "10", "{{G}}10.0%"}));
+    // The share under-vaccinated is the Penta 1 to Penta 3 dropout, on its 7% limit.
+    EXPECT_EQ(grid.rows[2], (Row{"Untargeted", DASH, "100", DASH, DASH, "10", "{{R}}10.0%"}));
     EXPECT_EQ(grid.rows[3], (Row{"Fine", "100", "89", "11", "{{R}}11.0%", "9", "{{R}}10.1%"}));
-    // Totals add only counts above 0; every present target counts.
-    EXPECT_EQ(grid.rows[4], (Row{"LOWMARCH", "2,100", "2,009", "211", "{{R}}10.0%", "139", "{{G}}6.9%"}));
+    // Totals add only counts above 0; every present target counts. A row
+    // below zero (a red dash) counts as none, and the total carries its mark.
+    EXPECT_EQ(grid.rows[4], (Row{"LOWMARCH", "2,100", "2,009", "{{R}}211", "{{R}}10.0%", "{{R}}139", "{{R}}6.9%"}));
     // No positive zero-dose count: dashes.
     const auto none_short = ref::unvaccinated_grid({"Over"}, lookup(doses), lookup(infants));
     EXPECT_EQ(none_short.rows.back()[3], DASH);
@@ -435,7 +437,8 @@ TEST(EpiUnvaccinatedGrid, ADistrictRowCountedByAreaIsItsOwnTablesTotal) {
                                    [&](const std::string& field) { return lookup(infants)("Dunor", field); }};
     const auto own =
         ref::unvaccinated_grid({"Alpha", "Beta"}, lookup(area_doses), lookup(area_infants), nullptr, &district);
-    ASSERT_EQ(own.rows.back(), (Row{"LOWMARCH", "160", "150", "20", "{{R}}13.3%", "20", "{{R}}13.3%"}));
+    // Beta above both: its red dashes mark the totals they count as none.
+    ASSERT_EQ(own.rows.back(), (Row{"LOWMARCH", "160", "150", "{{R}}20", "{{R}}13.3%", "{{R}}20", "{{R}}13.3%"}));
 
     std::vector<ref::AreaZeroDoseRow> rows;
     for (const char* area : {"Alpha", "Beta"})
@@ -444,7 +447,7 @@ TEST(EpiUnvaccinatedGrid, ADistrictRowCountedByAreaIsItsOwnTablesTotal) {
     const ref::ZeroDoseOf by_area = ref::zero_dose_by_area(rows);
     const auto regional = ref::unvaccinated_grid({"Dunor"}, lookup(doses), lookup(infants), &by_area);
     EXPECT_EQ(Row(regional.rows[0].begin() + 1, regional.rows[0].end()), Row(own.rows.back().begin() + 1, own.rows.back().end()));
-    EXPECT_EQ(regional.rows.back(), (Row{"LOWMARCH", "160", "150", "20", "{{R}}13.3%", "20", "{{R}}13.3%"}));
+    EXPECT_EQ(regional.rows.back(), (Row{"LOWMARCH", "160", "150", "{{R}}20", "{{R}}13.3%", "{{R}}20", "{{R}}13.3%"}));
 }
 
 // ---------------------------------------------------------------------------

@@ -113,8 +113,8 @@ TEST(EpiStrategyGrid, RatesAveragesAndTotalsOfZero) {
         Row cells;
     };
     const Case cases[] = {
-        {0, {"Eighty", "4", "10", "8", "{{G}}80.0%", "2.0"}},
-        {1, {"Over", "3", "10", "12", "{{B}}120.0%", "4.0"}},
+        {0, {"Eighty", "4", "10", "8", "{{Y}}80.0%", "2.0"}},
+        {1, {"Over", "3", "10", "12", "{{G}}120.0%", "4.0"}},
         {2, {"Nothing done", "2", "10", "0", "{{R}}0.0%", D}},
         {3, {"Unplanned", "0", "0", "3", D, D}},  // no facility: no average
         {4, {"Only done", "2", D, "5", D, "2.5"}},

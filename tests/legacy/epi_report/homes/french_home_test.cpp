@@ -14,15 +14,22 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/files.hpp"
+#include "base/unicode.hpp"
 #include "legacy/epi_report/config/config.hpp"
 #include "legacy/epi_report/docx_keeps.hpp"
+#include "legacy/epi_report/generate_support.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/report.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/text/vocabulary.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
 
@@ -209,4 +216,160 @@ TEST(EpiFrenchHome, TheFrenchDocumentAndDeckAreWrittenInFrench) {
     // No heading or caption ends a page apart from what it introduces.
     for (const auto& doc : {*district.docx, *region.docx})
         EXPECT_EQ(t::epi::stranded_paragraphs(t::ooxml::Xml(doc, "word/document.xml")), Texts{}) << doc;
+}
+
+namespace {
+
+// The words of a text of two letters or more, lower-cased, accented
+// letters kept (a word is a run of letters of any script).
+std::vector<std::string> all_words(const std::string& text) {
+    std::vector<std::string> out;
+    std::string word;
+    const auto flush = [&] {
+        if (word.size() > 1) out.push_back(corvane::base::casefold(word));
+        word.clear();
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) {
+            word += static_cast<char>(c);
+        } else if (c >= 0xC3 && c <= 0xC5 && i + 1 < text.size()) {
+            // A Latin letter with an accent (U+00C0 to U+017F).
+            word += text.substr(i, 2);
+            ++i;
+        } else {
+            flush();
+        }
+    }
+    flush();
+    return out;
+}
+
+// Words French writes as English does, met in these documents: each was
+// read in its French sentence, where it is a French word.
+const std::set<std::string>& shared_words() {
+    static const std::set<std::string> words{
+        "abandon", "absence", "action", "actions", "contact", "contacts", "correction", "excursions", "figure",
+        "figures", "intervention", "investigation", "maximum", "minimum", "mois", "non", "notification",
+        "performance", "promptitude", "service", "site", "table", "villages", "administration", "an", "analyse", "budget", "cause", "causes", "central",
+        "communication", "date", "de", "description", "direction", "distribution", "district", "districts", "dose",
+        "doses", "en", "fax", "finance", "fixe", "format", "global", "identification", "important", "information",
+        "introduction", "justification", "le", "les", "local", "mobilisation", "national", "note", "notes", "objectif",
+        "observations", "on", "page", "pages", "plan", "plus", "population", "pour", "pratique", "programme", "promotion",
+        "public", "rang", "rapport", "region", "rubrique", "sanitaire", "signature", "source", "sources", "stock",
+        "stocks", "structure", "surveillance", "total", "totale", "totaux", "type", "validation", "vaccination",
+        "vaccinations", "version", "zone", "zones",
+    };
+    return words;
+}
+
+// The names that stay in both languages: the antigens' and the vaccines'
+// abbreviations, the datasets' and the dropout rates' short names, and the
+// systems the data come from.
+const std::set<std::string>& names_that_stay() {
+    static const std::set<std::string> names{
+        "bcg", "dhis", "dor", "gdor", "hepb", "hep", "hpv", "ipv", "mr", "mrdr", "opv", "pcv", "penta", "rota", "rtss",
+        "sdor", "td", "vap", "yf", "cis", "pev", "rma", "gas", "gavi", "unicef", "rss", "fpp",
+    };
+    return names;
+}
+
+// The words of an English document's tables: every header and every row's
+// label (the Markdown's tables for the Word document, the slides' tables
+// for the deck). The system's own English stands there, with the names of
+// the data, which the caller takes out.
+std::set<std::string> table_words(const fs::path& markdown, const std::optional<fs::path>& pptx) {
+    std::set<std::string> out;
+    const auto add = [&out](const std::string& text) {
+        for (std::string& word : all_words(text)) out.insert(std::move(word));
+    };
+    const Texts lines = corvane::testing::epi::generated::markdown_lines(markdown);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].starts_with("|")) continue;
+        const bool header = i + 1 < lines.size() && lines[i + 1].starts_with("|---");
+        if (lines[i].starts_with("|---")) continue;
+        const auto second = lines[i].find('|', 1);
+        add(header ? lines[i] : lines[i].substr(1, second == std::string::npos ? std::string::npos : second - 1));
+    }
+    if (pptx)
+        for (const std::string& name : ooxml::zip_names(*pptx)) {
+            if (!name.starts_with("ppt/slides/slide") || !name.ends_with(".xml")) continue;
+            const ooxml::Xml slide(*pptx, name);
+            for (xmlNodePtr table : slide.nodes("//a:tbl")) {
+                const auto rows = slide.nodes("a:tr", table);
+                for (std::size_t r = 0; r < rows.size(); ++r) {
+                    const auto cells = slide.nodes("a:tc", rows[r]);
+                    for (std::size_t c = 0; c < cells.size() && (r == 0 || c == 0); ++c)
+                        add(slide.str("string(.)", cells[c]));
+                }
+            }
+        }
+    return out;
+}
+
+// The letterhead's English column, which a document of either language
+// carries beside the French one.
+bool letterhead_english(const std::string& text, const std::string& scope) {
+    const std::string upper = corvane::base::to_upper(scope);
+    return text == "DAZARURE RI RIVAZIRI" || text == "Reruz \u2013 Ovov \u2013 Uduruzazed" ||
+           text == "RAREVEZI DO ZEROZI RUZURA" || text == "LOWMARCH REGIONAL DELEGATION FOR PUBLIC HEALTH" ||
+           text == "LOWMARCH REGION" || text == upper + " HD" || text == upper + " HEALTH DISTRICT";
+}
+
+// Every word of the names the data give: the facilities, health areas
+// and districts of the scope's model.
+std::set<std::string> data_names(const std::shared_ptr<corvane::legacy::epi_report::ingest_epi::Cache>& cache,
+                                 const std::string& scope) {
+    const auto model = corvane::legacy::epi_report::epi_data::build(cache, scope, "2026Q1");
+    std::set<std::string> out;
+    const auto add = [&out](std::string_view name) {
+        for (std::string& word : all_words(std::string(name))) out.insert(std::move(word));
+    };
+    for (const auto& name : model.facility_names()) add(name);
+    for (const auto& name : model.area_names()) add(name);
+    for (const auto& [district, uid] : corvane::legacy::epi_report::epi_vocabulary::_all_districts()) add(district);
+    add(scope);
+    // The region's own name, which its total rows carry.
+    add("Lowmarch");
+    return out;
+}
+
+}  // namespace
+
+// Every French document of one district and of the region (Hollin's report
+// and deck, the region's report) holds no English word: no word its English
+// twin prints that is not also French, a name the data give or one of the
+// abbreviations both languages use.
+TEST(EpiFrenchHome, NoEnglishWordInTheFrenchDocuments) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    const auto cache = t::epi::home_cache(t::epi::epi_region_home());
+    const fs::path out = t::own_output_dir("epi/french-words");
+    const t::epi::ReportsIn reports(out / "reports");
+
+    struct Build {
+        std::string scope;
+        std::vector<std::string> outputs;
+    };
+    const std::vector<Build> builds{{"Hollin", {"docx", "pptx"}}, {"REGION", {"docx"}}};
+    for (const Build& build : builds) {
+        const auto english = epi_report::generate(cache, build.scope, "2026Q1", "en", "microplan", false, build.outputs);
+        const auto french = epi_report::generate(cache, build.scope, "2026Q1", "fr", "microplan", false, build.outputs);
+        i18n::set_lang("en");
+        ASSERT_TRUE(english.docx && french.docx) << build.scope;
+        const std::set<std::string> names = data_names(cache, build.scope);
+        const std::set<std::string> english_words = table_words(english.markdown, english.pptx);
+        std::vector<std::pair<std::string, Texts>> documents{{build.scope + " document", document_texts(*french.docx)}};
+        if (french.pptx) documents.emplace_back(build.scope + " deck", deck_texts(*french.pptx));
+        for (const auto& [what, texts] : documents) {
+            write_texts(out / (build.scope + "_" + (what.ends_with("deck") ? "deck" : "document") + ".txt"), texts);
+            std::set<std::string> reported;
+            for (const std::string& text : texts)
+                for (const std::string& word : letterhead_english(text, build.scope) ? Texts{} : all_words(text)) {
+                    if (!english_words.contains(word) || shared_words().contains(word) ||
+                        names_that_stay().contains(word) || names.contains(word) || !reported.insert(word).second)
+                        continue;
+                    ADD_FAILURE() << what << ": the English word \"" << word << "\" in: " << text;
+                }
+        }
+    }
 }

@@ -345,7 +345,7 @@ TEST(EpiRegionalGrids, SurveillanceShapesAndFrenchCaptions) {
     EXPECT_EQ(outbreaks[0].size(), 7u);
     ReportLanguage fr("fr");
     const auto french = joined(reg::_surveillance(context_of(RegionModel().model, nullptr, "fr")));
-    EXPECT_NE(french.find("*Table: Investigation des cas de AFP*"), std::string::npos);
+    EXPECT_NE(french.find("*Table: Investigation des cas de PFA*"), std::string::npos);
     EXPECT_NE(french.find("*Table: Investigation des cas de Rougeole*"), std::string::npos);
     EXPECT_NE(french.find("Pr\u00e9l\u00e8vement \u226428 jours"), std::string::npos);
 }
