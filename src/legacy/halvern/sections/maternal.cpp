@@ -180,12 +180,19 @@ void anc_quality(double td2, double syph, double hb, double hepb, double base, c
 
 // The first sentence: the district's deliveries, the facility that did most,
 // the runner-up and the one that did least.
-std::string deliveries_sentence(double deliv, const std::vector<std::pair<std::string, double>>& ranked,
-                                const std::string& plabel) {
+// A facility whose count cannot be is not ranked; the sentence names it.
+std::string deliveries_sentence(const Checked& deliv, const std::vector<std::pair<std::string, double>>& ranked,
+                                const std::vector<std::string>& unranked, const std::string& plabel) {
+    const std::string total = "**" + fmt(*deliv.value) + "**" + validate_tag(deliv);
+    if (ranked.empty())
+        return T("A total of " + total + " deliveries were conducted in the district during " + plabel +
+                     not_ranked_text(unranked) + ".",
+                 "Au total, " + total + " accouchements ont été réalisés dans le district durant " + plabel +
+                     not_ranked_text(unranked) + ".");
     const auto& top = ranked.front();
-    std::string en = "A total of **" + fmt(deliv) + "** deliveries were conducted in the district during " + plabel +
+    std::string en = "A total of " + total + " deliveries were conducted in the district during " + plabel +
                      ", with the highest number done in **" + safe(top.first) + "** (" + fmt(top.second) + ")";
-    std::string fr = "Au total, **" + fmt(deliv) + "** accouchements ont été réalisés dans le district durant " +
+    std::string fr = "Au total, " + total + " accouchements ont été réalisés dans le district durant " +
                      plabel + ", le nombre le plus élevé à **" + safe(top.first) + "** (" + fmt(top.second) + ")";
     if (ranked.size() > 1) {
         const auto& second = ranked[1];
@@ -194,13 +201,10 @@ std::string deliveries_sentence(double deliv, const std::vector<std::pair<std::s
     }
     if (ranked.size() > 2) {
         const auto& lowest = ranked.back();
-        en += ", and the lowest in " + safe(lowest.first) + " (" + fmt(lowest.second) + ").";
-        fr += ", et le plus faible à " + safe(lowest.first) + " (" + fmt(lowest.second) + ").";
-    } else {
-        en += ".";
-        fr += ".";
+        en += ", and the lowest in " + safe(lowest.first) + " (" + fmt(lowest.second) + ")";
+        fr += ", et le plus faible à " + safe(lowest.first) + " (" + fmt(lowest.second) + ")";
     }
-    return T(en, fr);
+    return T(en, fr) + not_ranked_text(unranked) + ".";
 }
 
 std::string maternal_deaths_sentence(const FacilityMap& matd_fac, double matd, double liveb) {
@@ -397,33 +401,43 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     const FacilityMap civ_fac = birth_declarations(rows);
     const double civ = sum(civ_fac);
 
-    std::vector<std::pair<std::string, double>> ranked(deliv_fac.begin(), deliv_fac.end());
+    const std::set<std::string> doubtful = places_to_validate(doc, DELIV_FAC_RX());
+    const FacilityMap rankable = without_places(deliv_fac, doubtful);
+    std::vector<std::pair<std::string, double>> ranked(rankable.begin(), rankable.end());
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    const std::vector<std::string> unranked(doubtful.begin(), doubtful.end());
 
     Lines out;
-    std::vector<std::string> first{deliveries_sentence(deliv, ranked, plabel),
-                                   maternal_deaths_sentence(matd_fac, matd, liveb)};
+    std::vector<std::string> first{
+        deliveries_sentence(checked_value(deliv, doc, DELIV_FAC_RX()), ranked, unranked, plabel),
+        maternal_deaths_sentence(matd_fac, matd, liveb) +
+            validate_tag(matd != 0 && !places_to_validate(doc, {&MATDEATH_RX(), &LIVEB_FAC_RX()}).empty())};
     if (stillb != 0 || neod != 0) {
         // The stillbirths and the early neonatal deaths together are the
         // perinatal deaths, a rate over every birth: the live births and the
         // stillbirths, or the deliveries when no live birth is reported.
         const double births = liveb_reported ? liveb + stillb : deliv;
         const std::string rate = i18n::fnum(1000 * (stillb + neod) / births, 1);
+        const std::string doubt = validate_tag(
+            !places_to_validate(doc, {&STILLB_RX(), &STILLB_PART_RX(), &NEODEATH24_RX(), &LIVEB_FAC_RX(), &DELIV_FAC_RX()})
+                 .empty());
         first.push_back(T("The district recorded " + fmt(stillb) + " stillbirths and " + fmt(neod) +
                               " early neonatal deaths (first 24h), i.e. a perinatal mortality of **" + rate +
-                              " per 1,000 births** (live births and stillbirths).",
+                              " per 1,000 births** (live births and stillbirths)" + doubt + ".",
                           "Le district a enregistré " + fmt(stillb) + " mort-nés et " + fmt(neod) +
                               " décès néonatals précoces (24 premières heures), soit une mortalité périnatale "
                               "de **" +
-                              rate + " pour 1 000 naissances** (naissances vivantes et mort-nés)."));
+                              rate + " pour 1 000 naissances** (naissances vivantes et mort-nés)" + doubt + "."));
     }
     out.push_back(paragraph(first));
 
     if (!civ_fac.empty()) {
         const PairRows pair = pair_rows(deliv_fac, civ_fac);
+        const std::set<std::string> drawn_doubtful = places_to_validate(doc, {&DELIV_FAC_RX(), &CIVREG_RX()});
         add_figure(figs, out,
                    T("Number of deliveries and civil status registrations per health facility",
-                     "Nombre d'accouchements et de déclarations à l'état civil par formation sanitaire"),
+                     "Nombre d'accouchements et de déclarations à l'état civil par formation sanitaire") +
+                       caption_to_validate({drawn_doubtful.begin(), drawn_doubtful.end()}),
                    [&](const fs::path& png) {
                        return charts::grouped_pair(pair.labels, pair.a, pair.b, T("Deliveries", "Accouchements"),
                                                    T("Birth declarations", "Déclarations de naissance"),
@@ -437,7 +451,8 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     const Checked deliveries = checked_value(deliv, doc, DELIV_FAC_RX());
     std::vector<std::string> para2;
     if (csec != 0) {
-        const std::string& cs_hi = first_largest_key(csec_fac);
+        const FacilityMap csec_ranked = without_places(csec_fac, places_to_validate(doc, CSEC_RX()));
+        const std::string& cs_hi = first_largest_key(csec_ranked.empty() ? csec_fac : csec_ranked);
         const std::string shown = bold_share(checked_share(checked_value(csec, doc, CSEC_RX()), deliveries));
         para2.push_back(T("The caesarean section rate of the district is " + shown + " (" + fmt(csec) +
                               " caesareans), most performed in **" + safe(cs_hi) + "**.",

@@ -135,7 +135,16 @@ FacilityMap facility_totals_rx(const Entries& indicators, const base::Regex& rx)
         per_element.emplace_back(element, std::move(map));
     }
     if (per_element.empty()) return {};
-    return per_element[first_largest(per_element, [](const auto& item) { return sum(item.second); })].second;
+    // The line is chosen on the values that can be: one facility's count
+    // below zero, or one no register holds, does not switch every facility
+    // to another line.
+    const auto countable_sum = [](const auto& item) {
+        double total = 0;
+        for (const auto& [facility, v] : item.second)
+            if (v > 0 && v < SUSPECT_VALUE) total += v;
+        return total;
+    };
+    return per_element[first_largest(per_element, countable_sum)].second;
 }
 
 FacilityMap totals_rx_all(const Entries& indicators, const base::Regex& rx) {

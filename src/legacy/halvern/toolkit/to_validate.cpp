@@ -155,6 +155,47 @@ Checked checked_rate(const Checked& count, double per, double population) {
     return out;
 }
 
+std::set<std::string> places_to_validate(const Json& doc, const base::Regex& rx, std::string_view places) {
+    std::set<std::string> out;
+    for (const Json* entry : rows_of(doc, rx)) {
+        const std::string& element = entry->at("element").get_ref<const std::string&>();
+        const bool counts = !FINANCE_RX().match(element) && !STRING_RX().contains(element);
+        const auto at = entry->find(std::string(places));
+        if (at == entry->end() || !at->is_object()) continue;
+        for (const auto& [place, value] : at->items())
+            if (value.is_number() && (value.get<double>() < 0 || (counts && value.get<double>() >= SUSPECT_VALUE)))
+                out.insert(place);
+    }
+    const auto cells = doc.find(std::string(parse::NO_NUMBER_CELLS));
+    if (cells == doc.end() || !cells->is_array()) return out;
+    const bool by_district = places == "districts";
+    for (const Json& cell : *cells)
+        if (cell.is_object() && rx.contains(cell.value("element", "")))
+            out.insert(cell.value(by_district ? "district" : "facility", ""));
+    return out;
+}
+
+std::set<std::string> places_to_validate(const Json& doc, const std::vector<const base::Regex*>& lines,
+                                         std::string_view places) {
+    std::set<std::string> out;
+    for (const base::Regex* rx : lines) out.merge(places_to_validate(doc, *rx, places));
+    return out;
+}
+
+FacilityMap without_places(const FacilityMap& map, const std::set<std::string>& doubtful) {
+    FacilityMap out;
+    for (const auto& [place, value] : map)
+        if (!doubtful.contains(place)) out.set(place, value);
+    return out;
+}
+
+std::string not_ranked_text(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + base::line_safe(name);
+    if (list.empty()) return {};
+    return i18n::T(" (figure to validate, not ranked: ", " (chiffre à valider, non classé : ") + list + ")";
+}
+
 std::vector<bool> coverage_to_validate_flags(const Json& doc, const std::vector<CoverageItem>& items,
                                              std::string_view places) {
     std::vector<bool> flags;
