@@ -267,12 +267,12 @@ void vaccine_wastage(Section& s, const std::vector<MonthEntries>& months) {
                 cards += (cards.empty() ? "" : T("; ", " ; ")) + s.af(w.label_a) + T(": ", " : ") + closings;
             }
             if (rate && *rate < 0) antigens += (antigens.empty() ? "" : ", ") + s.af(w.label_a);
-            if (rate && doubtful.contains({f, std::string(w.label_a)})) {
-                row += " | " + fpct(*rate, 0) + validate_tag(true);
-                continue;
-            }
             if (card || (rate && *rate < 0)) {
                 row += " | {{R}}" + T("To validate", "À valider");
+                continue;
+            }
+            if (rate && doubtful.contains({f, std::string(w.label_a)})) {
+                row += " | " + fpct(*rate, 0) + validate_tag(true);
                 continue;
             }
             row += " | " + grade_dev(rate ? std::optional<double>(*rate) : std::nullopt);
