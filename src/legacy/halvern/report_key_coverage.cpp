@@ -91,6 +91,12 @@ void key_coverage(Context& ctx) {
                               "; every coverage of the designated indicators is a figure to validate.",
                           "La couverture par rapport aux cibles démographiques ajustées à la période est résumée " +
                               where + " ; chaque couverture des indicateurs désignés est un chiffre à valider."));
+        // The coverages left out of the ranking for a count that cannot be
+        // (one above its target is marked in the table and its note).
+        std::vector<std::string> unranked;
+        for (std::size_t i = 0; i < cov.size(); ++i)
+            if (doubtful[i] && cov[i].coverage <= 100) unranked.push_back(TT(cov[i].label));
+        L.back() += not_ranked_text(unranked);
         L.insert(L.end(), figure.begin(), figure.end());
         L.push_back("");
         L.push_back(TT("| Coverage indicator | Achieved | Period target | Coverage |"));

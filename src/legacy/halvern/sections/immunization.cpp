@@ -124,6 +124,16 @@ std::string opening_paragraph(const Section& s, const std::vector<CoverageRow>& 
         sentences.push_back(T("Coverage is low across several antigens (" + names + " below 50%).",
                               "La couverture est faible pour plusieurs antigènes (" + names + " sous 50 %)."));
     }
+    // A coverage counted from doses that cannot be is read against no
+    // target, and said so.
+    std::vector<std::string> doubtful;
+    for (const CoverageRow& r : rows)
+        if (r.to_validate && r.antigen != "Penta 3") doubtful.push_back(s.af(r.antigen));
+    if (!doubtful.empty())
+        sentences.push_back(T("Coverage of " + joined(doubtful, ", ") + validate_tag(true) +
+                                  " is read against no target.",
+                              "La couverture " + i18n::elide("de", joined(doubtful, ", ")) + validate_tag(true) +
+                                  " n'est lue par rapport à aucune cible."));
     if (!high.empty()) {
         const std::string names = joined(high, ", ");
         sentences.push_back(

@@ -51,6 +51,63 @@ std::string safe(std::string_view name) { return base::line_safe(name); }
 
 // ---- section 3
 
+// The women at ANC4 of one element, every facility and category.
+double anc4_on_line(const Entries& rows, const std::string& element) {
+    double total = 0;
+    for (const Json* entry : rows)
+        if (entry->at("element").get_ref<const std::string&>() == element)
+            for (const auto& [facility, v] : entry->at("facilities").items()) total += v.get<double>();
+    return total;
+}
+
+bool holds_line(const Entries& rows, const std::string& element) {
+    return std::any_of(rows.begin(), rows.end(), [&](const Json* entry) {
+        return entry->at("element").get_ref<const std::string&>() == element && !entry->at("facilities").empty();
+    });
+}
+
+// The change of ANC4 against the previous period, counted on one line in
+// both: the line this period counts, or, where the previous period does not
+// hold it, the line both hold, named; without one, the sentence says the
+// two periods hold different forms' lines and draws no change.
+std::string anc4_against_previous(const Entries& now, const Entries& before) {
+    const std::optional<std::string> counted = counted_element(now, ANC4_RX());
+    std::optional<std::string> line = counted;
+    std::string named;
+    if (line && !holds_line(before, *line)) {
+        line.reset();
+        // The line both periods hold whose count this period is largest.
+        double best = 0;
+        for (const Json* entry : now) {
+            const std::string& element = entry->at("element").get_ref<const std::string&>();
+            if (!ANC4_RX().contains(element) || !holds_line(before, element)) continue;
+            if (const double v = anc4_on_line(now, element); !line || v > best) {
+                line = element;
+                best = v;
+            }
+        }
+        if (!line) {
+            if (!counted_element(before, ANC4_RX())) return {};
+            return T(" The previous period holds ANC4 on another form's line only, not on this period's (" +
+                         safe(disp(*counted)) + "): no change is drawn.",
+                     " La période précédente ne tient la CPN4 que sur la ligne d'un autre formulaire, non sur celle "
+                     "de cette période (" +
+                         safe(disp(*counted)) + ") : aucune évolution n'est tirée.");
+        }
+        named = T(", on the line both periods hold (" + safe(disp(*line)) + ")",
+                  ", sur la ligne que les deux périodes tiennent (" + safe(disp(*line)) + ")");
+    }
+    if (!line) return {};
+    const double current = anc4_on_line(now, *line), previous = anc4_on_line(before, *line);
+    if (previous == 0) return {};
+    const double d = 100.0 * (current - previous) / previous;
+    const std::string change = fpct(std::fabs(d));
+    return T(" Attendance at ANC4 " + std::string(d >= 0 ? "rose" : "fell") + " by **" + change +
+                 "** against the previous period (" + fmt(previous) + ")" + named + ".",
+             " La fréquentation de la CPN4 " + std::string(d >= 0 ? "a augmenté" : "a baissé") + " de **" + change +
+                 "** par rapport à la période précédente (" + fmt(previous) + ")" + named + ".");
+}
+
 // The ANC4 coverage paragraph, with its multi-year figure when one draws.
 void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double expected, Figures& figs, Lines& out) {
     const double p4 = 100.0 * anc4 / expected;
@@ -63,17 +120,7 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double
                              " — la plupart des femmes commencent les soins prénatals trop tard pour effectuer les "
                              "quatre visites.");
 
-    if (prev_doc && !prev_doc->empty()) {
-        const double prev4 = sum(facility_totals_rx(indicators(*prev_doc), ANC4_RX()));
-        if (prev4 != 0) {
-            const double d = 100.0 * (anc4 - prev4) / prev4;
-            const std::string change = fpct(std::fabs(d));
-            para += T(" Attendance at ANC4 " + std::string(d >= 0 ? "rose" : "fell") + " by **" + change +
-                          "** against the previous period (" + fmt(prev4) + ").",
-                      " La fréquentation de la CPN4 " + std::string(d >= 0 ? "a augmenté" : "a baissé") + " de **" +
-                          change + "** par rapport à la période précédente (" + fmt(prev4) + ").");
-        }
-    }
+    if (prev_doc && !prev_doc->empty()) para += anc4_against_previous(indicators(doc), indicators(*prev_doc));
 
     const std::string orgunit = doc.value("orgunit", "");
     const std::string period = doc.value("period", "");

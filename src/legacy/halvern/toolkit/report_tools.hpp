@@ -271,6 +271,9 @@ FacilityMap facility_totals(const Entries& rows, const Key& key);
 // (the first to list a facility on equal sums); empty when no matching
 // entry lists a facility. Entry totals play no part.
 FacilityMap facility_totals_rx(const Entries& indicators, const base::Regex& rx);
+// The element facility_totals_rx counts; none when no matching entry lists
+// a facility.
+std::optional<std::string> counted_element(const Entries& indicators, const base::Regex& rx);
 // The facility values of every matching entry, whatever element or category.
 FacilityMap totals_rx_all(const Entries& indicators, const base::Regex& rx);
 // As totals_rx_all, over the entries whose element matches `el_rx` and whose
