@@ -6,6 +6,7 @@
 #include <set>
 
 #include "base/markdown_safe.hpp"
+#include "base/regex.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/report.hpp"
@@ -124,7 +125,12 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double
 
     const std::string orgunit = doc.value("orgunit", "");
     const std::string period = doc.value("period", "");
-    const auto hist = yearly_coverage_rows(district_file(orgunit), ANC4_RX(), EXPECTED_BAND, period);
+    // The years compared count the line this period counts: a year that
+    // holds only the other form's line stands out of the comparison.
+    const std::optional<std::string> counted = counted_element(indicators(doc), ANC4_RX());
+    const base::Regex one_line(counted ? "^" + base::regex_escape(*counted) + "$" : ANC4_RX().pattern(),
+                               base::Regex::IGNORECASE);
+    const auto hist = yearly_coverage_rows(district_file(orgunit), one_line, EXPECTED_BAND, period);
     if (hist.size() >= 3) {
         std::vector<std::string> labels;
         for (const auto& year : hist) labels.push_back(year.label);
