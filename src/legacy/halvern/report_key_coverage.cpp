@@ -32,7 +32,11 @@ void key_coverage(Context& ctx) {
     const std::vector<CoverageItem> cov = coverage_items(indicators(ctx.doc), ctx.dpop, ctx.months);
     if (!cov.empty()) {
         Figures& figs = *ctx.figs;
-        const std::vector<bool> doubtful = coverage_to_validate_flags(ctx.doc, cov);
+        std::vector<bool> doubtful = coverage_to_validate_flags(ctx.doc, cov);
+        // Over a population that lacks areas whose facilities are counted,
+        // every coverage is to validate.
+        const std::vector<std::string> gap = areas_without_population(ctx.dpop, ctx.profile, ctx.doc);
+        if (!gap.empty()) doubtful.assign(cov.size(), true);
         charts::Items items;
         std::vector<std::string> marked;
         for (std::size_t i = 0; i < cov.size(); ++i) {
@@ -111,6 +115,11 @@ void key_coverage(Context& ctx) {
         L.push_back("");
         if (const std::string note = coverage_to_validate(cov, doubtful); !note.empty()) {
             L.push_back(note);
+            L.push_back("");
+        }
+        if (!gap.empty()) {
+            L.push_back(figure_to_validate(T("every coverage, counted against ", "chaque couverture, rapportée à ") +
+                                           population_gap_reason(gap)));
             L.push_back("");
         }
     }

@@ -77,7 +77,7 @@ struct Coverage {
     base::OrderedMap<FacilityMap> fac_by_ant;
 };
 
-Coverage antigen_coverage(const Section& s, const Json& dpop, int months) {
+Coverage antigen_coverage(const Section& s, const Json& dpop, int months, bool population_gap) {
     Coverage c;
     for (const Antigen& a : ANTIGENS) {
         FacilityMap fac = antigen_doses(s.ind, a.name);
@@ -85,7 +85,8 @@ Coverage antigen_coverage(const Section& s, const Json& dpop, int months) {
         const double target = period_target(dpop, a.band, months);
         if (doses == 0 || target == 0) continue;
         const base::Regex rx = compiled(a.pat);
-        c.rows.push_back({std::string(a.name), doses, doses * 100.0 / target, !s.doubtful({&rx}).empty()});
+        c.rows.push_back(
+            {std::string(a.name), doses, doses * 100.0 / target, population_gap || !s.doubtful({&rx}).empty()});
         c.fac_by_ant.set(std::string(a.name), std::move(fac));
     }
     return c;
@@ -475,13 +476,21 @@ Lines immunization_section(const Json& doc, const Json& dpop, int months, Figure
                            const PrevDoc&, const std::string& plabel, const std::string& dname,
                            const Json& profile) {
     Section s{indicators(doc), district_file(doc.value("orgunit", "")), i18n::is_fr(), {}, &doc};
-    const Coverage cov = antigen_coverage(s, dpop, months);
+    // Over a population that lacks areas whose facilities are counted,
+    // every coverage is to validate, and the note under it names them.
+    const std::vector<std::string> gap = areas_without_population(dpop, profile, doc);
+    const Coverage cov = antigen_coverage(s, dpop, months, !gap.empty());
     if (cov.rows.empty())
         return {T("_No immunization data reported in DHIS2 for this period._",
                   "_Aucune donnée de vaccination rapportée dans DHIS2 pour cette période._")};
 
     s.out.push_back(opening_paragraph(s, cov.rows));
     coverage_chart(s, cov.rows, figs, plabel, dname);
+    if (!gap.empty()) {
+        s.out.emplace_back();
+        s.out.push_back(figure_to_validate(T("every coverage, counted against ", "chaque couverture, rapportée à ") +
+                                           population_gap_reason(gap)));
+    }
     health_areas(s, dpop, profile, months, cov.fac_by_ant, figs, plabel);
     monthly_tracers(s, figs, trend, plabel);
     tracers_across_years(s, doc, figs);

@@ -110,9 +110,11 @@ std::string anc4_against_previous(const Entries& now, const Entries& before) {
 }
 
 // The ANC4 coverage paragraph, with its multi-year figure when one draws.
-void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double expected, Figures& figs, Lines& out) {
+void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double expected, bool population_gap,
+                   Figures& figs, Lines& out) {
     const double p4 = 100.0 * anc4 / expected;
-    const std::string judge = p4 < 50   ? T("far below the target", "très en deçà de la cible")
+    const std::string judge = population_gap ? T("a figure to validate", "un chiffre à valider")
+                              : p4 < 50      ? T("far below the target", "très en deçà de la cible")
                               : p4 < 80 ? T("below the target", "en deçà de la cible")
                                         : T("close to the target", "proche de la cible");
     std::string para = T("Total ANC4 coverage for the district stands at **" + fpct(p4) + "**, " + judge +
@@ -317,17 +319,21 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                           " dans le district ; le nombre le plus élevé a été enregistré à **" + safe(hi) + "** (" +
                           hi_value + ")."));
     }
+    // Against a population that lacks areas whose facilities are counted,
+    // every share of the expected women is to validate.
+    const std::vector<std::string> gap = population_gap(dpop);
+    const std::string gap_tag = validate_tag(!gap.empty());
     if (anc1 != 0) {
         const double drop = 100.0 * (anc1 - anc4) / anc1;
-        const std::string share_en = expected != 0 ? " (" + pct(anc1, expected) + " of expected)" : "";
-        const std::string share_fr = expected != 0 ? " (" + pct(anc1, expected) + " des attendues)" : "";
+        const std::string share_en = expected != 0 ? " (" + pct(anc1, expected) + " of expected" + gap_tag + ")" : "";
+        const std::string share_fr = expected != 0 ? " (" + pct(anc1, expected) + " des attendues" + gap_tag + ")" : "";
         const std::string follow_en =
-            anc4 != 0 ? "; however only **" + fmt(anc4) + "** (" + pct(anc4, expected) +
+            anc4 != 0 ? "; however only **" + fmt(anc4) + "** (" + pct(anc4, expected) + gap_tag +
                             ") were followed up to ANC4, giving the district an ANC drop-off rate of **" +
                             fpct(drop, 0) + "**."
                       : ".";
         const std::string follow_fr =
-            anc4 != 0 ? " ; toutefois, seules **" + fmt(anc4) + "** (" + pct(anc4, expected) +
+            anc4 != 0 ? " ; toutefois, seules **" + fmt(anc4) + "** (" + pct(anc4, expected) + gap_tag +
                             ") ont été suivies jusqu'à la CPN4, soit un taux d'abandon en CPN de **" + fpct(drop, 0) +
                             "** pour le district."
                       : ".";
@@ -351,7 +357,12 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                    });
     }
 
-    if (anc4 != 0 && expected != 0) anc4_coverage(doc, prev_doc, anc4, expected, figs, out);
+    if (anc4 != 0 && expected != 0) anc4_coverage(doc, prev_doc, anc4, expected, !gap.empty(), figs, out);
+    if (!gap.empty()) out.insert(out.end(), {"", figure_to_validate(T("the shares of the expected pregnant women, "
+                                                                       "counted against ",
+                                                                       "les parts des femmes enceintes attendues, "
+                                                                       "rapportées à ") +
+                                                                     population_gap_reason(gap))});
 
     if (!trend.months().empty()) {
         const Series total = trend.series_rx_maxel(ANC_TOTAL_RX());

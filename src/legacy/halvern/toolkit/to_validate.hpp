@@ -92,6 +92,23 @@ FacilityMap without_places(const FacilityMap& map, const std::set<std::string>& 
 // empty when it leaves none out.
 std::string not_ranked_text(const std::vector<std::string>& names);
 
+// The health areas of the district profile `profile` whose facilities the
+// document `doc` counts (a facility with a value on any line) and whose
+// population the district's band map `bands` does not hold (its
+// "_health_areas" lacks the area, or holds it without a population), in
+// the profile's order: a coverage, rate or notification counted over those
+// facilities against that population is a figure to validate. Empty when
+// the profile or the map names no area.
+std::vector<std::string> areas_without_population(const Json& bands, const Json& profile, const Json& doc);
+// Records those areas in the band map (under "_areas_without_population")
+// and gives them back from it, so that a section reading only the band map
+// knows them; none recorded for none.
+void mark_population_gap(Json& bands, const std::vector<std::string>& areas);
+std::vector<std::string> population_gap(const Json& bands);
+// The reason a note gives for them: "a population that lacks the health
+// areas A, B, whose facilities' counts it divides"; empty for none.
+std::string population_gap_reason(const std::vector<std::string>& areas);
+
 // The key coverage items that are figures to validate, by position: a
 // coverage above 100 % of its population target or below zero, or one
 // counted from lines that hold what cannot be (lines_doubt of its pattern).
