@@ -325,16 +325,16 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     const std::string gap_tag = validate_tag(!gap.empty());
     if (anc1 != 0) {
         const double drop = 100.0 * (anc1 - anc4) / anc1;
-        const std::string share_en = expected != 0 ? " (" + pct(anc1, expected) + " of expected" + gap_tag + ")" : "";
-        const std::string share_fr = expected != 0 ? " (" + pct(anc1, expected) + " des attendues" + gap_tag + ")" : "";
+        const std::string share_en = expected != 0 ? " (" + pct(anc1, expected) + " of expected)" + gap_tag : "";
+        const std::string share_fr = expected != 0 ? " (" + pct(anc1, expected) + " des attendues)" + gap_tag : "";
         const std::string follow_en =
-            anc4 != 0 ? "; however only **" + fmt(anc4) + "** (" + pct(anc4, expected) + gap_tag +
-                            ") were followed up to ANC4, giving the district an ANC drop-off rate of **" +
+            anc4 != 0 ? "; however only **" + fmt(anc4) + "** (" + pct(anc4, expected) + ")" + gap_tag +
+                            " were followed up to ANC4, giving the district an ANC drop-off rate of **" +
                             fpct(drop, 0) + "**."
                       : ".";
         const std::string follow_fr =
-            anc4 != 0 ? " ; toutefois, seules **" + fmt(anc4) + "** (" + pct(anc4, expected) + gap_tag +
-                            ") ont été suivies jusqu'à la CPN4, soit un taux d'abandon en CPN de **" + fpct(drop, 0) +
+            anc4 != 0 ? " ; toutefois, seules **" + fmt(anc4) + "** (" + pct(anc4, expected) + ")" + gap_tag +
+                            " ont été suivies jusqu'à la CPN4, soit un taux d'abandon en CPN de **" + fpct(drop, 0) +
                             "** pour le district."
                       : ".";
         s.push_back(T("**" + fmt(anc1) + "**" + share_en + " pregnant women were received at ANC1" + follow_en,
