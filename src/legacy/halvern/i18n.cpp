@@ -1,6 +1,7 @@
 #include "legacy/halvern/i18n.hpp"
 
 #include <cmath>
+#include <cstdio>
 
 #include "base/error.hpp"
 #include "base/text_forms.hpp"
@@ -35,8 +36,22 @@ std::string fixed(double v, int places) {
     return text;
 }
 
+// From here on a double holds no longer every whole number: written in
+// full, the digits past its precision would not be the value's.
+constexpr double FULL_DIGITS_BELOW = 1e16;
+
+// A value too large to write digit by digit, as its first two figures and
+// its power of ten ("1.0e+99"); none for any other.
+std::optional<std::string> scientific(double v) {
+    if (!std::isfinite(v) || std::fabs(v) < FULL_DIGITS_BELOW) return std::nullopt;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1e", v);
+    return std::string(text);
+}
+
 // Fixed-point with "," between groups of three and "." before the decimals.
 std::string english_number(double v, std::optional<int> dec) {
+    if (const auto large = scientific(v)) return *large;
     int places = 0;
     if (dec) {
         places = *dec;
@@ -137,6 +152,7 @@ std::string fnum(std::string_view v, std::optional<int> dec) { return fnum(read_
 
 std::string fpct(double x, int dec) {
     if (is_fr()) return fnum(x, dec) + std::string(NBSP) + "%";
+    if (const auto large = scientific(x)) return *large + "%";
     return fixed(x, dec) + "%";
 }
 

@@ -18,6 +18,7 @@
 #include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
 #include "legacy/halvern/report_outline.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -206,6 +207,9 @@ void main(std::string_view district_view, std::string_view period_view, std::opt
     ctx.areas = profile_field(ctx.profile, "health_areas", Json::array(), false);
     auto total = ctx.dpop.find("Population_Totale (les deux sexe)");
     ctx.pop = total != ctx.dpop.end() ? *total : Json(nullptr);
+    // The areas whose facilities are counted but whose population the band
+    // map lacks travel with it, for every section that divides by it.
+    mark_population_gap(ctx.dpop, areas_without_population(ctx.dpop, ctx.profile, ctx.doc));
 
     introduction(ctx);
     human_resources(ctx);

@@ -212,6 +212,13 @@ void introduction(Context& ctx) {
     std::string district_row = "| **" + base::cell_safe(ctx.dname) + " " + T("HD", "DS") + "**";
     for (std::string_view band : BANDS) district_row += " | **" + intro_band_value(ctx.dpop, band) + "**";
     L.push_back(district_row + " |");
+    // The areas whose facilities report but whose population the file
+    // lacks: said under the table, not left out silently.
+    if (const std::string gap = population_gap_reason(areas_without_population(ctx.dpop, ctx.profile, ctx.doc));
+        !gap.empty()) {
+        L.push_back("");
+        L.push_back(figure_to_validate(T("the demography is ", "la démographie est ") + gap));
+    }
 }
 
 void human_resources(Context& ctx) {

@@ -32,7 +32,11 @@ void key_coverage(Context& ctx) {
     const std::vector<CoverageItem> cov = coverage_items(indicators(ctx.doc), ctx.dpop, ctx.months);
     if (!cov.empty()) {
         Figures& figs = *ctx.figs;
-        const std::vector<bool> doubtful = coverage_to_validate_flags(ctx.doc, cov);
+        std::vector<bool> doubtful = coverage_to_validate_flags(ctx.doc, cov);
+        // Over a population that lacks areas whose facilities are counted,
+        // every coverage is to validate.
+        const std::vector<std::string> gap = areas_without_population(ctx.dpop, ctx.profile, ctx.doc);
+        if (!gap.empty()) doubtful.assign(cov.size(), true);
         charts::Items items;
         std::vector<std::string> marked;
         for (std::size_t i = 0; i < cov.size(); ++i) {
@@ -91,6 +95,12 @@ void key_coverage(Context& ctx) {
                               "; every coverage of the designated indicators is a figure to validate.",
                           "La couverture par rapport aux cibles démographiques ajustées à la période est résumée " +
                               where + " ; chaque couverture des indicateurs désignés est un chiffre à valider."));
+        // The coverages left out of the ranking for a count that cannot be
+        // (one above its target is marked in the table and its note).
+        std::vector<std::string> unranked;
+        for (std::size_t i = 0; i < cov.size(); ++i)
+            if (doubtful[i] && cov[i].coverage <= 100) unranked.push_back(TT(cov[i].label));
+        L.back() += not_ranked_text(unranked);
         L.insert(L.end(), figure.begin(), figure.end());
         L.push_back("");
         L.push_back(TT("| Coverage indicator | Achieved | Period target | Coverage |"));
@@ -105,6 +115,11 @@ void key_coverage(Context& ctx) {
         L.push_back("");
         if (const std::string note = coverage_to_validate(cov, doubtful); !note.empty()) {
             L.push_back(note);
+            L.push_back("");
+        }
+        if (!gap.empty()) {
+            L.push_back(figure_to_validate(T("every coverage, counted against ", "chaque couverture, rapportée à ") +
+                                           population_gap_reason(gap)));
             L.push_back("");
         }
     }

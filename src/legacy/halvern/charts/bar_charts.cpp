@@ -59,12 +59,16 @@ std::unique_ptr<plot::Figure> single_bars(Items items, const SingleBars& kind, c
     std::vector<double> at;
     for (std::size_t i = 0; i < n; ++i) at.push_back(double(i));
     ax.set_yticks(at, names);
-    double vmax = items.back().second;
-    if (vmax == 0) vmax = 1;
+    // A value below zero (a count to validate) draws its bar left of zero,
+    // inside the plot, as its label does.
+    const double vmin = std::min(0.0, items.front().second);
+    double vmax = std::max(0.0, items.back().second);
+    if (vmax - vmin == 0) vmax = 1;
+    const double span = vmax - vmin;
     for (std::size_t i = 0; i < n; ++i)
-        ax.text(shown[i].value + 0.012 * vmax, double(i), shown[i].label,
+        ax.text(shown[i].value + 0.012 * span, double(i), shown[i].label,
                 {.size = 8, .colour = std::string(INK), .ha = plot::HAlign::Left, .va = plot::VAlign::Center});
-    ax.set_xlim(0.0, 1.12 * vmax);
+    ax.set_xlim(vmin < 0 ? vmin - 0.12 * span : 0.0, vmax + 0.12 * span);
     if (kind.value_bins > 0) ax.xaxis().set_locator({.nbins = kind.value_bins});
     ax.grid(false, "y");
     set_title(ax, title);
@@ -159,18 +163,24 @@ std::unique_ptr<plot::Figure> grouped_pair_figure(const std::vector<std::string>
     ax.barh(yb, b, {.thickness = 0.38, .colour = std::string(AQUA), .label = name_b});
     ax.set_yticks(y, names);
     const double vmax = grouped_top(a, b);
+    // A value below zero (a count to validate) draws its bar left of zero,
+    // inside the plot, as its label does.
+    double vmin = 0;
+    for (double v : a) vmin = std::min(vmin, v);
+    for (double v : b) vmin = std::min(vmin, v);
+    const double span = vmax - vmin;
     const plot::TextStyle value{.size = 7, .colour = std::string(INK), .ha = plot::HAlign::Left,
                                 .va = plot::VAlign::Center};
     std::vector<Shown> shown;
     for (std::size_t k = 0; k < n; ++k) {
-        ax.text(a[k] + 0.012 * vmax, ya[k], fmt(a[k]), value);
+        ax.text(a[k] + 0.012 * span, ya[k], fmt(a[k]), value);
         shown.push_back({names[k], name_a, a[k], fmt(a[k]), std::string(BLUE)});
     }
     for (std::size_t k = 0; k < n; ++k) {
-        ax.text(b[k] + 0.012 * vmax, yb[k], fmt(b[k]), value);
+        ax.text(b[k] + 0.012 * span, yb[k], fmt(b[k]), value);
         shown.push_back({names[k], name_b, b[k], fmt(b[k]), std::string(AQUA)});
     }
-    ax.set_xlim(0.0, 1.14 * vmax);
+    ax.set_xlim(vmin < 0 ? vmin - 0.14 * span : 0.0, vmax + 0.14 * span);
     ax.grid(false, "y");
     ax.legend({.loc = plot::LegendLoc::LowerRight, .font_size = 8, .frame = false});
     set_title(ax, title);

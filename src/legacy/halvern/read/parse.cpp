@@ -7,9 +7,10 @@
 //     yet. DHIS2 holds one value per key, so a value exported twice, in one
 //     file or in two, is one value; met again with another value, the key
 //     keeps the first (CountedKeys, the rule of every reader of exports).
-//     A row whose value is no number is counted as skipped; a unit outside
-//     every district and a repeated key are passed over. A value that is
-//     not finite (inf, nan, 1e400) or so large that the report's sums and
+//     A row whose value is blank or no number is counted as skipped; a unit
+//     outside every district and a repeated key are passed over. A value
+//     that is text no number reads ("12abc"), not finite (inf, nan, 1e400)
+//     or so large that the report's sums and
 //     rates of it could not stay finite (LARGEST_VALUE) is no number either;
 //     such a cell of a district's unit, unless its key counts another value,
 //     is named on a "[warn]" line and listed in the district's document
@@ -408,11 +409,14 @@ void sum_export(const fs::path& file, Summing& summing) {
         if (col.value < 0) throw base::ValueError(name + ": no column 'value'");
         double value = 0;
         const auto v = cell(col.value);
-        if (!v || !value_of(*v, value)) {
+        // A blank cell holds no value; any other text that reads as no
+        // number ("12abc", "1 000") is a value the facility sent, named as a
+        // value that is not finite is.
+        if (!v || base::strip(*v).empty()) {
             ++month.skipped;
             continue;
         }
-        const bool number = countable(value);
+        const bool number = value_of(*v, value) && countable(value);
         if (!number) ++month.skipped;
         value += 0.0;  // -0 is 0
         const std::string_view ou = needed(col.orgunit, "orgunit");
@@ -517,7 +521,10 @@ std::vector<DistrictDocument> district_documents(MonthSums& month, const Metadat
                          });
     }
     for (const NoNumberCell& cell : month.no_numbers)
-        documents[cell.district].no_numbers.push_back(
+        // A contact field holds text (an address, an e-mail): no count to
+        // lack.
+        if (!contact_type(name_in(meta.elements, cell.ids.element)))
+            documents[cell.district].no_numbers.push_back(
             {month.unit_names[cell.unit], name_in(meta.elements, cell.ids.element), cell.ids.element,
              name_in(meta.combos, cell.ids.category), cell.ids.period, cell.value});
     return documents;

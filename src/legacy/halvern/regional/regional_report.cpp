@@ -659,7 +659,14 @@ void programme_sections(RegionRun& run) {
         }
         StockoutLead stockouts;
         if (key == "18." && (stockouts = stockout_lead(run)).entry) shown.insert(shown.begin(), stockouts.entry);
-        const DistrictTable table = district_table(shown, 8, lead_patterns);
+        // The districts whose figures count a facility's cell that cannot
+        // be: marked, not ranked.
+        std::vector<const base::Regex*> lines{&section_patterns()[i]};
+        for (const DistrictFigure* figure : present) lines.insert(lines.end(), figure->sources.begin(), figure->sources.end());
+        std::set<std::string> doubtful;
+        for (const std::string& district : report::places_to_validate(run.doc, lines, "districts"))
+            doubtful.insert(district_name(district));
+        const DistrictTable table = district_table(shown, 8, lead_patterns, &run.doc);
         const FacilityMap dt = district_totals(shown, table.cols.front());
         // A made column's previous figure is among the previous period's
         // made entries, a line's in the previous regional document.
@@ -668,19 +675,24 @@ void programme_sections(RegionRun& run) {
         const Json* prev_of_lead = made_lead ? (prev ? &prev_figures : nullptr) : prev;
         L.push_back(stockouts.entry ? stockout_paragraph(stockouts, dt, run.plabel)
                                     : regional_report::narrative(shown, table.by_el, table.cols, prev_of_lead,
-                                                                 run.plabel));
+                                                                 run.plabel, doubtful));
         if (dt.size() >= 2) {
             // The chart's title line holds a shorter name than its caption.
             const std::string title = lead_name(table.cols.front(), 56);
             const std::string lead = lead_name(table.cols.front(), labels::UNCUT);
+            std::vector<std::string> drawn_doubtful;
+            for (const auto& [district, value] : dt)
+                if (doubtful.contains(district) || value < 0 || value >= report::SUSPECT_VALUE)
+                    drawn_doubtful.push_back(district);
             report::add_figure(figs, L,
                                base::line_safe(T(lead + " — district league table, " + run.plabel,
-                                                 lead + " — classement des districts, " + run.plabel)),
+                                                 lead + " — classement des districts, " + run.plabel)) +
+                                   report::caption_to_validate(drawn_doubtful),
                                [&](const std::filesystem::path& png) {
                                    return charts::barh_facilities(dt,
                                                                   T(title + " by district, " + run.plabel,
                                                                     title + " par district, " + run.plabel),
-                                                                  png);
+                                                                  png, drawn_doubtful);
                                });
         }
         append_lines(L, table.lines);
@@ -700,8 +712,6 @@ void programme_sections(RegionRun& run) {
             L.insert(L.end(), {"", note});
         // A facility's value that held no number is left out of its
         // district's row, and named.
-        std::vector<const base::Regex*> lines{&section_patterns()[i]};
-        for (const DistrictFigure* figure : present) lines.insert(lines.end(), figure->sources.begin(), figure->sources.end());
         if (const std::string note = report::no_number_note(run.doc, lines); !note.empty())
             L.insert(L.end(), {"", note});
         if (const std::string note = report::parts_over_wholes_note(shown, "districts", district_parts_of_wholes());

@@ -103,8 +103,10 @@ struct DistrictTable {
     // Header, separator, one line per district (stored names in code-point
     // order), the bold region-total line.
     std::vector<std::string> lines;
-    // The columns: the `max_cols` largest keys whose regional total is
-    // below SUSPECT_VALUE (the largest of all when none is).
+    // The columns: the `max_cols` largest keys by the districts' values
+    // above zero and below SUSPECT_VALUE; a finance line's or a contact
+    // field's key by its regional total, left out when that is
+    // SUSPECT_VALUE or more (the largest of all are kept when every key is).
     std::vector<Key> cols;
     // The regional total of every key of the entries.
     KeyTotals by_el;
@@ -116,8 +118,12 @@ struct DistrictTable {
 // comes first (the others keep their order). The columns of the report's own
 // leading figures (STOCKOUT_LEAD, the district figures that lead,
 // district_rows.hpp) always come first, in the order of the entries.
+// A district's cell that cannot be as it stands (below zero, SUSPECT_VALUE
+// or more, or, with the region's document `doc`, counted without a
+// facility's cell that held no number) carries the mark to validate, as
+// does the total line's cell of its column.
 DistrictTable district_table(const Entries& rows, std::size_t max_cols = 8,
-                             const std::vector<const base::Regex*>& lead = {});
+                             const std::vector<const base::Regex*>& lead = {}, const Json* doc = nullptr);
 
 // The patterns of the figure a section's district counterpart leads with
 // (deliveries, Penta 3 doses, suspected malaria cases, consultations); none
@@ -133,7 +139,11 @@ FacilityMap district_totals(const Entries& rows, const Key& key);
 // district that reported most and least (two or more districts), and the
 // change against the previous period's total of the same key when that is
 // present and not 0. `cols` must not be empty.
+// A district whose figure cannot be as it stands (a value below zero or of
+// SUSPECT_VALUE or more, or one of `doubtful`, names without "District ")
+// is not ranked, and the regional total and its change that count it are
+// marked.
 std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::vector<Key>& cols,
-                      const Json* prev_doc, std::string_view plabel);
+                      const Json* prev_doc, std::string_view plabel, const std::set<std::string>& doubtful = {});
 
 }  // namespace corvane::legacy::halvern::regional_report

@@ -10,6 +10,7 @@
 #include "base/unicode.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/labels.hpp"
+#include "legacy/halvern/read/parse.hpp"
 #include "legacy/halvern/read/weekly.hpp"
 #include "legacy/halvern/regional/district_rows.hpp"
 #include "legacy/halvern/regional/regional_report.hpp"
@@ -29,6 +30,12 @@ const Json& entry_districts(const Json& entry) {
     static const Json none = Json::object();
     auto it = entry.find("districts");
     return it != entry.end() && it->is_object() ? *it : none;
+}
+
+// A line that counts what a register holds: neither a finance line (sums
+// of money) nor a contact field, whose values no count's ceiling bounds.
+bool counted_below_ceiling(const std::string& element) {
+    return !report::FINANCE_RX().match(element) && !report::STRING_RX().contains(element);
 }
 
 // A column the report makes itself (a district's own figure, section 18's
@@ -133,7 +140,7 @@ std::vector<const base::Regex*> section_lead(std::string_view heading) {
 }
 
 DistrictTable district_table(const Entries& rows, std::size_t max_cols,
-                             const std::vector<const base::Regex*>& lead) {
+                             const std::vector<const base::Regex*>& lead, const Json* doc) {
     DistrictTable out;
     const std::set<std::string> banded = banded_elements(rows);
     for (const Json* entry : rows) out.by_el.add(column_key(*entry, banded), regional_entry_total(*entry));
@@ -141,14 +148,30 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
     // The service figures (doses, cases, consultations) first, largest
     // first; stocks and needs after them, so that a section leads with what
     // its district report leads with.
-    std::vector<std::pair<Key, double>> ranked = out.by_el.items();
+    // Columns are chosen and ordered on the districts' values that can be:
+    // one district's count below zero, or one no register holds, neither
+    // drops its column nor moves it. A finance or contact field's column
+    // is ranked by its total, and left out when that total is one no
+    // register holds.
+    KeyTotals countable;
+    for (const Json* entry : rows) {
+        const Key key = column_key(*entry, banded);
+        if (!counted_below_ceiling(key.first)) {
+            countable.add(key, regional_entry_total(*entry));
+            continue;
+        }
+        countable.add(key, 0);
+        for (const auto& item : entry_districts(*entry).items())
+            if (const double v = item.value().get<double>(); v > 0 && v < report::SUSPECT_VALUE) countable.add(key, v);
+    }
+    std::vector<std::pair<Key, double>> ranked = countable.items();
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& x, const auto& y) {
         const bool x_stock = at_date_or_need(x.first), y_stock = at_date_or_need(y.first);
         if (x_stock != y_stock) return y_stock;
         return x.second > y.second;
     });
     for (const auto& [key, total] : ranked)
-        if (total < report::SUSPECT_VALUE) out.cols.push_back(key);
+        if (counted_below_ceiling(key.first) || total < report::SUSPECT_VALUE) out.cols.push_back(key);
     if (out.cols.empty())
         for (const auto& [key, total] : ranked) out.cols.push_back(key);
     // The report's own figures first, in the order of the entries; else the
@@ -201,18 +224,40 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
     }
     out.lines.push_back(header + " |");
     out.lines.push_back(separator);
+    // A district's value that cannot be (below zero, one no register holds,
+    // or counted without a cell that held no number) is marked where it
+    // stands, and so is the region's total that adds it.
+    std::set<std::pair<std::string, Key>> doubtful;
+    for (const Json* entry : rows) {
+        const Key key = column_key(*entry, banded);
+        if (!counted_below_ceiling(key.first)) continue;
+        for (const auto& item : entry_districts(*entry).items())
+            if (const double v = item.value().get<double>(); v < 0 || v >= report::SUSPECT_VALUE)
+                doubtful.insert({item.key(), key});
+        if (doc == nullptr) continue;
+        if (const auto cells = doc->find(std::string(parse::NO_NUMBER_CELLS)); cells != doc->end() && cells->is_array())
+            for (const Json& cell : *cells)
+                if (cell.is_object() && cell.value("element", "") == entry->value("element", "") &&
+                    cell.value("category", "") == entry->value("category", ""))
+                    doubtful.insert({cell.value("district", ""), key});
+    }
+    std::set<Key> doubtful_cols;
+    for (const auto& [district, key] : doubtful) doubtful_cols.insert(key);
     for (const std::string& name : districts) {
         std::string line = "| " + base::cell_safe(district_name(name)) + " | ";
         const auto& cells = grid[name];
         for (std::size_t i = 0; i < out.cols.size(); ++i) {
             auto at = cells.find(out.cols[i]);
-            line += (i ? " | " : "") + (at != cells.end() ? report::fmt(at->second) : std::string("\u2014"));
+            line += (i ? " | " : "") + (at != cells.end() ? report::fmt(at->second) +
+                                                                report::validate_tag(doubtful.contains({name, out.cols[i]}))
+                                                          : std::string("\u2014"));
         }
         out.lines.push_back(line + " |");
     }
     std::string total_line = "| **" + T("REGION TOTAL", "TOTAL RÉGION") + "** | ";
     for (std::size_t i = 0; i < out.cols.size(); ++i)
-        total_line += (i ? " | " : "") + std::string("**") + report::fmt(out.by_el(out.cols[i])) + "**";
+        total_line += (i ? " | " : "") + std::string("**") + report::fmt(out.by_el(out.cols[i])) + "**" +
+                      report::validate_tag(doubtful_cols.contains(out.cols[i]));
     out.lines.push_back(total_line + " |");
     return out;
 }
@@ -233,30 +278,37 @@ FacilityMap district_totals(const Entries& rows, const Key& key) {
 }
 
 std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::vector<Key>& cols,
-                      const Json* prev_doc, std::string_view plabel_view) {
+                      const Json* prev_doc, std::string_view plabel_view, const std::set<std::string>& doubtful) {
     const Key& key = cols.front();
     const double tot = by_el(key);
     const FacilityMap dist_tot = district_totals(rows, key);
+    std::set<std::string> unranked = doubtful;
+    for (const auto& [district, value] : dist_tot)
+        if (value < 0 || value >= report::SUSPECT_VALUE) unranked.insert(district);
+    const bool total_doubtful = !unranked.empty();
+    const FacilityMap ranked = report::without_places(dist_tot, unranked);
     const std::string name = base::line_safe(lead_name(key, labels::UNCUT));
     const std::string plabel(plabel_view);
     const std::string count = std::to_string(dist_tot.size());
 
-    std::string text = T("**" + name + "** totalled **" + report::fmt(tot) + "** region-wide in " + plabel +
-                             ", reported by " + count + "/21 districts.",
-                         "**" + name + "** a totalisé **" + report::fmt(tot) + "** à l'échelle régionale en " +
-                             plabel + ", rapporté par " + count + "/21 districts.");
-    if (dist_tot.size() >= 2) {
-        auto top = dist_tot.begin(), bottom = dist_tot.begin();
-        for (auto it = dist_tot.begin(); it != dist_tot.end(); ++it) {
+    const std::string total = "**" + report::fmt(tot) + "**" + report::validate_tag(total_doubtful);
+    std::string text = T("**" + name + "** totalled " + total + " region-wide in " + plabel + ", reported by " +
+                             count + "/21 districts.",
+                         "**" + name + "** a totalisé " + total + " à l'échelle régionale en " + plabel +
+                             ", rapporté par " + count + "/21 districts.");
+    if (ranked.size() >= 2) {
+        auto top = ranked.begin(), bottom = ranked.begin();
+        for (auto it = ranked.begin(); it != ranked.end(); ++it) {
             if (it->second > top->second) top = it;
             if (it->second < bottom->second) bottom = it;
         }
         const std::string top_name = base::line_safe(top->first), bottom_name = base::line_safe(bottom->first);
         const std::string top_total = report::fmt(top->second), bottom_total = report::fmt(bottom->second);
         text += " " + T("**" + top_name + "** led the region (" + top_total + "), while " + bottom_name +
-                            " recorded the least (" + bottom_total + ").",
+                            " recorded the least (" + bottom_total + ")",
                         "**" + top_name + "** est en tête de la région (" + top_total + "), tandis " +
-                            i18n::elide("que", bottom_name) + " enregistre le moins (" + bottom_total + ").");
+                            i18n::elide("que", bottom_name) + " enregistre le moins (" + bottom_total + ")") +
+                report::not_ranked_text({unranked.begin(), unranked.end()}) + ".";
     }
     if (prev_doc == nullptr) return text;
 
@@ -269,10 +321,8 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
     const double ch = 100.0 * (tot - previous) / previous;
     // A total holding a district's count below zero is a figure to
     // validate, and so is its change.
-    const bool doubtful =
-        tot < 0 || previous < 0 ||
-        std::any_of(dist_tot.begin(), dist_tot.end(), [](const auto& district) { return district.second < 0; });
-    const std::string change = "**" + i18n::fpct(std::fabs(ch)) + "**" + report::validate_tag(doubtful);
+    const bool change_doubtful = total_doubtful || tot < 0 || previous < 0;
+    const std::string change = "**" + i18n::fpct(std::fabs(ch)) + "**" + report::validate_tag(change_doubtful);
     text += " " + T("Compared with the previous period (" + report::fmt(previous) + "), this is " +
                         (ch >= 0 ? "an increase" : "a decrease") + " of " + change + ".",
                     "Par rapport à la période précédente (" + report::fmt(previous) + "), soit " +

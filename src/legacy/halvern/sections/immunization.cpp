@@ -16,6 +16,7 @@
 #include "legacy/halvern/sections/immunization_blocks.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -31,6 +32,11 @@ std::string Section::af(std::string_view antigen) const {
         {"MR1", "RR1"}, {"MR2", "RR2"}, {"Yellow fever", "Fièvre jaune"}, {"Measles/RR", "Rougeole/RR"}};
     const auto it = ANT_FR.find(antigen);
     return std::string(it == ANT_FR.end() ? antigen : it->second);
+}
+
+std::set<std::string> Section::doubtful(std::initializer_list<const base::Regex*> lines) const {
+    if (doc == nullptr) return {};
+    return places_to_validate(*doc, std::vector<const base::Regex*>(lines));
 }
 
 std::string joined(const std::vector<std::string>& items, std::string_view sep) {
@@ -62,6 +68,8 @@ struct CoverageRow {
     std::string antigen;
     double doses = 0;
     double coverage = 0;
+    // Counted from lines that hold what cannot be: no target reading.
+    bool to_validate = false;
 };
 
 struct Coverage {
@@ -69,14 +77,16 @@ struct Coverage {
     base::OrderedMap<FacilityMap> fac_by_ant;
 };
 
-Coverage antigen_coverage(const Json& ind, const Json& dpop, int months) {
+Coverage antigen_coverage(const Section& s, const Json& dpop, int months, bool population_gap) {
     Coverage c;
     for (const Antigen& a : ANTIGENS) {
-        FacilityMap fac = antigen_doses(ind, a.name);
+        FacilityMap fac = antigen_doses(s.ind, a.name);
         const double doses = sum(fac);
         const double target = period_target(dpop, a.band, months);
         if (doses == 0 || target == 0) continue;
-        c.rows.push_back({std::string(a.name), doses, doses * 100.0 / target});
+        const base::Regex rx = compiled(a.pat);
+        c.rows.push_back(
+            {std::string(a.name), doses, doses * 100.0 / target, population_gap || !s.doubtful({&rx}).empty()});
         c.fac_by_ant.set(std::string(a.name), std::move(fac));
     }
     return c;
@@ -89,7 +99,10 @@ std::string opening_paragraph(const Section& s, const std::vector<CoverageRow>& 
         const double p3 = r.coverage;
         const std::string v = fpct(p3, 0);
         std::string en_end, fr_end;
-        if (p3 < 70) {
+        if (r.to_validate) {
+            en_end = validate_tag(true) + ".";
+            fr_end = validate_tag(true) + ".";
+        } else if (p3 < 70) {
             en_end = ", far less than the country target of at least 90%.";
             fr_end = ", bien en deçà de la cible nationale d'au moins 90 %.";
         } else if (p3 < 90) {
@@ -104,14 +117,24 @@ std::string opening_paragraph(const Section& s, const std::vector<CoverageRow>& 
     }
     std::vector<std::string> low, high;
     for (const CoverageRow& r : rows)
-        if (r.coverage < 50) low.push_back(s.af(r.antigen));
+        if (r.coverage < 50 && !r.to_validate) low.push_back(s.af(r.antigen));
     for (const CoverageRow& r : rows)
-        if (r.coverage > 105) high.push_back(s.af(r.antigen));
+        if (r.coverage > 105 && !r.to_validate) high.push_back(s.af(r.antigen));
     if (!low.empty()) {
         const std::string names = joined(low, ", ");
         sentences.push_back(T("Coverage is low across several antigens (" + names + " below 50%).",
                               "La couverture est faible pour plusieurs antigènes (" + names + " sous 50 %)."));
     }
+    // A coverage counted from doses that cannot be is read against no
+    // target, and said so.
+    std::vector<std::string> doubtful;
+    for (const CoverageRow& r : rows)
+        if (r.to_validate && r.antigen != "Penta 3") doubtful.push_back(s.af(r.antigen));
+    if (!doubtful.empty())
+        sentences.push_back(T("Coverage of " + joined(doubtful, ", ") + validate_tag(true) +
+                                  " is read against no target.",
+                              "La couverture " + i18n::elide("de", joined(doubtful, ", ")) + validate_tag(true) +
+                                  " n'est lue par rapport à aucune cible."));
     if (!high.empty()) {
         const std::string names = joined(high, ", ");
         sentences.push_back(
@@ -128,14 +151,19 @@ std::string opening_paragraph(const Section& s, const std::vector<CoverageRow>& 
 void coverage_chart(Section& s, const std::vector<CoverageRow>& rows, Figures& figs, const std::string& plabel,
                     const std::string& dname) {
     charts::Items items;
-    for (const CoverageRow& r : rows) items.emplace_back(s.af(r.antigen), r.coverage);
+    std::vector<std::string> to_validate;
+    for (const CoverageRow& r : rows) {
+        items.emplace_back(s.af(r.antigen), r.coverage);
+        if (r.to_validate) to_validate.push_back(s.af(r.antigen));
+    }
     const std::string district = title_case(dname);
     const std::string title = T("Coverage of routine antigens, " + district + " HD, " + plabel,
                                 "Couverture des antigènes de routine, " + district + " DS, " + plabel);
     add_figure(figs, s.out,
                T("Coverage of the various antigens against target population, " + plabel,
-                 "Couverture des différents antigènes par rapport à la population cible, " + plabel),
-               [&](const fs::path& png) { return charts::coverage_bars(items, title, png, 90.0); });
+                 "Couverture des différents antigènes par rapport à la population cible, " + plabel) +
+                   caption_to_validate(to_validate),
+               [&](const fs::path& png) { return charts::coverage_bars(items, title, png, 90.0, to_validate); });
 }
 
 // ---- block 2: health areas
@@ -197,6 +225,13 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
 
     FacilityMap ha_doses;
     credit(*p3, fac_ha, ha_doses);
+    // An area credited with a facility's dose count that cannot be is to
+    // validate: neither ranked nor given a category.
+    std::set<std::string> doubtful_areas;
+    for (const std::string& facility : s.doubtful({&PENTA1_RX(), &PENTA3_RX()})) {
+        const std::string* area = fac_ha.find(facility);
+        doubtful_areas.insert(without_as(area ? *area : "?"));
+    }
     FacilityMap ha_cov;
     for (const auto& [name, bands] : ha_pop.items()) {
         const double target = period_target(bands, INFANT_BAND, months);
@@ -206,26 +241,34 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
     }
     if (ha_cov.size() < 2) return;
 
-    std::vector<std::pair<std::string, double>> ranked(ha_cov.begin(), ha_cov.end());
+    const FacilityMap rankable = without_places(ha_cov, doubtful_areas);
+    std::vector<std::pair<std::string, double>> ranked(rankable.begin(), rankable.end());
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
-    const std::string& leading = first_largest_key(ha_cov);
-    const std::string weakest = base::line_safe(ranked[0].first) + T(" and ", " et ") + base::line_safe(ranked[1].first);
-    const std::string covs = fpct(ranked[0].second, 0) + ", " + fpct(ranked[1].second, 0);
-    const std::string lead = base::line_safe(leading), lead_cov = fpct(ha_cov.at(leading), 0);
-    s.out.push_back(T("The poorest Penta 3 performance is observed in **" + weakest + "** Health Areas (" + covs +
-                          ") — accessibility and facility functionality should be reviewed there — while " + lead +
-                          " leads with " + lead_cov + ".",
-                      "La plus faible performance Penta 3 est observée dans les aires de santé **" + weakest + "** (" +
-                          covs +
-                          ") — l'accessibilité et la fonctionnalité des formations devraient y être revues — "
-                          "tandis " +
-                          i18n::elide("que", lead) + " est en tête avec " + lead_cov + "."));
+    std::vector<std::string> areas_to_validate;
+    for (const auto& [name, coverage] : ha_cov)
+        if (doubtful_areas.contains(name)) areas_to_validate.push_back(name);
+    if (ranked.size() >= 2) {
+        const std::string& leading = first_largest_key(rankable);
+        const std::string weakest = base::line_safe(ranked[0].first) + T(" and ", " et ") + base::line_safe(ranked[1].first);
+        const std::string covs = fpct(ranked[0].second, 0) + ", " + fpct(ranked[1].second, 0);
+        const std::string lead = base::line_safe(leading), lead_cov = fpct(rankable.at(leading), 0);
+        s.out.push_back(T("The poorest Penta 3 performance is observed in **" + weakest + "** Health Areas (" + covs +
+                              ") — accessibility and facility functionality should be reviewed there — while " + lead +
+                              " leads with " + lead_cov + ".",
+                          "La plus faible performance Penta 3 est observée dans les aires de santé **" + weakest + "** (" +
+                              covs +
+                              ") — l'accessibilité et la fonctionnalité des formations devraient y être revues — "
+                              "tandis " +
+                              i18n::elide("que", lead) + " est en tête avec " + lead_cov + ".") +
+                        not_ranked_text(areas_to_validate));
+    }
     const std::string title =
         T("Penta 3 coverage by health area (%), " + plabel, "Couverture Penta 3 par aire de santé (%), " + plabel);
     add_figure(figs, s.out,
                T("Mapping of health areas by Penta 3 coverage, " + plabel,
-                 "Cartographie des aires de santé par couverture Penta 3, " + plabel),
-               [&](const fs::path& png) { return charts::barh_facilities(ha_cov, title, png); });
+                 "Cartographie des aires de santé par couverture Penta 3, " + plabel) +
+                   caption_to_validate(areas_to_validate),
+               [&](const fs::path& png) { return charts::barh_facilities(ha_cov, title, png, areas_to_validate); });
     if (const std::string over = above_hundred(ha_cov); !over.empty()) {
         s.out.emplace_back();
         s.out.push_back(
@@ -247,6 +290,11 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
         const double coverage = ha_cov.at(name);
         const auto drop = dropout(value_or_zero(p1_ha, name), value_or_zero(p3_ha, name));
         if (!drop) continue;
+        if (doubtful_areas.contains(name)) {
+            rows.push_back("| " + base::cell_safe(name) + " | " + fpct(coverage, 0) + validate_tag(true) + " | " +
+                           fpct(*drop, 0) + validate_tag(true) + " | " + T("To validate", "À valider") + " |");
+            continue;
+        }
         const Category& cat = category_of(coverage, *drop);
         rows.push_back("| " + base::cell_safe(name) + " | " + grade(fpct(coverage, 0), coverage, 80, 50) + " | " +
                        grade_dev(drop) + " | " + std::string(cat.marker) + cat.letter + " — " +
@@ -323,6 +371,8 @@ void monthly_tracers(Section& s, Figures& figs, Trend& trend, const std::string&
     }
     std::string spike;
     for (const auto& [tracer, values] : series) {
+        // A spike read from a month's count that cannot be is no campaign.
+        if (const base::Regex rx = compiled(antigen_row(tracer).pat); !s.doubtful({&rx}).empty()) continue;
         std::vector<double> sorted = values;
         std::sort(sorted.begin(), sorted.end());
         const double med = sorted[sorted.size() / 2];
@@ -397,12 +447,16 @@ void tracers_across_years(Section& s, const Json& doc, Figures& figs) {
     const bool uneven = last < 0.9 * first ? course != Course::falling
                         : last > 1.1 * first ? course != Course::rising
                                              : !flat;
+    // This period's coverage counted from doses that cannot be: no course
+    // is read from it.
+    const bool doubt = !s.doubtful({&PENTA3_RX()}).empty();
     const std::string shows =
-        uneven               ? T("shows **no steady trend**", "ne montre **aucune tendance régulière**")
+        doubt                ? T("is **a figure to validate**", "est **un chiffre à valider**")
+        : uneven             ? T("shows **no steady trend**", "ne montre **aucune tendance régulière**")
         : last < 0.9 * first ? T("shows **a consistent decline**", "montre **une baisse constante**")
         : last > 1.1 * first ? T("shows **an improvement**", "montre **une amélioration**")
                              : T("shows **a plateau**", "montre **un plateau**");
-    const std::string span = uneven ? T("; lowest " + fpct(*low, 0) + ", highest " + fpct(*high, 0),
+    const std::string span = uneven && !doubt ? T("; lowest " + fpct(*low, 0) + ", highest " + fpct(*high, 0),
                                         " ; au plus bas " + fpct(*low, 0) + ", au plus haut " + fpct(*high, 0))
                                     : "";
     s.out.push_back(T("Comparing the same period across years (" + from + "–" + to + "), tracer coverage " + shows +
@@ -421,14 +475,22 @@ void tracers_across_years(Section& s, const Json& doc, Figures& figs) {
 Lines immunization_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
                            const PrevDoc&, const std::string& plabel, const std::string& dname,
                            const Json& profile) {
-    Section s{indicators(doc), district_file(doc.value("orgunit", "")), i18n::is_fr(), {}};
-    const Coverage cov = antigen_coverage(s.ind, dpop, months);
+    Section s{indicators(doc), district_file(doc.value("orgunit", "")), i18n::is_fr(), {}, &doc};
+    // Over a population that lacks areas whose facilities are counted,
+    // every coverage is to validate, and the note under it names them.
+    const std::vector<std::string> gap = areas_without_population(dpop, profile, doc);
+    const Coverage cov = antigen_coverage(s, dpop, months, !gap.empty());
     if (cov.rows.empty())
         return {T("_No immunization data reported in DHIS2 for this period._",
                   "_Aucune donnée de vaccination rapportée dans DHIS2 pour cette période._")};
 
     s.out.push_back(opening_paragraph(s, cov.rows));
     coverage_chart(s, cov.rows, figs, plabel, dname);
+    if (!gap.empty()) {
+        s.out.emplace_back();
+        s.out.push_back(figure_to_validate(T("every coverage, counted against ", "chaque couverture, rapportée à ") +
+                                           population_gap_reason(gap)));
+    }
     health_areas(s, dpop, profile, months, cov.fac_by_ant, figs, plabel);
     monthly_tracers(s, figs, trend, plabel);
     tracers_across_years(s, doc, figs);

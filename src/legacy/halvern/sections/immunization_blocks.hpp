@@ -4,6 +4,8 @@
 // health areas, tracer trends (immunization.cpp), then dropout,
 // wastage, same-visit consistency and sessions
 // (immunization_tables.cpp).
+#include <initializer_list>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +21,13 @@ struct Section {
     std::string dfile;
     bool fr = false;
     std::vector<std::string> out;
+    // The period's document, whose no-number cells name what its entries
+    // lack.
+    const Json* doc = nullptr;
+
+    // The facilities whose value on one of the lines cannot be as it
+    // stands (places_to_validate).
+    std::set<std::string> doubtful(std::initializer_list<const base::Regex*> lines) const;
 
     // The antigen's name as the report prints it: in French MR1, MR2,
     // Yellow fever and Measles/RR have names of their own.

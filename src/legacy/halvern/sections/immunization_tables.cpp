@@ -3,6 +3,8 @@
 // antigens given at the same visit, and the vaccination sessions held.
 #include <algorithm>
 #include <array>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "base/markdown_safe.hpp"
@@ -10,6 +12,7 @@
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/immunization_blocks.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report::immunization {
 
@@ -73,17 +76,31 @@ DropoutResult dropout_rates(Section& s) {
     const FacilityMap mr2_fac = facility_totals_rx(s.ind, MR2_RX());
 
     const double bcg = sum(bcg_fac), mr1 = sum(mr1_fac), p1 = sum(p1_fac), p3 = sum(p3_fac), mr2 = sum(mr2_fac);
-    const std::array<std::pair<std::string, std::optional<double>>, 3> pairs = {{
-        {T("BCG → MR1", "BCG → RR1"), dropout(bcg, mr1)},
-        {"Penta1 → Penta3", dropout(p1, p3)},
-        {T("MR1 → MR2", "RR1 → RR2"), dropout(mr1, mr2)},
+    // The facilities whose doses of a pair's lines cannot be as they stand:
+    // their rate of the pair is to validate, and so is the district's.
+    const std::set<std::string> bcg_mr1 = s.doubtful({&BCG_RX(), &MR1_RX()});
+    const std::set<std::string> p1_p3 = s.doubtful({&PENTA1_RX(), &PENTA3_RX()});
+    const std::set<std::string> mr1_mr2 = s.doubtful({&MR1_RX(), &MR2_RX()});
+    struct Pair {
+        std::string label;
+        std::optional<double> rate;
+        bool to_validate;
+    };
+    const std::array<Pair, 3> pairs = {{
+        {T("BCG → MR1", "BCG → RR1"), dropout(bcg, mr1), !bcg_mr1.empty()},
+        {"Penta1 → Penta3", dropout(p1, p3), !p1_p3.empty()},
+        {T("MR1 → MR2", "RR1 → RR2"), dropout(mr1, mr2), !mr1_mr2.empty()},
     }};
     // The sentences speak of the rates they follow: those above the target
-    // by name unless all are, a negative one as a figure to check.
+    // by name unless all are, a negative one as a figure to check; a rate to
+    // validate is read against no target.
     std::vector<std::string> items, above, negative;
-    for (const auto& [label, rate] : pairs) {
+    std::size_t judged = 0;
+    for (const auto& [label, rate, to_validate] : pairs) {
         if (!rate) continue;
-        items.push_back(label + " " + fpct(*rate, 1));
+        items.push_back(label + " " + fpct(*rate, 1) + validate_tag(to_validate));
+        if (to_validate) continue;
+        ++judged;
         if (*rate > 10) above.push_back(items.back());
         if (*rate < 0) negative.push_back(items.back());
     }
@@ -93,7 +110,7 @@ DropoutResult dropout_rates(Section& s) {
     const std::string list = joined(items, ", ");
     std::vector<std::string> sentences = {T("District-wide dropout rates stand at " + list + ".",
                                             "Les taux d'abandon à l'échelle du district sont de " + list + ".")};
-    if (!above.empty() && above.size() == items.size())
+    if (!above.empty() && above.size() == items.size() && judged == items.size())
         sentences.push_back(T("These remain well above the <10% target, highlighting challenges in retaining "
                               "children through the full immunization schedule.",
                               "Ils restent bien au-dessus de la cible de <10 %, soulignant les difficultés à maintenir "
@@ -117,24 +134,30 @@ DropoutResult dropout_rates(Section& s) {
                                   ") compte plus de doses suivantes que de premières doses : un chiffre à valider "
                                   "avec les formations sanitaires."));
     }
+    // A facility's rate to validate is not ranked.
     FacilityMap fac_drop;
     for (const auto& [facility, doses] : p1_fac)
-        if (doses >= 10) fac_drop.set(facility, *dropout(doses, value_or_zero(p3_fac, facility)));
+        if (doses >= 10 && !p1_p3.contains(facility))
+            fac_drop.set(facility, *dropout(doses, value_or_zero(p3_fac, facility)));
+    const std::vector<std::string> unranked(p1_p3.begin(), p1_p3.end());
+    const std::string left_out = not_ranked_text(unranked);
     if (!fac_drop.empty()) {
         const std::string& worst = first_largest_key(fac_drop);
         if (fac_drop.at(worst) > 30) {
             const std::string name = base::line_safe(worst), rate = fpct(fac_drop.at(worst), 0);
-            sentences.push_back(T("The dropout is most severe at **" + name + "** (" + rate + ").",
-                                  "L'abandon est le plus sévère à **" + name + "** (" + rate + ")."));
+            sentences.push_back(T("The dropout is most severe at **" + name + "** (" + rate + ")",
+                                  "L'abandon est le plus sévère à **" + name + "** (" + rate + ")") +
+                                left_out + ".");
         }
         const std::string& neg = first_smallest_key(fac_drop);
         if (fac_drop.at(neg) < -20) {
             const std::string name = base::line_safe(neg), rate = fpct(fac_drop.at(neg), 0);
             sentences.push_back(T(name + " shows a negative dropout rate (" + rate +
-                                      "), suggesting data inconsistencies or over-reporting of follow-up doses.",
+                                      "), suggesting data inconsistencies or over-reporting of follow-up doses",
                                   name + " présente un taux d'abandon négatif (" + rate +
                                       "), suggérant des incohérences de données ou une sur-notification des doses "
-                                      "de suivi."));
+                                      "de suivi") +
+                                left_out + ".");
         }
     }
     s.out.push_back(paragraph(sentences));
@@ -148,13 +171,19 @@ DropoutResult dropout_rates(Section& s) {
     const auto fl = by_score_desc(std::move(names), [&](const std::string& f) {
         return value_or_zero(p1_fac, f) + value_or_zero(bcg_fac, f);
     });
+    // A facility's rate built on a count that cannot be: printed with its
+    // mark, graded no more.
+    const auto cell = [](std::optional<double> rate, bool to_validate) {
+        if (!to_validate || !rate) return grade_dev(rate);
+        return fpct(*rate, 0) + validate_tag(true);
+    };
     std::vector<std::string> rows;
     for (const std::string& f : fl) {
         const double b = value_or_zero(bcg_fac, f), m1 = value_or_zero(mr1_fac, f), q1 = value_or_zero(p1_fac, f);
-        if (q1 + b < 5) continue;
-        rows.push_back("| " + facility_cell(f) + " | " + grade_dev(dropout(b, m1)) + " | " +
-                       grade_dev(dropout(q1, value_or_zero(p3_fac, f))) + " | " +
-                       grade_dev(dropout(m1, value_or_zero(mr2_fac, f))) + " |");
+        if (q1 + b < 5 && !p1_p3.contains(f) && !bcg_mr1.contains(f)) continue;
+        rows.push_back("| " + facility_cell(f) + " | " + cell(dropout(b, m1), bcg_mr1.contains(f)) + " | " +
+                       cell(dropout(q1, value_or_zero(p3_fac, f)), p1_p3.contains(f)) + " | " +
+                       cell(dropout(m1, value_or_zero(mr2_fac, f)), mr1_mr2.contains(f)) + " |");
     }
     if (rows.empty()) return result;
     s.out.emplace_back();
@@ -175,9 +204,13 @@ void vaccine_wastage(Section& s, const std::vector<MonthEntries>& months) {
     base::OrderedMap<FacilityMap> wastage;
     // Antigen -> the cards below zero of the facilities it has a rate for.
     base::OrderedMap<base::OrderedMap<std::vector<ClosedBelowZero>>> below;
+    // (facility, antigen) of a rate counted from doses that cannot be.
+    std::set<std::pair<std::string, std::string>> doubtful;
     for (const WastageAntigen& w : WASTAGE_ANTIGENS()) {
         const FacilityMap consumed = fac_by_cat(s.ind, w.stock_rx, CONSUMED_CAT_RX());
         const FacilityMap admin = totals_rx_all(s.ind, w.admin_rx);
+        for (const std::string& facility : s.doubtful({&w.stock_rx, &w.admin_rx}))
+            doubtful.insert({facility, std::string(w.label_a)});
         const auto cards = cards_below_zero(months, w.stock_rx);
         for (const auto& [facility, c] : consumed) {
             if (!(c > 0)) continue;
@@ -238,6 +271,10 @@ void vaccine_wastage(Section& s, const std::vector<MonthEntries>& months) {
                 row += " | {{R}}" + T("To validate", "À valider");
                 continue;
             }
+            if (rate && doubtful.contains({f, std::string(w.label_a)})) {
+                row += " | " + fpct(*rate, 0) + validate_tag(true);
+                continue;
+            }
             row += " | " + grade_dev(rate ? std::optional<double>(*rate) : std::nullopt);
         }
         s.out.push_back(row + " |");
@@ -268,7 +305,9 @@ void same_visit_and_sessions(Section& s, const FacilityMap& p1_fac) {
                                 {"Penta 1", sum(p1_fac)},
                                 {"PCV13-1", sum(facility_totals_rx(s.ind, PCV1_RX()))}})
         if (total != 0) sync.emplace_back(std::move(label), total);
-    if (sync.size() == 3) {
+    // A gap is read between counts that can be only.
+    const bool comparable = s.doubtful({&OPV1_RX(), &PENTA1_RX(), &PCV1_RX()}).empty();
+    if (sync.size() == 3 && comparable) {
         const auto hi = std::max_element(sync.begin(), sync.end(),
                                          [](const auto& a, const auto& b) { return a.second < b.second; });
         const auto lo = std::min_element(sync.begin(), sync.end(),
@@ -292,13 +331,14 @@ void same_visit_and_sessions(Section& s, const FacilityMap& p1_fac) {
     const double mobile = sum(held_activity(s.ind, MOBILE_SESS_RX()));
     const double talks = sum(held_activity(s.ind, TALKS_RX()));
     if (fixed == 0 && mobile == 0) return;
+    const std::string doubt = validate_tag(!s.doubtful({&FIXED_SESS_RX(), &MOBILE_SESS_RX(), &TALKS_RX()}).empty());
     const std::string f = fmt(fixed), m = fmt(mobile), t = fmt(talks);
-    s.out.push_back(T("The district held **" + f + "** fixed and **" + m + "** outreach/mobile vaccination sessions" +
+    s.out.push_back(T("The district held **" + f + "** fixed and **" + m + "** outreach/mobile vaccination sessions" + doubt +
                           (talks != 0 ? ", supported by " + t + " educational talks." : std::string(".")) +
                           " Planned-versus-realized session tracking should be completed from the district "
                           "microplan.",
                       "Le district a tenu **" + f + "** séances de vaccination en stratégie fixe et **" + m +
-                          "** en stratégie avancée/mobile" +
+                          "** en stratégie avancée/mobile" + doubt +
                           (talks != 0 ? ", appuyées par " + t + " causeries éducatives." : std::string(".")) +
                           " Le suivi des séances planifiées par rapport aux réalisées devrait être complété à partir "
                           "du microplan du district."));

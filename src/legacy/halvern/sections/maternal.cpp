@@ -6,6 +6,7 @@
 #include <set>
 
 #include "base/markdown_safe.hpp"
+#include "base/regex.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/report.hpp"
@@ -51,10 +52,69 @@ std::string safe(std::string_view name) { return base::line_safe(name); }
 
 // ---- section 3
 
+// The women at ANC4 of one element, every facility and category.
+double anc4_on_line(const Entries& rows, const std::string& element) {
+    double total = 0;
+    for (const Json* entry : rows)
+        if (entry->at("element").get_ref<const std::string&>() == element)
+            for (const auto& [facility, v] : entry->at("facilities").items()) total += v.get<double>();
+    return total;
+}
+
+bool holds_line(const Entries& rows, const std::string& element) {
+    return std::any_of(rows.begin(), rows.end(), [&](const Json* entry) {
+        return entry->at("element").get_ref<const std::string&>() == element && !entry->at("facilities").empty();
+    });
+}
+
+// The change of ANC4 against the previous period, counted on one line in
+// both: the line this period counts, or, where the previous period does not
+// hold it, the line both hold, named; without one, the sentence says the
+// two periods hold different forms' lines and draws no change.
+std::string anc4_against_previous(const Entries& now, const Entries& before) {
+    const std::optional<std::string> counted = counted_element(now, ANC4_RX());
+    std::optional<std::string> line = counted;
+    std::string named;
+    if (line && !holds_line(before, *line)) {
+        line.reset();
+        // The line both periods hold whose count this period is largest.
+        double best = 0;
+        for (const Json* entry : now) {
+            const std::string& element = entry->at("element").get_ref<const std::string&>();
+            if (!ANC4_RX().contains(element) || !holds_line(before, element)) continue;
+            if (const double v = anc4_on_line(now, element); !line || v > best) {
+                line = element;
+                best = v;
+            }
+        }
+        if (!line) {
+            if (!counted_element(before, ANC4_RX())) return {};
+            return T(" The previous period holds ANC4 on another form's line only, not on this period's (" +
+                         safe(disp(*counted)) + "): no change is drawn.",
+                     " La période précédente ne tient la CPN4 que sur la ligne d'un autre formulaire, non sur celle "
+                     "de cette période (" +
+                         safe(disp(*counted)) + ") : aucune évolution n'est tirée.");
+        }
+        named = T(", on the line both periods hold (" + safe(disp(*line)) + ")",
+                  ", sur la ligne que les deux périodes tiennent (" + safe(disp(*line)) + ")");
+    }
+    if (!line) return {};
+    const double current = anc4_on_line(now, *line), previous = anc4_on_line(before, *line);
+    if (previous == 0) return {};
+    const double d = 100.0 * (current - previous) / previous;
+    const std::string change = fpct(std::fabs(d));
+    return T(" Attendance at ANC4 " + std::string(d >= 0 ? "rose" : "fell") + " by **" + change +
+                 "** against the previous period (" + fmt(previous) + ")" + named + ".",
+             " La fréquentation de la CPN4 " + std::string(d >= 0 ? "a augmenté" : "a baissé") + " de **" + change +
+                 "** par rapport à la période précédente (" + fmt(previous) + ")" + named + ".");
+}
+
 // The ANC4 coverage paragraph, with its multi-year figure when one draws.
-void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double expected, Figures& figs, Lines& out) {
+void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double expected, bool population_gap,
+                   Figures& figs, Lines& out) {
     const double p4 = 100.0 * anc4 / expected;
-    const std::string judge = p4 < 50   ? T("far below the target", "très en deçà de la cible")
+    const std::string judge = population_gap ? T("a figure to validate", "un chiffre à valider")
+                              : p4 < 50      ? T("far below the target", "très en deçà de la cible")
                               : p4 < 80 ? T("below the target", "en deçà de la cible")
                                         : T("close to the target", "proche de la cible");
     std::string para = T("Total ANC4 coverage for the district stands at **" + fpct(p4) + "**, " + judge +
@@ -63,21 +123,16 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double
                              " — la plupart des femmes commencent les soins prénatals trop tard pour effectuer les "
                              "quatre visites.");
 
-    if (prev_doc && !prev_doc->empty()) {
-        const double prev4 = sum(facility_totals_rx(indicators(*prev_doc), ANC4_RX()));
-        if (prev4 != 0) {
-            const double d = 100.0 * (anc4 - prev4) / prev4;
-            const std::string change = fpct(std::fabs(d));
-            para += T(" Attendance at ANC4 " + std::string(d >= 0 ? "rose" : "fell") + " by **" + change +
-                          "** against the previous period (" + fmt(prev4) + ").",
-                      " La fréquentation de la CPN4 " + std::string(d >= 0 ? "a augmenté" : "a baissé") + " de **" +
-                          change + "** par rapport à la période précédente (" + fmt(prev4) + ").");
-        }
-    }
+    if (prev_doc && !prev_doc->empty()) para += anc4_against_previous(indicators(doc), indicators(*prev_doc));
 
     const std::string orgunit = doc.value("orgunit", "");
     const std::string period = doc.value("period", "");
-    const auto hist = yearly_coverage_rows(district_file(orgunit), ANC4_RX(), EXPECTED_BAND, period);
+    // The years compared count the line this period counts: a year that
+    // holds only the other form's line stands out of the comparison.
+    const std::optional<std::string> counted = counted_element(indicators(doc), ANC4_RX());
+    const base::Regex one_line(counted ? "^" + base::regex_escape(*counted) + "$" : ANC4_RX().pattern(),
+                               base::Regex::IGNORECASE);
+    const auto hist = yearly_coverage_rows(district_file(orgunit), one_line, EXPECTED_BAND, period);
     if (hist.size() >= 3) {
         std::vector<std::string> labels;
         for (const auto& year : hist) labels.push_back(year.label);
@@ -180,12 +235,19 @@ void anc_quality(double td2, double syph, double hb, double hepb, double base, c
 
 // The first sentence: the district's deliveries, the facility that did most,
 // the runner-up and the one that did least.
-std::string deliveries_sentence(double deliv, const std::vector<std::pair<std::string, double>>& ranked,
-                                const std::string& plabel) {
+// A facility whose count cannot be is not ranked; the sentence names it.
+std::string deliveries_sentence(const Checked& deliv, const std::vector<std::pair<std::string, double>>& ranked,
+                                const std::vector<std::string>& unranked, const std::string& plabel) {
+    const std::string total = "**" + fmt(*deliv.value) + "**" + validate_tag(deliv);
+    if (ranked.empty())
+        return T("A total of " + total + " deliveries were conducted in the district during " + plabel +
+                     not_ranked_text(unranked) + ".",
+                 "Au total, " + total + " accouchements ont été réalisés dans le district durant " + plabel +
+                     not_ranked_text(unranked) + ".");
     const auto& top = ranked.front();
-    std::string en = "A total of **" + fmt(deliv) + "** deliveries were conducted in the district during " + plabel +
+    std::string en = "A total of " + total + " deliveries were conducted in the district during " + plabel +
                      ", with the highest number done in **" + safe(top.first) + "** (" + fmt(top.second) + ")";
-    std::string fr = "Au total, **" + fmt(deliv) + "** accouchements ont été réalisés dans le district durant " +
+    std::string fr = "Au total, " + total + " accouchements ont été réalisés dans le district durant " +
                      plabel + ", le nombre le plus élevé à **" + safe(top.first) + "** (" + fmt(top.second) + ")";
     if (ranked.size() > 1) {
         const auto& second = ranked[1];
@@ -194,13 +256,10 @@ std::string deliveries_sentence(double deliv, const std::vector<std::pair<std::s
     }
     if (ranked.size() > 2) {
         const auto& lowest = ranked.back();
-        en += ", and the lowest in " + safe(lowest.first) + " (" + fmt(lowest.second) + ").";
-        fr += ", et le plus faible à " + safe(lowest.first) + " (" + fmt(lowest.second) + ").";
-    } else {
-        en += ".";
-        fr += ".";
+        en += ", and the lowest in " + safe(lowest.first) + " (" + fmt(lowest.second) + ")";
+        fr += ", et le plus faible à " + safe(lowest.first) + " (" + fmt(lowest.second) + ")";
     }
-    return T(en, fr);
+    return T(en, fr) + not_ranked_text(unranked) + ".";
 }
 
 std::string maternal_deaths_sentence(const FacilityMap& matd_fac, double matd, double liveb) {
@@ -260,18 +319,22 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                           " dans le district ; le nombre le plus élevé a été enregistré à **" + safe(hi) + "** (" +
                           hi_value + ")."));
     }
+    // Against a population that lacks areas whose facilities are counted,
+    // every share of the expected women is to validate.
+    const std::vector<std::string> gap = population_gap(dpop);
+    const std::string gap_tag = validate_tag(!gap.empty());
     if (anc1 != 0) {
         const double drop = 100.0 * (anc1 - anc4) / anc1;
-        const std::string share_en = expected != 0 ? " (" + pct(anc1, expected) + " of expected)" : "";
-        const std::string share_fr = expected != 0 ? " (" + pct(anc1, expected) + " des attendues)" : "";
+        const std::string share_en = expected != 0 ? " (" + pct(anc1, expected) + " of expected)" + gap_tag : "";
+        const std::string share_fr = expected != 0 ? " (" + pct(anc1, expected) + " des attendues)" + gap_tag : "";
         const std::string follow_en =
-            anc4 != 0 ? "; however only **" + fmt(anc4) + "** (" + pct(anc4, expected) +
-                            ") were followed up to ANC4, giving the district an ANC drop-off rate of **" +
+            anc4 != 0 ? "; however only **" + fmt(anc4) + "** (" + pct(anc4, expected) + ")" + gap_tag +
+                            " were followed up to ANC4, giving the district an ANC drop-off rate of **" +
                             fpct(drop, 0) + "**."
                       : ".";
         const std::string follow_fr =
-            anc4 != 0 ? " ; toutefois, seules **" + fmt(anc4) + "** (" + pct(anc4, expected) +
-                            ") ont été suivies jusqu'à la CPN4, soit un taux d'abandon en CPN de **" + fpct(drop, 0) +
+            anc4 != 0 ? " ; toutefois, seules **" + fmt(anc4) + "** (" + pct(anc4, expected) + ")" + gap_tag +
+                            " ont été suivies jusqu'à la CPN4, soit un taux d'abandon en CPN de **" + fpct(drop, 0) +
                             "** pour le district."
                       : ".";
         s.push_back(T("**" + fmt(anc1) + "**" + share_en + " pregnant women were received at ANC1" + follow_en,
@@ -294,7 +357,12 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                    });
     }
 
-    if (anc4 != 0 && expected != 0) anc4_coverage(doc, prev_doc, anc4, expected, figs, out);
+    if (anc4 != 0 && expected != 0) anc4_coverage(doc, prev_doc, anc4, expected, !gap.empty(), figs, out);
+    if (!gap.empty()) out.insert(out.end(), {"", figure_to_validate(T("the shares of the expected pregnant women, "
+                                                                       "counted against ",
+                                                                       "les parts des femmes enceintes attendues, "
+                                                                       "rapportées à ") +
+                                                                     population_gap_reason(gap))});
 
     if (!trend.months().empty()) {
         const Series total = trend.series_rx_maxel(ANC_TOTAL_RX());
@@ -397,33 +465,43 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     const FacilityMap civ_fac = birth_declarations(rows);
     const double civ = sum(civ_fac);
 
-    std::vector<std::pair<std::string, double>> ranked(deliv_fac.begin(), deliv_fac.end());
+    const std::set<std::string> doubtful = places_to_validate(doc, DELIV_FAC_RX());
+    const FacilityMap rankable = without_places(deliv_fac, doubtful);
+    std::vector<std::pair<std::string, double>> ranked(rankable.begin(), rankable.end());
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    const std::vector<std::string> unranked(doubtful.begin(), doubtful.end());
 
     Lines out;
-    std::vector<std::string> first{deliveries_sentence(deliv, ranked, plabel),
-                                   maternal_deaths_sentence(matd_fac, matd, liveb)};
+    std::vector<std::string> first{
+        deliveries_sentence(checked_value(deliv, doc, DELIV_FAC_RX()), ranked, unranked, plabel),
+        maternal_deaths_sentence(matd_fac, matd, liveb) +
+            validate_tag(matd != 0 && !places_to_validate(doc, {&MATDEATH_RX(), &LIVEB_FAC_RX()}).empty())};
     if (stillb != 0 || neod != 0) {
         // The stillbirths and the early neonatal deaths together are the
         // perinatal deaths, a rate over every birth: the live births and the
         // stillbirths, or the deliveries when no live birth is reported.
         const double births = liveb_reported ? liveb + stillb : deliv;
         const std::string rate = i18n::fnum(1000 * (stillb + neod) / births, 1);
+        const std::string doubt = validate_tag(
+            !places_to_validate(doc, {&STILLB_RX(), &STILLB_PART_RX(), &NEODEATH24_RX(), &LIVEB_FAC_RX(), &DELIV_FAC_RX()})
+                 .empty());
         first.push_back(T("The district recorded " + fmt(stillb) + " stillbirths and " + fmt(neod) +
                               " early neonatal deaths (first 24h), i.e. a perinatal mortality of **" + rate +
-                              " per 1,000 births** (live births and stillbirths).",
+                              " per 1,000 births** (live births and stillbirths)" + doubt + ".",
                           "Le district a enregistré " + fmt(stillb) + " mort-nés et " + fmt(neod) +
                               " décès néonatals précoces (24 premières heures), soit une mortalité périnatale "
                               "de **" +
-                              rate + " pour 1 000 naissances** (naissances vivantes et mort-nés)."));
+                              rate + " pour 1 000 naissances** (naissances vivantes et mort-nés)" + doubt + "."));
     }
     out.push_back(paragraph(first));
 
     if (!civ_fac.empty()) {
         const PairRows pair = pair_rows(deliv_fac, civ_fac);
+        const std::set<std::string> drawn_doubtful = places_to_validate(doc, {&DELIV_FAC_RX(), &CIVREG_RX()});
         add_figure(figs, out,
                    T("Number of deliveries and civil status registrations per health facility",
-                     "Nombre d'accouchements et de déclarations à l'état civil par formation sanitaire"),
+                     "Nombre d'accouchements et de déclarations à l'état civil par formation sanitaire") +
+                       caption_to_validate({drawn_doubtful.begin(), drawn_doubtful.end()}),
                    [&](const fs::path& png) {
                        return charts::grouped_pair(pair.labels, pair.a, pair.b, T("Deliveries", "Accouchements"),
                                                    T("Birth declarations", "Déclarations de naissance"),
@@ -437,7 +515,8 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     const Checked deliveries = checked_value(deliv, doc, DELIV_FAC_RX());
     std::vector<std::string> para2;
     if (csec != 0) {
-        const std::string& cs_hi = first_largest_key(csec_fac);
+        const FacilityMap csec_ranked = without_places(csec_fac, places_to_validate(doc, CSEC_RX()));
+        const std::string& cs_hi = first_largest_key(csec_ranked.empty() ? csec_fac : csec_ranked);
         const std::string shown = bold_share(checked_share(checked_value(csec, doc, CSEC_RX()), deliveries));
         para2.push_back(T("The caesarean section rate of the district is " + shown + " (" + fmt(csec) +
                               " caesareans), most performed in **" + safe(cs_hi) + "**.",

@@ -164,15 +164,32 @@ Lines civil_status_section(const Json& doc, Figures& figs, const std::string& pl
     for (const auto& [name, births] : liveb_fac)
         if (const double* declared = civ_fac.find(name); declared && births >= MIN_RANKED_BIRTHS)
             ratio.set(name, 100.0 * *declared / births);
-    const std::vector<std::string> to_validate = shares_to_validate(ratio);
-    if (ratio.size() >= 2) {
-        const std::string& lo = first_smallest_key(ratio);
-        const Checked lo_share{ratio.at(lo), share_cannot_be(ratio.at(lo))};
-        const std::string lo_rate = share_text(lo_share) + validate_tag(lo_share);
+    std::vector<std::string> to_validate = shares_to_validate(ratio);
+    // A rate that cannot be, or one counted from a count that cannot be, is
+    // drawn apart and not ranked.
+    const std::set<std::string> facilities_doubtful = places_to_validate(doc, {&CIVREG_RX(), &LIVEB_FAC_RX()});
+    for (const auto& [name, rate] : ratio)
+        if (facilities_doubtful.contains(name) && std::find(to_validate.begin(), to_validate.end(), name) == to_validate.end())
+            to_validate.push_back(name);
+    const FacilityMap rankable =
+        without_places(ratio, std::set<std::string>(to_validate.begin(), to_validate.end()));
+    if (ratio.size() >= 2 && !rankable.empty()) {
+        const std::string& lo = first_smallest_key(rankable);
+        const std::string lo_rate = share_text(Checked{rankable.at(lo), false});
+        // Named: the places left out that would have stood lower, and the
+        // ones whose count held no number.
+        std::vector<std::string> skipped;
+        for (const std::string& name : to_validate)
+            if (ratio.at(name) < rankable.at(lo)) skipped.push_back(name);
+        for (const std::string& name : facilities_doubtful)
+            if (!ratio.contains(name)) skipped.push_back(name);
+        const std::string left_out = not_ranked_text(skipped);
         out.push_back(T("The weakest registration practice is at **" + base::line_safe(lo) + "** (" + lo_rate +
-                            " of its live births declared).",
+                            " of its live births declared)" + left_out + ".",
                         "La plus faible pratique d'enregistrement est à **" + base::line_safe(lo) + "** (" + lo_rate +
-                            " de ses naissances vivantes déclarées)."));
+                            " de ses naissances vivantes déclarées)" + left_out + "."));
+    }
+    if (ratio.size() >= 2) {
         add_figure(figs, out,
                    T("Percentage of births declared to the civil status registry per facility, " + plabel,
                      "Pourcentage de naissances déclarées à l'état civil par formation, " + plabel) +

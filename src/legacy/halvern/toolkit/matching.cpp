@@ -119,7 +119,28 @@ FacilityMap facility_totals(const Entries& rows, const Key& key) {
     return out;
 }
 
+namespace {
+std::vector<std::pair<std::string, FacilityMap>> matching_per_element(const Entries& indicators, const base::Regex& rx);
+std::size_t matching_counted(const std::vector<std::pair<std::string, FacilityMap>>& per_element);
+}  // namespace
+
+std::optional<std::string> counted_element(const Entries& indicators, const base::Regex& rx) {
+    const auto per_element = matching_per_element(indicators, rx);
+    if (per_element.empty()) return std::nullopt;
+    return per_element[matching_counted(per_element)].first;
+}
+
 FacilityMap facility_totals_rx(const Entries& indicators, const base::Regex& rx) {
+    const auto per_element = matching_per_element(indicators, rx);
+    if (per_element.empty()) return {};
+    return per_element[matching_counted(per_element)].second;
+}
+
+namespace {
+
+// Element -> its facility values, the elements in order of entering (with
+// their first listed facility).
+std::vector<std::pair<std::string, FacilityMap>> matching_per_element(const Entries& indicators, const base::Regex& rx) {
     std::vector<std::pair<std::string, FacilityMap>> per_element;  // in order of entering
     base::OrderedMap<std::size_t> position;                        // element -> index in per_element
     for (const Json* entry : indicators) {
@@ -134,9 +155,23 @@ FacilityMap facility_totals_rx(const Entries& indicators, const base::Regex& rx)
         position.set(element, per_element.size());
         per_element.emplace_back(element, std::move(map));
     }
-    if (per_element.empty()) return {};
-    return per_element[first_largest(per_element, [](const auto& item) { return sum(item.second); })].second;
+    return per_element;
 }
+
+// The element counted: the line is chosen on the values that can be, so
+// that one facility's count below zero, or one no register holds, does not
+// switch every facility to another line.
+std::size_t matching_counted(const std::vector<std::pair<std::string, FacilityMap>>& per_element) {
+    const auto countable_sum = [](const auto& item) {
+        double total = 0;
+        for (const auto& [facility, v] : item.second)
+            if (v > 0 && v < SUSPECT_VALUE) total += v;
+        return total;
+    };
+    return first_largest(per_element, countable_sum);
+}
+
+}  // namespace
 
 FacilityMap totals_rx_all(const Entries& indicators, const base::Regex& rx) {
     FacilityMap out;

@@ -267,9 +267,13 @@ std::optional<std::string> best_element(const Entries& indicators, const base::R
 // The facility values of the entries with exactly this element and category.
 FacilityMap facility_totals(const Entries& rows, const Key& key);
 // The facility map of the one matching element whose facility values sum
-// largest (the first to list a facility on equal sums); empty when no
-// matching entry lists a facility. Entry totals play no part.
+// largest, counting only the values above zero and below SUSPECT_VALUE
+// (the first to list a facility on equal sums); empty when no matching
+// entry lists a facility. Entry totals play no part.
 FacilityMap facility_totals_rx(const Entries& indicators, const base::Regex& rx);
+// The element facility_totals_rx counts; none when no matching entry lists
+// a facility.
+std::optional<std::string> counted_element(const Entries& indicators, const base::Regex& rx);
 // The facility values of every matching entry, whatever element or category.
 FacilityMap totals_rx_all(const Entries& indicators, const base::Regex& rx);
 // As totals_rx_all, over the entries whose element matches `el_rx` and whose

@@ -155,6 +155,104 @@ Checked checked_rate(const Checked& count, double per, double population) {
     return out;
 }
 
+std::set<std::string> places_to_validate(const Json& doc, const base::Regex& rx, std::string_view places) {
+    std::set<std::string> out;
+    for (const Json* entry : rows_of(doc, rx)) {
+        const std::string& element = entry->at("element").get_ref<const std::string&>();
+        const bool counts = !FINANCE_RX().match(element) && !STRING_RX().contains(element);
+        const auto at = entry->find(std::string(places));
+        if (at == entry->end() || !at->is_object()) continue;
+        for (const auto& [place, value] : at->items())
+            if (value.is_number() && (value.get<double>() < 0 || (counts && value.get<double>() >= SUSPECT_VALUE)))
+                out.insert(place);
+    }
+    const auto cells = doc.find(std::string(parse::NO_NUMBER_CELLS));
+    if (cells == doc.end() || !cells->is_array()) return out;
+    const bool by_district = places == "districts";
+    for (const Json& cell : *cells)
+        if (cell.is_object() && rx.contains(cell.value("element", "")))
+            out.insert(cell.value(by_district ? "district" : "facility", ""));
+    return out;
+}
+
+std::set<std::string> places_to_validate(const Json& doc, const std::vector<const base::Regex*>& lines,
+                                         std::string_view places) {
+    std::set<std::string> out;
+    for (const base::Regex* rx : lines) out.merge(places_to_validate(doc, *rx, places));
+    return out;
+}
+
+FacilityMap without_places(const FacilityMap& map, const std::set<std::string>& doubtful) {
+    FacilityMap out;
+    for (const auto& [place, value] : map)
+        if (!doubtful.contains(place)) out.set(place, value);
+    return out;
+}
+
+std::vector<std::string> areas_without_population(const Json& bands, const Json& profile, const Json& doc) {
+    std::vector<std::string> out;
+    if (!bands.is_object() || !profile.is_object()) return out;
+    const auto held = bands.find("_health_areas");
+    const auto facilities = profile.find("facilities");
+    if (held == bands.end() || !held->is_object() || held->empty() || facilities == profile.end() ||
+        !facilities->is_object())
+        return out;
+    // The areas the population holds with a figure, without "AS ".
+    std::set<std::string> peopled;
+    for (const auto& [area, area_bands] : held->items()) {
+        bool any = false;
+        if (area_bands.is_object())
+            for (const auto& [band, value] : area_bands.items()) any = any || (value.is_number() && value.get<double>() > 0);
+        std::string shown = area;
+        for (std::size_t at; (at = shown.find("AS ")) != std::string::npos;) shown.erase(at, 3);
+        if (any) peopled.insert(shown);
+    }
+    std::set<std::string> counted;
+    for (const Json* entry : Entries(indicators(doc)))
+        for (const auto& [facility, value] : entry->at("facilities").items()) counted.insert(facility);
+    for (const auto& [facility, record] : facilities->items()) {
+        if (!record.is_object() || !counted.contains(facility)) continue;
+        const auto area = record.find("health_area");
+        if (area == record.end() || !area->is_string() || area->get<std::string>().empty()) continue;
+        const std::string name = area->get<std::string>();
+        if (!peopled.contains(name) && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
+    }
+    return out;
+}
+
+constexpr std::string_view POPULATION_GAP_KEY = "_areas_without_population";
+
+void mark_population_gap(Json& bands, const std::vector<std::string>& areas) {
+    if (areas.empty() || !bands.is_object()) return;
+    bands[std::string(POPULATION_GAP_KEY)] = areas;
+}
+
+std::vector<std::string> population_gap(const Json& bands) {
+    std::vector<std::string> out;
+    if (!bands.is_object()) return out;
+    const auto at = bands.find(std::string(POPULATION_GAP_KEY));
+    if (at == bands.end() || !at->is_array()) return out;
+    for (const Json& area : *at)
+        if (area.is_string()) out.push_back(area.get<std::string>());
+    return out;
+}
+
+std::string population_gap_reason(const std::vector<std::string>& areas) {
+    std::string list;
+    for (const std::string& area : areas) list += (list.empty() ? "" : ", ") + base::line_safe(area);
+    if (list.empty()) return {};
+    return i18n::T("a population that lacks the health areas " + list + ", whose facilities' counts it divides",
+                   "une population qui ne compte pas les aires de santé " + list +
+                       ", dont elle divise les effectifs des formations");
+}
+
+std::string not_ranked_text(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + base::line_safe(name);
+    if (list.empty()) return {};
+    return i18n::T(" (figure to validate, not ranked: ", " (chiffre à valider, non classé : ") + list + ")";
+}
+
 std::vector<bool> coverage_to_validate_flags(const Json& doc, const std::vector<CoverageItem>& items,
                                              std::string_view places) {
     std::vector<bool> flags;

@@ -18,6 +18,7 @@
 //   s = bold_share(stay, 0) + " of women ...";
 //   if (may_judge(stay) && *stay.value < 80) s += " — early discharges ...";
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -71,6 +72,42 @@ Checked checked_share(const Checked& part, const Checked& whole, bool bounded = 
 // `per` x count / population (a rate per 100,000), none without a
 // population above zero; to validate when the count is.
 Checked checked_rate(const Checked& count, double per, double population);
+
+// The places of `doc` (facilities; districts in the region's document,
+// `places` "districts") whose value on a line `rx` finds cannot be as it
+// stands: a count below zero, one of SUSPECT_VALUE or more (contact fields
+// and finance lines aside), or a cell that held no number. A figure of such
+// a place built on those lines is to validate; no ranking, grade or
+// category is drawn from it, and the figures of every other place stand as
+// they are.
+std::set<std::string> places_to_validate(const Json& doc, const base::Regex& rx,
+                                         std::string_view places = "facilities");
+// The same over several lines' patterns, the places joined.
+std::set<std::string> places_to_validate(const Json& doc, const std::vector<const base::Regex*>& lines,
+                                         std::string_view places = "facilities");
+// `map` without the places of `doubtful`: what a ranking is drawn from.
+FacilityMap without_places(const FacilityMap& map, const std::set<std::string>& doubtful);
+// What a ranking adds for the places it leaves out as figures to validate:
+// " (figure to validate, not ranked: A, B)" (the names through line_safe);
+// empty when it leaves none out.
+std::string not_ranked_text(const std::vector<std::string>& names);
+
+// The health areas of the district profile `profile` whose facilities the
+// document `doc` counts (a facility with a value on any line) and whose
+// population the district's band map `bands` does not hold (its
+// "_health_areas" lacks the area, or holds it without a population), in
+// the profile's order: a coverage, rate or notification counted over those
+// facilities against that population is a figure to validate. Empty when
+// the profile or the map names no area.
+std::vector<std::string> areas_without_population(const Json& bands, const Json& profile, const Json& doc);
+// Records those areas in the band map (under "_areas_without_population")
+// and gives them back from it, so that a section reading only the band map
+// knows them; none recorded for none.
+void mark_population_gap(Json& bands, const std::vector<std::string>& areas);
+std::vector<std::string> population_gap(const Json& bands);
+// The reason a note gives for them: "a population that lacks the health
+// areas A, B, whose facilities' counts it divides"; empty for none.
+std::string population_gap_reason(const std::vector<std::string>& areas);
 
 // The key coverage items that are figures to validate, by position: a
 // coverage above 100 % of its population target or below zero, or one

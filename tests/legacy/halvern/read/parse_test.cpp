@@ -21,6 +21,7 @@ using corvane::testing::halvern::expect_golden;
 using corvane::testing::halvern::fixtures;
 using corvane::testing::halvern::put_fixture_metadata;
 using corvane::testing::halvern::ScratchTree;
+using Json = nlohmann::ordered_json;
 
 namespace {
 void put_fixture_month(const ScratchTree& tree) {
@@ -99,7 +100,7 @@ TEST(HalvernParse, NoSurvivingRowWritesAnEmptyRegionDocument) {
     ScratchTree tree;
     put_fixture_metadata(tree);
     tree.put("202604/LM_202604_Dunor.csv", "dataelement,period,orgunit,categoryoptioncombo,value,deleted\n"
-                                           "E1,202604,F1,C1,5,true\nE1,202604,XX,C1,5,false\nE1,202604,F1,C1,x,false\n");
+                                           "E1,202604,F1,C1,5,true\nE1,202604,XX,C1,5,false\nE1,202604,F1,C1,,false\n");
     std::ostringstream out;
     parse::aggregate("202604", out);
     EXPECT_EQ(out.str().substr(0, out.str().find("output")),
@@ -108,6 +109,44 @@ TEST(HalvernParse, NoSurvivingRowWritesAnEmptyRegionDocument) {
               corvane::base::text_file_line_ends("{\n \"period\": \"202604\",\n \"orgunit\": \"Region Basmarche\",\n"
                                                  " \"level\": \"region\",\n \"generated\": \"2026-02-03T04:05:06\",\n"
                                                  " \"indicator_count\": 0,\n \"indicators\": []\n}"));
+}
+
+TEST(HalvernParse, TextThatIsNoNumberIsNamedAsAValueNotFiniteIs) {
+    // A value a facility sent that reads as no number is named, whatever it
+    // holds; a blank cell holds no value, and a contact field's text is no
+    // count to lack.
+    struct Case {
+        const char* value;
+        bool named;
+    };
+    for (const Case& c : {Case{"12abc", true}, Case{"1 000", true}, Case{"x", true}, Case{"\"1,5\"", true},
+                          Case{"nan", true}, Case{"", false}, Case{"  ", false}}) {
+        SCOPED_TRACE(c.value);
+        ScratchTree tree;
+        put_fixture_metadata(tree);
+        tree.put("202604/LM_202604_Dunor.csv", std::string("dataelement,period,orgunit,categoryoptioncombo,value\n"
+                                                           "E1,202604,F2,C1,7\nE1,202604,F1,C1,") +
+                                                   c.value + "\nE2,202604,F1,C1,ward five\n");
+        std::ostringstream out;
+        parse::aggregate("202604", out);
+        std::string shown = c.value;
+        if (shown.starts_with('"')) shown = shown.substr(1, shown.size() - 2);
+        const std::string warn = "[warn] 202604: '" + shown + "' is no number \u2014 left out of District Dunor, "
+                                 "CSI Alpha, Consultations totales (default), 202604\n";
+        EXPECT_EQ(out.str().find(warn) != std::string::npos, c.named) << out.str();
+        // One warning at most: the contact field's text is not one.
+        EXPECT_EQ(out.str().find("ward five"), std::string::npos) << out.str();
+        EXPECT_NE(out.str().find("(2 non-numeric skipped)"), std::string::npos) << out.str();
+        const Json doc = corvane::base::parse_json_nan(
+            corvane::base::read_file(tree.root() / "202604" / "out" / "District_Dunor.json"), "District_Dunor.json");
+        const auto cells = doc.find("values_no_number");
+        ASSERT_EQ(cells != doc.end(), c.named) << doc.dump();
+        if (c.named) {
+            ASSERT_EQ(cells->size(), 1u) << doc.dump();
+            EXPECT_EQ(cells->at(0).value("value", ""), shown);
+            EXPECT_EQ(cells->at(0).value("facility", ""), "CSI Alpha");
+        }
+    }
 }
 
 TEST(HalvernParse, BadInputFailsBeforeAnyDocumentIsWritten) {

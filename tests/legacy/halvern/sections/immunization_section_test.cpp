@@ -258,6 +258,49 @@ TEST_F(HalvernImmunization, Penta3SentenceAtItsBounds) {
                   "**, bien en de\u00E7\u00E0 de la cible nationale d'au moins 90 %.");
 }
 
+TEST_F(HalvernImmunization, ACoverageOverAPopulationThatLacksACountedAreaIsToValidate) {
+    // CS Beta lies in Harron, whose population the file lacks (Wille is
+    // there without one): the district's coverage counts Beta's doses over
+    // a population without Beta's children. Not judged against the target,
+    // the areas named; with Beta's area held, the coverage is judged.
+    Json prof = Json::object();
+    prof["facilities"] = {{ALPHA, {{"health_area", "Alpha"}}}, {BETA, {{"health_area", "Harron"}}},
+                          {"CS Wille", {{"health_area", "Wille"}}}};
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, double>> areas;  // held, with their infants
+        std::vector<std::pair<std::string, double>> doses;
+        bool to_validate;
+        std::string named;
+    };
+    const std::vector<Case> cases = {
+        {"Beta's area absent", {{"AS Alpha", 1000}, {"AS Wille", 0}}, {{ALPHA, 600}, {BETA, 500}}, true, "Harron"},
+        {"Wille's area empty, its facility counted",
+         {{"AS Alpha", 1000}, {"AS Harron", 200}, {"AS Wille", 0}},
+         {{ALPHA, 600}, {BETA, 500}, {"CS Wille", 10}},
+         true,
+         "Wille"},
+        {"every counted area held", {{"AS Alpha", 1000}, {"AS Harron", 200}, {"AS Wille", 0}},
+         {{ALPHA, 600}, {BETA, 500}}, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json dpop = bands(12000, 12000, 12000);
+        dpop["_health_areas"] = Json::object();
+        for (const auto& [area, infants] : c.areas) dpop["_health_areas"][area] = {{INFANTS, infants}};
+        const auto lines =
+            build(document("District Dunor", {row(PENTA3, c.doses)}, "202603"), dpop, 1, "202603", prof, "March 2026");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].find("(figure to validate)") != std::string::npos, c.to_validate) << lines[0];
+        EXPECT_EQ(lines[0].find("target") == std::string::npos, c.to_validate) << lines[0];
+        std::string note;
+        for (const std::string& line : lines)
+            if (line.find("a population that lacks the health areas") != std::string::npos) note = line;
+        EXPECT_EQ(!note.empty(), c.to_validate);
+        if (c.to_validate) EXPECT_NE(note.find(c.named), std::string::npos) << note;
+    }
+}
+
 TEST_F(HalvernImmunization, LowAndAboveTargetAntigens) {
     // No Penta 3: the opening line is empty and the chart follows.
     auto lines = month({row(BCG, {{ALPHA, 500}}), row(MR1, {{ALPHA, 1050}})});

@@ -234,6 +234,46 @@ TEST_F(HalvernAntenatal, ChangeAgainstThePreviousPeriod) {
     EXPECT_TRUE(para(std::nullopt).ends_with("four visits."));
 }
 
+TEST_F(HalvernAntenatal, TheChangeAgainstThePreviousPeriodCountsOneLineInBoth) {
+    // ANC4 on the reproductive-health form's line and on the malaria form's:
+    // a change counts the line this period counts in both periods, or the
+    // line both hold, named, or none.
+    const std::string RH = "RMA2026_3.1.1_1.4.Nombre de femmes enceintes reçues en CPN 4";
+    const std::string MAL = "VURU_1.9.Consultation Prénatale (CPN4)";
+    struct Case {
+        const char* what;
+        std::vector<Json> now, before;
+        std::string ends;
+    };
+    const std::vector<Case> cases = {
+        {"this period on the malaria line only, the previous on both: the malaria line in both",
+         {row(ANC1, {{ALPHA, 2000}}), row(MAL, {{ALPHA, 399}})},
+         {row(RH, {{ALPHA, 496}}), row(MAL, {{ALPHA, 375}})},
+         " Attendance at ANC4 rose by **6.4%** against the previous period (375)."},
+        {"this period on both, the previous on the malaria line only: the line both hold, named",
+         {row(ANC1, {{ALPHA, 2000}}), row(RH, {{ALPHA, 1512}}), row(MAL, {{ALPHA, 1200}})},
+         {row(MAL, {{ALPHA, 1104}})},
+         " Attendance at ANC4 rose by **8.7%** against the previous period (1,104), on the line both periods "
+         "hold (Consultation Prénatale (CPN4))."},
+        {"each period on the other form's line only: no change",
+         {row(ANC1, {{ALPHA, 2000}}), row(RH, {{ALPHA, 1512}})},
+         {row(MAL, {{ALPHA, 1104}})},
+         " The previous period holds ANC4 on another form's line only, not on this period's "
+         "(Pregnant women received at ANC 4): no change is drawn."},
+        {"one line in both",
+         {row(ANC1, {{ALPHA, 2000}}), row(RH, {{ALPHA, 1512}})},
+         {row(RH, {{ALPHA, 1372}}), row(MAL, {{ALPHA, 1104}})},
+         " Attendance at ANC4 rose by **10.2%** against the previous period (1,372)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string para;
+        for (const auto& line : run(c.now, bands({{EXPECTED, 12000}}), document("District Dunor", c.before)))
+            if (line.starts_with("Total ANC4 coverage")) para = line;
+        EXPECT_TRUE(para.ends_with(c.ends)) << para;
+    }
+}
+
 TEST_F(HalvernAntenatal, QualitySentencesAtTheirBounds) {
     // 1,000 women at ANC1: each count is its rate times ten.
     struct Case {

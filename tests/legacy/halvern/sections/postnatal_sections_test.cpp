@@ -348,9 +348,12 @@ TEST_F(HalvernRhSections, CivilStatusWeakestFacility) {
     EXPECT_EQ(lines[1], "The weakest registration practice is at **CS Gamma** (0.0% of its live births declared).");
     EXPECT_EQ(figures, 1);
     // A tie at the lowest: the first in the live-birth map.
+    lines = civil({row(LIVEB, {{BETA, 10}, {ALPHA, 20}}), row(CIV, {{ALPHA, 16}, {BETA, 8}})});
+    EXPECT_EQ(lines[1], "The weakest registration practice is at **CSI Beta** (80.0% of its live births declared).");
+    // Every rate a figure to validate: none is ranked, the chart still drawn.
     lines = civil({row(LIVEB, {{BETA, 10}, {ALPHA, 10}}), row(CIV, {{ALPHA, 16}, {BETA, 16}})});
-    EXPECT_EQ(lines[1], "The weakest registration practice is at **CSI Beta** (160.0% (figure to validate) of its live "
-                        "births declared).");
+    EXPECT_TRUE(lines[1].starts_with("![Figure 1: ")) << lines[1];
+    for (const std::string& line : lines) EXPECT_FALSE(line.starts_with("The weakest")) << line;
     // One ranked facility: no sentence, no chart.
     lines = civil({row(LIVEB, {{ALPHA, 10}, {BETA, 4}}), row(CIV, {{ALPHA, 5}})});
     EXPECT_EQ(lines.size(), 1u);
@@ -421,13 +424,11 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
           "CSI Alpha (189 sur 81), que les chiffres du district comptent. Vérifier l'enregistrement auprès des "
           "formations sanitaires avant publication._"},
          {{BETA, 37.5, "37,5", green, ""}, {ALPHA, 100.0 * 189 / 81, "233,3", amber, "chiffre à valider"}}},
-        {"every ranked facility above its births: the weakest one too",
+        {"every ranked facility above its births: none is ranked",
          "en",
          {row(LIVEB, {{ALPHA, 10}, {BETA, 20}}), row(CIV, {{ALPHA, 12}, {BETA, 30}})},
          {"**140.0%** (figure to validate) of the 30 facility live births were declared to the civil status "
           "registry (42 declarations) and **0** death declarations were transmitted.",
-          "The weakest registration practice is at **CSI Alpha** (120.0% (figure to validate) of its live births "
-          "declared).",
           "![Figure 1: Percentage of births declared to the civil status registry per facility, P — figure to "
           "validate: CSI Alpha, CSI Beta](figures/District_Dunor_202601/fig01.png)",
           "",
