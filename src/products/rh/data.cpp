@@ -203,6 +203,7 @@ std::map<std::string, RateMap> read_rates(core::store::Connection& conn, std::sp
         return s;
     };
     const auto& datasets = core::dhis2::reference::RMA_DATASETS;
+    const std::string_view rh_form = core::dhis2::reference::dataset_uid("rma_ii");
     // The counts of each unit asked and month, in one flat table.
     base::TextMap<std::size_t> slot_of;
     std::vector<std::string_view> slot_ids;
@@ -243,8 +244,13 @@ std::map<std::string, RateMap> read_rates(core::store::Connection& conn, std::sp
             const std::size_t at = unit->second * month_count + month;
             ReportCounts& cell = cells[at];
             held[at] = true;
+            const double value = st.real(3);
             double* slot = metric == 0 ? &cell.expected : metric == 1 ? &cell.actual : &cell.on_time;
-            *slot = (is_blank(*slot) ? 0.0 : *slot) + st.real(3);
+            *slot = (is_blank(*slot) ? 0.0 : *slot) + value;
+            if (metric < 2 && st.text_view(4) == rh_form) {
+                double* own = metric == 0 ? &cell.rh_expected : &cell.rh_actual;
+                *own = (is_blank(*own) ? 0.0 : *own) + value;
+            }
         }
     };
     auto bind_keys = [&](core::store::Statement& st) {
@@ -254,7 +260,8 @@ std::map<std::string, RateMap> read_rates(core::store::Connection& conn, std::sp
         for (const auto& m : months) st.bind(p++, m);
         return p;
     };
-    const std::string head = "SELECT orgunit_id, period, metric, value FROM reporting_rate WHERE dataset_id IN (" +
+    const std::string head = "SELECT orgunit_id, period, metric, value, dataset_id FROM reporting_rate "
+                             "WHERE dataset_id IN (" +
                              marks(datasets.size()) + ") AND metric IN (" + marks(METRICS.size()) + ") AND period IN (" +
                              marks(months.size()) + ")";
     if (unit_ids.size() > FEW) {
@@ -328,8 +335,12 @@ void fill_submitted_zeros(Dataset& dataset, const Rules& rules, const NameSet& n
         for (auto& [month, cells] : *held) {
             double received = 0.0;
             if (rates) {
-                if (auto it = rates->find(month); it != rates->end() && !is_blank(it->second.actual)) {
-                    received = it->second.actual;
+                // The lines are on RMA II: without that form a blank stays a
+                // blank, whatever the other forms brought.
+                if (auto it = rates->find(month); it != rates->end()) {
+                    const ReportCounts& c = it->second;
+                    double own = is_blank(c.rh_expected) ? c.actual : c.rh_actual;
+                    if (!is_blank(own)) received = own;
                 }
             }
             if (received == 0) continue;

@@ -64,7 +64,16 @@ Blocks capture(Builder& builder, Section section) {
         if (k) text += '\n';
         text += written[k];
     }
-    return slides::blocks_from_markdown(text);
+    Blocks blocks = slides::blocks_from_markdown(text);
+    // A caption keeps the Markdown's table marker; in a French deck it
+    // reads as French.
+    static constexpr std::string_view MARKER = "Table: ";
+    for (auto& b : blocks) {
+        if (b.value("kind", "") != "table" || !b.contains("caption") || !b["caption"].is_string()) continue;
+        const std::string caption = b["caption"].get<std::string>();
+        if (caption.rfind(MARKER, 0) == 0) b["caption"] = T("Table: ", "Tableau : ") + caption.substr(MARKER.size());
+    }
+    return blocks;
 }
 
 bool regional(const Builder& builder) { return builder.regional(); }

@@ -43,16 +43,28 @@ PerfRows perf_rows(const Builder& b) {
     if (regional(b)) {
         out.aggregate = T("Region", "Région");
         out.unit_word = T("District", "District");
-        for (const auto& d : b.r.districts)
+        for (const auto& d : b.r.districts) {
             out.rows.push_back({d.district, d.performance, d.bands, d.totals, d.performance_score, d.performance_class,
-                                false, true});
+                                false, true, {}, {}, {}});
+            // The facility values called impossible each district figure includes.
+            for (const auto& on : performance_section::BUILT_ON()) {
+                std::vector<performance_section::Inside> inside;
+                for (const auto& u : b.r.units) {
+                    const std::string* district = u.extra.find("district");
+                    if (district == nullptr || *district != d.district) continue;
+                    if (performance_section::impossible(u.performance, u.bands, on.key))
+                        inside.push_back({u.unit, engine::n(u.totals[on.first]), engine::n(u.totals[on.second])});
+                }
+                if (!inside.empty()) out.rows.back().within.set(std::string(on.key), std::move(inside));
+            }
+        }
         return out;
     }
     out.aggregate = T("District", "District");
     out.unit_word = T("Facility", "Formation");
     for (const auto* u : b.reporting_units)
         out.rows.push_back({u->unit, u->performance, u->bands, u->totals, u->performance_score, u->performance_class,
-                            !u->hard_flags().empty(), u->surgery});
+                            !u->hard_flags().empty(), u->surgery, u->left_out, u->left_out_counts});
     return out;
 }
 
@@ -79,22 +91,36 @@ std::optional<Block> performance_table(const Builder& b) {
     auto postnatal = [&](std::optional<double> v) { return v ? engine::band(v, b.rules) : std::nullopt; };
 
     Block rows = Block::array();
-    bool any_flagged = false;
+    bool any_flagged = false, any_built_on = false;
     for (const auto& k : order) {
         const PerfRow& row = *k.row;
         any_flagged = any_flagged || row.flagged;
         const auto& p = row.performance;
         auto ipt = rate(p, "P3_IPT3"), mother = rate(p, "P9"), newborn = rate(p, "Pn48");
+        // A district's figure that includes facility values called
+        // impossible is red and marked, as in section 3.
+        auto built_on = [&](std::string_view key, std::string text) {
+            const auto* w = row.within.find(key);
+            if (w == nullptr || w->empty() || !rate(p, key)) return text;
+            any_built_on = true;
+            return shade(engine::RED, pc(rate(p, key), 0)) + " \u2021";
+        };
+        // A ratio that leaves months out names them, as section 3 does.
+        auto left = [&](std::string_view key, std::string text) {
+            const auto* months = row.left_out.find(key);
+            if (months == nullptr || months->empty() || !rate(p, key)) return text;
+            return text + T(" (without ", " (sans ") + b.month_names(*months) + ")";
+        };
         std::vector<std::string> texts = {
             document::cell_name(row.name) + (row.flagged ? " \u2020" : ""),
-            performance_section::cell(rate(p, "P1"), engine_band(row.bands, "P1")),
-            performance_section::cell(ipt, standard(ipt), true),
-            performance_section::cell(rate(p, "P5"), engine_band(row.bands, "P5")),
-            performance_section::cell(rate(p, "P4"), engine_band(row.bands, "P4")),
-            pc(rate(p, "P6"), 1),
-            performance_section::cell(mother, postnatal(mother)),
-            performance_section::cell(newborn, postnatal(newborn)),
-            performance_section::cell(rate(p, "P11"), engine_band(row.bands, "P11"), true),
+            left("P1", performance_section::cell(rate(p, "P1"), engine_band(row.bands, "P1"))),
+            left("P3_IPT3", performance_section::cell(ipt, standard(ipt), true)),
+            left("P5", performance_section::cell(rate(p, "P5"), engine_band(row.bands, "P5"))),
+            built_on("P4", left("P4", performance_section::cell(rate(p, "P4"), engine_band(row.bands, "P4")))),
+            left("P6", pc(rate(p, "P6"), 1)),
+            left("P9", performance_section::cell(mother, postnatal(mother))),
+            left("Pn48", performance_section::cell(newborn, postnatal(newborn))),
+            left("P11", performance_section::cell(rate(p, "P11"), engine_band(row.bands, "P11"), true)),
             performance_section::cell(rate(p, "P12"), engine_band(row.bands, "P12")),
             row.score ? shade(row.score_class, num(row.score, 0)) : std::string(DASH),
         };
@@ -103,9 +129,20 @@ std::optional<Block> performance_table(const Builder& b) {
         rows.push_back(std::move(cells));
     }
     const auto& total = b.district_perf;
+    // The total's AMTSL coverage, marked when a facility value it includes
+    // is called impossible (every district's list in the region).
+    bool total_built_on = false;
+    for (const auto& row : perf.rows) {
+        if (const auto* w = row.within.find("P4"); w != nullptr && !w->empty()) total_built_on = true;
+        if (!regional(b) && performance_section::impossible(row.performance, row.bands, "P4")) total_built_on = true;
+    }
+    total_built_on = total_built_on && rate(total, "P4").has_value();
+    any_built_on = any_built_on || total_built_on;
+    const std::string total_p4 =
+        total_built_on ? shade(engine::RED, pc(rate(total, "P4"), 0)) + " \u2021" : pc(rate(total, "P4"), 0);
     std::vector<std::string> totals = {
         "**" + perf.aggregate + "**", pc(rate(total, "P1"), 0), pc(rate(total, "P3_IPT3"), 0),
-        pc(rate(total, "P5"), 0),     pc(rate(total, "P4"), 0), pc(rate(total, "P6"), 1),
+        pc(rate(total, "P5"), 0),     total_p4, pc(rate(total, "P6"), 1),
         pc(rate(total, "P9"), 0),     pc(rate(total, "Pn48"), 0), pc(rate(total, "P11"), 0),
         pc(rate(total, "P12"), 0),    std::string(DASH),
     };
@@ -124,9 +161,12 @@ std::optional<Block> performance_table(const Builder& b) {
                                  T("FP conversion", "Conversion PF"), T("LARC share", "Part MLDR"), T("Score", "Score")});
     std::string unit = base::to_lower(perf.unit_word);
     std::string caption = T("Performance by " + unit + ", " + b.label + ", lowest score first" +
-                                (any_flagged ? "; \u2020 has an impossible value" : ""),
+                                (any_flagged ? "; \u2020 has an impossible value" : "") +
+                                (any_built_on ? "; \u2021 includes facility values that cannot be (section 3)" : ""),
                             "Performance par " + unit + ", " + b.label + ", du score le plus bas" +
-                                (any_flagged ? "; \u2020 a une valeur impossible" : ""));
+                                (any_flagged ? "; \u2020 a une valeur impossible" : "") +
+                                (any_built_on ? "; \u2021 inclut des valeurs de formation impossibles (section 3)"
+                                              : ""));
     Block pairs = Block::array({
         Block::array({"BBF7D0", T("on target", "dans la cible")}),
         Block::array({"FDE68A", T("to watch", "à surveiller")}),

@@ -287,6 +287,26 @@ std::string Builder::month_names(const std::vector<std::string>& months) const {
     return out;
 }
 
+std::string Builder::not_sent_months(const engine::Reporting& rep) const {
+    std::vector<std::string> whole;
+    for (const auto& [month, word] : rep.status) {
+        if (!word || *word != engine::NOT_SUBMITTED) continue;
+        if (std::find(rep.rh_form_missing.begin(), rep.rh_form_missing.end(), month) == rep.rh_form_missing.end())
+            whole.push_back(month);
+    }
+    std::string form = rep.rh_form_missing.empty() ? std::string() : std::string(texts::RH_FORM);
+    if (monthly) return form;
+    std::string out = month_names(whole);
+    if (!form.empty()) out += (out.empty() ? "" : "; ") + form + ", " + month_names(rep.rh_form_missing);
+    return out;
+}
+
+bool Builder::rh_form_missing(std::string_view unit, std::string_view month) const {
+    const auto* rep = reporting(unit);
+    return rep != nullptr &&
+           std::find(rep->rh_form_missing.begin(), rep->rh_form_missing.end(), month) != rep->rh_form_missing.end();
+}
+
 std::string_view Builder::unit_class(const engine::UnitResult& unit) const {
     return unit.scored() ? unit.dq_class : engine::GREY;
 }

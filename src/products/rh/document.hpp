@@ -201,6 +201,13 @@ public:
     virtual bool regional() const { return false; }
     const engine::Reporting* reporting(std::string_view unit) const;
     std::string month_names(const std::vector<std::string>& months) const;
+    // The months a report was not submitted, as a status names them: the
+    // months no form came ("Jan, Feb"), then those in which RMA II, the form
+    // of every line of this review, alone did not ("RMA II, Mar"). Over one
+    // month only the form is named, when it alone is missing.
+    std::string not_sent_months(const engine::Reporting& rep) const;
+    // Whether RMA II alone was not received in the month.
+    bool rh_form_missing(std::string_view unit, std::string_view month) const;
     std::string_view unit_class(const engine::UnitResult& unit) const;
     bool urgent(const engine::UnitResult& unit) const;
     std::string_view priority(const engine::UnitResult& unit) const;

@@ -22,6 +22,15 @@
 
 namespace corvane::products::rh::performance_section {
 
+// A facility value called impossible (a part above its whole: LLIN above
+// ANC1, AMTSL above deliveries) that a district's or the region's figure
+// includes: the facility and its two lines over the period.
+struct Inside {
+    std::string name;
+    double first = 0.0;
+    double second = 0.0;
+};
+
 // One row of the section: a facility or a district. The maps are the
 // engine's, copied.
 struct PerfRow {
@@ -33,7 +42,26 @@ struct PerfRow {
     std::string_view score_class;
     bool flagged = false;  // an impossible value in the period (section 7)
     bool surgery = false;  // an operating theatre
+    // Per ratio that leaves months out: the months, and its two lines over
+    // the months it takes, printed beside it instead of the totals.
+    base::OrderedMap<std::vector<std::string>> left_out{};
+    base::OrderedMap<std::pair<double, double>> counts{};
+    // A district's row: per ratio, the facility values called impossible
+    // its figure includes.
+    base::OrderedMap<std::vector<Inside>> within{};
 };
+
+// Whether a unit's ratio is a part above its whole, which its cell calls
+// impossible (LLIN/ANC1, AMTSL coverage above 100 %, red).
+bool impossible(const engine::Indicators& performance, const engine::Bands& bands, std::string_view key);
+// The ratios whose facility values a district or regional figure is
+// checked for, each with its two lines.
+struct BuiltOn {
+    std::string_view key;
+    Var first, second;
+    std::string_view en, fr;  // the ratio's name in the tables
+};
+const std::vector<BuiltOn>& BUILT_ON();
 
 // (English, French).
 using Twin = std::pair<std::string_view, std::string_view>;

@@ -16,12 +16,13 @@ namespace corvane::products::rh::regional {
 using core::i18n::T;
 using namespace document::parts;
 
-std::string names(const std::vector<std::string>& items, int limit) {
+std::string names(const std::vector<std::string>& items, int limit, const std::vector<std::string>* notes) {
     std::string out;
     std::size_t shown = std::min(items.size(), static_cast<std::size_t>(std::max(limit, 0)));
     for (std::size_t i = 0; i < shown; ++i) {
         if (i) out += ", ";
         out += document::cell_name(items[i]);
+        if (notes != nullptr && i < notes->size() && !(*notes)[i].empty()) out += " (" + (*notes)[i] + ")";
     }
     if (items.size() > shown) {
         std::string more = std::to_string(items.size() - shown);
@@ -61,6 +62,8 @@ DistrictReports RegionalBuilder::district_reporting(std::string_view name) const
         for (const auto& [month, status] : rep->status) {
             if (status && *status == engine::NOT_SUBMITTED) {
                 out.missing.push_back(u->unit);
+                out.form_missing.push_back(rep->rh_form_missing.empty() ? std::string()
+                                                                        : not_sent_months(*rep));
                 break;
             }
         }
@@ -170,10 +173,23 @@ void RegionalBuilder::method() {
 void RegionalBuilder::performance() {
     // A district row: its summed values, no impossible-value mark, and the
     // caesarean band of a unit with a theatre (every district has one).
+    // Each row names the facility values called impossible that its
+    // figures include, which the district's own report marks the same way.
     std::vector<performance_section::PerfRow> rows;
-    for (const auto& d : districts)
+    for (const auto& d : districts) {
         rows.push_back({d.district, d.performance, d.bands, d.totals, d.performance_score, d.performance_class, false,
-                        true});
+                        true, {}, {}, {}});
+        auto& within = rows.back().within;
+        const UnitList* list = by_district.find(d.district);
+        if (list == nullptr) continue;
+        for (const auto& on : performance_section::BUILT_ON()) {
+            std::vector<performance_section::Inside> inside;
+            for (const auto* u : *list)
+                if (performance_section::impossible(u->performance, u->bands, on.key))
+                    inside.push_back({u->unit, engine::n(u->totals[on.first]), engine::n(u->totals[on.second])});
+            if (!inside.empty()) within.set(std::string(on.key), std::move(inside));
+        }
+    }
     const std::string region = T("Region", "Région");
     performance_section::write(*this, rows, region, r.totals, district_perf, 3, {"district", "district"},
                                {"districts", "districts"}, left_out_note());

@@ -38,7 +38,10 @@ inline constexpr int MAX_PLAN_CHECKS = 3;
 // "A, B, C, D, E, F and 2 more" ("… et 2 autres"): the first `limit`
 // names, shortened for display and made safe for a table cell, in the order
 // given (neither sorted nor stripped of repeats).
-std::string names(const std::vector<std::string>& items, int limit = MAX_NAMES);
+// With notes, each name shown is followed by its note in parentheses when
+// it has one.
+std::string names(const std::vector<std::string>& items, int limit = MAX_NAMES,
+                  const std::vector<std::string>* notes = nullptr);
 
 // A district's reports, summed over its facilities with a reporting record.
 struct DistrictReports {
@@ -46,6 +49,9 @@ struct DistrictReports {
     long long received = 0;
     long long on_time = 0;
     std::vector<std::string> missing;  // facilities with a month not submitted, unshortened
+    // For each of them, the months RMA II alone did not come ("RMA II,
+    // Jan"), empty when every month missing had no form at all.
+    std::vector<std::string> form_missing;
 };
 
 // The check flagged at the largest share of a district's facilities.

@@ -43,9 +43,10 @@ void RegionalBuilder::plan() {
             issues.emplace_back(T("Maternal death needing follow-up: ", "Décès maternel à suivre : ") + names(urgent),
                                 T("Confirm notification and review within 7 days",
                                   "Confirmer notification et revue sous 7 jours"));
-        auto missing = district_reporting(d.district).missing;
-        if (!missing.empty())
-            issues.emplace_back(T("Reports missing: ", "Rapports manquants : ") + names(missing),
+        auto reports = district_reporting(d.district);
+        if (!reports.missing.empty())
+            issues.emplace_back(T("Reports missing: ", "Rapports manquants : ") +
+                                    names(reports.missing, MAX_NAMES, &reports.form_missing),
                                 T("Obtain and enter the missing RMA", "Obtenir et saisir les RMA manquants"));
         std::vector<std::string> red;
         for (const auto& u : d.facilities)

@@ -168,7 +168,8 @@ void RegionalBuilder::reports() {
         rows.push_back({parts::cell(row.d->district), plain(row.rep.expected), plain(row.rep.received),
                         parts::pct_cell(row.received, rules),
                         parts::pct_cell(parts::rate_of(row.rep.on_time, row.rep.expected), rules),
-                        row.rep.missing.empty() ? std::string(DASH) : names(row.rep.missing),
+                        row.rep.missing.empty() ? std::string(DASH)
+                                                : names(row.rep.missing, MAX_NAMES, &row.rep.form_missing),
                         empty.empty() ? std::string(DASH) : month_names(empty)});
     }
     table(T("RMA reports by district, " + label + " (lowest first)", "RMA par district, " + label + " (le plus bas d'abord)"),

@@ -80,8 +80,18 @@ std::string Builder::blank_list(const engine::UnitResult& unit, bool months) con
     std::vector<std::string> entries;
     std::size_t k = 0;
     std::string total = std::to_string(ds.months.size());
-    for (const auto& [name, count] : unit.missing_months) {
-        if (count == 0) continue;
+    // A month whose RMA II did not come is named as not submitted: its
+    // lines are not blanks to fill.
+    std::vector<const engine::MonthResult*> unsent;
+    if (const auto* rep = reporting(unit.unit)) {
+        for (const auto& month : rep->rh_form_missing)
+            if (auto it = unit.monthly.find(month); it != unit.monthly.end()) unsent.push_back(&it->second);
+    }
+    for (const auto& [name, held] : unit.missing_months) {
+        long long count = held;
+        for (const auto* m : unsent)
+            if (std::find(m->missing.begin(), m->missing.end(), name) != m->missing.end()) --count;
+        if (count <= 0) continue;
         if (std::find(fp.begin(), fp.end(), name) != fp.end()) {
             ++k;
             continue;
@@ -133,9 +143,16 @@ std::vector<Issue> Builder::issues(const engine::UnitResult& u) const {
     else if (u.status == engine::ZERO_ONLY)
         out.emplace_back(T("Zeros only", "Uniquement des zéros"), "zero_only");
     if (const auto* rep = reporting(u.unit)) {
-        bool missing = std::any_of(rep->status.begin(), rep->status.end(),
-                                   [](const auto& e) { return e.second && *e.second == engine::NOT_SUBMITTED; });
+        bool missing = std::any_of(rep->status.begin(), rep->status.end(), [&](const auto& e) {
+            return e.second && *e.second == engine::NOT_SUBMITTED &&
+                   std::find(rep->rh_form_missing.begin(), rep->rh_form_missing.end(), e.first) ==
+                       rep->rh_form_missing.end();
+        });
         if (missing) out.emplace_back(T("RMA not submitted", "RMA non transmis"), "not_reported_rate");
+        if (!rep->rh_form_missing.empty()) {
+            std::string named = std::string(texts::RH_FORM) + ", " + month_names(rep->rh_form_missing);
+            out.emplace_back(T("Not submitted: " + named, "Non transmis : " + named), "rh_form_missing");
+        }
     }
     if (mpdsr_on) {
         death_issues(u, out);
@@ -166,11 +183,18 @@ std::vector<Issue> Builder::issues_for_month(const engine::UnitResult& u, const 
     auto found = u.monthly.find(month);
     if (found == u.monthly.end()) return out;
     const engine::MonthResult& m = found->second;
-    if (m.status == engine::NO_DATA)
+    const bool unsent = rh_form_missing(u.unit, month);
+    if (unsent) {
+        // Its lines are empty because the form did not come, not because
+        // nothing happened.
+        std::string named(texts::RH_FORM);
+        out.emplace_back(T("Not submitted: " + named, "Non transmis : " + named), "rh_form_missing");
+    } else if (m.status == engine::NO_DATA) {
         out.emplace_back(T("No RH data reported", "Aucune donnée SR"), "no_data");
-    else if (m.status == engine::ZERO_ONLY)
+    } else if (m.status == engine::ZERO_ONLY) {
         out.emplace_back(T("Zeros only", "Uniquement des zéros"), "zero_only");
-    if (const auto* rep = reporting(u.unit)) {
+    }
+    if (const auto* rep = reporting(u.unit); rep != nullptr && !unsent) {
         const auto* word = rep->status.find(month);
         if (word != nullptr && *word && **word == engine::NOT_SUBMITTED)
             out.emplace_back(T("RMA not submitted", "RMA non transmis"), "not_reported_rate");
@@ -198,7 +222,8 @@ std::vector<Issue> Builder::issues_for_month(const engine::UnitResult& u, const 
         return a.id < b.id;
     });
     for (auto& t : taken) out.emplace_back(std::move(t.sentence), std::string(t.id));
-    if (m.status == engine::REPORTED && !m.missing.empty()) out.emplace_back(blank_issue(m.missing), "missing_required");
+    if (m.status == engine::REPORTED && !unsent && !m.missing.empty())
+        out.emplace_back(blank_issue(m.missing), "missing_required");
     auto list = outliers_by_unit.find(u.unit);
     if (list != outliers_by_unit.end()) {
         std::vector<const engine::Outlier*> kept;

@@ -194,9 +194,12 @@ std::string Builder::report_status(std::string_view unit) const {
     const auto* rep = reporting(unit);
     if (rep == nullptr) return shade(engine::GREY, T("not held", "non disponible"));
     auto s = month_states(*rep);
-    if (!s.missing.empty())
-        return shade(engine::RED, T("not submitted", "non transmis") + (monthly ? "" : ": " + month_names(s.missing)));
-    if (!s.late.empty()) return shade(engine::YELLOW, T("late", "retard") + (monthly ? "" : ": " + month_names(s.late)));
+    if (!s.missing.empty()) {
+        std::string months = not_sent_months(*rep);
+        return shade(engine::RED, T("not submitted", "non transmis") + (months.empty() ? "" : T(": ", " : ") + months));
+    }
+    if (!s.late.empty())
+        return shade(engine::YELLOW, T("late", "retard") + (monthly ? "" : T(": ", " : ") + month_names(s.late)));
     if (s.any) return shade(engine::GREEN, T("on time", "à temps"));
     return shade(engine::GREY, T("not held", "non disponible"));
 }

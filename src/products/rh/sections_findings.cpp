@@ -228,11 +228,11 @@ std::vector<std::pair<std::string, std::string>> Builder::urgent_items() {
         for (const auto& u : units) {
             const auto* rep = reporting(u.unit);
             if (rep == nullptr) continue;
-            std::vector<std::string> months;
-            for (const auto& [month, word] : rep->status)
-                if (word && *word == engine::NOT_SUBMITTED) months.push_back(month);
-            if (months.empty()) continue;
-            entries.push_back(monthly ? shown_name(u.unit) : shown_name(u.unit) + " (" + month_names(months) + ")");
+            bool missing = false;
+            for (const auto& [month, word] : rep->status) missing = missing || (word && *word == engine::NOT_SUBMITTED);
+            if (!missing) continue;
+            std::string months = not_sent_months(*rep);
+            entries.push_back(months.empty() ? shown_name(u.unit) : shown_name(u.unit) + " (" + months + ")");
         }
         if (!entries.empty()) {
             std::string list = join(entries, ", ");

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <set>
 
 #include "base/files.hpp"
 #include "base/unicode.hpp"
@@ -218,6 +219,100 @@ private:
     static std::vector<Item> slice(const std::vector<Item>& all, std::size_t from, std::size_t to) {
         return {all.begin() + static_cast<std::ptrdiff_t>(from), all.begin() + static_cast<std::ptrdiff_t>(to)};
     }
+    // Notes on the figures of the table being written, put under it.
+    mutable std::vector<std::string> notes_;
+    void flush_notes() {
+        for (const auto& text : notes_) b_.note(text);
+        notes_.clear();
+    }
+    // The facility values called impossible a figure of the aggregate row
+    // includes: the district rows' own lists in the regional document, else
+    // the facility rows that call their value impossible.
+    std::vector<Inside> inside_total(std::string_view key) const {
+        std::vector<Inside> out;
+        const BuiltOn* on = nullptr;
+        for (const auto& b : BUILT_ON())
+            if (b.key == key) on = &b;
+        if (on == nullptr) return out;
+        for (const auto& r : rows_) {
+            if (b_.regional()) {
+                if (const auto* w = r.within.find(key)) out.insert(out.end(), w->begin(), w->end());
+            } else if (impossible(r.performance, r.bands, key)) {
+                out.push_back({r.name, engine::n(r.totals[on->first]), engine::n(r.totals[on->second])});
+            }
+        }
+        return out;
+    }
+    // A district's or the region's figure that includes facility values
+    // called impossible: one verdict, the red cell marked ‡, and a note
+    // under the table naming the values and giving the figure without them.
+    std::string built_on(const std::string& who, std::string_view key, std::optional<double> value,
+                         const Values& totals, const std::vector<Inside>& inside, std::string plain) const {
+        if (inside.empty() || blank(value)) return plain;
+        const BuiltOn* on = nullptr;
+        for (const auto& b : BUILT_ON())
+            if (b.key == key) on = &b;
+        if (on == nullptr) return plain;
+        std::vector<std::string> named;
+        double first = engine::n(totals[on->first]), second = engine::n(totals[on->second]);
+        for (const auto& i : inside) {
+            named.push_back(document::shown_name(i.name) + " " + num(i.first) + T(" for ", " pour ") + num(i.second));
+            first -= i.first;
+            second -= i.second;
+        }
+        const std::string label = T(on->en, on->fr), shown = document::shown_name(who), figure = pc(value);
+        const std::string list_en = document::parts::join(named, ", ");
+        const bool rest = second > 0;
+        const std::string without =
+            num(first) + T(" of ", " sur ") + num(second) + " = " + pc(engine::pct(first, second));
+        notes_.push_back(T("\u2021 " + shown + " " + label + " " + figure +
+                               " includes facility values that cannot be (section 7): " + list_en +
+                               (rest ? ". Without them: " + without + "." : ". Nothing else is left of it."),
+                           "\u2021 " + shown + " " + label + " " + figure +
+                               " inclut des valeurs de formation impossibles (section 7) : " + list_en +
+                               (rest ? ". Sans elles : " + without + "." : ". Il n'en reste rien d'autre.")));
+        return document::shade(engine::RED, figure) + " \u2021";
+    }
+    // A line's count beside a ratio: over the months the ratio takes when
+    // it leaves some out (as section 7 prints them), else the total.
+    static std::optional<double> line(const PerfRow& r, std::string_view key, Var v, bool first) {
+        if (const auto* c = r.counts.find(key)) return first ? c->first : c->second;
+        return total(r.totals, v);
+    }
+    // A ratio's cell. The months it leaves out are named after it, and its
+    // own two counts too unless the row's columns print them: `first_shown`
+    // when a column prints its first line as `line` gives it, `second_shown`
+    // the count a column prints of its second line (none: not printed).
+    std::string ratio(const PerfRow& r, std::string_view key, Var first, Var second,
+                      std::optional<std::string_view> band, bool verify_over_100, bool first_shown,
+                      std::optional<double> second_shown) const {
+        const auto value = at(r.performance, key);
+        if (const auto* w = r.within.find(key); w != nullptr && !w->empty())
+            return built_on(r.name, key, value, r.totals, *w, cell(value, band));
+        std::string out = cell(value, band, verify_over_100);
+        if (blank(value)) return out;
+        const auto* months = r.left_out.find(key);
+        const bool left = months != nullptr && !months->empty();
+        const auto a = line(r, key, first, true), b = line(r, key, second, false);
+        const bool in_columns = first_shown && second_shown == b;
+        std::vector<std::string> said;
+        if (!in_columns && (left || (second_shown && second_shown != b))) said.push_back(num(a) + "/" + num(b));
+        if (left) said.push_back(T("without ", "sans ") + b_.month_names(*months));
+        if (said.empty()) return out;
+        return out + " (" + document::parts::join(said, ", ") + ")";
+    }
+    // The aggregate row's cell of a ratio: its plain percent, or the
+    // marked figure when it includes facility values called impossible.
+    std::string aggregate_cell(std::string_view key) {
+        auto inside = inside_total(key);
+        if (!inside.empty() && !blank(at(perf_, key))) marked_.insert(std::string(key));
+        return built_on(aggregate_, key, at(perf_, key), totals_, inside, pc(at(perf_, key)));
+    }
+    // The aggregate's figure in a sentence, with the table's mark.
+    std::string aggregate_pc(std::string_view key) const {
+        return pc(at(perf_, key)) + (marked_.count(std::string(key)) ? " \u2021" : "");
+    }
+    std::set<std::string> marked_;
     static std::string strip(std::string text) {
         text.erase(0, text.find_first_not_of(' ') == std::string::npos ? text.size() : text.find_first_not_of(' '));
         return text;
@@ -237,20 +332,26 @@ private:
         std::vector<std::vector<std::string>> body;
         for (const PerfRow* r : worst(rows_, "P1")) {
             auto ipt = at(r->performance, "P3_IPT3");
-            body.push_back({name(*r), num(total(r->totals, Var::ANC1)), num(total(r->totals, Var::ANC4)),
-                            cell(at(r->performance, "P1"), band_of(r->bands, "P1")),
-                            num(total(r->totals, Var::LLIN_DISTRIBUTED)),
-                            cell(at(r->performance, "P2"), band_of(r->bands, "P2")),
-                            cell(ipt, engine::band(ipt, rules_, false), true)});
+            // The ANC1 column is the one ANC4/ANC1 takes; LLIN/ANC1 names its
+            // own ANC1 when it takes other months.
+            const auto anc1 = line(*r, "P1", Var::ANC1, false);
+            body.push_back({name(*r), num(anc1), num(line(*r, "P1", Var::ANC4, true)),
+                            ratio(*r, "P1", Var::ANC4, Var::ANC1, band_of(r->bands, "P1"), false, true, anc1),
+                            num(line(*r, "P2", Var::LLIN_DISTRIBUTED, true)),
+                            ratio(*r, "P2", Var::LLIN_DISTRIBUTED, Var::ANC1, band_of(r->bands, "P2"), false, true,
+                                  anc1),
+                            ratio(*r, "P3_IPT3", Var::IPT3, Var::ANC1, engine::band(ipt, rules_, false), true, false,
+                                  anc1)});
         }
         body.push_back({bold_aggregate(), num(total(totals_, Var::ANC1)), num(total(totals_, Var::ANC4)),
-                        pc(at(perf_, "P1")), num(total(totals_, Var::LLIN_DISTRIBUTED)), pc(at(perf_, "P2")),
+                        aggregate_cell("P1"), num(total(totals_, Var::LLIN_DISTRIBUTED)), aggregate_cell("P2"),
                         pc(at(perf_, "P3_IPT3"))});
         b_.table(T("ANC indicators by " + unit_en() + ", " + b_.label,
                    "Indicateurs CPN par " + unit_fr() + ", " + b_.label),
                  {unit_header(), en ? "ANC1" : "CPN1", en ? "ANC4" : "CPN4", T("ANC4/ANC1", "CPN4/CPN1"),
                   T("LLIN", "MILDA"), T("LLIN/ANC1", "MILDA/CPN1"), T("IPTp3/ANC1", "TPIg3/CPN1")},
                  body, {1, 2, 3, 4, 5, 6});
+        flush_notes();
 
         auto low = where([](const PerfRow& r) { return below(at(r.performance, "P1"), 50); });
         auto llin_over = where([](const PerfRow& r) { return above(at(r.performance, "P2"), 100); });
@@ -290,13 +391,19 @@ private:
             return;
         }
         std::vector<std::vector<std::string>> body;
-        for (const PerfRow* r : worst(rows_, "P4"))
-            body.push_back({name(*r), num(total(r->totals, Var::DELIVERIES_HF)),
-                            num(total(r->totals, Var::DELIVERIES_COMMUNITY)),
-                            cell(at(r->performance, "P5"), band_of(r->bands, "P5")),
-                            cell(at(r->performance, "P4"), band_of(r->bands, "P4")), pc(at(r->performance, "P7"))});
+        for (const PerfRow* r : worst(rows_, "P4")) {
+            const auto deliveries = line(*r, "P5", Var::DELIVERIES_HF, true);
+            const auto community = line(*r, "P5", Var::DELIVERIES_COMMUNITY, false);
+            body.push_back({name(*r), num(deliveries), num(community),
+                            ratio(*r, "P5", Var::DELIVERIES_HF, Var::DELIVERIES_COMMUNITY, band_of(r->bands, "P5"),
+                                  false, true, community),
+                            ratio(*r, "P4", Var::AMTSL, Var::DELIVERIES_HF, band_of(r->bands, "P4"), false, false,
+                                  deliveries),
+                            ratio(*r, "P7", Var::OBST_COMPLICATIONS, Var::DELIVERIES_HF, std::nullopt, false, false,
+                                  deliveries)});
+        }
         body.push_back({bold_aggregate(), num(total(totals_, Var::DELIVERIES_HF)),
-                        num(total(totals_, Var::DELIVERIES_COMMUNITY)), pc(at(perf_, "P5")), pc(at(perf_, "P4")),
+                        num(total(totals_, Var::DELIVERIES_COMMUNITY)), pc(at(perf_, "P5")), aggregate_cell("P4"),
                         pc(at(perf_, "P7"))});
         b_.table(T("Delivery indicators by " + unit_en() + ", " + b_.label,
                    "Indicateurs d'accouchement par " + unit_fr() + ", " + b_.label),
@@ -304,11 +411,12 @@ private:
                   T("Institutional share", "Part en FOSA"), T("AMTSL coverage", "Couverture GATPA"),
                   T("Complication rate", "Taux de complications")},
                  body, {1, 2, 3, 4, 5});
+        flush_notes();
 
         auto over = where([](const PerfRow& r) { return above(at(r.performance, "P4"), 100); });
         auto low = where([](const PerfRow& r) { return below(at(r.performance, "P4"), 50); });
         std::string count = num(total(totals_, Var::DELIVERIES_HF));
-        std::string rate = pc(at(perf_, "P4"));
+        std::string rate = aggregate_pc("P4");
         std::string en_text = count + " deliveries in facilities; AMTSL coverage " + rate + ".";
         std::string fr_text = count + " accouchements en FOSA ; couverture GATPA " + rate + ".";
         if (!over.empty()) {
@@ -605,9 +713,11 @@ private:
         }
         std::vector<std::vector<std::string>> body;
         for (const PerfRow* r : worst(rows_, "P11"))
-            body.push_back({name(*r), num(total(r->totals, Var::FP_VISITS)),
-                            num(total(r->totals, Var::FP_COUNSELLED)), num(total(r->totals, Var::FP_NEW_ACCEPTORS)),
-                            cell(at(r->performance, "P11"), band_of(r->bands, "P11"), true),
+            body.push_back({name(*r), num(line(*r, "P11", Var::FP_VISITS, false)),
+                            num(total(r->totals, Var::FP_COUNSELLED)),
+                            num(line(*r, "P11", Var::FP_NEW_ACCEPTORS, true)),
+                            ratio(*r, "P11", Var::FP_NEW_ACCEPTORS, Var::FP_VISITS, band_of(r->bands, "P11"), true,
+                                  true, line(*r, "P11", Var::FP_VISITS, false)),
                             num(method_total(r->totals)), cell(at(r->performance, "P12"), band_of(r->bands, "P12"))});
         body.push_back({bold_aggregate(), num(total(totals_, Var::FP_VISITS)), num(total(totals_, Var::FP_COUNSELLED)),
                         num(total(totals_, Var::FP_NEW_ACCEPTORS)), pc(at(perf_, "P11")), num(method_total(totals_)),
@@ -752,6 +862,20 @@ private:
 
 }  // namespace
 
+const std::vector<BuiltOn>& BUILT_ON() {
+    static const std::vector<BuiltOn> table = {
+        {"P2", Var::LLIN_DISTRIBUTED, Var::ANC1, "LLIN/ANC1", "MILDA/CPN1"},
+        {"P4", Var::AMTSL, Var::DELIVERIES_HF, "AMTSL coverage", "couverture GATPA"},
+    };
+    return table;
+}
+
+bool impossible(const engine::Indicators& performance, const engine::Bands& bands, std::string_view key) {
+    const auto value = find(performance, key);
+    const auto band = band_of(bands, key);
+    return above(value, 100) && band && *band == engine::RED;
+}
+
 std::string pc(std::optional<double> value, int dec) { return document::pc(value, dec); }
 std::string num(std::optional<double> value) { return document::num(value, 0); }
 
@@ -825,7 +949,7 @@ void Builder::performance() {
     std::vector<performance_section::PerfRow> rows;
     for (const engine::UnitResult* u : reporting_units)
         rows.push_back({u->unit, u->performance, u->bands, u->totals, u->performance_score, u->performance_class,
-                        !u->hard_flags().empty(), u->surgery});
+                        !u->hard_flags().empty(), u->surgery, u->left_out, u->left_out_counts});
     performance_section::write(*this, rows, "District", r.totals, district_perf, 3, {"facility", "formation"},
                                {"facilities", "formations"}, months_left_out(*this));
 }

@@ -194,8 +194,8 @@ const std::vector<std::pair<std::string_view, ExtraRow>>& EXTRA() {
 
 const std::vector<Entry>& SHORT() {
     static const std::vector<Entry> table = {
-        {"ANC1", {"ANC1", "ANC1"}},
-        {"ANC4", {"ANC4", "ANC4"}},
+        {"ANC1", {"ANC1", "CPN1"}},
+        {"ANC4", {"ANC4", "CPN4"}},
         {"LLIN_DISTRIBUTED", {"LLIN", "MILDA"}},
         {"DELIVERIES_HF", {"Deliv.", "Acc."}},
         {"AMTSL", {"AMTSL", "GATPA"}},
@@ -244,8 +244,8 @@ const std::vector<Entry>& SHORT() {
 
 const std::vector<Entry>& GRID() {
     static const std::vector<Entry> table = {
-        {"ANC1", {"ANC1", "ANC1"}},
-        {"ANC4", {"ANC4", "ANC4"}},
+        {"ANC1", {"ANC1", "CPN1"}},
+        {"ANC4", {"ANC4", "CPN4"}},
         {"LLIN_DISTRIBUTED", {"LLIN", "MILD"}},
         {"DELIVERIES_HF", {"Del", "Acc"}},
         {"AMTSL", {"AMT", "GAT"}},
@@ -369,6 +369,7 @@ const std::vector<Entry>& ACTION() {
         {"complications_gt_deliveries", {"Obstetric complications exceed deliveries. Verify whether non-delivering women (abortion, ectopic) are included and reconcile registers.", "Les complications obstétricales dépassent les accouchements. Vérifier si des femmes n'ayant pas accouché (avortement, GEU) sont incluses et rapprocher les registres."}},
         {"zero_only", {"Zero-only report: verify whether this reflects true zero events, service not offered, or incomplete reporting.", "Rapport uniquement à zéro : vérifier s'il s'agit d'une absence réelle d'événements, d'un service non offert ou d'un rapport incomplet."}},
         {"no_data", {"No RH data reported: confirm the RMA report was submitted and entered in DHIS2.", "Aucune donnée SR : confirmer que le RMA a été transmis et saisi dans DHIS2."}},
+        {"rh_form_missing", {"RMA II, the form of every RH line, was not submitted while the month's other RMA forms were. Obtain the report and enter it in DHIS2; its lines are not zeros.", "Le RMA II, formulaire de toutes les lignes SR, n'a pas été transmis alors que les autres RMA du mois l'ont été. Obtenir le rapport et le saisir dans DHIS2 ; ses lignes ne sont pas des zéros."}},
         {"not_reported_rate", {"Monthly RMA report not submitted / late. Follow up submission and timeliness with the facility in-charge.", "RMA non transmis ou en retard. Suivre la transmission et la promptitude avec le responsable de la formation."}},
         {"outlier", {"Value is far from the facility's usual level. Verify against the source register before validation.", "Valeur très éloignée du niveau habituel de la formation. Vérifier dans le registre source avant validation."}},
         {"births_vs_deliveries", {"Births (live + stillbirths) do not match deliveries. Reconcile the delivery register with birth outcomes.", "Les naissances (vivantes + mort-nés) ne correspondent pas aux accouchements. Rapprocher le registre d'accouchement des issues."}},
@@ -391,6 +392,7 @@ const std::vector<Entry>& SHORT_ACTION() {
     static const std::vector<Entry> table = {
         {"no_data", {"Confirm the RMA was submitted and entered", "Confirmer la transmission et la saisie du RMA"}},
         {"zero_only", {"Confirm services were offered; correct the entry", "Confirmer l'offre de services ; corriger la saisie"}},
+        {"rh_form_missing", {"Obtain the RMA II report and enter it in DHIS2", "Obtenir le RMA II et le saisir dans DHIS2"}},
         {"not_reported_rate", {"Follow up submission with the in-charge", "Suivre la transmission avec le responsable"}},
         {"md_not_notified", {"Notify the district MPDSR focal point now", "Notifier sans délai le point focal SDMPR"}},
         {"md_not_reviewed", {"Hold the facility MPDSR review within 7 days", "Tenir la revue SDMPR sous 7 jours"}},

@@ -19,6 +19,10 @@
 
 namespace corvane::products::rh::texts {
 
+// The monthly form that carries every line of the review, as the reports
+// name it in both languages.
+inline constexpr std::string_view RH_FORM = "RMA II";
+
 struct Pair {
     std::string_view en;
     std::string_view fr;  // the same text as en where one text serves both

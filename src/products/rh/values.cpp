@@ -72,7 +72,8 @@ bool Values::operator==(const Values& other) const {
 
 bool ReportCounts::operator==(const ReportCounts& o) const {
     auto same = [](double a, double b) { return is_blank(a) ? is_blank(b) : a == b; };
-    return same(expected, o.expected) && same(actual, o.actual) && same(on_time, o.on_time);
+    return same(expected, o.expected) && same(actual, o.actual) && same(on_time, o.on_time) &&
+           same(rh_expected, o.rh_expected) && same(rh_actual, o.rh_actual);
 }
 
 }  // namespace corvane::products::rh

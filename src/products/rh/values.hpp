@@ -106,11 +106,15 @@ private:
 };
 
 // One facility-month's monthly-report counts, summed over the three
-// monthly-report datasets; NaN where the store holds no figure.
+// monthly-report datasets; NaN where the store holds no figure. The form
+// that carries every reproductive-health line (RMA II) is also counted on
+// its own: a facility may send the other two forms and not that one.
 struct ReportCounts {
     double expected = BLANK;
     double actual = BLANK;
     double on_time = BLANK;
+    double rh_expected = BLANK;  // RMA II alone
+    double rh_actual = BLANK;
     bool operator==(const ReportCounts& o) const;
 };
 // "YYYYMM" -> counts.

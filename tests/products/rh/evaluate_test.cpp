@@ -456,3 +456,78 @@ TEST(RhReporting, CountsStatusesAndRates) {
     auto f = engine::reporting(fractions, months({"202601", "202602"}), months({}));
     EXPECT_EQ(f->expected, 2);  // 2.5, halves to even
 }
+
+// A month whose RMA II (the form of every RH line) was expected and not
+// received is not submitted, whatever the other forms brought; the record
+// names the months where only that form was missing.
+TEST(RhReporting, TheFormOfTheLinesNotSent) {
+    struct Case {
+        const char* name;
+        engine::ReportCounts counts;  // expected, actual, on time, RMA II expected, RMA II received
+        std::optional<std::string_view> status;
+        bool form_missing;
+    };
+    const std::vector<Case> cases = {
+        {"RMA I and III received, RMA II not", {3, 2, 2, 1, 0}, engine::NOT_SUBMITTED, true},
+        {"RMA II with no received row", {3, 2, 2, 1, B}, engine::NOT_SUBMITTED, true},
+        {"nothing received", {3, 0, 0, 1, 0}, engine::NOT_SUBMITTED, false},
+        {"RMA II received, RMA I not", {3, 2, 2, 1, 1}, engine::ON_TIME, false},
+        {"RMA II received late", {3, 3, 2, 1, 1}, engine::LATE, false},
+        {"RMA II not expected of the facility", {2, 2, 2, B, B}, engine::ON_TIME, false},
+        {"no count by form (the sums only)", {3, 2, 2, B, B}, engine::ON_TIME, false},
+    };
+    const std::vector<std::string> month = {"202601"};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const engine::RateMap rates = {{"202601", c.counts}};
+        const auto r = engine::reporting(rates, month, month);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(r->status.at("202601"), c.status);
+        EXPECT_EQ(r->rh_form_missing, c.form_missing ? month : std::vector<std::string>{});
+        // The counts stay those of every form.
+        EXPECT_EQ(r->expected, engine::to_int(c.counts.expected));
+        EXPECT_EQ(r->received, engine::to_int(c.counts.actual));
+    }
+}
+
+// The counts a ratio takes: its two lines over the months holding both,
+// recorded beside the months it leaves out.
+TEST(RhEvaluateUnit, TheCountsOfTheMonthsARatioTakes) {
+    Rules rules = make_rules({.required = {"ANC1", "ANC4", "LLIN_DISTRIBUTED", "FP_VISITS", "FP_NEW_ACCEPTORS"}});
+    using Figures = std::vector<std::pair<std::string_view, double>>;
+    struct Case {
+        const char* name;
+        std::array<Figures, 3> months;
+        const char* key;
+        std::optional<std::pair<double, double>> counts;  // none: the ratio leaves no month out
+    };
+    const std::vector<Case> cases = {
+        {"ANC4 blank in one month",
+         {Figures{{"ANC1", 5}, {"ANC4", 5}}, Figures{{"ANC1", 4}}, Figures{{"ANC1", 5}, {"ANC4", 3}}},
+         "P1", std::pair{8.0, 10.0}},
+        {"LLINs in a month without ANC1",
+         {Figures{{"LLIN_DISTRIBUTED", 10}}, Figures{{"ANC1", 10}, {"LLIN_DISTRIBUTED", 10}}, Figures{}},
+         "P2", std::pair{10.0, 10.0}},
+        {"visits without new acceptors",
+         {Figures{{"FP_VISITS", 1}, {"FP_NEW_ACCEPTORS", 1}}, Figures{{"FP_VISITS", 4}}, Figures{{"FP_VISITS", 3}}},
+         "P11", std::pair{1.0, 1.0}},
+        {"every month holds both",
+         {Figures{{"ANC1", 5}, {"ANC4", 5}}, Figures{{"ANC1", 4}, {"ANC4", 2}}, Figures{}}, "P1", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::MonthValues months;
+        const char* keys[] = {"202601", "202602", "202603"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            Values v = rules.values();
+            for (const auto& [name, x] : c.months[i]) v.set(name, x);
+            months.emplace(keys[i], std::move(v));
+        }
+        const auto u = engine::evaluate_unit("F", months, rules);
+        const auto* counts = u.left_out_counts.find(c.key);
+        ASSERT_EQ(counts != nullptr, c.counts.has_value());
+        if (!c.counts) continue;
+        EXPECT_EQ(*counts, *c.counts);
+        EXPECT_NEAR((*u.performance.find(c.key)).value(), 100.0 * c.counts->first / c.counts->second, 1e-9);
+    }
+}

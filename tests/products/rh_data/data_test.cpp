@@ -554,3 +554,50 @@ TEST(RhData, DatasetAccessors) {
     EXPECT_TRUE(listed[0].all_blank());
     EXPECT_EQ(listed[1].get("ANC1"), 3.0);
 }
+
+// RMA II, the form of every line of the review, is counted on its own
+// beside the sums of the three forms; without it a blank stays a blank,
+// whatever the other forms of the month brought.
+TEST(RhData, TheFormOfTheLinesCountedApart) {
+    Fixture f;
+    f.unit("u1", "Alpha", "Dunor");
+    f.unit("u2", "Bravo", "Dunor");
+    f.unit("u3", "Charlie", "Dunor");
+    f.value("ANC1", "u1", "202606", 4);
+    f.value("ANC1", "u2", "202606", 5);
+    f.value("ANC1", "u3", "202606", 6);
+    struct Form {
+        int form;
+        double expected;
+        std::optional<double> actual;
+    };
+    struct Case {
+        const char* unit;
+        const char* name;
+        std::vector<Form> forms;  // RMA I, II, III as 0, 1, 2
+        double expected, actual;
+        std::optional<double> rh_expected, rh_actual;  // none: blank
+        bool filled;  // the blank listed line of June filled with 0
+    };
+    const std::vector<Case> cases = {
+        {"u1", "Alpha", {{0, 1, 1}, {1, 1, 0}, {2, 1, 1}}, 3, 2, 1, 0, false},
+        {"u2", "Bravo", {{0, 1, 1}}, 1, 1, std::nullopt, std::nullopt, true},
+        {"u3", "Charlie", {{0, 1, 0}, {1, 1, 1}}, 2, 1, 1, 1, true},
+    };
+    for (const auto& c : cases)
+        for (const auto& form : c.forms) f.rate(c.unit, "202606", form.expected, form.actual, form.form);
+    Rules rules = f.rules({{"blank_policy", "submitted_form_zero"}, {"zero_not_stored_variables", {"PREMATURE"}}});
+    auto ds = f.load("Dunor", "202606", rules);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto& counts = ds.rates.at(c.name).at("202606");
+        EXPECT_EQ(counts.expected, c.expected);
+        EXPECT_EQ(counts.actual, c.actual);
+        auto same = [](double x, std::optional<double> want) {
+            return want ? x == *want : corvane::products::rh::is_blank(x);
+        };
+        EXPECT_TRUE(same(counts.rh_expected, c.rh_expected)) << counts.rh_expected;
+        EXPECT_TRUE(same(counts.rh_actual, c.rh_actual)) << counts.rh_actual;
+        EXPECT_EQ(ds.zero_filled.count({c.name, "202606", "PREMATURE"}) == 1, c.filled);
+    }
+}

@@ -441,12 +441,17 @@ TEST_F(RhDeck, PerformanceTableOrderCellsAndTotalRow) {
     EXPECT_EQ((*table)["rows"][1][2]["fill"], "FDE68A") << "65% is yellow";
     EXPECT_EQ((*table)["rows"][3][10]["text"], "—");
     const Block& total = (*table)["rows"][4];
-    for (const auto& c : total) {
-        EXPECT_EQ(c["bold"], true);
-        EXPECT_FALSE(c.contains("fill"));
+    // The district's AMTSL coverage includes a facility's AMTSL above its
+    // deliveries: red and marked, as section 3 marks it; the rest plain.
+    for (std::size_t k = 0; k < total.size(); ++k) {
+        EXPECT_EQ(total[k]["bold"], true);
+        EXPECT_EQ(total[k].contains("fill"), k == 4) << k;
     }
+    EXPECT_EQ(total[4]["fill"], "FCA5A5");
+    EXPECT_NE(total[4]["text"].get<std::string>().find("\u2021"), std::string::npos);
     EXPECT_EQ(total[10]["text"], "—");
-    EXPECT_EQ((*table)["caption"], "Performance by facility, September 2026, lowest score first; † has an impossible value");
+    EXPECT_EQ((*table)["caption"], "Performance by facility, September 2026, lowest score first; † has an impossible "
+                                   "value; ‡ includes facility values that cannot be (section 3)");
     EXPECT_EQ(js((*table)["legend_keys"]),
               R"([["Colour",[["BBF7D0","on target"],["FDE68A","to watch"],["FCA5A5","off target"]]]])");
     EXPECT_EQ((*table)["fit"], true);

@@ -45,7 +45,7 @@ TEST_F(RhVerdicts, ARatioAndItsCheckTakeTheSameMonths) {
         {"AMTSL in a month without deliveries (the form's delivery line left blank)",
          {{"202608", {{"AMTSL", 24}}}, {"202609", {{"DELIVERIES_HF", 37}, {"AMTSL", 33}}}},
          "en",
-         {"| Alpha HC | 37 | \u2014 | \u2014 | {{g}} \u2714 89% | \u2014 |",
+         {"| Alpha HC | 37 | \u2014 | \u2014 | {{g}} \u2714 89% (33/37, without Aug) | \u2014 |",
           "AMTSL / deliveries: Alpha HC (Aug)"},
          {"| Alpha HC | 37 | 33 | -4 | {{g}} \u2714 acceptable | Not assessed: Aug (a line blank) |"},
          "| Alpha HC | ",
@@ -53,7 +53,7 @@ TEST_F(RhVerdicts, ARatioAndItsCheckTakeTheSameMonths) {
         {"the same in French",
          {{"202608", {{"AMTSL", 24}}}, {"202609", {{"DELIVERIES_HF", 37}, {"AMTSL", 33}}}},
          "fr",
-         {"| Alpha HC | 37 | \u2014 | \u2014 | {{g}} \u2714 89\u202F% | \u2014 |",
+         {"| Alpha HC | 37 | \u2014 | \u2014 | {{g}} \u2714 89\u202F% (33/37, sans ao\u00FB) | \u2014 |",
           "GATPA / accouchements : Alpha HC (ao\u00FB)"},
          {"| Alpha HC | 37 | 33 | -4 | {{g}} \u2714 acceptable | Non évalué : ao\u00FB (une ligne vide) |"},
          "| Alpha HC | ",
@@ -61,7 +61,7 @@ TEST_F(RhVerdicts, ARatioAndItsCheckTakeTheSameMonths) {
         {"LLINs in a month without ANC1",
          {{"202607", {{"LLIN_DISTRIBUTED", 48}}}, {"202608", {{"ANC1", 50}, {"ANC4", 20}, {"LLIN_DISTRIBUTED", 45}}}},
          "en",
-         {"| Alpha HC | 50 | 20 | {{r}} \u2716 40% | 93 | {{g}} \u2714 90% |", "LLIN / ANC1: Alpha HC (Jul)"},
+         {"| Alpha HC | 50 | 20 | {{r}} \u2716 40% | 45 | {{g}} \u2714 90% (without Jul) |", "LLIN / ANC1: Alpha HC (Jul)"},
          {"| Alpha HC | 50 | 45 | -5 | {{y}} ! verify | LLIN lower than ANC1 by 5; verify every ANC1 client received an "
           "LLIN (1/3); not assessed: Jul (a line blank) |"},
          "| Alpha HC | ",
@@ -71,7 +71,10 @@ TEST_F(RhVerdicts, ARatioAndItsCheckTakeTheSameMonths) {
           {"202608", {{"DELIVERIES_HF", 10}, {"AMTSL", 9}}},
           {"202609", {{"AMTSL", 5}}}},
          "en",
-         {"| Alpha HC \u2020 | 20 | \u2014 | \u2014 | {{r}} \u2716 105% | \u2014 |",
+         {"| Alpha HC \u2020 | 20 | \u2014 | \u2014 | {{r}} \u2716 105% (21/20, without Sep) | \u2014 |",
+          "| **District** | 20 | \u2014 | \u2014 | {{r}} \u2716 130% \u2021 | \u2014 |",
+          "\u2021 District AMTSL coverage 130% includes facility values that cannot be (section 7): Alpha HC 26 for 20. "
+          "Nothing else is left of it.",
           "AMTSL above deliveries, which is impossible: Alpha HC.", "AMTSL / deliveries: Alpha HC (Sep)"},
          {"| Alpha HC | 20 | 21 | +1 | {{r}} \u2716 impossible | AMTSL greater than deliveries by 1 (1/3); not assessed: "
           "Sep (a line blank) |"},
@@ -103,5 +106,55 @@ TEST_F(RhVerdicts, ARatioAndItsCheckTakeTheSameMonths) {
         const std::string cells = matrix.substr(row, matrix.find('\n', row) - row);
         const bool hard = checks.find("impossible |") != std::string::npos;
         EXPECT_EQ(cells.find("{{r}} \u2716 |") != std::string::npos, hard) << cells;
+    }
+}
+
+// A month whose RMA II did not come while the other forms did: section 5,
+// the findings and Annex A name it as not submitted with the form, and ask
+// for the report, never for zeros; its empty lines are no blanks to fill.
+TEST_F(RhVerdicts, AFormNotSentIsNamedNotSent) {
+    namespace engine = corvane::products::rh::engine;
+    struct Case {
+        const char* name;
+        std::string lang;
+        corvane::products::rh::ReportCounts august;  // expected, actual, on time, RMA II expected, RMA II received
+        std::vector<std::string> present;              // texts the sections hold
+        std::vector<std::string> absent;               // texts none holds
+    };
+    const corvane::products::rh::ReportCounts sent{3, 3, 3, 1, 1};
+    const std::vector<Case> cases = {
+        {"RMA II alone not sent in August",
+         "en",
+         {3, 2, 2, 1, 0},
+         {"{{r}} \u2716 not submitted: RMA II, Aug", "Alpha HC (RMA II, Aug)",
+          "| Not submitted: RMA II, Aug | Obtain the RMA II report and enter it in DHIS2 |"},
+         {"Blank: ", "enter 0", "{{g}} \u2714 on time"}},
+        {"the same in French",
+         "fr",
+         {3, 2, 2, 1, 0},
+         {"{{r}} \u2716 non transmis : RMA II, ao\u00FB", "Alpha HC (RMA II, ao\u00FB)",
+          "| Non transmis : RMA II, ao\u00FB | Obtenir le RMA II et le saisir dans DHIS2 |"},
+         {"Vides : ", "saisir 0", "{{g}} \u2714 à temps"}},
+        {"no form sent in August",
+         "en",
+         {3, 0, 0, 1, 0},
+         {"{{r}} \u2716 not submitted: Aug", "Alpha HC (Aug)", "| RMA not submitted |"},
+         {"RMA II"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // July and September hold every line; August none.
+        std::vector<std::pair<std::string, double>> full;
+        for (const auto& name : results().rules.required()) full.emplace_back(name, 1);
+        auto r = mini_review(results().rules, true, {{"Alpha Health Centre", {{"202607", full}, {"202609", full}}}});
+        const corvane::products::rh::RateMap rates = {{"202607", sent}, {"202608", c.august}, {"202609", sent}};
+        r.reporting.set("Alpha Health Centre", engine::reporting(rates, r.dataset.months, r.dataset.months));
+        std::string text;
+        for (auto section : {&Builder::reporting_section, &Builder::plan}) text += run(r, c.lang, section);
+        i18n::set_lang(c.lang);
+        Builder b(r, c.lang, "RH_DQ_form_" + c.lang);
+        for (const auto& [item, who] : b.urgent_items()) text += item + "\n";
+        for (const auto& p : c.present) EXPECT_NE(text.find(p), std::string::npos) << p << "\n" << text;
+        for (const auto& a : c.absent) EXPECT_EQ(text.find(a), std::string::npos) << a << "\n" << text;
     }
 }

@@ -127,12 +127,27 @@ std::pair<std::vector<std::string>, int> listed(const std::string& text) {
         more = std::stoi(rest.substr(at + 5));
         rest = rest.substr(0, at);
     }
-    for (std::size_t at = 0; at <= rest.size();) {
-        std::size_t end = rest.find(", ", at);
-        if (end == std::string::npos) end = rest.size();
-        names.push_back(rest.substr(at, end - at));
-        at = end + 2;
+    // Commas inside brackets ("(RMA II, Feb)") part no names.
+    std::string name;
+    int depth = 0;
+    for (std::size_t i = 0; i < rest.size(); ++i) {
+        if (rest[i] == '(') ++depth;
+        if (rest[i] == ')') --depth;
+        if (depth == 0 && rest.compare(i, 2, ", ") == 0) {
+            names.push_back(name);
+            name.clear();
+            ++i;
+            continue;
+        }
+        name += rest[i];
     }
+    names.push_back(name);
+    // A facility whose RMA II alone did not come carries the form and its
+    // months ("Ebka IHC (RMA II, Feb)"); its own report names it alone.
+    for (auto& n : names)
+        if (const std::size_t note = n.rfind(" ("); note != std::string::npos &&
+                                                     n.find("RMA II", note) != std::string::npos)
+            n.erase(note);
     return {names, more};
 }
 

@@ -144,7 +144,12 @@ struct Reading {
     void cell(const std::string& figure, const std::string& facility, const std::string& text,
               const std::string& where) {
         Said& s = of(figure, facility);
-        if (text.find("%") != std::string::npos) s.printed.emplace_back(where, text);
+        // A section 3 cell may follow its figure with the ratio's own counts
+        // and the months it leaves out, "(19/12, without Jan)": the figure is
+        // what stands before them.
+        const std::size_t own = text.find("% (");
+        if (text.find("%") != std::string::npos)
+            s.printed.emplace_back(where, own == std::string::npos ? text : text.substr(0, own + 1));
         const auto value = figure_value(text);
         if (text.find("\u2716") != std::string::npos && value && *value > 100) s.impossible.push_back(where);
         if (text.find("\u2714") != std::string::npos) s.acceptable.push_back(where);

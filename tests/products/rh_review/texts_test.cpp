@@ -46,8 +46,8 @@ TEST(RhTexts, TableSizesAndOrders) {
     EXPECT_EQ(keys(texts::EXTRA()), extra);
     EXPECT_EQ(texts::MESSAGE().size(), 28u);
     EXPECT_EQ(texts::EXTRA_MESSAGE().size(), 4u);
-    EXPECT_EQ(texts::ACTION().size(), 28u);
-    EXPECT_EQ(texts::SHORT_ACTION().size(), 10u);
+    EXPECT_EQ(texts::ACTION().size(), 29u);
+    EXPECT_EQ(texts::SHORT_ACTION().size(), 11u);
     EXPECT_EQ(keys(texts::ACTION()).back(), "extra_check");
     EXPECT_EQ(keys(texts::SHORT_ACTION()).back(), "extra_check");
     for (const auto& k : keys(texts::SHORT_ACTION())) EXPECT_TRUE(texts::find(texts::ACTION(), k)) << k;
@@ -167,7 +167,9 @@ TEST(RhTexts, LabelsGridAndFacilityNames) {
     };
     for (const auto& c : std::vector<Case>{
              {"en", texts::short_label, "ANC1", "ANC1"},
-             {"fr", texts::short_label, "ANC1", "ANC1"},
+             {"fr", texts::short_label, "ANC1", "CPN1"},
+             {"fr", texts::short_label, "ANC4", "CPN4"},
+             {"fr", texts::grid, "ANC4", "CPN4"},
              {"en", texts::short_label, "DELIVERIES_HF", "Deliv."},
              {"fr", texts::short_label, "DELIVERIES_HF", "Acc."},
              {"en", texts::short_label, "ABORTIONS", "ABORTIONS"},

@@ -102,9 +102,18 @@ std::optional<double> performance_score(const Indicators& perf, bool surgery, co
 
 // Indicators over the units (months, districts) that report both lines
 // of each ratio, and per indicator the units each ratio leaves out.
+// Pair of a ratio's two lines (first over second; the delivery share's
+// second is the community deliveries), summed over the units it takes.
+struct RatioCounts {
+    double first = BLANK;
+    double second = BLANK;
+};
 struct Pooled {
     Indicators performance;
     base::OrderedMap<std::vector<std::string>> left_out;
+    // Per indicator of `left_out`: its lines over the units it takes, which
+    // a report prints beside the ratio instead of the totals.
+    base::OrderedMap<RatioCounts> counts;
 };
 
 // A unit's indicators over its months: each ratio over the months that

@@ -176,6 +176,7 @@ UnitResult evaluate_unit(std::string unit, const MonthValues& months, const Rule
     auto paired = paired_performance(months, out.totals, rules);
     out.performance = std::move(paired.performance);
     out.left_out = std::move(paired.left_out);
+    for (const auto& [key, taken] : paired.counts) out.left_out_counts.set(key, {taken.first, taken.second});
     Values window_totals = window ? sum_months(*window, rules.layout()) : out.totals;
     out.mpdsr = mpdsr_unit(out.totals, window_totals, rules);
     if (out.status == REPORTED) {
@@ -272,9 +273,17 @@ std::optional<Reporting> reporting(const RateMap& rates, std::span<const std::st
         auto c = counts(m);
         std::optional<std::string_view> word;
         if (n(c.expected) != 0) {
-            if (n(c.actual) == 0) word = NOT_SUBMITTED;
-            else if (n(c.on_time) >= n(c.actual)) word = ON_TIME;
-            else word = LATE;
+            if (n(c.actual) == 0) {
+                word = NOT_SUBMITTED;
+            } else if (n(c.rh_expected) > 0 && n(c.rh_actual) == 0) {
+                // The other forms came, the one with the review's lines did not.
+                word = NOT_SUBMITTED;
+                out.rh_form_missing.push_back(m);
+            } else if (n(c.on_time) >= n(c.actual)) {
+                word = ON_TIME;
+            } else {
+                word = LATE;
+            }
         }
         out.status.set(m, word);
     }

@@ -108,7 +108,7 @@ struct PoolUnit {
 // `name_zero_beside_blank` is off: a zero changes neither side.
 Pooled over_units(const std::vector<PoolUnit>& units, const Values& totals, const Rules& rules,
                   bool name_zero_beside_blank) {
-    Pooled out{performance(totals, rules), {}};
+    Pooled out{performance(totals, rules), {}, {}};
     for (const auto& ratio : RATIOS) {
         std::vector<const Values*> both;
         std::vector<std::string> one_side;
@@ -126,7 +126,15 @@ Pooled over_units(const std::vector<PoolUnit>& units, const Values& totals, cons
         out.performance.set(std::string(ratio.key), ratio_value(ratio, sum_months(both, rules.layout())));
         // With no unit reporting both lines the ratio is missing, and there
         // is nothing to leave a unit out of.
-        if (!both.empty() && !one_side.empty()) out.left_out.set(std::string(ratio.key), std::move(one_side));
+        if (!both.empty() && !one_side.empty()) {
+            out.left_out.set(std::string(ratio.key), std::move(one_side));
+            RatioCounts taken{0.0, 0.0};
+            for (const Values* v : both) {
+                taken.first += (*v)[ratio.first];
+                taken.second += (*v)[ratio.second];
+            }
+            out.counts.set(std::string(ratio.key), taken);
+        }
     }
     return out;
 }

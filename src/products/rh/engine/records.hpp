@@ -13,6 +13,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/ordered_map.hpp"
@@ -236,6 +237,8 @@ struct UnitResult {
     // its ratio leaves out.
     Indicators performance;
     base::OrderedMap<std::vector<std::string>> left_out;
+    // Per indicator of `left_out`: its two lines over the months it takes.
+    base::OrderedMap<std::pair<double, double>> left_out_counts;
     Bands bands;
     Mpdsr mpdsr;
     std::optional<double> performance_score;
@@ -296,6 +299,10 @@ struct Reporting {
     long long received = 0;
     long long on_time = 0;
     base::OrderedMap<std::optional<std::string_view>> status;  // period month -> report word
+    // The period months that read "not_submitted" because RMA II, the form
+    // of every reproductive-health line, was expected and not received
+    // while another form of the month was; in period order.
+    std::vector<std::string> rh_form_missing;
     int window_months = 0;
     std::optional<double> rate;
     std::optional<double> on_time_rate;

@@ -1,0 +1,537 @@
+// The RH reviews of 2026Q1 of the 21 districts and of the region on the
+// whole-region sample home, read back from the Markdown each writes: a
+// facility-month whose RMA II (the form of every RH line) did not come while
+// another form of the month did is named as not submitted wherever the
+// review speaks of submission; every facility ratio of section 3 equals the
+// counts printed beside it; and every district or regional figure that
+// includes a facility value called impossible is marked with it. The
+// facility-months are found by the test's own SQL over the store's
+// reporting rates, form by form.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+
+#include <sqlite3.h>
+
+#include "base/files.hpp"
+#include "core/i18n.hpp"
+#include "core/paths.hpp"
+#include "products/rh/document.hpp"
+#include "products/rh/review.hpp"
+#include "support/ooxml.hpp"
+#include "support/support.hpp"
+#include "tables.hpp"
+
+namespace fs = std::filesystem;
+namespace t = corvane::testing;
+namespace review = corvane::products::rh::review;
+namespace document = corvane::products::rh::document;
+using namespace rh_tables;
+
+namespace {
+
+constexpr const char* FIGURES_PERIOD = "2026Q1";
+
+// ---- the Markdown ------------------------------------------------------------------
+
+std::vector<std::string> figures_lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        out.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+std::vector<std::string> figures_cells(const std::string& line) {
+    std::vector<std::string> out;
+    const std::string inner = line.substr(2, line.size() - 4);  // "| a | b |"
+    std::size_t at = 0;
+    for (std::size_t bar; (bar = inner.find(" | ", at)) != std::string::npos; at = bar + 3)
+        out.push_back(inner.substr(at, bar - at));
+    out.push_back(inner.substr(at));
+    return out;
+}
+
+std::vector<Table> figures_tables(const std::vector<std::string>& lines) {
+    std::vector<Table> out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind("*Table: ", 0) != 0) continue;
+        Table table{lines[i].substr(8, lines[i].size() - 9), {}};
+        std::size_t k = i + 1;
+        if (k < lines.size() && lines[k] == "[[MATRIX]]") ++k;
+        for (; k < lines.size() && lines[k].rfind("|", 0) == 0; ++k)
+            if (lines[k].rfind("|---", 0) != 0) table.rows.push_back(figures_cells(lines[k]));
+        if (!table.rows.empty()) out.push_back(std::move(table));
+    }
+    return out;
+}
+
+struct Written {
+    std::vector<std::string> lines;
+    std::vector<Table> tables;
+    const Table* table(const std::string& caption_start) const { return find_table(tables, caption_start); }
+    const std::vector<std::string>* row(const std::string& caption_start, const std::string& first) const {
+        const Table* t = table(caption_start);
+        if (t == nullptr) return nullptr;
+        for (std::size_t r = 1; r < t->rows.size(); ++r)
+            if (!t->rows[r].empty() && t->rows[r][0] == first) return &t->rows[r];
+        return nullptr;
+    }
+};
+
+// The review's Markdown as its builder writes it, in the language given
+// (the Word document and the deck are made from these lines).
+// A copy of the Markdown is kept in `kept` for the reader of a failure.
+Written written_review(const review::Results& r, const std::string& lang, const fs::path& kept) {
+    corvane::core::i18n::set_lang(lang);
+    corvane::core::paths::ensure_dirs();
+    const std::string stem = document::stem(r.dataset.scope, r.dataset.period, lang, "");
+    auto builder = document::make_builder(r, lang, stem);
+    Written w;
+    std::string text;
+    for (const auto& line : builder->build()) {
+        text += line + "\n";
+        for (auto& l : figures_lines(line)) w.lines.push_back(std::move(l));
+    }
+    corvane::base::write_file_atomic(kept / corvane::base::path_from(stem + ".md"), text);
+    w.tables = figures_tables(w.lines);
+    return w;
+}
+
+// The reviews of the region and of every district, English, written from one
+// copy of the whole-region store; the programme's unit keys by org-unit id,
+// to find a facility's row.
+struct Reviews {
+    t::TempDir home{"rh-figures"};
+    Written region;
+    std::map<std::string, Written> districts;
+    std::map<std::string, std::string> key_of;  // org-unit id -> the facility's key in its district's review
+
+    // `kept`: the test's own output folder.
+    explicit Reviews(const std::string& kept_as) {
+        fs::copy_file(t::output_dir("rh-region-home") / "region" / "corvane.db", store());
+        t::ScopedEnv env("CORVANE_HOME", corvane::base::path_text(home.path()));
+        const fs::path kept = t::own_output_dir(kept_as);
+        auto month = [] { return std::string("202612"); };
+        const auto r = review::run("REGION", FIGURES_PERIOD, std::nullopt, month);
+        region = written_review(r, "en", kept);
+        for (const auto& d : r.districts) {
+            const auto own = review::run(d.district, FIGURES_PERIOD, std::nullopt, month);
+            for (const auto& u : own.dataset.units) key_of[u.id] = u.name;
+            districts[d.district] = written_review(own, "en", kept);
+        }
+    }
+    fs::path store() const { return home.path() / "corvane.db"; }
+};
+
+// ---- the reporting rates, by the test's own SQL -------------------------------------
+
+struct Unsent {
+    std::string id, district, month;
+};
+
+// The facility-months of the period whose RMA II was expected and not
+// received while RMA I or RMA III of the same month was.
+std::vector<Unsent> rma_ii_not_sent(const fs::path& store) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(store.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    const char* sql =
+        "SELECT r.orgunit_id, o.district, r.period,"
+        " SUM(CASE WHEN r.dataset_id = 'm6NgYco0pWd' AND r.metric = 'EXPECTED_REPORTS' THEN r.value ELSE 0 END),"
+        " SUM(CASE WHEN r.dataset_id = 'm6NgYco0pWd' AND r.metric = 'ACTUAL_REPORTS' THEN r.value ELSE 0 END),"
+        " SUM(CASE WHEN r.dataset_id IN ('uMHYwNtFfLy', 'kjcYuq9TbbQ') AND r.metric = 'ACTUAL_REPORTS'"
+        " THEN r.value ELSE 0 END)"
+        " FROM reporting_rate r JOIN orgunit o ON o.id = r.orgunit_id"
+        " WHERE r.period IN ('202601', '202602', '202603') AND o.district IS NOT NULL"
+        " GROUP BY r.orgunit_id, o.district, r.period ORDER BY o.district, r.orgunit_id, r.period";
+    sqlite3_stmt* q = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &q, nullptr), SQLITE_OK);
+    std::vector<Unsent> out;
+    while (sqlite3_step(q) == SQLITE_ROW) {
+        const double expected = sqlite3_column_double(q, 3), received = sqlite3_column_double(q, 4),
+                     others = sqlite3_column_double(q, 5);
+        if (expected > 0 && received == 0 && others > 0)
+            out.push_back({reinterpret_cast<const char*>(sqlite3_column_text(q, 0)),
+                           reinterpret_cast<const char*>(sqlite3_column_text(q, 1)),
+                           reinterpret_cast<const char*>(sqlite3_column_text(q, 2))});
+    }
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    return out;
+}
+
+std::string month_word(const std::string& month) {
+    static const std::map<std::string, std::string> words = {{"202601", "Jan"}, {"202602", "Feb"}, {"202603", "Mar"}};
+    return words.at(month);
+}
+
+// Whether a text names the month after "RMA II, " (the months of that form
+// come as one list: "RMA II, Jan, Mar").
+bool names_rma_ii_month(const std::string& text, const std::string& month) {
+    const std::size_t at = text.find("RMA II, ");
+    if (at == std::string::npos) return false;
+    std::size_t end = text.find_first_of(");|", at);
+    if (end == std::string::npos) end = text.size();
+    return text.substr(at, end - at).find(month_word(month)) != std::string::npos;
+}
+
+// ---- a ratio and its counts ---------------------------------------------------------
+
+// A ratio cell's own counts, "(a/b, without …)", when it prints them.
+std::optional<std::pair<double, double>> own_counts(const std::string& cell) {
+    const std::size_t open = cell.find(" (");
+    const std::size_t slash = cell.find('/', open == std::string::npos ? cell.size() : open);
+    if (open == std::string::npos || slash == std::string::npos) return std::nullopt;
+    const auto a = figure(cell.substr(open + 2, slash - open - 2)), b = figure(cell.substr(slash + 1));
+    if (!a || !b) return std::nullopt;
+    return std::pair{*a, *b};
+}
+
+std::string num_text(double x) {
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%g", x);
+    return buffer;
+}
+
+}  // namespace
+
+// ---- A form not sent ----------------------------------------------------------------
+
+TEST(RhRegionFigures, AFormNotSentIsNamedAsNotSent) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    Reviews reviews("rh-figures-unsent");
+    const auto unsent = rma_ii_not_sent(reviews.store());
+    std::map<std::string, int> by_district;
+    for (const auto& u : unsent) ++by_district[u.district];
+    // The sample plants such months in most districts, the two the readers
+    // tried among them.
+    EXPECT_EQ(by_district["Kestrel Ford"], 6);
+    EXPECT_EQ(by_district["Mirebank"], 3);
+    ASSERT_GT(by_district.size(), 15u);
+    std::size_t named = 0;
+    for (const auto& u : unsent) {
+        ASSERT_TRUE(reviews.key_of.count(u.id)) << u.id;
+        const std::string key = reviews.key_of.at(u.id);
+        SCOPED_TRACE(u.district + ", " + key + ", " + u.month);
+        const Written& own = reviews.districts.at(u.district);
+        const std::string cell = document::cell_name(key), shown = document::shown_name(key);
+        // Section 5: its status.
+        const auto* status = own.row("RMA report submission status", cell);
+        ASSERT_NE(status, nullptr);
+        EXPECT_NE((*status)[3].find("not submitted"), std::string::npos) << (*status)[3];
+        EXPECT_TRUE(names_rma_ii_month((*status)[3], u.month)) << (*status)[3];
+        // The matrix: Rep is red.
+        const auto* matrix = own.row("Data quality overview matrix", cell);
+        if (matrix != nullptr) EXPECT_EQ((*matrix)[1].rfind("{{r}}", 0), 0u) << (*matrix)[1];
+        // The findings name it with the form and the month.
+        bool found = false;
+        for (const auto& line : own.lines) {
+            if (line.find("**RMA not submitted**") == std::string::npos) continue;
+            const std::size_t at = line.find(shown + " (");
+            found = at != std::string::npos && names_rma_ii_month(line.substr(at, line.find(')', at) - at), u.month);
+        }
+        EXPECT_TRUE(found) << "the findings";
+        // Annex A: a row that names the form and the month, to be obtained.
+        const Table* plan = own.table("Corrective action plan by facility");
+        ASSERT_NE(plan, nullptr);
+        bool planned = false;
+        for (const auto& row : plan->rows)
+            if (row.size() > 4 && row[1] == cell && row[3].rfind("Not submitted: RMA II", 0) == 0 &&
+                names_rma_ii_month(row[3], u.month))
+                planned = row[4].find("Obtain") != std::string::npos && row[4].find("enter 0") == std::string::npos;
+        EXPECT_TRUE(planned) << "Annex A";
+        // The regional list of facilities with a report missing.
+        const auto* listed = reviews.region.row("RMA reports by district", u.district);
+        ASSERT_NE(listed, nullptr);
+        const std::string& facilities = (*listed)[5];
+        const std::size_t at = facilities.find(cell + " (");
+        if (at != std::string::npos)
+            EXPECT_TRUE(names_rma_ii_month(facilities.substr(at, facilities.find(')', at) - at), u.month))
+                << facilities;
+        else
+            EXPECT_NE(facilities.find(" more"), std::string::npos) << facilities;
+        ++named;
+    }
+    std::printf("[figures] %zu facility-months without RMA II named in %zu districts\n", named, by_district.size());
+}
+
+// ---- The counts beside a ratio -----------------------------------------------------
+
+TEST(RhRegionFigures, TheCountsBesideARatioAreItsOwn) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    Reviews reviews("rh-figures-counts");
+    struct Ratio {
+        const char* caption;
+        std::size_t cell, first, second;  // the ratio's column, and those of its two counts (0: none printed)
+        bool share;                        // first over first plus second
+    };
+    const std::vector<Ratio> ratios = {
+        {"ANC indicators by facility", 3, 2, 1, false},
+        {"ANC indicators by facility", 5, 4, 1, false},
+        {"ANC indicators by facility", 6, 0, 0, false},
+        {"Delivery indicators by facility", 3, 1, 2, true},
+        {"Delivery indicators by facility", 4, 0, 0, false},
+        {"Delivery indicators by facility", 5, 0, 0, false},
+        {"Family planning indicators by facility", 4, 3, 1, false},
+    };
+    std::size_t compared = 0, own = 0;
+    std::vector<std::string> faults;
+    for (const auto& [district, w] : reviews.districts) {
+        for (const auto& ratio : ratios) {
+            const Table* table = w.table(ratio.caption);
+            if (table == nullptr) continue;
+            for (std::size_t r = 1; r < table->rows.size(); ++r) {
+                const auto& row = table->rows[r];
+                if (row[0].rfind("**", 0) == 0) continue;  // the district's row
+                const auto value = figure(row[ratio.cell]);
+                if (!value) continue;
+                std::optional<std::pair<double, double>> counts = own_counts(row[ratio.cell]);
+                if (counts) {
+                    ++own;
+                } else if (ratio.first != 0) {
+                    const auto a = figure(row[ratio.first]), b = figure(row[ratio.second]);
+                    if (a && b) counts = std::pair{*a, ratio.share ? *a + *b : *b};
+                }
+                if (!counts || counts->second == 0) continue;
+                ++compared;
+                const double exact = 100.0 * counts->first / counts->second;
+                if (std::fabs(exact - *value) > 0.5 + 1e-9) {
+                    std::string whole;
+                    for (const auto& c : row) whole += " | " + c;
+                    faults.push_back(district + ", " + ratio.caption + ", column " + std::to_string(ratio.cell) + ": " +
+                                     row[ratio.cell] + " beside " + num_text(counts->first) + " / " +
+                                     num_text(counts->second) + " (row" + whole + ")");
+                }
+            }
+        }
+    }
+    std::printf("[figures] %zu facility ratios against their counts (%zu with counts of their own), %zu faults\n",
+                compared, own, faults.size());
+    for (const auto& f : faults) ADD_FAILURE() << f;
+    EXPECT_GT(compared, 21u * 20u);
+    // LMF HC Halonga's ANC4/ANC1 and LLIN/ANC1 take the months holding ANC1.
+    const auto* halonga = reviews.districts.at("Kestrel Ford").row("ANC indicators by facility", "LMF HC Halonga");
+    ASSERT_NE(halonga, nullptr);
+    EXPECT_EQ(plain((*halonga)[1]), "10");
+    EXPECT_EQ(plain((*halonga)[2]), "8");
+    EXPECT_EQ(plain((*halonga)[4]), "10");
+}
+
+// ---- A district figure on impossible facility values ---------------------------------
+
+TEST(RhRegionFigures, ADistrictFigureOnImpossibleValuesIsMarked) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    Reviews reviews("rh-figures-impossible");
+    struct Ratio {
+        const char* facilities;
+        const char* districts;
+        std::size_t cell;
+        const char* label;
+    };
+    const std::vector<Ratio> ratios = {
+        {"ANC indicators by facility", "ANC indicators by district", 5, "LLIN/ANC1"},
+        {"Delivery indicators by facility", "Delivery indicators by district", 4, "AMTSL coverage"},
+    };
+    // A note under a table: "‡ <who> <label> <figure> includes … <names>".
+    auto note_names = [](const Written& w, const std::string& who, const std::string& label,
+                         const std::vector<std::string>& names) {
+        for (const auto& line : w.lines) {
+            if (line.rfind("> \u2021 " + who + " " + label + " ", 0) != 0) continue;
+            for (const auto& n : names)
+                if (line.find(n + " ") == std::string::npos) return false;
+            return true;
+        }
+        return false;
+    };
+    std::size_t marked = 0;
+    for (const auto& ratio : ratios) {
+        SCOPED_TRACE(ratio.label);
+        std::vector<std::string> all;
+        for (const auto& [district, w] : reviews.districts) {
+            SCOPED_TRACE(district);
+            const Table* table = w.table(ratio.facilities);
+            if (table == nullptr) continue;
+            std::vector<std::string> impossible;
+            const std::vector<std::string>* total = nullptr;
+            for (std::size_t r = 1; r < table->rows.size(); ++r) {
+                const auto& row = table->rows[r];
+                if (row[0] == "**District**") {
+                    total = &row;
+                    continue;
+                }
+                const std::string& c = row[ratio.cell];
+                const auto value = figure(c);
+                if (c.rfind("{{r}} \u2716", 0) == 0 && value && *value > 100) {
+                    std::string name = row[0];
+                    if (name.size() > 4 && name.compare(name.size() - 4, 4, " \u2020") == 0) name.resize(name.size() - 4);
+                    impossible.push_back(name);
+                }
+            }
+            ASSERT_NE(total, nullptr);
+            const auto* regional = reviews.region.row(ratio.districts, district);
+            ASSERT_NE(regional, nullptr);
+            if (impossible.empty() || !figure((*total)[ratio.cell])) continue;
+            ++marked;
+            all.insert(all.end(), impossible.begin(), impossible.end());
+            // Where the district's figure stands: its own review and the region's.
+            for (const std::string* c : {&(*total)[ratio.cell], &(*regional)[ratio.cell]}) {
+                EXPECT_EQ(c->rfind("{{r}} \u2716", 0), 0u) << *c;
+                EXPECT_NE(c->find("\u2021"), std::string::npos) << *c;
+            }
+            EXPECT_EQ(plain((*total)[ratio.cell]), plain((*regional)[ratio.cell]));
+            EXPECT_TRUE(note_names(w, "District", ratio.label, impossible)) << "the district's note";
+            EXPECT_TRUE(note_names(reviews.region, district, ratio.label, impossible)) << "the regional note";
+        }
+        if (all.empty()) continue;
+        const auto* region_row = reviews.region.row(ratio.districts, "**Region**");
+        ASSERT_NE(region_row, nullptr);
+        EXPECT_NE((*region_row)[ratio.cell].find("\u2021"), std::string::npos) << (*region_row)[ratio.cell];
+        EXPECT_TRUE(note_names(reviews.region, "Region", ratio.label, all)) << "the region's note";
+    }
+    EXPECT_GE(marked, 2u);
+    // Kestrel Ford's LLIN/ANC1 without Abornel, Lenwa and Lenoro.
+    bool without = false;
+    for (const auto& line : reviews.districts.at("Kestrel Ford").lines)
+        without = without || (line.rfind("> \u2021 District LLIN/ANC1 107%", 0) == 0 &&
+                              line.find("Without them: 1,888 of 2,054 = 92%.") != std::string::npos);
+    EXPECT_TRUE(without);
+}
+
+// ---- French documents in French --------------------------------------------------
+
+namespace {
+
+// Words of the English texts that no French sentence of the review holds.
+const std::set<std::string>& english_words() {
+    static const std::set<std::string> words = {
+        "the",       "of",        "and",      "with",     "without",  "others",   "other",     "complete",
+        "only",      "not",       "submitted", "late",    "time",     "for",      "includes",  "values",
+        "blank",     "facility",  "facilities", "deliveries", "delivery", "reported", "report",  "reports",
+        "missing",   "more",      "none",     "than",     "which",    "where",    "when",      "each",
+        "every",     "month",     "months",   "received", "expected", "above",    "below",     "between",
+        "verify",    "check",     "checks",   "is",       "are",      "was",      "were",      "has",
+        "have",      "be",        "to",       "by",       "from",     "at",       "in",        "no",
+        "all",       "one",       "newborn",  "mother",   "visits",   "new",      "acceptors", "rate",
+        "share",     "ANC",       "ANC1",     "ANC4",     "LLIN",     "LLINs",    "AMTSL",     "IPTp",
+        "IPTp1",     "IPTp2",     "IPTp3",    "IPTp4",    "FP",       "RH",       "EBF",       "PNC",
+        "Blank",     "Unusual",   "Zeros",    "Obtain",   "Fill",     "Table",    "Not",       "Only",
+        "Facility",  "Facilities", "Region",  "Deliveries", "Visits",   "Others",
+    };
+    return words;
+}
+
+// The words of the English list that stand in a French document: the
+// English abbreviations of the glossary, which pairs each with its French
+// one ("LLIN / MILDA"), on its own rows only. The facilities' and
+// districts' own names are taken out before the scan.
+const std::set<std::string>& names_that_stay() {
+    static const std::set<std::string> names = {"ANC", "AMTSL", "LLIN", "IPTp", "PNC", "FP"};
+    return names;
+}
+bool glossary_row(const std::string& line) {
+    const std::size_t bar = line.find(" | ", 2);
+    if (line.rfind("| ", 0) != 0 || bar == std::string::npos) return false;
+    const std::string first = line.substr(2, bar - 2);
+    const std::size_t slash = first.find(" / ");
+    return slash != std::string::npos && names_that_stay().count(first.substr(0, slash)) > 0;
+}
+
+// Every org-unit name of the store, longest first (a name inside another).
+std::vector<std::string> unit_names(const fs::path& store) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(store.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* q = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, "SELECT name FROM orgunit WHERE name IS NOT NULL", -1, &q, nullptr), SQLITE_OK);
+    std::vector<std::string> out;
+    while (sqlite3_step(q) == SQLITE_ROW) out.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(q, 0)));
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.size() > b.size(); });
+    return out;
+}
+
+// The English words of a French text, each with the text around it; the
+// names given are taken out first, and the Markdown's own marks (a caption's
+// "*Table: ", a picture's path) are no words of the document.
+std::vector<std::string> english_in(std::string text, const std::vector<std::string>& names) {
+    for (const auto& name : names)
+        for (std::size_t at; !name.empty() && (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), " ");
+    std::vector<std::string> lines = figures_lines(text);
+    std::vector<std::string> out;
+    for (auto line : lines) {
+        if (line.rfind("![", 0) == 0) continue;
+        if (line.rfind("*Table: ", 0) == 0) line.erase(0, 8);
+        const bool glossary = glossary_row(line);
+        std::string word;
+        auto flush = [&](std::size_t at) {
+            if (!word.empty() && english_words().count(word) && !(glossary && names_that_stay().count(word)))
+                out.push_back(word + " in \"" + line.substr(at > 60 ? at - 60 : 0, 120) + "\"");
+            word.clear();
+        };
+        for (std::size_t i = 0; i < line.size(); ++i) {
+            const unsigned char c = static_cast<unsigned char>(line[i]);
+            if (std::isalnum(c) || c >= 0x80)
+                word += line[i];
+            else
+                flush(i);
+        }
+        flush(line.size());
+    }
+    return out;
+}
+
+// Every text run of every slide of a deck, a slide a line.
+std::string deck_text(const fs::path& pptx) {
+    std::string out;
+    const auto names = corvane::testing::ooxml::zip_names(pptx);
+    for (std::size_t k = 1;; ++k) {
+        const std::string name = "ppt/slides/slide" + std::to_string(k) + ".xml";
+        if (std::find(names.begin(), names.end(), name) == names.end()) break;
+        const corvane::testing::ooxml::Xml slide(pptx, name);
+        for (const auto& run : slide.strs("//a:t")) out += run + " ";
+        out += "\n";
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(RhRegionFigures, FrenchDocumentsHoldNoEnglishWord) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    t::TempDir home("rh-french");
+    fs::copy_file(t::output_dir("rh-region-home") / "region" / "corvane.db", home.path() / "corvane.db");
+    t::ScopedEnv env("CORVANE_HOME", corvane::base::path_text(home.path()));
+    const fs::path kept = t::own_output_dir("rh-figures-french");
+    const auto names = unit_names(home.path() / "corvane.db");
+    auto month = [] { return std::string("202612"); };
+    std::vector<std::string> found;
+    std::size_t documents = 0;
+    auto scan = [&](const review::Results& r) {
+        const auto written = document::write(r, "fr", "", "", "pptx");
+        const fs::path md = corvane::base::path_from(written.at("markdown")),
+                       pptx = corvane::base::path_from(written.at("pptx"));
+        for (const auto& f : {md, pptx}) corvane::base::copy_file_replacing(f, kept / f.filename());
+        for (const auto& w : english_in(corvane::base::read_file(md), names))
+            found.push_back(md.filename().string() + ": " + w);
+        for (const auto& w : english_in(deck_text(pptx), names)) found.push_back(pptx.filename().string() + ": " + w);
+        documents += 2;
+    };
+    const auto region = review::run("REGION", FIGURES_PERIOD, std::nullopt, month);
+    scan(region);
+    for (const auto& d : region.districts) scan(review::run(d.district, FIGURES_PERIOD, std::nullopt, month));
+    std::printf("[figures] %zu French documents scanned, %zu English words\n", documents, found.size());
+    std::map<std::string, int> by_word;
+    for (const auto& f : found) ++by_word[f.substr(f.find(": ") + 2, f.find(" in \"") - f.find(": ") - 2)];
+    for (const auto& [w, n] : by_word) std::printf("[figures]   %s: %d\n", w.c_str(), n);
+    for (std::size_t i = 0; i < found.size() && i < 200; ++i) ADD_FAILURE() << found[i];
+    EXPECT_TRUE(found.empty());
+    EXPECT_EQ(documents, 44u);
+}
