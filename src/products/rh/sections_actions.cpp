@@ -80,12 +80,14 @@ std::string Builder::blank_list(const engine::UnitResult& unit, bool months) con
     std::vector<std::string> entries;
     std::size_t k = 0;
     std::string total = std::to_string(ds.months.size());
-    // A month whose RMA II did not come is named as not submitted: its
-    // lines are not blanks to fill.
+    // A month whose RMA II did not come, alone or with the other forms, is
+    // named as not submitted: its lines are not blanks to fill.
     std::vector<const engine::MonthResult*> unsent;
     if (const auto* rep = reporting(unit.unit)) {
-        for (const auto& month : rep->rh_form_missing)
+        for (const auto& [month, word] : rep->status) {
+            if (!word || *word != engine::NOT_SUBMITTED) continue;
             if (auto it = unit.monthly.find(month); it != unit.monthly.end()) unsent.push_back(&it->second);
+        }
     }
     for (const auto& [name, held] : unit.missing_months) {
         long long count = held;

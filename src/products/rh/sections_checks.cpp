@@ -249,7 +249,7 @@ void Builder::overview_matrix() {
     std::vector<std::string> header{T("Facility", "Formation"), T("Rep", "Rapp."), "%"};
     for (auto id : columns) header.emplace_back(id);
     header.push_back(T("Out", "Aberr."));
-    header.emplace_back("DQ");
+    header.emplace_back(T("DQ", "QD"));
     table(T("Data quality overview matrix, facilities that reported, ", "Matrice de la qualité, formations ayant rapporté, ") +
               label + T(" (worst first)", " (du pire au meilleur)"),
           header, rows, {}, true);

@@ -112,6 +112,8 @@ TEST_F(RhVerdicts, ARatioAndItsCheckTakeTheSameMonths) {
 // A month whose RMA II did not come while the other forms did: section 5,
 // the findings and Annex A name it as not submitted with the form, and ask
 // for the report, never for zeros; its empty lines are no blanks to fill.
+// A month in which no form came at all is named the same way, and its lines
+// are no blanks to fill either.
 TEST_F(RhVerdicts, AFormNotSentIsNamedNotSent) {
     namespace engine = corvane::products::rh::engine;
     struct Case {
@@ -139,7 +141,12 @@ TEST_F(RhVerdicts, AFormNotSentIsNamedNotSent) {
          "en",
          {3, 0, 0, 1, 0},
          {"{{r}} \u2716 not submitted: Aug", "Alpha HC (Aug)", "| RMA not submitted |"},
-         {"RMA II"}},
+         {"RMA II", "Blank: ", "enter 0"}},
+        {"no form sent in August, in French",
+         "fr",
+         {3, 0, 0, 1, 0},
+         {"{{r}} \u2716 non transmis : ao\u00FB", "Alpha HC (ao\u00FB)", "| RMA non transmis |"},
+         {"RMA II", "Vides : ", "saisir 0"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
