@@ -16,6 +16,7 @@
 // before anything is created. A missing denominators file or malformed
 // JSON ends the build with its own error. The report language is
 // process-wide and stays set after the call; one report at a time.
+#include <functional>
 #include <cstddef>
 #include <iostream>
 #include <optional>
@@ -116,8 +117,13 @@ struct DistrictTable {
 // comes first (the others keep their order). The columns of the report's own
 // leading figures (STOCKOUT_LEAD, the district figures that lead,
 // district_rows.hpp) always come first, in the order of the entries.
+// `to_validate` (district without "District ", column) tells the cells
+// that are figures to validate: marked, and the region total of their
+// column with them.
+using CellToValidate = std::function<bool(const std::string& district, const Key& column)>;
 DistrictTable district_table(const Entries& rows, std::size_t max_cols = 8,
-                             const std::vector<const base::Regex*>& lead = {});
+                             const std::vector<const base::Regex*>& lead = {},
+                             const CellToValidate& to_validate = {});
 
 // The patterns of the figure a section's district counterpart leads with
 // (deliveries, Penta 3 doses, suspected malaria cases, consultations); none
@@ -132,8 +138,10 @@ FacilityMap district_totals(const Entries& rows, const Key& key);
 // regional total and the number of districts that reported it, the
 // district that reported most and least (two or more districts), and the
 // change against the previous period's total of the same key when that is
-// present and not 0. `cols` must not be empty.
+// present and not 0. `cols` must not be empty. A district whose leading
+// figure `to_validate` tells is ranked neither most nor least, and the
+// regional total (and its change) that counts it is marked.
 std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::vector<Key>& cols,
-                      const Json* prev_doc, std::string_view plabel);
+                      const Json* prev_doc, std::string_view plabel, const CellToValidate& to_validate = {});
 
 }  // namespace corvane::legacy::halvern::regional_report

@@ -133,7 +133,7 @@ std::vector<const base::Regex*> section_lead(std::string_view heading) {
 }
 
 DistrictTable district_table(const Entries& rows, std::size_t max_cols,
-                             const std::vector<const base::Regex*>& lead) {
+                             const std::vector<const base::Regex*>& lead, const CellToValidate& to_validate) {
     DistrictTable out;
     const std::set<std::string> banded = banded_elements(rows);
     for (const Json* entry : rows) out.by_el.add(column_key(*entry, banded), regional_entry_total(*entry));
@@ -201,18 +201,25 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
     }
     out.lines.push_back(header + " |");
     out.lines.push_back(separator);
+    std::vector<bool> column_doubt(out.cols.size(), false);
     for (const std::string& name : districts) {
         std::string line = "| " + base::cell_safe(district_name(name)) + " | ";
         const auto& cells = grid[name];
         for (std::size_t i = 0; i < out.cols.size(); ++i) {
             auto at = cells.find(out.cols[i]);
-            line += (i ? " | " : "") + (at != cells.end() ? report::fmt(at->second) : std::string("\u2014"));
+            std::string cell = at != cells.end() ? report::fmt(at->second) : std::string("\u2014");
+            if (at != cells.end() && to_validate && to_validate(district_name(name), out.cols[i])) {
+                cell += report::validate_tag(true);
+                column_doubt[i] = true;
+            }
+            line += (i ? " | " : "") + cell;
         }
         out.lines.push_back(line + " |");
     }
     std::string total_line = "| **" + T("REGION TOTAL", "TOTAL RÉGION") + "** | ";
     for (std::size_t i = 0; i < out.cols.size(); ++i)
-        total_line += (i ? " | " : "") + std::string("**") + report::fmt(out.by_el(out.cols[i])) + "**";
+        total_line += (i ? " | " : "") + std::string("**") + report::fmt(out.by_el(out.cols[i])) + "**" +
+                      report::validate_tag(column_doubt[i]);
     out.lines.push_back(total_line + " |");
     return out;
 }
@@ -233,21 +240,27 @@ FacilityMap district_totals(const Entries& rows, const Key& key) {
 }
 
 std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::vector<Key>& cols,
-                      const Json* prev_doc, std::string_view plabel_view) {
+                      const Json* prev_doc, std::string_view plabel_view, const CellToValidate& to_validate) {
     const Key& key = cols.front();
     const double tot = by_el(key);
     const FacilityMap dist_tot = district_totals(rows, key);
     const std::string name = base::line_safe(lead_name(key, labels::UNCUT));
     const std::string plabel(plabel_view);
     const std::string count = std::to_string(dist_tot.size());
+    // The districts whose figure is to validate: ranked on neither side.
+    FacilityMap ranked;
+    for (const auto& [district, value] : dist_tot)
+        if (!(to_validate && to_validate(district, key))) ranked.set(district, value);
+    const bool total_doubt = ranked.size() != dist_tot.size();
 
-    std::string text = T("**" + name + "** totalled **" + report::fmt(tot) + "** region-wide in " + plabel +
-                             ", reported by " + count + "/21 districts.",
-                         "**" + name + "** a totalisé **" + report::fmt(tot) + "** à l'échelle régionale en " +
-                             plabel + ", rapporté par " + count + "/21 districts.");
-    if (dist_tot.size() >= 2) {
-        auto top = dist_tot.begin(), bottom = dist_tot.begin();
-        for (auto it = dist_tot.begin(); it != dist_tot.end(); ++it) {
+    std::string text = T("**" + name + "** totalled **" + report::fmt(tot) + "**" + report::validate_tag(total_doubt) +
+                             " region-wide in " + plabel + ", reported by " + count + "/21 districts.",
+                         "**" + name + "** a totalisé **" + report::fmt(tot) + "**" +
+                             report::validate_tag(total_doubt) + " à l'échelle régionale en " + plabel +
+                             ", rapporté par " + count + "/21 districts.");
+    if (ranked.size() >= 2) {
+        auto top = ranked.begin(), bottom = ranked.begin();
+        for (auto it = ranked.begin(); it != ranked.end(); ++it) {
             if (it->second > top->second) top = it;
             if (it->second < bottom->second) bottom = it;
         }
@@ -270,7 +283,7 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
     // A total holding a district's count below zero is a figure to
     // validate, and so is its change.
     const bool doubtful =
-        tot < 0 || previous < 0 ||
+        total_doubt || tot < 0 || previous < 0 ||
         std::any_of(dist_tot.begin(), dist_tot.end(), [](const auto& district) { return district.second < 0; });
     const std::string change = "**" + i18n::fpct(std::fabs(ch)) + "**" + report::validate_tag(doubtful);
     text += " " + T("Compared with the previous period (" + report::fmt(previous) + "), this is " +

@@ -799,7 +799,14 @@ TEST_F(HalvernMalariaSection, SharesThatCannotPassAHundredAreFiguresToValidateAb
         {"a facility's positivity above 100, in French", "fr", positivity, "_Chiffre à valider : ",
          "_Chiffre à valider : plus de tests positifs que de tests réalisés à CSI Alpha (" + nb("125_%") +
              "). Vérifier l'enregistrement auprès des formations sanitaires avant publication._"},
-        {"a facility's tested share and positivity above 100", "en", both, "_Figure to validate: ",
+        // The facility with more cases tested than received is named with
+        // its counts above the table, which names its positivity.
+        {"a facility's tested share and positivity above 100", "en", both,
+         "_Figure to validate: more suspected malaria",
+         "_Figure to validate: more suspected malaria cases tested than suspected cases received at CSI Alpha (60 "
+         "of 50), which the figures count" + check},
+        {"a facility's tested share and positivity above 100, the table's note", "en", both,
+         "_Figure to validate: more suspected cases",
          "_Figure to validate: more suspected cases tested than received at CSI Alpha (120%); more positive tests "
          "than tests done at CSI Alpha (125%)" + check},
     };

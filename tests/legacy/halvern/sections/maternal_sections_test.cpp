@@ -505,10 +505,17 @@ TEST_F(HalvernDeliveries, MaternalDeathsAndTheirPlace) {
          "**667 per 100,000 live births** — every case must be audited.",
          "**2** décès maternels sont survenus (dans plusieurs formations), soit un ratio de mortalité maternelle "
          "intra-hospitalier de **667 pour 100 000 naissances vivantes** — chaque cas doit être audité."},
-        {{deliv},
+        // A recorded 0 is none recorded; a line no facility sent is not
+        // known.
+        {{deliv, row(MATD, {{ALPHA, 0}})},
          "No in-facility maternal death was recorded — to be confirmed against community death audits.",
          "Aucun décès maternel intra-hospitalier n'a été enregistré — à confirmer par les audits de décès "
          "communautaires."},
+        {{deliv},
+         "Maternal deaths are not known for P: no facility's export holds the line of maternal deaths recorded in "
+         "the facility, which is missing, not zero.",
+         "Les décès maternels ne sont pas connus pour P : aucun export de formation ne porte la ligne des décès "
+         "maternels enregistrés dans la formation, qui manque (elle n'est pas nulle)."},
     };
     for (const Case& c : cases)
         for (const std::string lang : {"en", "fr"}) {
@@ -553,12 +560,19 @@ TEST_F(HalvernDeliveries, StillbirthsAndEarlyNeonatalDeathsGiveThePerinatalRate)
 TEST_F(HalvernDeliveries, StillbirthsCaesareansAndRegistration) {
     const Json deliv = row(DELIV, {{ALPHA, 500}, {BETA, 500}});
     const Json liveb = row(LIVEB, {{ALPHA, 1000}});
-    auto lines = run({deliv, liveb, row(STILLB, {{ALPHA, 4}})});
+    // The early neonatal deaths recorded as 0 count; a line no facility
+    // sent is missing, and no rate is made of it.
+    auto lines = run({deliv, liveb, row(STILLB, {{ALPHA, 4}}), row(NEOD, {{BETA, 0}})});
     EXPECT_TRUE(
         lines[0].ends_with(" The district recorded 4 stillbirths and 0 early neonatal deaths (first 24h), "
                            "i.e. a perinatal mortality of **4.0 per 1,000 births** (live births and stillbirths)."))
         << lines[0];
-    lines = run({deliv, liveb});
+    lines = run({deliv, liveb, row(STILLB, {{ALPHA, 4}})});
+    EXPECT_TRUE(lines[0].ends_with(" The district recorded 4 stillbirths; no facility's export holds the line of early "
+                                   "neonatal deaths (first 24h), which is missing, not zero, so no perinatal mortality "
+                                   "is given."))
+        << lines[0];
+    lines = run({deliv, liveb, row(MATD, {{ALPHA, 0}})});
     EXPECT_TRUE(lines[0].ends_with("community death audits.")) << lines[0];
 
     lines = run({deliv, liveb, row(CSEC, {{BETA, 40}, {ALPHA, 40}}), row(CIV, {{ALPHA, 796}})});
@@ -625,7 +639,8 @@ TEST_F(HalvernDeliveries, FreshAndMaceratedStillbirthsAdd) {
     const Json liveb = row(LIVEB, {{ALPHA, 1000}});
     // Gamma still fills the older total line (3) and the newer ones (1 + 1).
     const auto lines = run({deliv, liveb, row(fresh, {{ALPHA, 6}, {BETA, 5}, {GAMMA, 1}}),
-                            row(macerated, {{ALPHA, 6}, {BETA, 5}, {GAMMA, 1}}), row(total, {{GAMMA, 3}})});
+                            row(macerated, {{ALPHA, 6}, {BETA, 5}, {GAMMA, 1}}), row(total, {{GAMMA, 3}}),
+                            row(NEOD, {{ALPHA, 0}})});
     EXPECT_NE(lines[0].find(" The district recorded 25 stillbirths and 0 early neonatal deaths"), std::string::npos)
         << lines[0];
 }

@@ -371,8 +371,9 @@ TEST_F(HalvernTbCauses, PartsLargerThanTheirWholeCarryTheNote) {
          "recording with the facilities before publication._"},
         {"more tested than treated, more on cotrimoxazole than positive", {{HIVTEST, 31}, {CPT, 7}},
          "_Figure to validate: more TB patients tested for HIV (31) than TB patients on treatment (30); more "
-         "HIV-positive TB patients on cotrimoxazole (7) than HIV-positive TB patients (6). Check the recording with "
-         "the facilities before publication._"},
+         "HIV-positive TB patients on cotrimoxazole (7) than HIV-positive TB patients (6); more TB patients tested "
+         "for HIV than TB patients on treatment at CSI Alpha (21 of 20), which the figures count. Check the "
+         "recording with the facilities before publication._"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
