@@ -646,7 +646,7 @@ std::string pairs_past_note(RegionRun& run, const std::vector<Key>& cols) {
         if (!list.empty())
             what.push_back(T("more " + std::string(pair.part_en) + " than " + std::string(pair.whole_en) +
                                  ", which the districts' figures count: ",
-                             "plus de " + std::string(pair.part_fr) + " que " + std::string(pair.whole_fr) +
+                             "plus " + i18n::elide("de", std::string(pair.part_fr)) + " que " + i18n::elide("de", std::string(pair.whole_fr)) +
                                  ", que les chiffres des districts comptent : ") +
                            list);
     }

@@ -59,8 +59,7 @@ bool malaria_suspected_line(std::string_view element) {
 }
 bool malaria_confirmed_line(std::string_view element) {
     return MAL_SIMPLECONF_RX().contains(element) || MAL_SIMPLEPOS_RX().contains(element) ||
-           MAL_TDRPOS_RX().contains(element) || MAL_SEVCONF_RX().contains(element) ||
-           MAL_SEVCONF_SPLIT_RX().contains(element);
+           MAL_SEVCONF_RX().contains(element) || MAL_SEVCONF_SPLIT_RX().contains(element);
 }
 
 // The table. A pair's sides are counted as the section that prints it
@@ -162,7 +161,7 @@ PairOver pair_over(const DeclaredPair& pair, const Entries& indicators, std::str
 std::string pair_reason(const DeclaredPair& pair, const PairOver& over) {
     if (!over.any()) return {};
     const std::string more = i18n::T("more " + std::string(pair.part_en) + " than " + std::string(pair.whole_en),
-                                     "plus de " + std::string(pair.part_fr) + " que " + std::string(pair.whole_fr));
+                                     "plus " + i18n::elide("de", std::string(pair.part_fr)) + " que " + i18n::elide("de", std::string(pair.whole_fr)));
     if (!over.facilities.empty())
         return more + i18n::T(" at " + over.listed + ", which the figures count",
                               " à " + over.listed + ", que les chiffres comptent");

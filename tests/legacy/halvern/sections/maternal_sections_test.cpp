@@ -644,3 +644,42 @@ TEST_F(HalvernDeliveries, FreshAndMaceratedStillbirthsAdd) {
     EXPECT_NE(lines[0].find(" The district recorded 25 stillbirths and 0 early neonatal deaths"), std::string::npos)
         << lines[0];
 }
+
+TEST_F(HalvernDeliveries, AFacilityRecordingMoreAssistedDeliveriesThanDeliveriesIsRankedOnNeither) {
+    // Gamma records 11 assisted deliveries and 9 with AMTSL for 6 deliveries:
+    // it is neither the highest nor the lowest, and the note under the
+    // paragraph names it with its counts for each pair.
+    const std::string assisted = "RMA2026_5.8.3_2.Nombre d'accouchements assistés en FOSA";
+    const std::string amtsl = "RMA2026_5.8.3_4.Nombre d'accouchements avec GATPA";
+    const Json deliv = row(DELIV, {{ALPHA, 150}, {BETA, 50}, {GAMMA, 6}, {DELTA, 20}});
+    struct Case {
+        const char* lang;
+        const char* lowest;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"en", ", and the lowest in CMA Delta (20).",
+         "_Figure to validate: more assisted deliveries than deliveries conducted at CS Gamma (11 of 6), which the "
+         "figures count; more deliveries with active management of the third stage than deliveries conducted at CS "
+         "Gamma (9 of 6), which the figures count. Check the recording with the facilities before publication._"},
+        {"fr", ", et le plus faible à CMA Delta (20).",
+         "_Chiffre à valider : plus d'accouchements assistés que d'accouchements réalisés à CS Gamma (11 sur 6), que "
+         "les chiffres comptent ; plus d'accouchements avec GATPA que d'accouchements réalisés à CS Gamma (9 sur 6), "
+         "que les chiffres comptent. Vérifier l'enregistrement auprès des formations sanitaires avant publication._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines =
+            run({deliv, row(MATD, {{ALPHA, 0}}), row(assisted, {{ALPHA, 140}, {BETA, 50}, {GAMMA, 11}, {DELTA, 20}}),
+                 row(amtsl, {{ALPHA, 100}, {GAMMA, 9}})});
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_NE(lines[0].find(c.lowest), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[0].find("Gamma"), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[2], c.note);
+    }
+    i18n::set_lang("en");
+    // Within its whole: ranked as any other.
+    const auto lines = run({deliv, row(MATD, {{ALPHA, 0}}), row(assisted, {{GAMMA, 6}})});
+    EXPECT_NE(lines[0].find(", and the lowest in CS Gamma (6)."), std::string::npos) << lines[0];
+}
