@@ -69,6 +69,8 @@ struct MalariaFigures {
     // cases tested than received (a facility recording tests with no
     // suspected case included), more cases confirmed than tested.
     PairOver tested_over, confirmed_over;
+    // More positives than tests at a facility the test positivity counts.
+    PairOver positive_over;
 };
 
 MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, const Json& dpop, int months) {
@@ -125,6 +127,7 @@ MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, con
     m.positives = sum(m.positives_fac);
     m.tested_over = pair_over(declared_pair("test_before_treat"), m.tested_fac, m.susp_fac);
     m.confirmed_over = pair_over(declared_pair("malaria_confirmed"), confirmed, m.tested_fac);
+    m.positive_over = pair_over(declared_pair("malaria_positive"), m.positives_fac, m.pos_tests_fac);
     return m;
 }
 
@@ -189,16 +192,17 @@ std::string malaria_burden(const MalariaFigures& m, const std::string& plabel) {
     // The rate with the positives and tests it divides, which need not be
     // the tested and confirmed cases of the sentence before it.
     const std::string rate = pct(m.positives, m.pos_tests), name = positivity_name(m, false);
+    const std::string rate_tag = validate_tag(m.positive_over.any());
     const std::string of_en = m.pos_tests != 0 ? " (" + fmt(m.positives) + " of " + fmt(m.pos_tests) + ")" : "";
     const std::string of_fr = m.pos_tests != 0 ? " (" + fmt(m.positives) + " sur " + fmt(m.pos_tests) + ")" : "";
     s.push_back(T("Health facilities of the district received **" + fmt(m.susp) +
                       "** suspected malaria cases during " + plabel + "; **" + fmt(m.tested) + "** (" +
                       tested_share_text(m) + ") were tested and **" + confirmed_text(m) + "** confirmed. The " +
-                      name + " is **" + rate + "**" + of_en + ".",
+                      name + " is **" + rate + "**" + rate_tag + of_en + ".",
                   "Les formations sanitaires du district ont reçu **" + fmt(m.susp) +
                       "** cas suspects de paludisme durant " + plabel + " ; **" + fmt(m.tested) + "** (" +
                       tested_share_text(m) + ") ont été testés et **" + confirmed_text(m) + "** confirmés. Le " +
-                      name + " est de **" + rate + "**" + of_fr + "."));
+                      name + " est de **" + rate + "**" + rate_tag + of_fr + "."));
     if (m.pop != 0) {
         const std::string inc = fnum(1000.0 * m.confirmed / m.period_pop, 0);
         s.push_back(T("The confirmed-case incidence stands at **" + inc + " per 1,000 inhabitants (annualised)**.",
@@ -413,7 +417,7 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
         "100 %");
     row("Confirmed cases", "Cas confirmés", confirmed_text(m));
     const std::string positivity = positivity_name(m, true);
-    row(positivity, positivity, pct(m.positives, m.pos_tests));
+    row(positivity, positivity, pct(m.positives, m.pos_tests) + validate_tag(m.positive_over.any()));
     if (m.period_pop != 0)
         row("Incidence per 1,000 inhabitants (annualised)", "Incidence pour 1 000 habitants (annualisée)",
             fnum(m.confirmed * 1000.0 / m.period_pop, 1));
@@ -528,12 +532,13 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
                                ""});
     // The facilities past the whole of a declared pair, which the
     // district's figures count.
-    for (const PairOver* over : {&m.tested_over, &m.confirmed_over})
-        if (!over->facilities.empty() || (over == &m.tested_over && over->any()))
-            out.insert(out.end(), {"", pair_note(over == &m.tested_over ? declared_pair("test_before_treat")
-                                                                        : declared_pair("malaria_confirmed"),
-                                                 *over),
-                                   ""});
+    // (The facilities of more positives than tests are named by the
+    // positivity chart and the facility table.)
+    const std::pair<const PairOver*, std::string_view> pairs[] = {{&m.tested_over, "test_before_treat"},
+                                                                  {&m.confirmed_over, "malaria_confirmed"}};
+    for (const auto& [over, id] : pairs)
+        if (!over->facilities.empty() || (id == "test_before_treat" && over->any()))
+            out.insert(out.end(), {"", pair_note(declared_pair(id), *over), ""});
     malaria_positivity(m, plabel, figs, out);
     malaria_case_management(m, plabel, figs, out);
     malaria_monthly(plabel, figs, trend, out);

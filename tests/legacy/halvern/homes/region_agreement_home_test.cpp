@@ -412,7 +412,10 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
         const corvane::base::Regex words(u.words, corvane::base::Regex::IGNORECASE);
         for (const auto& [district, report] : own)
             for (const std::string& line : u.in.empty() ? report : section_of(report, u.in))
-                if (!line.starts_with("#") && !line.starts_with("![") && words.search(line))
+                // A note to validate names facilities' counts, not a figure
+                // of the district.
+                if (!line.starts_with("#") && !line.starts_with("![") && !line.starts_with("_Figure to validate") &&
+                    words.search(line))
                     ADD_FAILURE() << u.section << " " << u.heads.front() << " (listed without a counterpart, \"" << u.reason
                                   << "\"): " << district << "'s report prints a figure of it: " << line.substr(0, 300);
     }
@@ -446,7 +449,11 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
                 ASSERT_NE(lines, own.end()) << district;
                 const std::string& in = counterpart->in.empty() ? table.section : counterpart->in;
                 const Lines section = in == "*" ? lines->second : section_of(lines->second, in);
-                const std::optional<double> cell = number(row.at(k));
+                // A cell to validate is its figure, marked.
+                std::string text = row.at(k);
+                if (const std::size_t mark = text.find(" (figure to validate)"); mark != std::string::npos)
+                    text.erase(mark);
+                const std::optional<double> cell = number(text);
                 if (!counterpart->share.empty()) {
                     // The regional count over the district's base, to the
                     // digits the district prints.
@@ -531,7 +538,8 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
          [](const Values& v) { return all_lines(v, R"(\.Nombre de bénéficiaires du chèque santé pris en charge$)"); }},
         {"19.", "Blood units collected", [](const Values& v) { return all_lines(v, R"(\.Nombre de poches de sang prelevees$)"); }},
     };
-    const corvane::base::Regex said(R"(^\*\*(.+?)\*\* totalled \*\*([\d,.]+)\*\* region-wide)");
+    const corvane::base::Regex said(
+        R"(^\*\*(.+?)\*\* totalled \*\*([\d,.]+)\*\*(?: \(figure to validate\))? region-wide)");
     std::set<std::string> checked;
     for (const Headline& h : headlines) {
         SCOPED_TRACE(h.section + " " + h.name);
