@@ -180,10 +180,10 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
         const double recorded = sum(recorded_fac);
         if (recorded > total)
             s += T(" Facilities however recorded **" + fmt(recorded) + "** deaths in total — only " +
-                       pct(total, recorded) +
+                       pct(total, recorded) + tag +
                        " were attributed to a specific cause; cause-of-death reporting must be strengthened.",
                    " Les formations ont cependant enregistré **" + fmt(recorded) + "** décès au total — seuls " +
-                       pct(total, recorded) +
+                       pct(total, recorded) + tag +
                        " ont été attribués à une cause précise ; le rapportage des causes de décès doit être "
                        "renforcé.");
     }
