@@ -537,8 +537,10 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
     const std::pair<const PairOver*, std::string_view> pairs[] = {{&m.tested_over, "test_before_treat"},
                                                                   {&m.confirmed_over, "malaria_confirmed"}};
     for (const auto& [over, id] : pairs)
-        if (!over->facilities.empty() || (id == "test_before_treat" && over->any()))
-            out.insert(out.end(), {"", pair_note(declared_pair(id), *over), ""});
+        if (!over->facilities.empty() || (id == "test_before_treat" && over->any())) {
+            if (!out.back().empty()) out.emplace_back();
+            out.insert(out.end(), {pair_note(declared_pair(id), *over), ""});
+        }
     malaria_positivity(m, plabel, figs, out);
     malaria_case_management(m, plabel, figs, out);
     malaria_monthly(plabel, figs, trend, out);
