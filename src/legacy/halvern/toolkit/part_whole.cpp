@@ -136,6 +136,9 @@ const DeclaredPair& declared_pair(std::string_view id) {
 PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const FacilityMap& whole,
                    std::string_view within) {
     PairOver out;
+    // No facility sent the whole's line: the whole is missing, and nothing
+    // is past it.
+    if (whole.empty()) return out;
     const std::string in = within.empty() ? std::string() : base::line_safe(within) + ", ";
     for (const auto& [place, n] : part) {
         const double* of = whole.find(place);

@@ -56,6 +56,8 @@ struct PairOver {
     double part_sum = 0, whole_sum = 0;
     bool any() const { return total_over || !facilities.empty(); }
 };
+// Nothing is past a whole no facility sent a line of (`whole` empty: the
+// line is missing, not zero).
 // Over the maps a section counted (`within`: the district the facilities
 // lie in, which `listed` then names before each).
 PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const FacilityMap& whole,

@@ -78,7 +78,9 @@ TEST(HalvernPartWhole, APairIsPastItsWholeInItsSumsOrAtAFacilityTheyCount) {
         {"a recorded 0 for the whole", &tested, map_of({{"A", 5}}), map_of({{"A", 0}}), true, "A (5 of 0)"},
         {"the sums alone", &tested, map_of({{"A", 50}, {"B", 60}}), map_of({{"A", 50}, {"B", 60}, {"C", -20}}), true,
          ""},
-        {"a part of 0 is past nothing", &tested, map_of({{"A", 0}}), report::FacilityMap{}, false, ""},
+        {"a part of 0 is past nothing", &tested, map_of({{"A", 0}}), map_of({{"A", 0}}), false, ""},
+        {"no facility sent the whole: missing, past nothing", &tested, map_of({{"A", 5}}), report::FacilityMap{},
+         false, ""},
         {"no whole sent, where one must be", &declared, map_of({{"A", 30}, {"B", 12}}), map_of({{"B", 10}}), true,
          "B (12 of 10)"},
     };
