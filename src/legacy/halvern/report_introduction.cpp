@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <optional>
+#include <set>
+#include <list>
 
 #include "base/error.hpp"
 #include "base/markdown_safe.hpp"
@@ -305,12 +308,55 @@ void human_resources(Context& ctx) {
                       "_Effectif en date " + i18n::elide("de", when) +
                           " ; une catégorie qui n'en a rien enregistré montre son dernier mois : " + earlier + "._"));
     // The month's count leaves out the facilities that did not report then:
-    // named, with what their last report held.
+    // named, with what their last report held. A month's own report looks
+    // for them in the year before it, as a longer period's in its months.
     const auto staff_line = [&](const Json& entry) { return in_post(entry); };
-    if (const std::string note =
-            missing_note(missing_facilities(latest_first, staff_line, as_of), as_of, "staff", "personnels");
-        !note.empty())
+    MonthDocs looked_in = latest_first;
+    std::list<Json> before;  // the earlier months' documents (their addresses stay)
+    if (trend.months().empty() && is_month_code(ctx.period)) {
+        int year = std::stoi(ctx.period.substr(0, 4)), month = std::stoi(ctx.period.substr(4, 2));
+        for (int back = 0; back < 12; ++back) {
+            if (--month == 0) {
+                month = 12;
+                --year;
+            }
+            const std::string code = std::to_string(year) + (month < 10 ? "0" : "") + std::to_string(month);
+            if (std::optional<Json> d = load(ctx.district, code); d && d->contains("indicators")) {
+                before.push_back(std::move(*d));
+                looked_in.emplace_back(code, &before.back());
+            }
+        }
+    }
+    const std::vector<MissingFacility> missing = missing_facilities(looked_in, staff_line, as_of);
+    if (const std::string note = missing_note(missing, as_of, "staff", "personnels"); !note.empty())
         L.push_back(note);
+    // The facilities of the month that sent lines but none of staff, and
+    // no staff line before either: the count holds nothing of theirs.
+    const auto month_doc = std::find_if(latest_first.begin(), latest_first.end(),
+                                        [&](const auto& m) { return m.first == as_of; });
+    if (month_doc == latest_first.end()) return;
+    std::set<std::string> with_staff, sending;
+    for (const Json* entry : Entries(indicators(*month_doc->second)))
+        if (const auto f = entry->find("facilities"); f != entry->end() && f->is_object())
+            for (const auto& item : f->items()) (in_post(*entry) ? with_staff : sending).insert(item.key());
+    std::string none;
+    std::size_t count = 0;
+    for (const std::string& name : sending)
+        if (!with_staff.contains(name) && std::none_of(missing.begin(), missing.end(), [&](const MissingFacility& f) {
+                return f.facility == name;
+            })) {
+            none += (none.empty() ? "" : ", ") + base::line_safe(name);
+            ++count;
+        }
+    if (count != 0)
+        L.push_back(T("_Not counted in " + when + ": " + std::to_string(count) +
+                          (count == 1 ? " facility that sent that month's report without staff lines"
+                                      : " facilities that sent that month's report without staff lines") +
+                          ", whose staff are missing, not zero — " + none + "._",
+                      "_Non comptées en " + when + " : " + std::to_string(count) +
+                          (count == 1 ? " formation qui a envoyé le rapport du mois sans lignes d'effectif"
+                                      : " formations qui ont envoyé le rapport du mois sans lignes d'effectif") +
+                          ", dont l'effectif manque (il n'est pas nul) — " + none + "._"));
 }
 
 }  // namespace corvane::legacy::halvern::report

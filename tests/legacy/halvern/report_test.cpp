@@ -613,6 +613,58 @@ TEST_F(HalvernReport, StaffOfTheLastMonthNamesTheFacilitiesThatDidNotReportThen)
     }
 }
 
+TEST_F(HalvernReport, AMonthsStaffCountNamesTheFacilitiesThatSentNoStaffLines) {
+    // December's own report (months no other test of the tree holds):
+    // Borlo and Kelba recorded doctors in November but sent no staff line in
+    // December; Zeta sent December's report (its consultations) but never a
+    // staff line. December's count (3) leaves the three out, and the lines
+    // under it name each.
+    auto entry = [](const char* element, const char* category,
+                    const std::vector<std::pair<std::string, double>>& facilities) {
+        report::Json e{{"element", element}, {"category", category}, {"facilities", report::Json::object()}};
+        double total = 0;
+        for (const auto& [name, v] : facilities) {
+            e["facilities"][name] = v;
+            total += v;
+        }
+        e["total"] = total;
+        e["facilities_reporting"] = facilities.size();
+        return e;
+    };
+    auto month = [&](const std::string& m, report::Json indicators) {
+        tree.put(m + "/out/District_Dunor.json",
+                 report::Json{{"orgunit", "District Dunor"}, {"generated", "2029-01-01T00:00:00"},
+                              {"indicators", indicators}}
+                     .dump());
+    };
+    const char* doctors = "RMA2026_9.1_1.Medecin generaliste";
+    const char* visits = "RMA2026_2.1_1.Nombre total de consultations";
+    tree.put("_metadata/denominators_2028.json",
+             corvane::base::read_file(report_fixtures() / "tree" / "_metadata" / "denominators_2026.json"));
+    month("202811", report::Json::array({entry(doctors, "En poste", {{"Abusa", 3}, {"Borlo", 2}, {"Kelba", 5}})}));
+    month("202812", report::Json::array({entry(doctors, "En poste", {{"Abusa", 3}}),
+                                         entry(visits, "default", {{"Abusa", 40}, {"Borlo", 20}, {"Zeta", 9}})}));
+    for (const std::string lang : {"en", "fr"}) {
+        SCOPED_TRACE(lang);
+        run("202812", lang, "no_such_profiles.json");
+        const auto lines = lines_of(reports() / (lang == "fr" ? "District_Dunor_202812_fr.md" : "District_Dunor_202812.md"));
+        const auto at = std::find(lines.begin(), lines.end(), lang == "fr" ? "### Ressources humaines" : "### Human Resources");
+        ASSERT_NE(at, lines.end());
+        EXPECT_TRUE(at[1].starts_with(lang == "fr" ? "Le district compte **3** personnels de santé"
+                                                   : "The district counts **3** health personnel"))
+            << at[1];
+        EXPECT_EQ(at[5], lang == "fr" ? "_Non comptées en décembre 2028 : 2 formations qui n'ont pas rapporté ce mois-là, "
+                                        "dont les derniers rapports comptaient 7 personnels — Borlo (2, novembre 2028), "
+                                        "Kelba (5, novembre 2028)._"
+                                      : "_Not counted in Dec 2028: 2 facilities that did not report that month, whose "
+                                        "last reports held 7 staff — Borlo (2, Nov 2028), Kelba (5, Nov 2028)._");
+        EXPECT_EQ(at[6], lang == "fr" ? "_Non comptées en décembre 2028 : 1 formation qui a envoyé le rapport du mois sans "
+                                        "lignes d'effectif, dont l'effectif manque (il n'est pas nul) — Zeta._"
+                                      : "_Not counted in Dec 2028: 1 facility that sent that month's report without "
+                                        "staff lines, whose staff are missing, not zero — Zeta._");
+    }
+}
+
 TEST_F(HalvernReport, ProfileWhoseFacilitiesAllStaySilent) {
     tree.put("202605/out/District_Dunor.json",
              R"({"orgunit": "District Dunor", "generated": "2026-06-01T00:00:00", "indicators": []})");

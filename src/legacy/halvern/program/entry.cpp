@@ -1,5 +1,6 @@
 #include "legacy/halvern/program/entry.hpp"
 
+#include <iostream>
 #include <stdexcept>
 
 #include "base/files.hpp"
@@ -9,7 +10,32 @@
 
 namespace corvane::legacy::halvern {
 
+const char* const USAGE =
+    "Usage: halvern DATA_HOME [SCOPE [PERIOD]] [LANG]\n"
+    "\n"
+    "Writes a district's or the region's activity report from the DHIS2 exports\n"
+    "saved in the data tree (LM-Halvern-Reports in your home folder).\n"
+    "\n"
+    "  DATA_HOME  the folder the reports go to (its reports folder)\n"
+    "  SCOPE      a district (e.g. Dunor), ALL (every district, then the region)\n"
+    "             or REGION (the regional report only); asked when left out\n"
+    "  PERIOD     YYYYMM, YYYY, YYYYQn or YYYYSn (202601 when only SCOPE is given)\n"
+    "  LANG       en or fr (en when left out)\n"
+    "\n"
+    "It writes <district>_<period>.md and .docx (REGION_<period> for the region,\n"
+    "_fr before the extension in French) into DATA_HOME/reports. When a\n"
+    "district's months are missing it writes a fetch script into\n"
+    "DATA_HOME/fetch_scripts instead and says how to run it in your browser.\n"
+    "\n"
+    "  -h, --help  print this text and exit\n";
+
 int run_entry(const std::vector<std::string>& args) {
+    // Asked for help, the program only says how it is run: no data home is
+    // set up and nothing is written.
+    if (!args.empty() && (args[0] == "-h" || args[0] == "--help")) {
+        std::cout << USAGE;
+        return 0;
+    }
     if (args.empty())
         throw std::invalid_argument("no data home given; run it as: halvern DATA_HOME SCOPE PERIOD LANG");
     // The data home first: every path of the run is built from it.

@@ -2,15 +2,16 @@
 // The entry of the district tool: `halvern DATA_HOME SCOPE PERIOD LANG`.
 // The first word is the data home, taken unchanged (neither made absolute
 // nor tested); the first-run setup then runs without output, and every
-// further word goes to the pipeline (generate.hpp). There are no options:
-// every word is data.
+// further word goes to the pipeline (generate.hpp). The one option is a
+// first word "-h" or "--help": the usage is printed and nothing else runs.
+// Every other word is data.
 #include <string>
 #include <vector>
 
 namespace corvane::legacy::halvern {
 
 // `args` without the program name. Returns the exit status: 0 after a
-// normal run, also when the run only wrote a fetch script. Without a data
+// normal run or the usage, also when the run only wrote a fetch script. Without a data
 // home it throws std::invalid_argument before anything is created; every
 // other failure is thrown as well (a Stop carries the message to print).
 int run_entry(const std::vector<std::string>& args);

@@ -29,6 +29,7 @@
 #include "legacy/halvern/report_outline.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/patterns.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
@@ -64,6 +65,9 @@ struct RegionRun {
     std::list<Json> made;  // entries the report makes itself (their addresses stay)
     DistrictDocs district_docs;
     DistrictWeekly district_weekly;
+    // District (without "District ") -> the declared pairs its own
+    // document holds past their whole (made once, on first use).
+    std::optional<std::map<std::string, std::vector<std::pair<const report::DeclaredPair*, report::PairOver>>>> past;
     Lines L;
 };
 
@@ -593,6 +597,63 @@ std::string district_declarations_over_births(RegionRun& run) {
     return out;
 }
 
+// The declared pairs past their whole in each district's own document: its
+// facilities or its sums, as its own report marks them.
+const std::map<std::string, std::vector<std::pair<const report::DeclaredPair*, report::PairOver>>>& past_pairs(
+    RegionRun& run) {
+    if (run.past) return *run.past;
+    run.past.emplace();
+    for (const std::string& stored : run.dists) {
+        const Json* doc = run.district_docs.doc(run.period, stored);
+        if (!doc) continue;
+        const Entries entries(report::indicators(*doc));
+        const std::string district = district_name(stored);
+        for (const report::DeclaredPair& pair : report::declared_pairs())
+            if (report::PairOver over = report::pair_over(pair, entries, district); over.any())
+                (*run.past)[district].emplace_back(&pair, std::move(over));
+    }
+    return *run.past;
+}
+
+// Whether a regional column shows the part of the pair (the figure that
+// passes its whole): a line the part is counted from, or the district
+// figure of the part.
+bool column_of_part(const Key& column, const report::DeclaredPair& pair) {
+    if (const DistrictFigure* figure = district_figure(column.first)) return figure->of == pair.part;
+    return pair.part_line(column.first);
+}
+
+// The note under a league table naming, for each declared pair of its
+// columns, the districts whose own figures are past its whole and their
+// facilities that are; empty when none is. The birth declarations have
+// their own note.
+std::string pairs_past_note(RegionRun& run, const std::vector<Key>& cols) {
+    std::vector<std::string> what;
+    for (const report::DeclaredPair& pair : report::declared_pairs()) {
+        if (pair.id == "birth_declarations") continue;
+        if (std::none_of(cols.begin(), cols.end(), [&](const Key& col) { return column_of_part(col, pair); }))
+            continue;
+        std::string list;
+        for (const auto& [district, pairs] : past_pairs(run))
+            for (const auto& [declared, over] : pairs) {
+                if (declared != &pair) continue;
+                const std::string at = !over.listed.empty()
+                                           ? over.listed
+                                           : base::line_safe(district) + " (" + fmt(over.part_sum) +
+                                                 T(" of ", " sur ") + fmt(over.whole_sum) + ")";
+                list += (list.empty() ? "" : ", ") + at;
+            }
+        if (!list.empty())
+            what.push_back(T("more " + std::string(pair.part_en) + " than " + std::string(pair.whole_en) +
+                                 ", which the districts' figures count: ",
+                             "plus " + i18n::elide("de", std::string(pair.part_fr)) + " que " + i18n::elide("de", std::string(pair.whole_fr)) +
+                                 ", que les chiffres des districts comptent : ") +
+                           list);
+    }
+    if (what.empty()) return {};
+    return report::figure_to_validate(report::reasons_text(what));
+}
+
 void programme_sections(RegionRun& run) {
     auto& L = run.L;
     auto& figs = *run.figs;
@@ -666,8 +727,20 @@ void programme_sections(RegionRun& run) {
         std::set<std::string> doubtful;
         for (const std::string& district : report::places_to_validate(run.doc, lines, "districts"))
             doubtful.insert(district_name(district));
-        const DistrictTable table = district_table(shown, 8, lead_patterns, &run.doc);
+                // A district's cell of a side of a declared pair that its own
+        // figures hold past its whole is a figure to validate.
+        const auto& past = past_pairs(run);
+        const CellToValidate past_whole = [&past](const std::string& district, const Key& column) {
+            const auto at = past.find(district);
+            return at != past.end() && std::any_of(at->second.begin(), at->second.end(), [&](const auto& held) {
+                       return column_of_part(column, *held.first);
+                   });
+        };
+        const DistrictTable table = district_table(shown, 8, lead_patterns, &run.doc, past_whole);
         const FacilityMap dt = district_totals(shown, table.cols.front());
+        std::vector<std::string> lead_marked;
+        for (const auto& [district, value] : dt)
+            if (past_whole(district, table.cols.front())) lead_marked.push_back(district);
         // A made column's previous figure is among the previous period's
         // made entries, a line's in the previous regional document.
         const bool made_lead = table.cols.front().first.starts_with('\x01') ||
@@ -675,14 +748,15 @@ void programme_sections(RegionRun& run) {
         const Json* prev_of_lead = made_lead ? (prev ? &prev_figures : nullptr) : prev;
         L.push_back(stockouts.entry ? stockout_paragraph(stockouts, dt, run.plabel)
                                     : regional_report::narrative(shown, table.by_el, table.cols, prev_of_lead,
-                                                                 run.plabel, doubtful));
+                                                                 run.plabel, doubtful, past_whole));
         if (dt.size() >= 2) {
             // The chart's title line holds a shorter name than its caption.
             const std::string title = lead_name(table.cols.front(), 56);
             const std::string lead = lead_name(table.cols.front(), labels::UNCUT);
             std::vector<std::string> drawn_doubtful;
             for (const auto& [district, value] : dt)
-                if (doubtful.contains(district) || value < 0 || value >= report::SUSPECT_VALUE)
+                if (doubtful.contains(district) || value < 0 || value >= report::SUSPECT_VALUE ||
+                    std::find(lead_marked.begin(), lead_marked.end(), district) != lead_marked.end())
                     drawn_doubtful.push_back(district);
             report::add_figure(figs, L,
                                base::line_safe(T(lead + " — district league table, " + run.plabel,
@@ -717,6 +791,7 @@ void programme_sections(RegionRun& run) {
         if (const std::string note = report::parts_over_wholes_note(shown, "districts", district_parts_of_wholes());
             !note.empty())
             L.insert(L.end(), {"", note});
+        if (const std::string note = pairs_past_note(run, table.cols); !note.empty()) L.insert(L.end(), {"", note});
         if (std::any_of(present.begin(), present.end(),
                         [](const DistrictFigure* f) { return f->element == BIRTH_DECLARATIONS; }))
             if (const std::string over = district_declarations_over_births(run); !over.empty())

@@ -16,6 +16,7 @@
 // before anything is created. A missing denominators file or malformed
 // JSON ends the build with its own error. The report language is
 // process-wide and stays set after the call; one report at a time.
+#include <functional>
 #include <cstddef>
 #include <iostream>
 #include <optional>
@@ -121,9 +122,14 @@ struct DistrictTable {
 // A district's cell that cannot be as it stands (below zero, SUSPECT_VALUE
 // or more, or, with the region's document `doc`, counted without a
 // facility's cell that held no number) carries the mark to validate, as
-// does the total line's cell of its column.
+// does the total line's cell of its column. So do the cells `to_validate`
+// (district without "District ", column) tells: figures to validate, such
+// as a side of a declared pair that the district's figures hold past its
+// whole.
+using CellToValidate = std::function<bool(const std::string& district, const Key& column)>;
 DistrictTable district_table(const Entries& rows, std::size_t max_cols = 8,
-                             const std::vector<const base::Regex*>& lead = {}, const Json* doc = nullptr);
+                             const std::vector<const base::Regex*>& lead = {}, const Json* doc = nullptr,
+                             const CellToValidate& to_validate = {});
 
 // The patterns of the figure a section's district counterpart leads with
 // (deliveries, Penta 3 doses, suspected malaria cases, consultations); none
@@ -140,10 +146,11 @@ FacilityMap district_totals(const Entries& rows, const Key& key);
 // change against the previous period's total of the same key when that is
 // present and not 0. `cols` must not be empty.
 // A district whose figure cannot be as it stands (a value below zero or of
-// SUSPECT_VALUE or more, or one of `doubtful`, names without "District ")
-// is not ranked, and the regional total and its change that count it are
-// marked.
+// SUSPECT_VALUE or more, one of `doubtful`, names without "District ", or
+// one whose leading figure `to_validate` tells) is not ranked, and the
+// regional total and its change that count it are marked.
 std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::vector<Key>& cols,
-                      const Json* prev_doc, std::string_view plabel, const std::set<std::string>& doubtful = {});
+                      const Json* prev_doc, std::string_view plabel, const std::set<std::string>& doubtful = {},
+                      const CellToValidate& to_validate = {});
 
 }  // namespace corvane::legacy::halvern::regional_report

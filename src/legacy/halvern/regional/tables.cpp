@@ -140,7 +140,8 @@ std::vector<const base::Regex*> section_lead(std::string_view heading) {
 }
 
 DistrictTable district_table(const Entries& rows, std::size_t max_cols,
-                             const std::vector<const base::Regex*>& lead, const Json* doc) {
+                             const std::vector<const base::Regex*>& lead, const Json* doc,
+                             const CellToValidate& to_validate) {
     DistrictTable out;
     const std::set<std::string> banded = banded_elements(rows);
     for (const Json* entry : rows) out.by_el.add(column_key(*entry, banded), regional_entry_total(*entry));
@@ -248,9 +249,13 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
         const auto& cells = grid[name];
         for (std::size_t i = 0; i < out.cols.size(); ++i) {
             auto at = cells.find(out.cols[i]);
-            line += (i ? " | " : "") + (at != cells.end() ? report::fmt(at->second) +
-                                                                report::validate_tag(doubtful.contains({name, out.cols[i]}))
-                                                          : std::string("\u2014"));
+            std::string cell = at != cells.end() ? report::fmt(at->second) : std::string("\u2014");
+            if (at != cells.end() && (doubtful.contains({name, out.cols[i]}) ||
+                                      (to_validate && to_validate(district_name(name), out.cols[i])))) {
+                cell += report::validate_tag(true);
+                doubtful_cols.insert(out.cols[i]);
+            }
+            line += (i ? " | " : "") + cell;
         }
         out.lines.push_back(line + " |");
     }
@@ -278,13 +283,15 @@ FacilityMap district_totals(const Entries& rows, const Key& key) {
 }
 
 std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::vector<Key>& cols,
-                      const Json* prev_doc, std::string_view plabel_view, const std::set<std::string>& doubtful) {
+                      const Json* prev_doc, std::string_view plabel_view, const std::set<std::string>& doubtful,
+                      const CellToValidate& to_validate) {
     const Key& key = cols.front();
     const double tot = by_el(key);
     const FacilityMap dist_tot = district_totals(rows, key);
     std::set<std::string> unranked = doubtful;
     for (const auto& [district, value] : dist_tot)
-        if (value < 0 || value >= report::SUSPECT_VALUE) unranked.insert(district);
+        if (value < 0 || value >= report::SUSPECT_VALUE || (to_validate && to_validate(district, key)))
+            unranked.insert(district);
     const bool total_doubtful = !unranked.empty();
     const FacilityMap ranked = report::without_places(dist_tot, unranked);
     const std::string name = base::line_safe(lead_name(key, labels::UNCUT));

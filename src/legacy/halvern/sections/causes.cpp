@@ -10,6 +10,7 @@
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -161,23 +162,34 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
     else
         s += ".";
 
+    std::string past_note;
     if (deaths) {
-        s += T(" A total of **" + fmt(total) +
-                   "** deaths were attributed to identified causes across the district in " + plabel + ".",
-               " Au total, **" + fmt(total) +
-                   "** décès ont été attribués à des causes identifiées dans le district en " + plabel + ".");
-        const double recorded = sum(month_by_month(ind, months, recorded_deaths));
+        // More deaths given a cause than recorded, in the district's sums or
+        // at a facility the sums count: the total is to validate.
+        const DeclaredPair& pair = declared_pair("deaths_by_cause");
+        const FacilityMap recorded_fac = month_by_month(ind, months, recorded_deaths);
+        PairOver over = pair_over(pair, pair.part(Entries(ind)), recorded_fac);
+        over.total_over = !recorded_fac.empty() && total > sum(recorded_fac);
+        over.part_sum = total;
+        past_note = pair_note(pair, over);
+        const std::string tag = validate_tag(over.any());
+        s += T(" A total of **" + fmt(total) + "**" + tag +
+                   " deaths were attributed to identified causes across the district in " + plabel + ".",
+               " Au total, **" + fmt(total) + "**" + tag +
+                   " décès ont été attribués à des causes identifiées dans le district en " + plabel + ".");
+        const double recorded = sum(recorded_fac);
         if (recorded > total)
             s += T(" Facilities however recorded **" + fmt(recorded) + "** deaths in total — only " +
-                       pct(total, recorded) +
+                       pct(total, recorded) + tag +
                        " were attributed to a specific cause; cause-of-death reporting must be strengthened.",
                    " Les formations ont cependant enregistré **" + fmt(recorded) + "** décès au total — seuls " +
-                       pct(total, recorded) +
+                       pct(total, recorded) + tag +
                        " ont été attribués à une cause précise ; le rapportage des causes de décès doit être "
                        "renforcé.");
     }
 
     Lines out{s};
+    if (!past_note.empty()) out.insert(out.end(), {"", past_note, ""});
     // The caption and the share column count the causes the table shows.
     const std::string shown = top.size() == 10 ? "" : std::to_string(top.size());
     const std::string count_en = shown.empty() ? "Ten" : shown, count_fr = shown.empty() ? "Dix" : shown;

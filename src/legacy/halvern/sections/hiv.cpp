@@ -8,6 +8,7 @@
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/part_whole.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -18,23 +19,28 @@ namespace {
 
 // The testing paragraph: tests and results, new positives with their
 // treatment tail, and the ART initiations far above the new positives.
+// `results_tag` and `positivity_tag` mark a share that counts a facility
+// past its whole (validate_tag).
 std::string hiv_testing_paragraph(double tested, double results, double newpos, double newtreat, double onart,
-                                  const std::string& plabel) {
+                                  const std::string& plabel, const std::string& results_tag,
+                                  const std::string& positivity_tag) {
     std::vector<std::string> s;
     s.push_back(
         T("A total of **" + fmt(tested) + "** HIV tests were conducted in the district during " + plabel +
-              (results != 0 ? ", and " + pct(results, tested) + " of tested persons collected their results." : "."),
+              (results != 0 ? ", and " + pct(results, tested) + results_tag + " of tested persons collected their results."
+                            : "."),
           "Au total, **" + fmt(tested) + "** tests VIH ont été réalisés dans le district durant " + plabel +
-              (results != 0 ? ", et " + pct(results, tested) + " des personnes testées ont retiré leurs résultats."
+              (results != 0 ? ", et " + pct(results, tested) + results_tag +
+                                  " des personnes testées ont retiré leurs résultats."
                             : ".")));
     if (newpos != 0) {
         std::string en = "**" + fmt(newpos) + "** persons were newly tested positive, a positivity rate of **" +
-                         pct(newpos, tested) + "**";
+                         pct(newpos, tested) + "**" + positivity_tag;
         std::string fr = "**" + fmt(newpos) + "** " +
                          std::string(i18n::agree(newpos, "personne a été nouvellement testée positive",
                                                  "personnes ont été nouvellement testées positives")) +
                          ", soit un taux de positivité de **" +
-                         pct(newpos, tested) + "**";
+                         pct(newpos, tested) + "**" + positivity_tag;
         if (newtreat > newpos) {
             en += ", and **" + fmt(newtreat) + "** were put on treatment (" + pct(newtreat, newpos) +
                   " — above 100% because people diagnosed earlier or referred in also start treatment).";
@@ -200,7 +206,19 @@ Lines hiv_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
         return {T("_No HIV programme data reported in DHIS2 for this period._",
                   "_Aucune donnée du programme VIH rapportée dans DHIS2 pour cette période._")};
 
-    Lines out{hiv_testing_paragraph(tested, results, newpos, newtreat, onart, plabel)};
+    const Entries entries(rows);
+    const DeclaredPair& results_pair = declared_pair("hiv_results");
+    const DeclaredPair& positive_pair = declared_pair("hiv_positive");
+    const PairOver results_over = pair_over(results_pair, entries);
+    const PairOver positive_over = pair_over(positive_pair, entries);
+    Lines out{hiv_testing_paragraph(tested, results, newpos, newtreat, onart, plabel,
+                                    validate_tag(results != 0 && results_over.any()),
+                                    validate_tag(newpos != 0 && positive_over.any()))};
+    std::vector<std::string> past;
+    if (results != 0) past.push_back(pair_reason(results_pair, results_over));
+    if (newpos != 0) past.push_back(pair_reason(positive_pair, positive_over));
+    std::erase(past, std::string());
+    if (!past.empty()) out.insert(out.end(), {"", figure_to_validate(reasons_text(past)), ""});
 
     charts::Items casc{{T("Tested", "Testés"), tested}};
     if (results != 0) casc.emplace_back(T("Collected results", "Résultats retirés"), results);

@@ -27,6 +27,7 @@
 #include "legacy/halvern/report_outline.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -64,6 +65,12 @@ struct MalariaFigures {
     double tpi2 = 0, tpi3 = 0, milda = 0, anc1 = 0;
     AllDeaths all_deaths;
     double pop = 0, expected_pw = 0, period_pop = 0;
+    // The declared pairs of the section past their whole: more suspected
+    // cases tested than received (a facility recording tests with no
+    // suspected case included), more cases confirmed than tested.
+    PairOver tested_over, confirmed_over;
+    // More positives than tests at a facility the test positivity counts.
+    PairOver positive_over;
 };
 
 MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, const Json& dpop, int months) {
@@ -118,6 +125,9 @@ MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, con
         }
     m.pos_tests = sum(m.pos_tests_fac);
     m.positives = sum(m.positives_fac);
+    m.tested_over = pair_over(declared_pair("test_before_treat"), m.tested_fac, m.susp_fac);
+    m.confirmed_over = pair_over(declared_pair("malaria_confirmed"), confirmed, m.tested_fac);
+    m.positive_over = pair_over(declared_pair("malaria_positive"), m.positives_fac, m.pos_tests_fac);
     return m;
 }
 
@@ -152,7 +162,15 @@ std::string positivity_name(const MalariaFigures& m, bool capital) {
 
 // More cases confirmed than tested: a part larger than its whole, which the
 // sentence, the table and the note under the paragraph mark for checking.
-bool confirmed_over_tested(const MalariaFigures& m) { return m.tested > 0 && m.confirmed > m.tested; }
+bool confirmed_over_tested(const MalariaFigures& m) {
+    return (m.tested > 0 && m.confirmed > m.tested) || !m.confirmed_over.facilities.empty();
+}
+
+// The share of suspected cases tested, and its mark when the pair is past
+// its whole.
+std::string tested_share_text(const MalariaFigures& m) {
+    return pct(m.tested, m.susp) + validate_tag(m.tested_over.any());
+}
 
 // More nets given at ANC than women received at ANC1: the share passes
 // 100 %, and the sentence and the table mark it for checking.
@@ -174,16 +192,17 @@ std::string malaria_burden(const MalariaFigures& m, const std::string& plabel) {
     // The rate with the positives and tests it divides, which need not be
     // the tested and confirmed cases of the sentence before it.
     const std::string rate = pct(m.positives, m.pos_tests), name = positivity_name(m, false);
+    const std::string rate_tag = validate_tag(m.positive_over.any());
     const std::string of_en = m.pos_tests != 0 ? " (" + fmt(m.positives) + " of " + fmt(m.pos_tests) + ")" : "";
     const std::string of_fr = m.pos_tests != 0 ? " (" + fmt(m.positives) + " sur " + fmt(m.pos_tests) + ")" : "";
     s.push_back(T("Health facilities of the district received **" + fmt(m.susp) +
                       "** suspected malaria cases during " + plabel + "; **" + fmt(m.tested) + "** (" +
-                      pct(m.tested, m.susp) + ") were tested and **" + confirmed_text(m) + "** confirmed. The " +
-                      name + " is **" + rate + "**" + of_en + ".",
+                      tested_share_text(m) + ") were tested and **" + confirmed_text(m) + "** confirmed. The " +
+                      name + " is **" + rate + "**" + rate_tag + of_en + ".",
                   "Les formations sanitaires du district ont reçu **" + fmt(m.susp) +
                       "** cas suspects de paludisme durant " + plabel + " ; **" + fmt(m.tested) + "** (" +
-                      pct(m.tested, m.susp) + ") ont été testés et **" + confirmed_text(m) + "** confirmés. Le " +
-                      name + " est de **" + rate + "**" + of_fr + "."));
+                      tested_share_text(m) + ") ont été testés et **" + confirmed_text(m) + "** confirmés. Le " +
+                      name + " est de **" + rate + "**" + rate_tag + of_fr + "."));
     if (m.pop != 0) {
         const std::string inc = fnum(1000.0 * m.confirmed / m.period_pop, 0);
         s.push_back(T("The confirmed-case incidence stands at **" + inc + " per 1,000 inhabitants (annualised)**.",
@@ -258,20 +277,27 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
 void malaria_case_management(const MalariaFigures& m, const std::string& plabel, Figures& figs, Lines& out) {
     std::vector<std::string> s;
     charts::Items perf;
+    std::vector<std::string> marked;
     if (m.susp != 0 && m.tested != 0) {
         const double t_p = 100.0 * m.tested / m.susp;
         // The share as the indicator table writes and grades it: in line
-        // with the policy only where the table grades it at its target.
+        // with the policy only where the table grades it at its target;
+        // past its whole, or counting a facility that is, judged by none.
+        const bool judged = !m.tested_over.any();
         const bool low = t_p < TEST_BEFORE_TREAT_TARGET;
-        const std::string shown = pct(m.tested, m.susp);
-        s.push_back(T("Testing covered **" + shown + "** of suspected cases" +
-                          (low ? ", below the 95% target — every suspected case must receive a test before treatment."
-                               : ", in line with the test-before-treat policy."),
-                      "Le test a couvert **" + shown + "** des cas suspects" +
-                          (low ? ", en deçà de la cible de 95 % — chaque cas suspect doit recevoir un test avant "
-                                 "traitement."
-                               : ", conformément à la politique tester-avant-traiter.")));
+        const std::string shown = "**" + pct(m.tested, m.susp) + "**" + validate_tag(!judged);
+        s.push_back(T("Testing covered " + shown + " of suspected cases" +
+                          (!judged ? "."
+                           : low   ? ", below the 95% target — every suspected case must receive a test before "
+                                     "treatment."
+                                   : ", in line with the test-before-treat policy."),
+                      "Le test a couvert " + shown + " des cas suspects" +
+                          (!judged ? "."
+                           : low   ? ", en deçà de la cible de 95 % — chaque cas suspect doit recevoir un test avant "
+                                     "traitement."
+                                   : ", conformément à la politique tester-avant-traiter.")));
         perf.emplace_back(T("Suspected tested", "Suspects testés"), t_p);
+        if (!judged) marked.push_back(perf.back().first);
     }
     if (m.act != 0 && m.simple_pos != 0) {
         const double a_p = 100.0 * m.act / m.simple_pos;
@@ -317,12 +343,13 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
     if (perf.size() < 3) return;
     add_figure(figs, out,
                T("Performance of malaria case management and prevention indicators",
-                 "Performance des indicateurs de prise en charge et de prévention du paludisme"),
+                 "Performance des indicateurs de prise en charge et de prévention du paludisme") +
+                   caption_to_validate(marked),
                [&](const fs::path& png) {
                    return charts::coverage_bars(perf,
                                                 T("Malaria case management and prevention, " + plabel,
                                                   "Prise en charge et prévention du paludisme, " + plabel),
-                                                png, 100.0);
+                                                png, 100.0, marked);
                });
 }
 
@@ -386,11 +413,11 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
                         "| " + std::string(fr) + " | " + value + " | " + std::string(target_fr) + " |"));
     };
     row("Suspected cases received", "Cas suspects reçus", fmt(m.susp));
-    row("Suspected cases tested", "Cas suspects testés", fmt(m.tested) + " (" + pct(m.tested, m.susp) + ")", "100%",
+    row("Suspected cases tested", "Cas suspects testés", fmt(m.tested) + " (" + tested_share_text(m) + ")", "100%",
         "100 %");
     row("Confirmed cases", "Cas confirmés", confirmed_text(m));
     const std::string positivity = positivity_name(m, true);
-    row(positivity, positivity, pct(m.positives, m.pos_tests));
+    row(positivity, positivity, pct(m.positives, m.pos_tests) + validate_tag(m.positive_over.any()));
     if (m.period_pop != 0)
         row("Incidence per 1,000 inhabitants (annualised)", "Incidence pour 1 000 habitants (annualisée)",
             fnum(m.confirmed * 1000.0 / m.period_pop, 1));
@@ -415,7 +442,7 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
     row("Severe cases treated with injectables", "Cas graves traités par injectables",
         malaria_graded(m.sev_treat, m.sev_conf, 95, 80), "≥95%", "≥95%");
     row("Test-before-treat compliance", "Respect du tester-avant-traiter",
-        malaria_graded(m.tested, m.susp, TEST_BEFORE_TREAT_TARGET, 80),
+        m.tested_over.any() ? tested_share_text(m) : malaria_graded(m.tested, m.susp, TEST_BEFORE_TREAT_TARGET, 80),
         "≥95%", "≥95%");
     if (m.expected_pw != 0) {
         row("IPT2 coverage (pregnant women)", "Couverture TPI2 (femmes enceintes)",
@@ -497,12 +524,23 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
                   "_Aucune donnée du programme paludisme rapportée dans DHIS2 pour cette période._")};
     Lines out;
     out.push_back(malaria_burden(m, plabel));
-    if (confirmed_over_tested(m))
+    if (m.tested > 0 && m.confirmed > m.tested)
         out.insert(out.end(), {"", figure_to_validate(T("more malaria cases confirmed (" + fmt(m.confirmed) +
                                                             ") than suspected cases tested (" + fmt(m.tested) + ")",
                                                         "plus de cas de paludisme confirmés (" + fmt(m.confirmed) +
                                                             ") que de cas suspects testés (" + fmt(m.tested) + ")")),
                                ""});
+    // The facilities past the whole of a declared pair, which the
+    // district's figures count.
+    // (The facilities of more positives than tests are named by the
+    // positivity chart and the facility table.)
+    const std::pair<const PairOver*, std::string_view> pairs[] = {{&m.tested_over, "test_before_treat"},
+                                                                  {&m.confirmed_over, "malaria_confirmed"}};
+    for (const auto& [over, id] : pairs)
+        if (!over->facilities.empty() || (id == "test_before_treat" && over->any())) {
+            if (!out.back().empty()) out.emplace_back();
+            out.insert(out.end(), {pair_note(declared_pair(id), *over), ""});
+        }
     malaria_positivity(m, plabel, figs, out);
     malaria_case_management(m, plabel, figs, out);
     malaria_monthly(plabel, figs, trend, out);

@@ -12,6 +12,7 @@
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -179,7 +180,10 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double
 }
 
 // The quality paragraph; fills the bars of the performance chart.
-void anc_quality(double td2, double syph, double hb, double hepb, double base, charts::Items& perf, Lines& out) {
+// A syphilis share that counts a facility past its whole (`syph_to_validate`)
+// is marked and judged neither way.
+void anc_quality(double td2, double syph, bool syph_to_validate, double hb, double hepb, double base,
+                 charts::Items& perf, Lines& out) {
     std::vector<std::string> s;
     if (td2 != 0) {
         s.push_back(T("Coverage of the second dose of tetanus–diphtheria vaccine stands at **" + pct(td2, base) +
@@ -190,15 +194,21 @@ void anc_quality(double td2, double syph, double hb, double hepb, double base, c
     }
     if (syph != 0) {
         const double sy_p = 100.0 * syph / base;
-        const bool high = sy_p >= 80;
+        const bool doubt = syph_to_validate || share_cannot_be(sy_p);
+        const bool high = !doubt && sy_p >= 80;
+        const std::string shown = "**" + fpct(sy_p) + "**" + validate_tag(doubt);
         s.push_back(
             T(std::string(high ? "High performance is noted in syphilis testing, with" : "Syphilis testing covered") +
-                  " **" + fpct(sy_p) + "** of women in ANC having received a syphilis test" +
-                  (high ? ", indicating effective screening practices." : " — screening needs strengthening."),
+                  " " + shown + " of women in ANC having received a syphilis test" +
+                  (doubt  ? "."
+                   : high ? ", indicating effective screening practices."
+                          : " — screening needs strengthening."),
               std::string(high ? "Une bonne performance est notée pour le test de syphilis, avec"
                                : "Le test de syphilis a couvert") +
-                  " **" + fpct(sy_p) + "** des femmes en CPN ayant réalisé un test de syphilis" +
-                  (high ? ", signe de pratiques de dépistage efficaces." : " — le dépistage doit être renforcé.")));
+                  " " + shown + " des femmes en CPN ayant réalisé un test de syphilis" +
+                  (doubt  ? "."
+                   : high ? ", signe de pratiques de dépistage efficaces."
+                          : " — le dépistage doit être renforcé.")));
         perf.emplace_back(T("Syphilis testing", "Test de syphilis"), sy_p);
     }
     if (hb != 0) {
@@ -262,7 +272,16 @@ std::string deliveries_sentence(const Checked& deliv, const std::vector<std::pai
     return T(en, fr) + not_ranked_text(unranked) + ".";
 }
 
-std::string maternal_deaths_sentence(const FacilityMap& matd_fac, double matd, double liveb) {
+std::string maternal_deaths_sentence(const FacilityMap& matd_fac, double matd, double liveb,
+                                     const std::string& plabel) {
+    // No facility sent the line: the deaths are missing, not none.
+    if (matd_fac.empty())
+        return T("Maternal deaths are not known for " + plabel +
+                     ": no facility's export holds the line of maternal deaths recorded in the facility, which is "
+                     "missing, not zero.",
+                 "Les décès maternels ne sont pas connus pour " + plabel +
+                     " : aucun export de formation ne porte la ligne des décès maternels enregistrés dans la "
+                     "formation, qui manque (elle n'est pas nulle).");
     if (matd == 0)
         return T("No in-facility maternal death was recorded — to be confirmed against community death audits.",
                  "Aucun décès maternel intra-hospitalier n'a été enregistré — à confirmer par les audits de décès "
@@ -384,24 +403,28 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
 
     const double base = anc1 != 0 ? anc1 : ancT;
     charts::Items perf;
-    anc_quality(td2, syph, hb, hepb, base, perf, out);
+    const bool syph_past = pair_over(declared_pair("syphilis_tested"), syph_fac, anc1_fac).any();
+    anc_quality(td2, syph, syph_past, hb, hepb, base, perf, out);
     if (expected != 0) {
         perf.insert(perf.begin(),
                     {{T("ANC1", "CPN1"), 100.0 * anc1 / expected}, {T("ANC4", "CPN4"), 100.0 * anc4 / expected}});
     }
     if (perf.size() >= 3) {
         const std::string district = title_case(dname);
+        std::vector<std::string> marked;
+        if (syph != 0 && syph_past) marked.push_back(T("Syphilis testing", "Test de syphilis"));
         add_figure(figs, out,
                    T("Performance evaluation of key prenatal indicators (ANC1/ANC4 vs expected pregnancies; screening "
                      "vs women received at ANC1)",
                      "Évaluation de la performance des indicateurs prénatals clés (CPN1/CPN4 vs grossesses attendues ; "
-                     "dépistage vs femmes reçues en CPN1)"),
+                     "dépistage vs femmes reçues en CPN1)") +
+                       caption_to_validate(marked),
                    [&](const fs::path& png) {
                        return charts::coverage_bars(
                            perf,
                            T("Performance of key prenatal indicators, " + district + " HD, " + plabel,
                              "Performance des indicateurs prénatals clés, " + district + " DS, " + plabel),
-                           png);
+                           png, 100.0, marked);
                    });
     }
 
@@ -466,17 +489,45 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     const double civ = sum(civ_fac);
 
     const std::set<std::string> doubtful = places_to_validate(doc, DELIV_FAC_RX());
-    const FacilityMap rankable = without_places(deliv_fac, doubtful);
-    std::vector<std::pair<std::string, double>> ranked(rankable.begin(), rankable.end());
+    // The counts of the deliveries' declared pairs (assisted, AMTSL, 48-hour
+    // stays, counselling): a facility recording more of one than it
+    // delivered is ranked on neither, and the district's figures that count
+    // it are to validate.
+    std::vector<std::string> past_reasons;
+    std::set<std::string> past;
+    for (std::string_view id : {"assisted_deliveries", "amtsl", "stay48", "ebf_counselling"}) {
+        const DeclaredPair& pair = declared_pair(id);
+        const PairOver over = pair_over(pair, pair.part(rows), deliv_fac);
+        if (!over.any()) continue;
+        past.insert(over.facilities.begin(), over.facilities.end());
+        past_reasons.push_back(pair_reason(pair, over));
+    }
+    std::vector<std::pair<std::string, double>> ranked;
+    for (const auto& [name, n] : deliv_fac)
+        if (!past.contains(name) && !doubtful.contains(name)) ranked.emplace_back(name, n);
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     const std::vector<std::string> unranked(doubtful.begin(), doubtful.end());
 
     Lines out;
     std::vector<std::string> first{
         deliveries_sentence(checked_value(deliv, doc, DELIV_FAC_RX()), ranked, unranked, plabel),
-        maternal_deaths_sentence(matd_fac, matd, liveb) +
+        maternal_deaths_sentence(matd_fac, matd, liveb, plabel) +
             validate_tag(matd != 0 && !places_to_validate(doc, {&MATDEATH_RX(), &LIVEB_FAC_RX()}).empty())};
-    if (stillb != 0 || neod != 0) {
+    // A line no facility sent is missing: neither counted as 0 nor used in
+    // the perinatal rate.
+    const bool stillb_sent = !stillbirths(rows).empty();
+    const bool neod_sent = !facility_totals_rx(rows, NEODEATH24_RX()).empty();
+    if ((stillb != 0 || neod != 0) && stillb_sent != neod_sent) {
+        const std::string held_en = stillb_sent ? fmt(stillb) + " stillbirths" : fmt(neod) + " early neonatal deaths (first 24h)";
+        const std::string held_fr = stillb_sent ? fmt(stillb) + " mort-nés"
+                                                : fmt(neod) + " décès néonatals précoces (24 premières heures)";
+        first.push_back(T("The district recorded " + held_en + "; no facility's export holds the line of " +
+                              (stillb_sent ? "early neonatal deaths (first 24h)" : "stillbirths") +
+                              ", which is missing, not zero, so no perinatal mortality is given.",
+                          "Le district a enregistré " + held_fr + " ; aucun export de formation ne porte la ligne des " +
+                              (stillb_sent ? "décès néonatals précoces (24 premières heures)" : "mort-nés") +
+                              ", qui manque (elle n'est pas nulle) : la mortalité périnatale n'est pas donnée."));
+    } else if (stillb != 0 || neod != 0) {
         // The stillbirths and the early neonatal deaths together are the
         // perinatal deaths, a rate over every birth: the live births and the
         // stillbirths, or the deliveries when no live birth is reported.
@@ -510,6 +561,8 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
                                                    png);
                    });
     }
+
+    if (!past_reasons.empty()) out.insert(out.end(), {"", figure_to_validate(reasons_text(past_reasons))});
 
     // A share of counts to validate is marked and judged by no target.
     const Checked deliveries = checked_value(deliv, doc, DELIV_FAC_RX());

@@ -7,6 +7,7 @@
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -63,10 +64,19 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
         return {T("_No post-natal care data reported in DHIS2 for this period._",
                   "_Aucune donnée de soins postnatals rapportée dans DHIS2 pour cette période._")};
 
+    // A share of the deliveries that counts a facility recording more
+    // stays or counselled mothers than deliveries is to validate.
+    const Entries entries(indicators(doc));
+    const DeclaredPair& stay_pair = declared_pair("stay48");
+    const DeclaredPair& ebf_pair = declared_pair("ebf_counselling");
+    const PairOver stay_over = pair_over(stay_pair, entries);
+    const PairOver ebf_over = pair_over(ebf_pair, entries);
+    std::vector<std::string> past;
     std::vector<std::string> s;
     ChartedShares perf;
     if (recorded(stay48)) {
-        const Checked p = checked_share(stay48, deliv);
+        const Checked p = pair_checked(checked_share(stay48, deliv), stay_over);
+        if (!stay_over.facilities.empty()) past.push_back(pair_reason(stay_pair, stay_over));
         const bool review = may_judge(p) && *p.value < 80;
         s.push_back(T(bold_share(p, 0) +
                           " of women who delivered in facility stayed at least 48 hours under observation before "
@@ -97,7 +107,8 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
         perf.add(T("PNC 6th week", "CPoN 6e semaine"), p);
     }
     if (recorded(ebf_c)) {
-        const Checked p = checked_share(ebf_c, deliv);
+        const Checked p = pair_checked(checked_share(ebf_c, deliv), ebf_over);
+        if (!ebf_over.facilities.empty()) past.push_back(pair_reason(ebf_pair, ebf_over));
         s.push_back(T(bold_share(p, 0) +
                           " of mothers received counselling on exclusive breastfeeding within 48 hours of delivery.",
                       bold_share(p, 0) +
@@ -148,6 +159,7 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
                            png, 100.0, perf.marked);
                    });
     postnatal_shares_to_validate(perf.items, T("facility deliveries", "des accouchements en formation"), 0, out);
+    if (!past.empty()) out.insert(out.end(), {"", figure_to_validate(reasons_text(past))});
     return out;
 }
 

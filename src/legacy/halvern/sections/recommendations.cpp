@@ -19,6 +19,7 @@
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -118,7 +119,7 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
 
     if (const auto cr = action_rate(best(CIVREG_RX()), best(LIVEB_FAC_RX()));
         cr && *cr < 80 && share_can_be(cr) && can_be({&CIVREG_RX(), &LIVEB_FAC_RX()}) &&
-        declarations_over_births(ind).empty())
+        !pair_over(declared_pair("birth_declarations"), Entries(ind)).any())
         fire(2,
              "Systematise birth declaration at maternities — only " + action_pct(*cr) +
                  " of facility live births are declared to the civil registry.",
@@ -142,7 +143,8 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
                                "tableau du district.");
 
     if (const auto ht = action_rate(all(TB_HIVTEST_RX()), all(TB_TREAT_RX()));
-        ht && *ht < 90 && share_can_be(ht) && can_be({&TB_HIVTEST_RX(), &TB_TREAT_RX()}))
+        ht && *ht < 90 && share_can_be(ht) && can_be({&TB_HIVTEST_RX(), &TB_TREAT_RX()}) &&
+        !pair_over(declared_pair("tb_hiv_tested"), Entries(ind)).any())
         fire(3,
              "Enforce systematic HIV testing of TB patients (currently " + action_pct(*ht) +
                  ", below the 90% target).",

@@ -17,6 +17,7 @@
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -183,11 +184,15 @@ void tb_hiv_paragraph(const Json& ind, double treat, bool treat_to_validate, dou
     const double cpt = tb_total(ind, TB_CPT_RX());
     const double rr = tb_total(ind, TB_RR_RX());
     const double childtpt = tb_total(ind, TB_CHILD_TPT_RX());
+    // A facility that tested more of its TB patients for HIV than it put
+    // on treatment is counted in the district's share.
+    const DeclaredPair& hiv_tested_pair = declared_pair("tb_hiv_tested");
+    const PairOver hiv_tested_over = pair_over(hiv_tested_pair, Entries(ind));
     std::vector<std::string> s;
     if (treat != 0 && hivtest != 0) {
         // More tested than on treatment: the share is printed as computed,
         // tagged as the note under the paragraph names it.
-        const bool doubtful = hivtest > treat || treat < 0 || treat_to_validate;
+        const bool doubtful = hivtest > treat || treat < 0 || treat_to_validate || hiv_tested_over.any();
         const bool low = !doubtful && 100.0 * hivtest / treat < 90;
         const std::string tag = validate_tag(doubtful);
         s.push_back(T("**" + pct(hivtest, treat) + "**" + tag + " of TB patients were tested for HIV" +
@@ -254,6 +259,8 @@ void tb_hiv_paragraph(const Json& ind, double treat, bool treat_to_validate, dou
                 fmt(hivpos) + ")",
             "plus de patients TB VIH+ sous cotrimoxazole (" + fmt(cpt) + ") que de patients TB VIH+ (" + fmt(hivpos) +
                 ")");
+    if (treat != 0 && hivtest != 0 && !hiv_tested_over.facilities.empty())
+        over.push_back(pair_reason(hiv_tested_pair, hiv_tested_over));
     if (over.empty()) return;
     std::string what;
     for (std::size_t i = 0; i < over.size(); ++i) what += (i ? "; " : "") + over[i];

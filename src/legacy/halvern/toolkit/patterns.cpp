@@ -36,6 +36,8 @@ HALVERN_PATTERN(STILLB_PART_RX, ICASE, "Mort-n[ée]s enregistr[ée]s dans la for
 HALVERN_PATTERN(CSEC_RX, ICASE, "cesariennes realisees")
 HALVERN_PATTERN(LIVEB_FAC_RX, ICASE, "Naissances vivantes enregistrees dans la formation")
 HALVERN_PATTERN(CIVREG_RX, ICASE, "d[ée]clarations de naissances transmises")
+HALVERN_PATTERN(ASSISTED_DELIV_RX, ICASE, "accouchements assist[ée]s en FOSA")
+HALVERN_PATTERN(AMTSL_RX, ICASE, "accouchements avec GATPA")
 
 // Post-natal care of the mother and the first 48 hours.
 HALVERN_PATTERN(PNC_MOTHER_RX, ICASE, "femmes ayant b[ée]n[ée]fici[ée] d.une consultation post natale")

@@ -44,6 +44,8 @@ const base::Regex& STILLB_PART_RX(); // the fresh and the macerated stillbirths,
 const base::Regex& CSEC_RX();        // caesarean sections
 const base::Regex& LIVEB_FAC_RX();   // live births in the facility
 const base::Regex& CIVREG_RX();      // birth declarations transmitted
+const base::Regex& ASSISTED_DELIV_RX();  // deliveries assisted by skilled staff (2026 form)
+const base::Regex& AMTSL_RX();           // deliveries with active management of the third stage
 
 // --- Post-natal care of the mother, first 48 hours --------------------------
 const base::Regex& PNC_MOTHER_RX();

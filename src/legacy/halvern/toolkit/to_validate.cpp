@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/markdown_safe.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/read/parse.hpp"

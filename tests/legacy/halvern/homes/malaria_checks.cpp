@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "legacy/halvern/homes/section_checks.hpp"
 
 // Section 8: the burden paragraph, the highest-positivity line, the
@@ -36,7 +38,14 @@ void check_malaria_section(const std::vector<std::string>& lines, bool fr) {
         });
     };
     EXPECT_GE(graded(fr ? "| Cas graves (% des confirmés) | " : "| Severe cases (% of confirmed) | "), 1);
-    EXPECT_GE(graded(fr ? "| Respect du tester-avant-traiter | " : "| Test-before-treat compliance | "), 1);
+    // The test-before-treat share is graded, or, counting a facility of
+    // more cases tested than received, marked to validate and graded not.
+    const std::string_view tbt = fr ? "| Respect du tester-avant-traiter | " : "| Test-before-treat compliance | ";
+    const auto marked = std::count_if(body.begin(), body.end(), [&](const std::string& l) {
+        return l.starts_with(tbt) && l.find("| {{") == std::string::npos &&
+               l.find(fr ? "(chiffre à valider)" : "(figure to validate)") != std::string::npos;
+    });
+    EXPECT_EQ(graded(tbt) + marked, 1);
     const auto facility = std::find(body.begin(), body.end(),
                                     fr ? "| Formation sanitaire | Suspects | Testés | Positivité | % graves |"
                                        : "| Health facility | Suspected | Tested | Positivity | Severe % |");

@@ -250,7 +250,7 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
              return std::nullopt;
          }},
         {"8.", "Suspected malaria cases", sentence(R"(district received \*\*([\d,]+)\*\* suspected malaria cases)")},
-        {"8.", "Confirmed malaria cases", sentence(R"(were tested and \*\*([\d,]+)\*\* confirmed)")},
+        {"8.", "Confirmed malaria cases", sentence(R"(were tested and \*\*([\d,]+)(?: \(figure to validate\))?\*\* confirmed)")},
         {"9.", "Persons tested for HIV", sentence(R"(A total of \*\*([\d,]+)\*\* HIV tests were conducted)")},
         {"9.", "Persons newly tested positive", sentence(R"(\*\*([\d,]+)\*\* persons? (?:were|was) newly tested positive)")},
         {"9.", "Newly positive persons started on treatment", sentence(R"(and \*\*([\d,]+)\*\* of them \([^)]*\) were put on treatment)")},
@@ -303,9 +303,9 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
         {"6b.", "Clients counselled on family planning", sentence(R"(new acceptors and ([\d,]+) clients counselled)")},
         {"6b.", "Family planning visits", sentence(R"(The district recorded \*\*([\d,]+)\*\* family-planning visits)")},
         {"6b.", "New family planning acceptors", sentence(R"(with \*\*([\d,]+)\*\* new acceptors)")},
-        {"8.", "Suspected cases tested.*", sentence(R"(\*\*([\d,]+)\*\* \([^)]*\) were tested)")},
+        {"8.", "Suspected cases tested.*", sentence(R"(\*\*([\d,]+)\*\* \([^)]*(?: \(figure to validate\))?\) were tested)")},
         {"9.", "Persons who collected their results", nullptr, "", "",
-         R"(and ([\d.]+)% of tested persons collected their results)", hiv_tests, "9."},
+         R"(and ([\d.]+)%(?: \(figure to validate\))? of tested persons collected their results)", hiv_tests, "9."},
         {"9.", "Blood donors tested for HIV", sentence(R"(Of ([\d,]+) donors tested for HIV)"), "19.",
          "printed where some donor was tested"},
         {"9.", "HIV-positive women delivered in the facility",
@@ -412,7 +412,10 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
         const corvane::base::Regex words(u.words, corvane::base::Regex::IGNORECASE);
         for (const auto& [district, report] : own)
             for (const std::string& line : u.in.empty() ? report : section_of(report, u.in))
-                if (!line.starts_with("#") && !line.starts_with("![") && words.search(line))
+                // A note to validate names facilities' counts, not a figure
+                // of the district.
+                if (!line.starts_with("#") && !line.starts_with("![") && !line.starts_with("_Figure to validate") &&
+                    words.search(line))
                     ADD_FAILURE() << u.section << " " << u.heads.front() << " (listed without a counterpart, \"" << u.reason
                                   << "\"): " << district << "'s report prints a figure of it: " << line.substr(0, 300);
     }
@@ -446,7 +449,11 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
                 ASSERT_NE(lines, own.end()) << district;
                 const std::string& in = counterpart->in.empty() ? table.section : counterpart->in;
                 const Lines section = in == "*" ? lines->second : section_of(lines->second, in);
-                const std::optional<double> cell = number(row.at(k));
+                // A cell to validate is its figure, marked.
+                std::string text = row.at(k);
+                if (const std::size_t mark = text.find(" (figure to validate)"); mark != std::string::npos)
+                    text.erase(mark);
+                const std::optional<double> cell = number(text);
                 if (!counterpart->share.empty()) {
                     // The regional count over the district's base, to the
                     // digits the district prints.

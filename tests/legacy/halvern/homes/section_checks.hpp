@@ -115,3 +115,13 @@ void check_chart_labels(const Document& d);
 // its district ("District Cresswold, CMA Calaba (189 of 81)").
 void check_declarations_over_births(const Document& d);
 
+// Every pair of the report's table of parts that cannot exceed their whole,
+// counted again from the document's data tree (its month files of 2026Q1,
+// by the check's own lines, the pair's lines picked by the table): a
+// district's report names each of its facilities past a pair's whole to
+// validate and ranks no delivery figure on one; the regional report marks
+// the row of each district that counts one (deliveries assisted, cases
+// tested, births declared), names the facility and ranks no district first
+// on its declarations; and no document grades good a figure to validate.
+void check_pairs_within_wholes(const Document& d);
+

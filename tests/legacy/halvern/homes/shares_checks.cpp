@@ -16,11 +16,13 @@
 #include "base/regex.hpp"
 #include "legacy/halvern/homes/region_documents.hpp"
 #include "legacy/halvern/homes/section_checks.hpp"
+#include "legacy/halvern/toolkit/part_whole.hpp"
 #include "plot/png.hpp"
 
 namespace {
 
 namespace fs = std::filesystem;
+namespace report_pairs = corvane::legacy::halvern::report;
 using corvane::base::Regex;
 using Lines = std::vector<std::string>;
 
@@ -368,4 +370,152 @@ void check_declarations_over_births(const Document& d) {
             EXPECT_TRUE(words(fr).mark.search(l)) << "4. the district's share of births declared, unmarked: " << l;
         }
     EXPECT_EQ(stated, 1u) << "4. the district's share of births declared is not stated once";
+}
+
+namespace {
+
+// A facility past the whole of a declared pair, as the test counts it from
+// the tree's month files.
+struct PastWhole {
+    std::string pair, name;
+    double part = 0, whole = 0;
+};
+
+// District file name -> the facilities past the whole of each declared pair
+// of the report's table, counted from the quarter's month files one value
+// per DHIS2 key, the pair's lines picked by the table's own predicates. A
+// facility counts only where no reading could keep its part within its
+// whole: its part's largest single element above every element of its
+// whole added (a whole it sent no line of reads 0, unless the pair needs
+// one sent). Counted once per tree.
+const std::map<std::string, std::vector<PastWhole>>& pairs_past_their_whole(const fs::path& tree) {
+    static std::map<fs::path, std::map<std::string, std::vector<PastWhole>>> counted;
+    if (const auto at = counted.find(tree); at != counted.end()) return at->second;
+    std::map<std::string, std::string> unit_names;  // org unit id -> name
+    for (const auto& unit : nlohmann::json::parse(corvane::base::read_file(tree / "_metadata" / "orgunit_tree_LM.json")))
+        unit_names[unit.at("id").get<std::string>()] = unit.at("name").get<std::string>();
+    const corvane::testing::region::Values values =
+        corvane::testing::region::month_values(tree, corvane::testing::region::Q1_2026);
+    std::set<std::string> districts;
+    for (const auto& [element, by_district] : values)
+        for (const auto& [district, units] : by_district) districts.insert(district);
+    std::map<std::string, std::vector<PastWhole>>& out = counted[tree];
+    for (const report_pairs::DeclaredPair& pair : report_pairs::declared_pairs())
+        for (const std::string& district : districts) {
+            // Per org unit: the largest element's sum and all elements' sum.
+            const auto side = [&](bool (*line)(std::string_view)) {
+                std::map<std::string, std::pair<double, double>> by_unit;
+                for (const auto& [element, by_district] : values) {
+                    const auto at = by_district.find(district);
+                    if (!line(element) || at == by_district.end()) continue;
+                    std::map<std::string, double> units;
+                    for (const auto& [key, v] : at->second) units[key.first] += v;
+                    for (const auto& [unit, v] : units) {
+                        auto& held = by_unit[unit];
+                        held.first = std::max(held.first, v);
+                        held.second += v;
+                    }
+                }
+                return by_unit;
+            };
+            const auto parts = side(pair.part_line), wholes = side(pair.whole_line);
+            for (const auto& [unit, part] : parts) {
+                const auto w = wholes.find(unit);
+                if (w == wholes.end() && pair.whole_sent) continue;
+                const double whole = w == wholes.end() ? 0 : w->second.second;
+                if (part.first > 0 && part.first > whole)
+                    out[district].push_back({std::string(pair.id), unit_names[unit], part.first, whole});
+            }
+        }
+    return out;
+}
+
+bool is_pair_of(const PastWhole& p, std::initializer_list<std::string_view> ids) {
+    return std::find(ids.begin(), ids.end(), p.pair) != ids.end();
+}
+
+}  // namespace
+
+void check_pairs_within_wholes(const Document& d) {
+    const Lines& lines = d.lines;
+    const bool fr = d.fr;
+    const auto& past = pairs_past_their_whole(d.tree);
+    // The region's months hold such facilities (Harron in Ash Vale).
+    ASSERT_FALSE(past.empty()) << "the months' files hold no facility past the whole of a declared pair";
+    // Nowhere is a figure to validate graded good: no green cell, no
+    // sentence praising it.
+    for (const std::string& line : lines) {
+        if (line.starts_with("![") || line.starts_with("#")) continue;
+        if (line.starts_with("| ")) {
+            for (const std::string& cell : corvane::testing::region::cells(line))
+                if (words(fr).mark.search(cell))
+                    EXPECT_FALSE(cell.starts_with("{{G}}") || cell.starts_with("{{B}}"))
+                        << "a figure to validate graded good: " << line.substr(0, 240);
+            continue;
+        }
+        for (std::size_t start = 0; start < line.size();) {
+            std::size_t end = line.find(". ", start);
+            if (end == std::string::npos) end = line.size();
+            const std::string sentence = line.substr(start, end - start);
+            if (words(fr).mark.search(sentence) && !sentence.starts_with("_"))
+                EXPECT_FALSE(words(fr).praise.search(sentence) ||
+                             sentence.find(fr ? "conformément à la politique" : "in line with") != std::string::npos)
+                    << "a figure to validate judged good: " << sentence.substr(0, 240);
+            start = end + 2;
+        }
+    }
+    if (d.regional()) {
+        // A district's row whose own figures hold a facility past the whole
+        // of a pair its section's columns show: the row's cell is marked,
+        // the facility named within its district, and the district ranked
+        // on no side of the section's lead.
+        const std::map<std::string_view, std::string> shown = {
+            {"assisted_deliveries", "4."}, {"test_before_treat", "8."}, {"birth_declarations", "13."}};
+        const auto tables = corvane::testing::region::league_tables(lines);
+        for (const auto& [file, facilities] : past) {
+            std::string district = file;
+            std::replace(district.begin(), district.end(), '_', ' ');
+            for (const PastWhole& p : facilities) {
+                const auto section = shown.find(p.pair);
+                if (section == shown.end()) continue;
+                const Lines body = section_body(lines, section->second);
+                EXPECT_TRUE(named_to_validate(body, p.name, fr))
+                    << section->second << " a district's figure counting a facility past the whole of " << p.pair
+                    << ", not named to validate: " << district << ", " << p.name << " (" << p.part << " of "
+                    << p.whole << ")";
+                for (const auto& table : tables) {
+                    if (table.section != section->second) continue;
+                    const auto row = table.rows.find(district);
+                    if (row == table.rows.end()) continue;
+                    EXPECT_TRUE(std::any_of(row->second.begin() + 1, row->second.end(),
+                                            [&](const std::string& c) { return words(fr).mark.search(c).has_value(); }))
+                        << section->second << " the row of " << district << " counts " << p.name << " past the whole of "
+                        << p.pair << ", unmarked";
+                }
+                // Ranked on the section's lead only where the lead is the
+                // pair's part (the birth declarations).
+                if (p.pair == "birth_declarations")
+                    for (const std::string& l : body)
+                        EXPECT_EQ(l.find("**" + district + "** " + (fr ? "est en tête" : "led the region")),
+                                  std::string::npos)
+                            << section->second << " a district ranked first on a figure to validate: " << district;
+            }
+        }
+        return;
+    }
+    const auto at = past.find(d.file);
+    if (at == past.end()) return;
+    const Lines deliveries = section_body(lines, "4.");
+    for (const PastWhole& p : at->second) {
+        // Named to validate with its figures wherever the report counts
+        // it: the note of the section that prints the pair.
+        EXPECT_TRUE(named_to_validate(lines, p.name, fr))
+            << "a facility past the whole of " << p.pair << ", not named to validate: " << p.name << " (" << p.part
+            << " of " << p.whole << ")";
+        // The deliveries' ranking leaves out a facility recording more of
+        // them than it delivered.
+        if (is_pair_of(p, {"assisted_deliveries", "amtsl", "stay48", "ebf_counselling"}) && !deliveries.empty())
+            EXPECT_EQ(deliveries.front().find(" " + p.name + " ("), std::string::npos)
+                << "4. the deliveries ranked on a facility past their whole: " << p.name;
+    }
 }

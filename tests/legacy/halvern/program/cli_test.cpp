@@ -99,6 +99,23 @@ TEST_F(HalvernCommandLine, NoArgumentIsAnErrorAndCreatesNothing) {
     EXPECT_TRUE(fs::is_empty(home()));
 }
 
+TEST_F(HalvernCommandLine, HelpPrintsTheUsageAndWritesNothing) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--help"}, {"-h"}, {"--help", "Dunor", "202601"}, {"-h", "fr"}}) {
+        SCOPED_TRACE(args[0] + " +" + std::to_string(args.size() - 1));
+        const auto r = run_args(args);
+        EXPECT_EQ(r.status, 0) << r.errors;
+        EXPECT_EQ(r.errors, "");
+        EXPECT_TRUE(r.output.starts_with("Usage: halvern DATA_HOME")) << r.output;
+        for (const char* word : {"SCOPE", "PERIOD", "LANG", "REGION", "YYYYQn", "reports", "fetch script"})
+            EXPECT_NE(r.output.find(word), std::string::npos) << word;
+        EXPECT_EQ(r.output.find("DATA NEEDED"), std::string::npos);
+        // No data tree in the user's home, no folder named after the
+        // option in the working folder (the home here).
+        EXPECT_TRUE(fs::is_empty(home()));
+    }
+}
+
 TEST_F(HalvernCommandLine, OnlyADataHomeSetsUpThenAsksTheThreeQuestions) {
     // Standard input is empty: every answer is the default one.
     for (const std::vector<std::string>& words : {std::vector<std::string>{}, {"fr"}, {"EN"}}) {

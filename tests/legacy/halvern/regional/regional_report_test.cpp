@@ -1027,22 +1027,29 @@ TEST_F(RegionalReport, ADistrictsPartLargerThanItsWholeIsAFigureToValidateInItsR
                                          {conf, "default", {{"Kelba", 20}}}};
     const std::vector<OverItsWhole> cases = {
         {"confirmed over tested", "en", "## 8. MALARIA",
-         {{susp, "default", {{"Abusa", 10}, {"Borlo", 2}}},
+         {{susp, "default", {{"Abusa", 10}, {"Borlo", 5}}},
           {tested, "default", {{"Abusa", 5}, {"Borlo", 3}}},
           {conf, "default", {{"Abusa", 5000}, {"Borlo", 4}}}},
          ash_malaria,
          {region_entry(susp, {{dunor, 12}, {ash, 40}}), region_entry(tested, {{dunor, 8}, {ash, 30}}),
           region_entry(conf, {{dunor, 5004}, {ash, 20}})},
          {"_Figure to validate: more malaria cases confirmed than suspected cases tested: District Dunor (5,004 of "
-          "8). Check the recording with the facilities before publication._"}},
+          "8). Check the recording with the facilities before publication._",
+          // The facilities the district's figure counts, named within it.
+          "_Figure to validate: more malaria cases confirmed than suspected cases tested, which the districts' figures "
+          "count: Dunor, Abusa (5,000 of 5), Dunor, Borlo (4 of 3). Check the recording with the facilities before "
+          "publication._"}},
         {"confirmed over tested, in French", "fr", "## 8. PALUDISME",
-         {{tested, "default", {{"Abusa", 5}, {"Borlo", 3}}}, {conf, "default", {{"Abusa", 5000}, {"Borlo", 4}}}},
+         {{susp, "default", {{"Abusa", 10}, {"Borlo", 5}}}, {tested, "default", {{"Abusa", 5}, {"Borlo", 3}}}, {conf, "default", {{"Abusa", 5000}, {"Borlo", 4}}}},
          ash_malaria,
          {region_entry(tested, {{dunor, 8}, {ash, 30}}), region_entry(conf, {{dunor, 5004}, {ash, 20}})},
          {"_Chiffre à valider : plus de cas de paludisme confirmés que de cas suspects testés : District Dunor (" +
-          t::nb("5_004") + " sur 8). Vérifier l'enregistrement auprès des formations sanitaires avant publication._"}},
+          t::nb("5_004") + " sur 8). Vérifier l'enregistrement auprès des formations sanitaires avant publication._",
+          "_Chiffre à valider : plus de cas de paludisme confirmés que de cas suspects testés, que les chiffres des "
+          "districts comptent : Dunor, Abusa (" + t::nb("5_000") + " sur 5), Dunor, Borlo (4 sur 3). Vérifier "
+          "l'enregistrement auprès des formations sanitaires avant publication._"}},
         {"confirmed within tested", "en", "## 8. MALARIA",
-         {{tested, "default", {{"Abusa", 5}, {"Borlo", 3}}}, {conf, "default", {{"Abusa", 5}, {"Borlo", 3}}}},
+         {{susp, "default", {{"Abusa", 10}, {"Borlo", 5}}}, {tested, "default", {{"Abusa", 5}, {"Borlo", 3}}}, {conf, "default", {{"Abusa", 5}, {"Borlo", 3}}}},
          ash_malaria,
          {region_entry(tested, {{dunor, 8}, {ash, 30}}), region_entry(conf, {{dunor, 8}, {ash, 20}})},
          {}},
@@ -1056,7 +1063,7 @@ TEST_F(RegionalReport, ADistrictsPartLargerThanItsWholeIsAFigureToValidateInItsR
         // which the figure leaves out (the other form has no value): named
         // from the district's own document, as its report's note names it.
         {"a facility's confirmed cases below zero", "en", "## 8. MALARIA",
-         {{susp, "default", {{"Abusa", 10}, {"Borlo", 2}}},
+         {{susp, "default", {{"Abusa", 10}, {"Borlo", 5}}},
           {tested, "default", {{"Abusa", 5}, {"Borlo", 3}}},
           {conf, "default", {{"Abusa", -500}, {"Borlo", 2}}}},
          ash_malaria,
@@ -1066,7 +1073,7 @@ TEST_F(RegionalReport, ADistrictsPartLargerThanItsWholeIsAFigureToValidateInItsR
           "avec test positif (District Dunor, Abusa: -500). Check the recording with the facilities "
           "before publication._"}},
         {"a facility's confirmed cases below zero, in French", "fr", "## 8. PALUDISME",
-         {{tested, "default", {{"Abusa", 5}, {"Borlo", 3}}}, {conf, "default", {{"Abusa", -500}, {"Borlo", 2}}}},
+         {{susp, "default", {{"Abusa", 10}, {"Borlo", 5}}}, {tested, "default", {{"Abusa", 5}, {"Borlo", 3}}}, {conf, "default", {{"Abusa", -500}, {"Borlo", 2}}}},
          ash_malaria,
          {region_entry(tested, {{dunor, 8}, {ash, 30}}), region_entry(conf, {{dunor, -498}, {ash, 20}})},
          {"_Chiffre à valider : effectifs inférieurs à zéro, ce qu'aucun effectif ne peut être : Nombre de cas de "
@@ -1108,4 +1115,27 @@ TEST_F(RegionalReport, ADistrictsPartLargerThanItsWholeIsAFigureToValidateInItsR
         const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
         EXPECT_EQ(section_notes(lines, c.heading), c.notes);
     }
+}
+
+TEST_F(RegionalTables, ACellToValidateIsMarkedWithItsTotalAndRankedOnNoSide) {
+    // District B's own figures hold a facility past the whole of the
+    // assisted deliveries: its cell and the column's total are marked, and
+    // the paragraph ranks the districts left.
+    const std::string assisted = "RMA2026_5.8.3_2.Nombre d'accouchements assistés en FOSA";
+    Json list = Json::array();
+    list.push_back(district_entry(assisted, "default", 36,
+                                  {{"District A", 10}, {"District B", 20}, {"District C", 6}}));
+    const region::CellToValidate past = [](const std::string& district, const region::Key&) {
+        return district == "B";
+    };
+    const region::DistrictTable table = region::district_table(list, 8, {}, past);
+    ASSERT_EQ(table.lines.size(), 6u);
+    EXPECT_EQ(table.lines[2], "| A | 10 |");
+    EXPECT_EQ(table.lines[3], "| B | 20 (figure to validate) |");
+    EXPECT_EQ(table.lines[5], "| **REGION TOTAL** | **36** (figure to validate) |");
+    EXPECT_EQ(region::narrative(list, table.by_el, table.cols, nullptr, "Q1/2026", past),
+              "**Assisted deliveries in facility** totalled **36** (figure to validate) region-wide in Q1/2026, "
+              "reported by 3/21 districts. **A** led the region (10), while C recorded the least (6).");
+    // Without the predicate, as before.
+    EXPECT_EQ(region::district_table(list).lines[3], "| B | 20 |");
 }

@@ -799,7 +799,14 @@ TEST_F(HalvernMalariaSection, SharesThatCannotPassAHundredAreFiguresToValidateAb
         {"a facility's positivity above 100, in French", "fr", positivity, "_Chiffre à valider : ",
          "_Chiffre à valider : plus de tests positifs que de tests réalisés à CSI Alpha (" + nb("125_%") +
              "). Vérifier l'enregistrement auprès des formations sanitaires avant publication._"},
-        {"a facility's tested share and positivity above 100", "en", both, "_Figure to validate: ",
+        // The facility with more cases tested than received is named with
+        // its counts above the table, which names its positivity.
+        {"a facility's tested share and positivity above 100", "en", both,
+         "_Figure to validate: more suspected malaria",
+         "_Figure to validate: more suspected malaria cases tested than suspected cases received at CSI Alpha (60 "
+         "of 50), which the figures count" + check},
+        {"a facility's tested share and positivity above 100, the table's note", "en", both,
+         "_Figure to validate: more suspected cases",
          "_Figure to validate: more suspected cases tested than received at CSI Alpha (120%); more positive tests "
          "than tests done at CSI Alpha (125%)" + check},
     };
@@ -809,4 +816,54 @@ TEST_F(HalvernMalariaSection, SharesThatCannotPassAHundredAreFiguresToValidateAb
         EXPECT_EQ(starting(run(c.rows, Json::object(), 1, "202601"), c.prefix), c.line);
     }
     i18n::set_lang("en");
+}
+
+TEST_F(HalvernMalariaSection, TestBeforeTreatCountingAFacilityPastItsWholeIsNeitherGradedNorJudged) {
+    // A month's test-before-treat share: Beta records tests with no
+    // suspected case, Gamma more tests than suspected cases. The district's
+    // share, above 100 % or below the target alike, counts them: marked in
+    // the burden sentence, the case-management sentence, its bar and the
+    // indicator table, never graded or judged, and the facilities named
+    // with their counts.
+    struct Case {
+        const char* what;
+        std::vector<Json> rows;
+        std::string share;  // the share as printed
+        std::string named;  // the note's facilities
+    };
+    const Case cases[] = {
+        {"above 100, a facility with tests and no suspected case",
+         {row(SUSP_OLD, {{ALPHA, 100}}), row(TESTED_OLD, {{ALPHA, 90}, {BETA, 12}})}, "102.0%",
+         "CSI Beta (12 of 0)"},
+        {"below the target, a facility with more tests than suspected cases",
+         {row(SUSP_OLD, {{ALPHA, 100}, {GAMMA, 10}}), row(TESTED_OLD, {{ALPHA, 80}, {GAMMA, 12}})}, "83.6%",
+         "CS Gamma (12 of 10)"},
+    };
+    const std::vector<Json> perf = {row(ACT_OLD, {{ALPHA, 40}}), row(SIMPLE_OLD, {{ALPHA, 50}}),
+                                    row(SEVCONF_OLD, {{ALPHA, 10}}), row(SEVTREAT_OLD, {{ALPHA, 9}})};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Json> rows = c.rows;
+        rows.insert(rows.end(), perf.begin(), perf.end());
+        const report::Lines lines = run(rows, Json::object(), 1, "202605");
+        const std::string burden = starting(lines, "Health facilities of the district received");
+        EXPECT_NE(burden.find("(" + c.share + " (figure to validate)) were tested"), std::string::npos) << burden;
+        const std::string testing = starting(lines, "Testing covered");
+        EXPECT_TRUE(testing.starts_with("Testing covered **" + c.share + "** (figure to validate) of suspected cases. "))
+            << testing;
+        EXPECT_EQ(testing.find("test-before-treat policy"), std::string::npos);
+        EXPECT_EQ(testing.find("below the 95% target"), std::string::npos);
+        EXPECT_EQ(starting(lines, "| Test-before-treat compliance |"),
+                  "| Test-before-treat compliance | " + c.share + " (figure to validate) | ≥95% |");
+        EXPECT_EQ(starting(lines, "| Suspected cases tested |").find("{{"), std::string::npos);
+        EXPECT_NE(starting(lines, "![Figure").find(" — figure to validate: Suspected tested]"), std::string::npos);
+        const std::string note = starting(lines, "_Figure to validate: more suspected malaria cases tested");
+        EXPECT_NE(note.find(c.named), std::string::npos) << note;
+    }
+    // Within its whole everywhere: graded and judged as before.
+    const report::Lines lines =
+        run({row(SUSP_OLD, {{ALPHA, 100}, {GAMMA, 10}}), row(TESTED_OLD, {{ALPHA, 100}, {GAMMA, 10}})},
+            Json::object(), 1, "202605");
+    EXPECT_EQ(starting(lines, "| Test-before-treat compliance |"), "| Test-before-treat compliance | {{G}}100.0% | ≥95% |");
+    EXPECT_EQ(starting(lines, "_Figure to validate: more suspected malaria"), "");
 }

@@ -545,10 +545,17 @@ TEST_F(HalvernDeliveries, MaternalDeathsAndTheirPlace) {
          "**667 per 100,000 live births** — every case must be audited.",
          "**2** décès maternels sont survenus (dans plusieurs formations), soit un ratio de mortalité maternelle "
          "intra-hospitalier de **667 pour 100 000 naissances vivantes** — chaque cas doit être audité."},
-        {{deliv},
+        // A recorded 0 is none recorded; a line no facility sent is not
+        // known.
+        {{deliv, row(MATD, {{ALPHA, 0}})},
          "No in-facility maternal death was recorded — to be confirmed against community death audits.",
          "Aucun décès maternel intra-hospitalier n'a été enregistré — à confirmer par les audits de décès "
          "communautaires."},
+        {{deliv},
+         "Maternal deaths are not known for P: no facility's export holds the line of maternal deaths recorded in "
+         "the facility, which is missing, not zero.",
+         "Les décès maternels ne sont pas connus pour P : aucun export de formation ne porte la ligne des décès "
+         "maternels enregistrés dans la formation, qui manque (elle n'est pas nulle)."},
     };
     for (const Case& c : cases)
         for (const std::string lang : {"en", "fr"}) {
@@ -593,12 +600,19 @@ TEST_F(HalvernDeliveries, StillbirthsAndEarlyNeonatalDeathsGiveThePerinatalRate)
 TEST_F(HalvernDeliveries, StillbirthsCaesareansAndRegistration) {
     const Json deliv = row(DELIV, {{ALPHA, 500}, {BETA, 500}});
     const Json liveb = row(LIVEB, {{ALPHA, 1000}});
-    auto lines = run({deliv, liveb, row(STILLB, {{ALPHA, 4}})});
+    // The early neonatal deaths recorded as 0 count; a line no facility
+    // sent is missing, and no rate is made of it.
+    auto lines = run({deliv, liveb, row(STILLB, {{ALPHA, 4}}), row(NEOD, {{BETA, 0}})});
     EXPECT_TRUE(
         lines[0].ends_with(" The district recorded 4 stillbirths and 0 early neonatal deaths (first 24h), "
                            "i.e. a perinatal mortality of **4.0 per 1,000 births** (live births and stillbirths)."))
         << lines[0];
-    lines = run({deliv, liveb});
+    lines = run({deliv, liveb, row(STILLB, {{ALPHA, 4}})});
+    EXPECT_TRUE(lines[0].ends_with(" The district recorded 4 stillbirths; no facility's export holds the line of early "
+                                   "neonatal deaths (first 24h), which is missing, not zero, so no perinatal mortality "
+                                   "is given."))
+        << lines[0];
+    lines = run({deliv, liveb, row(MATD, {{ALPHA, 0}})});
     EXPECT_TRUE(lines[0].ends_with("community death audits.")) << lines[0];
 
     lines = run({deliv, liveb, row(CSEC, {{BETA, 40}, {ALPHA, 40}}), row(CIV, {{ALPHA, 796}})});
@@ -665,7 +679,47 @@ TEST_F(HalvernDeliveries, FreshAndMaceratedStillbirthsAdd) {
     const Json liveb = row(LIVEB, {{ALPHA, 1000}});
     // Gamma still fills the older total line (3) and the newer ones (1 + 1).
     const auto lines = run({deliv, liveb, row(fresh, {{ALPHA, 6}, {BETA, 5}, {GAMMA, 1}}),
-                            row(macerated, {{ALPHA, 6}, {BETA, 5}, {GAMMA, 1}}), row(total, {{GAMMA, 3}})});
+                            row(macerated, {{ALPHA, 6}, {BETA, 5}, {GAMMA, 1}}), row(total, {{GAMMA, 3}}),
+                            row(NEOD, {{ALPHA, 0}})});
     EXPECT_NE(lines[0].find(" The district recorded 25 stillbirths and 0 early neonatal deaths"), std::string::npos)
         << lines[0];
+}
+
+TEST_F(HalvernDeliveries, AFacilityRecordingMoreAssistedDeliveriesThanDeliveriesIsRankedOnNeither) {
+    // Gamma records 11 assisted deliveries and 9 with AMTSL for 6 deliveries:
+    // it is neither the highest nor the lowest, and the note under the
+    // paragraph names it with its counts for each pair.
+    const std::string assisted = "RMA2026_5.8.3_2.Nombre d'accouchements assistés en FOSA";
+    const std::string amtsl = "RMA2026_5.8.3_4.Nombre d'accouchements avec GATPA";
+    const Json deliv = row(DELIV, {{ALPHA, 150}, {BETA, 50}, {GAMMA, 6}, {DELTA, 20}});
+    struct Case {
+        const char* lang;
+        const char* lowest;
+        const char* note;
+    };
+    const Case cases[] = {
+        {"en", ", and the lowest in CMA Delta (20).",
+         "_Figure to validate: more assisted deliveries than deliveries conducted at CS Gamma (11 of 6), which the "
+         "figures count; more deliveries with active management of the third stage than deliveries conducted at CS "
+         "Gamma (9 of 6), which the figures count. Check the recording with the facilities before publication._"},
+        {"fr", ", et le plus faible à CMA Delta (20).",
+         "_Chiffre à valider : plus d'accouchements assistés que d'accouchements réalisés à CS Gamma (11 sur 6), que "
+         "les chiffres comptent ; plus d'accouchements avec GATPA que d'accouchements réalisés à CS Gamma (9 sur 6), "
+         "que les chiffres comptent. Vérifier l'enregistrement auprès des formations sanitaires avant publication._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines =
+            run({deliv, row(MATD, {{ALPHA, 0}}), row(assisted, {{ALPHA, 140}, {BETA, 50}, {GAMMA, 11}, {DELTA, 20}}),
+                 row(amtsl, {{ALPHA, 100}, {GAMMA, 9}})});
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_NE(lines[0].find(c.lowest), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[0].find("Gamma"), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[2], c.note);
+    }
+    i18n::set_lang("en");
+    // Within its whole: ranked as any other.
+    const auto lines = run({deliv, row(MATD, {{ALPHA, 0}}), row(assisted, {{GAMMA, 6}})});
+    EXPECT_NE(lines[0].find(", and the lowest in CS Gamma (6)."), std::string::npos) << lines[0];
 }

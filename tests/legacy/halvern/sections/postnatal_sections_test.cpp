@@ -77,6 +77,7 @@ TEST_F(HalvernRhSections, MotherSentencesAtTheirBounds) {
         std::string paragraph;
         std::string note = "";  // under the figure, for a share above 100 %
         std::string marked = "";  // what the caption names to validate
+        std::string past = "";    // the note naming the facilities past the deliveries
     };
     const std::string none =
         " Post-partum Vitamin A and iron/folic-acid supplementation are not reported in the routine export for this "
@@ -97,7 +98,9 @@ TEST_F(HalvernRhSections, MotherSentencesAtTheirBounds) {
              none,
          "_Figure to validate: shares above 100% of the facility deliveries: 48h stay after delivery (130%). Check "
          "the recording with the facilities before publication._",
-         " \u2014 figure to validate: 48h stay after delivery"},
+         " \u2014 figure to validate: 48h stay after delivery",
+         "_Figure to validate: more women who stayed 48 hours after delivery than deliveries conducted at CSI Alpha "
+         "(130 of 100), which the figures count. Check the recording with the facilities before publication._"},
         {{row(PNC, {{ALPHA, 80}})},
          "**80%** of women who delivered in facility received a post-natal consultation (day 6–10)." + none},
         {{row(PNC, {{ALPHA, 79.9}})},
@@ -113,11 +116,12 @@ TEST_F(HalvernRhSections, MotherSentencesAtTheirBounds) {
         std::vector<Json> rows = {DELIV_100};
         rows.insert(rows.end(), c.rows.begin(), c.rows.end());
         const auto lines = mother(rows);
-        ASSERT_EQ(lines.size(), c.note.empty() ? 2u : 4u);
+        ASSERT_EQ(lines.size(), (c.note.empty() ? 2u : 4u) + (c.past.empty() ? 0u : 2u));
         EXPECT_EQ(lines[0], c.paragraph);
         EXPECT_EQ(lines[1], "![Figure 1: Performance of district post-natal care of the mother (% of facility deliveries)" +
                                 c.marked + "](figures/District_Dunor_202601/fig01.png)");
         if (!c.note.empty()) EXPECT_EQ(lines[3], c.note);
+        if (!c.past.empty()) EXPECT_EQ(lines[5], c.past);
         EXPECT_EQ(figures, 1);
     }
     i18n::set_lang("fr");

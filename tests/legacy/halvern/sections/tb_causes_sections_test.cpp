@@ -371,8 +371,9 @@ TEST_F(HalvernTbCauses, PartsLargerThanTheirWholeCarryTheNote) {
          "recording with the facilities before publication._"},
         {"more tested than treated, more on cotrimoxazole than positive", {{HIVTEST, 31}, {CPT, 7}},
          "_Figure to validate: more TB patients tested for HIV (31) than TB patients on treatment (30); more "
-         "HIV-positive TB patients on cotrimoxazole (7) than HIV-positive TB patients (6). Check the recording with "
-         "the facilities before publication._"},
+         "HIV-positive TB patients on cotrimoxazole (7) than HIV-positive TB patients (6); more TB patients tested "
+         "for HIV than TB patients on treatment at CSI Alpha (21 of 20), which the figures count. Check the "
+         "recording with the facilities before publication._"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -882,4 +883,35 @@ TEST_F(HalvernTbCauses, EachCohortLineIsJudgedOnItsOwnAndNoLineFillsAnothersGap)
         for (const std::string& text : c.absent) EXPECT_FALSE(holds(lines, text)) << text << "\n" << text_of(lines);
     }
     i18n::set_lang("en");
+}
+
+TEST_F(HalvernTbCauses, DeathsAttributedPastTheDeathsRecordedAreToValidate) {
+    // Alpha gives 5 deaths a cause and records 3; the district's 7 deaths
+    // attributed equal its 7 recorded, yet count Alpha: marked, and Alpha
+    // named with its counts. Within every facility's deaths: plain.
+    struct Case {
+        const char* what;
+        double alpha_recorded;
+        std::string total;  // as the sentence prints it
+        std::string note;   // "" for none
+    };
+    const Case cases[] = {
+        {"a facility past its deaths recorded", 3, "**7** (figure to validate) deaths",
+         "_Figure to validate: more deaths attributed to a cause than deaths recorded at CSI Alpha (5 of 3), which the "
+         "figures count. Check the recording with the facilities before publication._"},
+        {"the sums alone", 1, "**7** (figure to validate) deaths", "CSI Alpha (5 of 1)"},
+        {"within", 5, "**7** deaths", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        report::Figures figs("District_Dunor", "2026Q1");
+        const Json doc = document("District Dunor", {row(cause("Deces", 1, "Paludisme"), {{ALPHA, 5}}),
+                                                     row(cause("Deces", 2, "Maladies hypertensives"), {{BETA, 2}}),
+                                                     row(DEATHS_NEW, {{ALPHA, c.alpha_recorded}, {BETA, 4}})});
+        const auto lines = report::causes_section(doc, "Deces", "death", figs, "Q1 2026");
+        EXPECT_NE(lines[0].find("A total of " + c.total + " were attributed to identified causes"), std::string::npos)
+            << lines[0];
+        EXPECT_EQ(holds(lines, "_Figure to validate: more deaths attributed"), !c.note.empty());
+        if (!c.note.empty()) EXPECT_TRUE(holds(lines, c.note));
+    }
 }

@@ -1,0 +1,82 @@
+#pragma once
+// The pairs of figures whose part cannot exceed its whole, declared in one
+// table: the tests of the cases received, the deliveries assisted of the
+// deliveries, the declarations of the live births, the deaths given a cause
+// of the deaths recorded... Every section, table, chart, ranking and
+// recommendation that divides or compares such a pair, and every regional
+// column of its lines, asks this table whether the figure it prints is past
+// its whole, or counts a facility that is: such a figure is printed as
+// computed, marked "(figure to validate)", the facilities are named in the
+// note under it, and no grade, ranking or recommendation is drawn from it.
+//
+//   const DeclaredPair& tbt = declared_pair("test_before_treat");
+//   const PairOver over = pair_over(tbt, tested_fac, suspected_fac);
+//   Checked share = pair_checked(checked_share(tested, suspected), over);
+//   notes.push_back(pair_note(tbt, over));
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "legacy/halvern/toolkit/report_tools.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+struct DeclaredPair {
+    std::string_view id;
+    // The part and the whole as a note names them ("suspected malaria cases
+    // tested", "suspected cases received").
+    std::string_view part_en, part_fr, whole_en, whole_fr;
+    // Per facility, as the sections count them.
+    FacilityMap (*part)(const Entries&);
+    FacilityMap (*whole)(const Entries&);
+    // The DHIS2 lines each side is counted from: a regional column of such
+    // a line, or a district figure counted from one, shows the pair.
+    bool (*part_line)(std::string_view element);
+    bool (*whole_line)(std::string_view element);
+    // Where the reports print the pair (for the reader of this table).
+    std::string_view used_in;
+    // A facility that sent no line of the whole exceeds nothing (its form
+    // is missing); otherwise a part with no whole is past it.
+    bool whole_sent = false;
+};
+
+// Every declared pair, in the order of the report's sections.
+std::span<const DeclaredPair> declared_pairs();
+// The pair of that id; base::ValueError for an id the table does not hold.
+const DeclaredPair& declared_pair(std::string_view id);
+
+// Where a pair is past its whole: the sums of its facilities (the district,
+// or a district's row), and each facility whose part exceeds its whole.
+struct PairOver {
+    bool total_over = false;
+    std::vector<std::string> facilities;  // in the order of the part's map
+    std::string listed;                   // "Dorron IHC (43 of 0), Wilde (16 of 12)"
+    double part_sum = 0, whole_sum = 0;
+    bool any() const { return total_over || !facilities.empty(); }
+};
+// Nothing is past a whole no facility sent a line of (`whole` empty: the
+// line is missing, not zero).
+// Over the maps a section counted (`within`: the district the facilities
+// lie in, which `listed` then names before each).
+PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const FacilityMap& whole,
+                   std::string_view within = {});
+// Over a document's entries, each side counted by the pair's functions.
+PairOver pair_over(const DeclaredPair& pair, const Entries& indicators, std::string_view within = {});
+
+// What a note says of it: "more suspected malaria cases tested than
+// suspected cases received at Dorron IHC (43 of 0), which the figures
+// count", or of the sums alone "more … than … in the figures' sums (3,301
+// of 3,252)"; empty when the pair is not past its whole.
+std::string pair_reason(const DeclaredPair& pair, const PairOver& over);
+// The note to validate of pair_reason; empty when that is.
+std::string pair_note(const DeclaredPair& pair, const PairOver& over);
+// A figure of the pair (a share, a count, a rate) that counts what is past
+// its whole: to validate.
+Checked pair_checked(Checked figure, const PairOver& over);
+
+// The declared pairs one element belongs to, as part or whole.
+std::vector<const DeclaredPair*> pairs_of_line(std::string_view element);
+
+}  // namespace corvane::legacy::halvern::report
