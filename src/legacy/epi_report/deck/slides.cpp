@@ -98,10 +98,7 @@ void _hpv_slide(Deck& deck, const Context& ctx) {
     const ref::HpvGrid grid = ref::hpv_grid(_districts(ctx), grid_of.value_of, grid_of.target_of, ctx.month_count(),
                                             is_regional(ctx) ? nullptr : &district);
     deck.paged_table(T("HPV Vaccination", "Vaccination HPV"), grid.headers, grid.rows,
-               {.note = T("Target: CIS 10-14 adolescent female band, the nearest equivalent carried; no source holds "
-                          "a male band, so boys use the same.",
-                          "Cible : tranche CIS des adolescentes de 10 \u00e0 14 ans ; aucune tranche masculine n'existe, "
-                          "les gar\u00e7ons reprennent la m\u00eame."),
+               {.note = ref::hpv_population_note(ctx, grid),
                 .source = _src_both(ctx)});
 }
 

@@ -30,8 +30,8 @@ constexpr std::array<ContextTarget, 5> CONTEXT_TARGETS{{
     {"Pregnant women", "Femmes enceintes", "pregnant_women"},
     {"Live births", "Naissances vivantes", "live_births"},
     {"Surviving children 0-11 months", "Enfants survivants 0-11 mois", "surviving_infants"},
-    {"HPV girls, CIS 10-14", "Filles HPV, CIS 10-14", "girls_9y"},
-    {"HPV boys, CIS 10-14", "Gar\u00e7ons HPV, CIS 10-14", "boys_9y"},
+    {"HPV girls aged 9, CIS", "Filles HPV de 9 ans, CIS", "girls_9y"},
+    {"HPV boys aged 9, CIS", "Gar\u00e7ons HPV de 9 ans, CIS", "boys_9y"},
 }};
 
 // The items of the context that only the microplan and the planning
@@ -182,7 +182,9 @@ void _context(Deck& deck, const Context& ctx, std::string_view source) {
         const ContextTarget& row = CONTEXT_TARGETS[r];
         const Value total = context_target(ctx, row.field);
         // Each figure rounded on its own, from the unrounded total.
-        deck._cell(cells[r + 1][0], T(row.en, row.fr), 10);
+        // The girls' row names the population its figure is.
+        const bool band = row.field == "girls_9y" && ref::hpv_girls_population(ctx) == ref::HpvGirls::band;
+        deck._cell(cells[r + 1][0], band ? T("HPV girls, CIS 10-14", "Filles HPV, CIS 10-14") : T(row.en, row.fr), 10);
         deck._cell(cells[r + 1][1], total ? formatting::num(*total * FIXED_SHARE, 0) : formatting::dash(), 10);
         deck._cell(cells[r + 1][2], total ? formatting::num(*total * (1 - FIXED_SHARE), 0) : formatting::dash(), 10);
         deck._cell(cells[r + 1][3], formatting::num(total, 0), 10);

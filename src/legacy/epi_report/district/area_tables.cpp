@@ -196,24 +196,20 @@ Lines hpv(const report_context::Context& ctx) {
                             girls + " filles et " + boys +
                                 " gar\u00e7ons ont \u00e9t\u00e9 vaccin\u00e9s contre le HPV en " + period + "."));
     }
+    const std::string population = grids::hpv_population_note(ctx, grid);
     detail::append(lines,
                    narrative::note(
-                       "Both targets are the CIS 10-14 adolescent female band, the nearest equivalent either source "
-                       "carries to a 10-13 cohort. " +
+                       population +
                            std::string(!grids::hpv_period_share_shown(ctx.month_count())
                                            ? ""
-                                           : "Coverage is against the share of that year which falls in the period, "
-                                             "the TARGET IN PERIOD column beside it. ") +
-                           "No source carries a male adolescent band, so the boys' column uses the same band.",
-                       "Les deux cibles correspondent \u00e0 la tranche CIS des adolescentes de 10 \u00e0 14 ans, "
-                       "l'\u00e9quivalent le plus proche d'une cohorte de 10 \u00e0 13 ans port\u00e9 par les sources. " +
+                                           : " Coverage is against the share of that year which falls in the period, "
+                                             "the TARGET IN PERIOD column beside it."),
+                       population +
                            std::string(!grids::hpv_period_share_shown(ctx.month_count())
                                            ? ""
-                                           : "La couverture est rapport\u00e9e \u00e0 la part de cette ann\u00e9e qui "
+                                           : " La couverture est rapport\u00e9e \u00e0 la part de cette ann\u00e9e qui "
                                              "tombe dans la p\u00e9riode, la colonne CIBLE SUR LA P\u00c9RIODE \u00e0 "
-                                             "c\u00f4t\u00e9. ") +
-                           "Aucune source ne comporte de tranche masculine adolescente : la colonne gar\u00e7ons "
-                           "reprend la m\u00eame tranche."));
+                                             "c\u00f4t\u00e9.")));
     detail::append(lines, narrative::dhis2_source(period));
     return lines;
 }

@@ -155,7 +155,9 @@ Lines background(const report_context::Context& ctx) {
                                     "expected pregnant women of the CIS population dataset. "
                                   : "Tetanus vaccination in pregnancy (4.1.8) is therefore reported as doses given, "
                                     "with no coverage. ") +
-                  (hpv_coverage ? "HPV vaccination (4.1.7) is measured against the CIS 10-14 adolescent girls' band."
+                  (hpv_coverage ? (epi_reference_tables::hpv_girls_population(ctx) == epi_reference_tables::HpvGirls::cohort
+                                     ? "HPV vaccination (4.1.7) is measured against the CIS population of girls aged 9."
+                                     : "HPV vaccination (4.1.7) is measured against the CIS 10-14 adolescent girls' band.")
                                 : "HPV vaccination (4.1.7) is reported as doses given, with no coverage."),
               "Le fichier du microplan ne comporte ni colonne \u00ab femmes enceintes \u00bb ni cohorte de "
               "neuf ans. " +
@@ -165,8 +167,11 @@ Lines background(const report_context::Context& ctx) {
                                     "population CIS. "
                                   : "La vaccination antit\u00e9tanique des femmes enceintes (4.1.8) est donc "
                                     "rapport\u00e9e en doses administr\u00e9es, sans couverture. ") +
-                  (hpv_coverage ? "La vaccination HPV (4.1.7) est rapport\u00e9e \u00e0 la tranche CIS des "
-                                  "adolescentes de 10 \u00e0 14 ans."
+                  (hpv_coverage ? (epi_reference_tables::hpv_girls_population(ctx) == epi_reference_tables::HpvGirls::cohort
+                                     ? "La vaccination HPV (4.1.7) est rapport\u00e9e \u00e0 la population CIS des "
+                                       "filles de 9 ans."
+                                     : "La vaccination HPV (4.1.7) est rapport\u00e9e \u00e0 la tranche CIS des "
+                                       "adolescentes de 10 \u00e0 14 ans.")
                                 : "La vaccination HPV (4.1.7) est rapport\u00e9e en doses administr\u00e9es, sans "
                                   "couverture.")));
         lines.emplace_back();

@@ -96,6 +96,8 @@ HpvGrid hpv_grid(const std::vector<std::string>& districts, const UnitAntigenVal
         if (!yearly_total) return std::string(formatting::NOT_IN_EXPORT);
         return formatting::coverage_cell_no_blue(doses, *period_share(yearly_total));
     };
+    grid.boys_target_held = boys_yearly_total.has_value();
+    grid.girls_target_held = girls_yearly_total.has_value();
     grid.rows.push_back(row_of({std::string(TOTAL_ROW), target_cell(boys_yearly_total), target_cell(girls_yearly_total),
                                 num(grid.boys_total), num(grid.girls_total)},
                                target_cell(period_share(boys_yearly_total)),
@@ -103,6 +105,56 @@ HpvGrid hpv_grid(const std::vector<std::string>& districts, const UnitAntigenVal
                                target_cell(period_share(girls_yearly_total)),
                                total_coverage(grid.girls_total, girls_yearly_total)));
     return grid;
+}
+
+namespace {
+
+// The denominators the HPV rows read: the run's own where they carry the
+// girls' figure, else the region's CIS extract.
+const targets::Targets* hpv_source(const report_context::Context& ctx) {
+    if (ctx.targets && ctx.targets->carries("girls_9y")) return ctx.targets;
+    return ctx.regional_cis();
+}
+
+}  // namespace
+
+HpvGirls hpv_girls_population(const report_context::Context& ctx) {
+    const targets::Targets* source = hpv_source(ctx);
+    if (!source || !source->carries("girls_9y")) return HpvGirls::none;
+    return source->girls_on_band ? HpvGirls::band : HpvGirls::cohort;
+}
+
+std::string hpv_population_note(const report_context::Context& ctx, const HpvGrid& grid) {
+    std::string girls;
+    const HpvGirls held = hpv_girls_population(ctx);
+    switch (!grid.girls_target_held ? HpvGirls::none : held == HpvGirls::band ? HpvGirls::band : HpvGirls::cohort) {
+        case HpvGirls::cohort:
+            girls = T("The girls' target is the CIS population of girls aged 9, the cohort the vaccine is given to.",
+                      "La cible des filles est la population CIS des filles de 9 ans, la cohorte \u00e0 laquelle le "
+                      "vaccin est administr\u00e9.");
+            break;
+        case HpvGirls::band:
+            girls = T("The girls' target is the CIS 10-14 adolescent female band: the population data hold no cohort "
+                      "of girls aged 9, and this band is the nearest equivalent they carry.",
+                      "La cible des filles est la tranche CIS des adolescentes de 10 \u00e0 14 ans : les donn\u00e9es "
+                      "de population ne comportent pas de cohorte des filles de 9 ans, et cette tranche en est "
+                      "l'\u00e9quivalent le plus proche.");
+            break;
+        case HpvGirls::none:
+            girls = T("No source carries a population of girls for HPV, so the girls' coverage has no denominator.",
+                      "Aucune source ne comporte de population des filles pour le HPV : la couverture filles n'a pas "
+                      "de d\u00e9nominateur.");
+            break;
+    }
+    const std::string boys =
+        grid.boys_target_held
+            ? T("The boys' target is the CIS population of boys aged 9.",
+                "La cible des gar\u00e7ons est la population CIS des gar\u00e7ons de 9 ans.")
+            : T("No source carries a cohort of boys aged 9, so the boys' coverage has no denominator; the girls' "
+                "population is not used for them.",
+                "Aucune source ne comporte de cohorte des gar\u00e7ons de 9 ans : la couverture gar\u00e7ons n'a pas "
+                "de d\u00e9nominateur ; la population des filles ne leur est pas appliqu\u00e9e.");
+    return girls + " " + boys;
 }
 
 Lines hpv(const report_context::Context& ctx, const std::vector<std::string>& districts,
@@ -123,16 +175,13 @@ Lines hpv(const report_context::Context& ctx, const std::vector<std::string>& di
     }
     append(lines,
            narrative::note(
-               "Both targets are the CIS 10-14 adolescent female band, the nearest equivalent either source carries to a "
-               "10-13 cohort. Coverage is against the share of that year which falls in the period" +
+               hpv_population_note(ctx, grid) + " Coverage is against the share of that year which falls in the period" +
                    std::string(!hpv_period_share_shown(ctx.month_count()) ? "" : ", the TARGET IN PERIOD column beside it") +
-                   ". No source carries a male adolescent band, so the boys' column uses the same band.",
-               "La cible des filles est la tranche des adolescentes de 10 \u00e0 14 ans du CIS, l'\u00e9quivalent le plus proche "
-               "d'une cohorte de 10 \u00e0 13 ans port\u00e9e par les sources, utilis\u00e9e pour les deux sexes. La couverture est "
-               "rapport\u00e9e \u00e0 la part de cette ann\u00e9e qui tombe dans la p\u00e9riode" +
+                   ".",
+               hpv_population_note(ctx, grid) +
+                   " La couverture est rapport\u00e9e \u00e0 la part de cette ann\u00e9e qui tombe dans la p\u00e9riode" +
                    std::string(!hpv_period_share_shown(ctx.month_count()) ? "" : ", la colonne CIBLE SUR LA P\u00c9RIODE \u00e0 c\u00f4t\u00e9") +
-                   ". Aucune source ne porte de tranche masculine adolescente : la colonne gar\u00e7ons reprend la "
-                   "m\u00eame tranche."));
+                   "."));
     if (grid.missing_target) {
         lines.push_back(formatting::for_the_unit(
             "supply the adolescent boys' cohort. Neither the microplan workbook nor the CIS population dataset carries "

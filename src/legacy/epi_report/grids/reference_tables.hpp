@@ -436,6 +436,9 @@ struct HpvGrid : Grid {
     Value girls_total;
     Value boys_total;
     bool missing_target = false;
+    // Whether a row or the total holds a girls' / a boys' target.
+    bool girls_target_held = false;
+    bool boys_target_held = false;
 };
 // Targets printed as the yearly cohort (the period's share x 12 / months),
 // coverage against the period's share, on the band without blue. For a
@@ -449,6 +452,17 @@ HpvGrid hpv_grid(const std::vector<std::string>& districts, const UnitAntigenVal
                  const UnitAntigenValue& target_of, int months = 12, const ScopeTotal* scope = nullptr);
 Lines hpv(const report_context::Context& ctx, const std::vector<std::string>& districts,
           const UnitAntigenValue& value_of, const UnitAntigenValue& target_of);
+// The population the girls' HPV target stands on. The vaccine is given at
+// nine: the cohort of girls aged nine where the data hold it, else the
+// girls' 10-14 band standing in, else none (the boys' target is their own
+// cohort of nine or none, never the girls' figure). Read from the run's own
+// denominators where they carry the girls' figure, else from the region's
+// CIS extract that stands in for them.
+enum class HpvGirls { none, cohort, band };
+HpvGirls hpv_girls_population(const report_context::Context& ctx);
+// The sentences that say which populations the coverages of `grid` use, in
+// the report's language: a side without a target in the grid has none.
+std::string hpv_population_note(const report_context::Context& ctx, const HpvGrid& grid);
 
 // The expected pregnant women, the five Td doses and their coverages;
 // with a scope total the total row is the scope's own where it holds it.

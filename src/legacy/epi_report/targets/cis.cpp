@@ -46,21 +46,24 @@ bool holds_nothing(const Json& value) {
 
 }  // namespace
 
-Values cis_values(const Json& record) {
+Values cis_values(const Json& record, bool* girls_on_band) {
     Values out;
-    std::optional<double> girls;
+    std::optional<double> band;
     for (const auto& [field, element] : CIS_FIELDS) {
         const auto member = record.find(element);
         if (member == record.end()) continue;
         const auto v = number(*member);
         if (!v) continue;
-        if (field == "adolescent_girls_10_14") girls = v;
+        if (field == "adolescent_girls_10_14") band = v;
+        // A cohort of nine held as 0 is no target.
+        else if ((field == "girls_9y" || field == "boys_9y") && *v == 0) continue;
         else out.set(std::string(field), *v);
     }
-    // The HPV cohorts stand on the girls' 10-14 band, the only one held.
-    if (girls && *girls != 0) {
-        out.set("girls_9y", *girls);
-        out.set("boys_9y", *girls);
+    // The band is the nearest the record holds to the girls' cohort; it is
+    // no boys' figure.
+    if (!out.find("girls_9y") && band && *band != 0) {
+        out.set("girls_9y", *band);
+        if (girls_on_band) *girls_on_band = true;
     }
     return out;
 }
@@ -91,7 +94,7 @@ Targets load_cis(std::string_view scope, std::string_view year) {
         if (base::to_upper(district) == "REGION") continue;
         if (!region && base::casefold(district) != wanted) continue;
 
-        const Values values = cis_values(record);
+        const Values values = cis_values(record, &result.girls_on_band);
         if (!values.empty()) {
             // Two labels of one district ("District Dunor", "Dunor") add up.
             Values& held = detail::entry(result.districts, district);
@@ -107,7 +110,7 @@ Targets load_cis(std::string_view scope, std::string_view year) {
             // A later record of the same area of the district updates the
             // values it carries; one of another district is an area of its own.
             Area& entry = result.add_area(area_label(label), district);
-            for (const auto& [field, v] : cis_values(area_record)) entry.values.set(field, v);
+            for (const auto& [field, v] : cis_values(area_record, &result.girls_on_band)) entry.values.set(field, v);
         }
     }
 

@@ -97,6 +97,9 @@ struct Targets {
     std::vector<std::string> unmatched_workbook{};  // areas of the source the DHIS2 tree lacks
     std::vector<std::string> unmatched_tree{};      // areas of the tree in scope without a denominator
     std::string year_substituted{};  // the extract year that stood in, or ""
+    // Whether girls_9y of a district or health area is the girls' 10-14 band
+    // standing in for a cohort of nine the source does not hold (CIS only).
+    bool girls_on_band = false;
 
     // The scope's value of a field, or none.
     std::optional<double> get(std::string_view name) const;
@@ -212,7 +215,7 @@ Targets load_microplan(std::string_view scope, std::string_view year = "2026");
 // ---- CIS extract
 
 // The extract's elements and the fields they fill, in this order.
-inline constexpr std::array<std::pair<std::string_view, std::string_view>, 8> CIS_FIELDS{{
+inline constexpr std::array<std::pair<std::string_view, std::string_view>, 10> CIS_FIELDS{{
     {"population_estimated", "Population_Totale (les deux sexe)"},
     {"live_births", "Population_LiveBirths (Naissance vivante)"},
     {"surviving_infants", "Population_0-11 mois"},
@@ -221,11 +224,16 @@ inline constexpr std::array<std::pair<std::string_view, std::string_view>, 8> CI
     {"children_0_59m", "Population_enfants 0-59 mois"},
     {"pregnant_women", "Population_Femmes enceintes attendues"},
     {"adolescent_girls_10_14", "Population_Adolescents 10-14 ans Feminin"},
+    {"girls_9y", "Population_Filles de 9 ans"},
+    {"boys_9y", "Population_Gar\u00e7ons de 9 ans"},
 }};
-// The values of one district or health-area record. The girls' 10-14 band
-// never stays: when present and not zero it becomes both girls_9y and
-// boys_9y (the extract holds no boys' band).
-Values cis_values(const nlohmann::ordered_json& record);
+// The values of one district or health-area record. HPV is given to
+// nine-year-olds: girls_9y and boys_9y are the record's own cohorts of nine
+// where it holds them (a zero one is none). The girls' 10-14 band never
+// stays: it stands in for girls_9y only where the record holds no girls'
+// cohort of nine (then *girls_on_band, when given, is set), and never for
+// the boys, whose target is their own cohort or none.
+Values cis_values(const nlohmann::ordered_json& record, bool* girls_on_band = nullptr);
 
 // The CIS denominators of METADATA/cis_population_<year>.json, else of the
 // 2026 extract (year_substituted "2026"): the districts of the scope (all of

@@ -238,7 +238,41 @@ TEST(EpiHpvSection, GirlsFirstAndTheTargetNoteAlways) {
     none.area("AS Alpha", "Penta1", 5);
     const Lines quiet = s2::hpv(hand_context(none.model, &c.t, "en"));
     EXPECT_EQ(line_starting(quiet, "\u2014 girls"), nullptr);
-    EXPECT_NE(line_starting(quiet, "Both targets are the CIS 10-14"), nullptr);
+    EXPECT_NE(line_starting(quiet, "No source carries a population of girls for HPV"), nullptr);
+}
+
+// The note under the table says which population each coverage uses: the
+// girls' cohort of nine where held, else the 10-14 band named as such; the
+// boys' own cohort, else no denominator (never the girls' figure).
+TEST(EpiHpvSection, TheNoteNamesThePopulationEachCoverageUses) {
+    const CohortCase c;
+    targets::Targets band = hand_targets({{"AS Alpha", "girls_9y", 400}}, targets::CIS);
+    band.girls_on_band = true;
+    const targets::Targets girls_only = hand_targets({{"AS Alpha", "girls_9y", 400}}, targets::CIS);
+    const std::string cohort = "The girls' target is the CIS population of girls aged 9, the cohort the vaccine is given to.";
+    const std::string on_band = "The girls' target is the CIS 10-14 adolescent female band: the population data hold no "
+                                "cohort of girls aged 9, and this band is the nearest equivalent they carry.";
+    const std::string boys = "The boys' target is the CIS population of boys aged 9.";
+    const std::string no_boys = "No source carries a cohort of boys aged 9, so the boys' coverage has no denominator; "
+                                "the girls' population is not used for them.";
+    const struct {
+        const char* name;
+        targets::Targets cis;
+        std::string note;
+        std::string boys_cell;
+    } cases[] = {
+        {"both cohorts of nine", c.cis, cohort + " " + boys, "{{R}}12.0%"},
+        {"the girls' cohort only", girls_only, cohort + " " + no_boys, std::string(formatting::NOT_IN_EXPORT)},
+        {"the 10-14 band only", band, on_band + " " + no_boys, std::string(formatting::NOT_IN_EXPORT)},
+    };
+    for (const auto& one : cases) {
+        const Lines lines = s2::hpv(hand_context(c.m.model, &c.t, "en", nullptr, one.cis));
+        EXPECT_NE(line_starting(lines, one.note), nullptr) << one.name;
+        const auto rows = read_back(lines);
+        // AS Alpha: 30 girls of a quarter's 100; 12 boys of 100 where held.
+        EXPECT_EQ(rows[1].back(), "{{R}}30.0%") << one.name;
+        EXPECT_EQ(rows[1][6], one.boys_cell) << one.name;
+    }
 }
 
 TEST(EpiTetanusSection, FirstDoseBandsWithTheCisStandInAndWithout) {
@@ -276,7 +310,7 @@ TEST(EpiBackgroundSection, TheMicroplanNoteSaysWhatTheHpvAndTetanusSectionsShow)
                                          "expected pregnant women of the CIS population dataset.";
     const std::string tetanus_doses = "Tetanus vaccination in pregnancy (4.1.8) is therefore reported as doses given, "
                                       "with no coverage.";
-    const std::string hpv_coverage = "HPV vaccination (4.1.7) is measured against the CIS 10-14 adolescent girls' band.";
+    const std::string hpv_coverage = "HPV vaccination (4.1.7) is measured against the CIS population of girls aged 9.";
     const std::string hpv_doses = "HPV vaccination (4.1.7) is reported as doses given, with no coverage.";
     const struct {
         const char* name;

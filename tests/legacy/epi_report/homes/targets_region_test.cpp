@@ -97,15 +97,17 @@ TEST(EpiRegionTargets, CisRegionIsTheSumOfItsDistricts) {
     ASSERT_EQ(t.districts.size(), config::districts().size());
     EXPECT_FALSE(t.districts.contains("REGION"));
     for (const auto& [name, values] : t.districts) {
-        EXPECT_EQ(values.size(), 9u) << name;
+        // The extract holds the girls' 10-14 band and no cohort of nine:
+        // the band stands in for the girls only.
+        EXPECT_EQ(values.size(), 8u) << name;
         EXPECT_EQ(values.find("girls_9y") != nullptr, true) << name;
-        EXPECT_EQ(*values.find("girls_9y"), *values.find("boys_9y")) << name;
+        EXPECT_EQ(values.find("boys_9y"), nullptr) << name;
     }
     EXPECT_EQ(t.scope, sum_of_districts(t));
     // The extract's regional roll-up, skipped by the load, agrees.
     const auto doc = corvane::base::read_json(config::folders().METADATA / "cis_population_2026.json");
     const Values region = targets::cis_values(doc.at("REGION"));
-    ASSERT_EQ(region.size(), 9u);
+    ASSERT_EQ(region.size(), 8u);
     for (const auto& [field, v] : region) EXPECT_EQ(t.get(field), v) << field;
     for (const char* field : {"children_3_11m", "population_official"}) EXPECT_EQ(t.get(field), std::nullopt);
     EXPECT_GT(t.areas.size(), 100u);

@@ -498,8 +498,7 @@ TEST_F(TargetsDeployment, CisRegionSumsItsDistrictsAndSkipsTheRegionalMember) {
                                                    {"children_12_59m", 7200},
                                                    {"children_0_59m", 9000},
                                                    {"pregnant_women", 2250},
-                                                   {"girls_9y", 2140},
-                                                   {"boys_9y", 2140}}));
+                                                   {"girls_9y", 2140}}));
         EXPECT_EQ(t.get("surviving_infants"), 2590.0);
         EXPECT_EQ(t.get("population_estimated"), 51000.0);
         EXPECT_EQ(t.get("children_3_11m"), NONE);
@@ -537,7 +536,7 @@ TEST_F(TargetsDeployment, CisDistrictScopeAndItsHealthAreas) {
     // updated by the second's. A girls' band of 0 gives no HPV cohort.
     EXPECT_EQ(t.area_entry("upper town")->values, values({{"surviving_infants", 410}, {"children_12_23m", 380}}));
     EXPECT_EQ(t.area("Girls", "girls_9y"), 120.0);
-    EXPECT_EQ(t.area("Girls", "boys_9y"), 120.0);
+    EXPECT_EQ(t.area("Girls", "boys_9y"), NONE);
     EXPECT_EQ(t.area("Girls", "adolescent_girls_10_14"), NONE);
 
     // A district without values of its own: its areas, no district entry.
@@ -575,8 +574,50 @@ TEST_F(TargetsDeployment, CisGirlsBand) {
                         "C": {"Population_Adolescents 10-14 ans Feminin": "n/a"}})");
     const Targets t = targets::load_cis("REGION");
     EXPECT_EQ(t.districts.at("A"), values({{"surviving_infants", 5}}));
-    EXPECT_EQ(t.districts.at("B"), values({{"girls_9y", 2140}, {"boys_9y", 2140}}));
+    EXPECT_EQ(t.districts.at("B"), values({{"girls_9y", 2140}}));
     EXPECT_FALSE(t.districts.contains("C"));
+    EXPECT_TRUE(t.girls_on_band);
+}
+
+// HPV is given at nine: a record's cohorts of nine are the targets where it
+// holds them; the girls' 10-14 band stands in for the girls' cohort only
+// (and says so), never for the boys.
+TEST_F(TargetsDeployment, CisHpvCohortsOfNine) {
+    struct Case {
+        const char* what;
+        const char* record;
+        std::optional<double> girls, boys;
+        bool on_band;
+    };
+    const Case cases[] = {
+        {"girls' cohort held beside the band",
+         R"({"Population_Filles de 9 ans": 3971, "Population_Adolescents 10-14 ans Feminin": 25620})", 3971.0,
+         std::nullopt, false},
+        {"only the band held", R"({"Population_Adolescents 10-14 ans Feminin": "2,140"})", 2140.0, std::nullopt, true},
+        {"both cohorts held",
+         "{\"Population_Filles de 9 ans\": 300, \"Population_Gar\u00e7ons de 9 ans\": 310, "
+         "\"Population_Adolescents 10-14 ans Feminin\": 1000}",
+         300.0, 310.0, false},
+        {"girls' cohort of 0 held", R"({"Population_Filles de 9 ans": 0, "Population_Adolescents 10-14 ans Feminin": 500})",
+         500.0, std::nullopt, true},
+        {"boys' cohort alone", "{\"Population_Gar\u00e7ons de 9 ans\": \"1 204\"}", std::nullopt, 1204.0, false},
+    };
+    for (const Case& c : cases) {
+        extract("2026", std::string(R"({"Dunor": )") + c.record + R"(, "Hollin": {"Population_0-11 mois": 7}})");
+        const Targets t = targets::load_cis("REGION");
+        EXPECT_EQ(t.get("girls_9y"), c.girls) << c.what;
+        EXPECT_EQ(t.get("boys_9y"), c.boys) << c.what;
+        EXPECT_EQ(t.get("adolescent_girls_10_14"), NONE) << c.what;
+        EXPECT_EQ(t.girls_on_band, c.on_band) << c.what;
+        // A health area's record reads alike.
+        extract("2026", std::string(R"({"Dunor": {"_health_areas": {"AS Upper Town": )") + c.record + "}}}");
+        const Targets areas = targets::load_cis("Dunor");
+        EXPECT_EQ(areas.area("Upper Town", "girls_9y"), c.girls) << c.what;
+        EXPECT_EQ(areas.area("Upper Town", "boys_9y"), c.boys) << c.what;
+        EXPECT_EQ(areas.girls_on_band, c.on_band) << c.what;
+    }
+    // HPV doses of girls aged nine set against the cohort the first case holds.
+    EXPECT_EQ(targets::denominator_name("HPV_girls"), std::optional<std::string_view>("girls_9y"));
 }
 
 TEST_F(TargetsDeployment, CisRefusals) {

@@ -1128,12 +1128,12 @@ TEST_F(RegionalTables, ACellToValidateIsMarkedWithItsTotalAndRankedOnNoSide) {
     const region::CellToValidate past = [](const std::string& district, const region::Key&) {
         return district == "B";
     };
-    const region::DistrictTable table = region::district_table(list, 8, {}, past);
+    const region::DistrictTable table = region::district_table(list, 8, {}, nullptr, past);
     ASSERT_EQ(table.lines.size(), 6u);
     EXPECT_EQ(table.lines[2], "| A | 10 |");
     EXPECT_EQ(table.lines[3], "| B | 20 (figure to validate) |");
     EXPECT_EQ(table.lines[5], "| **REGION TOTAL** | **36** (figure to validate) |");
-    EXPECT_EQ(region::narrative(list, table.by_el, table.cols, nullptr, "Q1/2026", past),
+    EXPECT_EQ(region::narrative(list, table.by_el, table.cols, nullptr, "Q1/2026", {}, past),
               "**Assisted deliveries in facility** totalled **36** (figure to validate) region-wide in Q1/2026, "
               "reported by 3/21 districts. **A** led the region (10), while C recorded the least (6).");
     // Without the predicate, as before.
