@@ -62,6 +62,11 @@ struct BuiltOn {
     std::string_view key;
     Var first, second;
     std::string_view en, fr;  // the ratio's name in the tables
+    int dec = 0;              // the decimals its figure is printed with
+    // Where the review calls such a facility value impossible: the
+    // checks, or section 3.4's postnatal sentence for the line no check
+    // covers.
+    std::string_view where_en = "section 7", where_fr = "section 7";
 };
 const std::vector<BuiltOn>& BUILT_ON();
 // The entry of `key`, or null when its figures are not checked.

@@ -858,15 +858,15 @@ private:
 
 const std::vector<BuiltOn>& BUILT_ON() {
     static const std::vector<BuiltOn> table = {
-        {"P2", Var::LLIN_DISTRIBUTED, Var::ANC1, "LLIN/ANC1", "MILDA/CPN1"},
-        {"P4", Var::AMTSL, Var::DELIVERIES_HF, "AMTSL coverage", "couverture GATPA"},
-        {"P6", Var::CAESAREAN, Var::DELIVERIES_HF, "caesarean rate", "taux de césarienne"},
+        {"P2", Var::LLIN_DISTRIBUTED, Var::ANC1, "LLIN/ANC1", "MILDA/CPN1", 0, "section 7", "section 7"},
+        {"P4", Var::AMTSL, Var::DELIVERIES_HF, "AMTSL coverage", "couverture GATPA", 0, "section 7", "section 7"},
+        {"P6", Var::CAESAREAN, Var::DELIVERIES_HF, "caesarean rate", "taux de césarienne", 1, "section 7", "section 7"},
         {"P8", Var::EBF_COUNSEL_48H, Var::DELIVERIES_HF, "counselling within 48 hours",
-         "counseling dans les 48 h"},
+         "counseling dans les 48 h", 0, "section 7", "section 7"},
         {"P9", Var::PNC_6_10_DAYS, Var::DELIVERIES_HF, "mother's postnatal care on days 6 to 10",
-         "CPoN de la mère du 6e au 10e jour"},
+         "CPoN de la mère du 6e au 10e jour", 0, "section 7, C9", "section 7, C9"},
         {"P10", Var::PNC_6_WEEKS, Var::DELIVERIES_HF, "mother's postnatal care at 6 weeks",
-         "CPoN de la mère à 6 semaines"},
+         "CPoN de la mère à 6 semaines", 0, "section 3.4", "section 3.4"},
     };
     return table;
 }
@@ -898,14 +898,16 @@ std::string built_on_note(const std::string& who, std::string_view key, std::opt
         first -= i.first;
         second -= i.second;
     }
-    const std::string label = T(on->en, on->fr), shown = document::shown_name(who), figure = pc(value);
+    const std::string label = T(on->en, on->fr), shown = document::shown_name(who), figure = pc(value, on->dec);
     const std::string list_en = document::parts::join(named, ", ");
     const bool rest = second > 0;
-    const std::string without = num(first) + T(" of ", " sur ") + num(second) + " = " + pc(engine::pct(first, second));
-    return T("\u2021 " + shown + " " + label + " " + figure + " includes facility values that cannot be (section 7): " +
-                 list_en + (rest ? ". Without them: " + without + "." : ". Nothing else is left of it."),
-             "\u2021 " + shown + " " + label + " " + figure + " inclut des valeurs de formation impossibles (section 7) : " +
-                 list_en + (rest ? ". Sans elles : " + without + "." : ". Il n'en reste rien d'autre."));
+    const std::string without =
+        num(first) + T(" of ", " sur ") + num(second) + " = " + pc(engine::pct(first, second), on->dec);
+    const std::string where = T(on->where_en, on->where_fr);
+    return T("\u2021 " + shown + " " + label + " " + figure + " includes facility values that cannot be (" + where +
+                 "): " + list_en + (rest ? ". Without them: " + without + "." : ". Nothing else is left of it."),
+             "\u2021 " + shown + " " + label + " " + figure + " inclut des valeurs de formation impossibles (" + where +
+                 ") : " + list_en + (rest ? ". Sans elles : " + without + "." : ". Il n'en reste rien d'autre."));
 }
 
 bool impossible(const engine::Indicators& performance, const engine::Bands& bands, std::string_view key) {

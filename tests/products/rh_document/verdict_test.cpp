@@ -150,7 +150,7 @@ TEST_F(RhVerdicts, ADistrictFigureOnImpossibleValuesIsMarkedInEveryPlace) {
          {{"DELIVERIES_HF", 100}, {"PNC_6_10_DAYS", 70}},
          {"the mother's postnatal care on days 6 to 10 covers 72% \u2021 of deliveries",
           "\u2021 District mother's postnatal care on days 6 to 10 72% includes facility values that cannot be "
-          "(section 7): Alpha HC 5 for 4. Without them: 70 of 100 = 70%."},
+          "(section 7, C9): Alpha HC 5 for 4. Without them: 70 of 100 = 70%."},
          {"day 6 to 10 72% \u2021"},
          {"covers 72% of deliveries"}},
         {"no facility value above its whole: nothing marked",
