@@ -99,11 +99,11 @@ std::optional<Block> performance_table(const Builder& b) {
         auto ipt = rate(p, "P3_IPT3"), mother = rate(p, "P9"), newborn = rate(p, "Pn48");
         // A district's figure that includes facility values called
         // impossible is red and marked, as in section 3.
-        auto built_on = [&](std::string_view key, std::string text) {
+        auto built_on = [&](std::string_view key, std::string text, int dec = 0) {
             const auto* w = row.within.find(key);
             if (w == nullptr || w->empty() || !rate(p, key)) return text;
             any_built_on = true;
-            return shade(engine::RED, pc(rate(p, key), 0)) + " \u2021";
+            return shade(engine::RED, pc(rate(p, key), dec)) + " \u2021";
         };
         // A ratio that leaves months out names them, as section 3 does.
         auto left = [&](std::string_view key, std::string text) {
@@ -117,8 +117,8 @@ std::optional<Block> performance_table(const Builder& b) {
             left("P3_IPT3", performance_section::cell(ipt, standard(ipt), true)),
             left("P5", performance_section::cell(rate(p, "P5"), engine_band(row.bands, "P5"))),
             built_on("P4", left("P4", performance_section::cell(rate(p, "P4"), engine_band(row.bands, "P4")))),
-            left("P6", pc(rate(p, "P6"), 1)),
-            left("P9", performance_section::cell(mother, postnatal(mother))),
+            built_on("P6", left("P6", pc(rate(p, "P6"), 1)), 1),
+            built_on("P9", left("P9", performance_section::cell(mother, postnatal(mother)))),
             left("Pn48", performance_section::cell(newborn, postnatal(newborn))),
             left("P11", performance_section::cell(rate(p, "P11"), engine_band(row.bands, "P11"), true)),
             performance_section::cell(rate(p, "P12"), engine_band(row.bands, "P12")),
@@ -129,21 +129,22 @@ std::optional<Block> performance_table(const Builder& b) {
         rows.push_back(std::move(cells));
     }
     const auto& total = b.district_perf;
-    // The total's AMTSL coverage, marked when a facility value it includes
-    // is called impossible (every district's list in the region).
-    bool total_built_on = false;
-    for (const auto& row : perf.rows) {
-        if (const auto* w = row.within.find("P4"); w != nullptr && !w->empty()) total_built_on = true;
-        if (!regional(b) && performance_section::impossible(row.performance, row.bands, "P4")) total_built_on = true;
-    }
-    total_built_on = total_built_on && rate(total, "P4").has_value();
-    any_built_on = any_built_on || total_built_on;
-    const std::string total_p4 =
-        total_built_on ? shade(engine::RED, pc(rate(total, "P4"), 0)) + " \u2021" : pc(rate(total, "P4"), 0);
+    // The total's figure, marked when a facility value it includes is
+    // called impossible (every district's list in the region).
+    auto total_figure = [&](std::string_view key, int dec) {
+        bool on = false;
+        for (const auto& row : perf.rows) {
+            if (const auto* w = row.within.find(key); w != nullptr && !w->empty()) on = true;
+            if (!regional(b) && performance_section::impossible(row.performance, row.bands, key)) on = true;
+        }
+        on = on && rate(total, key).has_value();
+        any_built_on = any_built_on || on;
+        return on ? shade(engine::RED, pc(rate(total, key), dec)) + " \u2021" : pc(rate(total, key), dec);
+    };
     std::vector<std::string> totals = {
         "**" + perf.aggregate + "**", pc(rate(total, "P1"), 0), pc(rate(total, "P3_IPT3"), 0),
-        pc(rate(total, "P5"), 0),     total_p4, pc(rate(total, "P6"), 1),
-        pc(rate(total, "P9"), 0),     pc(rate(total, "Pn48"), 0), pc(rate(total, "P11"), 0),
+        pc(rate(total, "P5"), 0),     total_figure("P4", 0), total_figure("P6", 1),
+        total_figure("P9", 0),     pc(rate(total, "Pn48"), 0), pc(rate(total, "P11"), 0),
         pc(rate(total, "P12"), 0),    std::string(DASH),
     };
     Block total_row = Block::array();

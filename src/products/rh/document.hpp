@@ -325,6 +325,11 @@ public:
     // ---- tiles ----
     std::string tile(std::optional<std::string_view> cls, std::string_view value, std::string_view label) const;
     std::vector<std::string> indicator_tiles() const;
+    // Whether the district's (the region's) figure of `key` includes facility
+    // values called impossible, which section 1 marks ‡ as section 3 does;
+    // and the notes naming them for the figures section 1 prints.
+    bool built_on_impossible(std::string_view key) const;
+    std::vector<std::string> summary_built_on_notes() const;
     std::vector<std::string> closing_tiles() const;
 
 private:

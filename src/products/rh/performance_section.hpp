@@ -23,7 +23,8 @@
 namespace corvane::products::rh::performance_section {
 
 // A facility value called impossible (a part above its whole: LLIN above
-// ANC1, AMTSL above deliveries) that a district's or the region's figure
+// ANC1, AMTSL, caesareans, counselling or postnatal visits above
+// deliveries) that a district's or the region's figure
 // includes: the facility and its two lines over the period.
 struct Inside {
     std::string name;
@@ -52,7 +53,8 @@ struct PerfRow {
 };
 
 // Whether a unit's ratio is a part above its whole, which its cell calls
-// impossible (LLIN/ANC1, AMTSL coverage above 100 %, red).
+// impossible (above 100 % and red: LLIN/ANC1, AMTSL, caesarean rate,
+// counselling within 48 hours, the mother's postnatal shares).
 bool impossible(const engine::Indicators& performance, const engine::Bands& bands, std::string_view key);
 // The ratios whose facility values a district or regional figure is
 // checked for, each with its two lines.
@@ -60,8 +62,22 @@ struct BuiltOn {
     std::string_view key;
     Var first, second;
     std::string_view en, fr;  // the ratio's name in the tables
+    int dec = 0;              // the decimals its figure is printed with
+    // Where the review calls such a facility value impossible: the
+    // checks, or section 3.4's postnatal sentence for the line no check
+    // covers.
+    std::string_view where_en = "section 7", where_fr = "section 7";
 };
 const std::vector<BuiltOn>& BUILT_ON();
+// The entry of `key`, or null when its figures are not checked.
+const BuiltOn* built_on_entry(std::string_view key);
+// The facility values called impossible among `units` for `key`'s ratio.
+std::vector<Inside> impossible_within(const std::vector<engine::UnitResult>& units, std::string_view key);
+// The note under a figure of `who` that includes the facility values
+// `inside`: the values named and the figure without them; empty when the
+// figure is blank, includes none, or its ratio is not checked.
+std::string built_on_note(const std::string& who, std::string_view key, std::optional<double> value,
+                          const Values& totals, const std::vector<Inside>& inside);
 
 // (English, French).
 using Twin = std::pair<std::string_view, std::string_view>;

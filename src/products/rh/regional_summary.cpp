@@ -100,6 +100,7 @@ void RegionalBuilder::summary() {
     add(row_line({tiles.begin() + 4, tiles.begin() + 8}));
     add(row_line({tiles.begin() + 8, tiles.end()}));
     add("");
+    for (const auto& text : summary_built_on_notes()) note(text);
     ranking();
     add({"### 1.1 " + T("Key findings", "Principaux constats"), ""});
     for (const auto& text : key_findings()) para(text);

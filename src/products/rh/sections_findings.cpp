@@ -76,7 +76,7 @@ std::vector<std::string> Builder::key_findings() {
     for (const auto& c : CLAUSES) {
         auto v = get(district_perf, c.key);
         if (blank(v)) continue;
-        std::string value = pc(v, c.dec);
+        std::string value = pc(v, c.dec) + (built_on_impossible(c.key) ? " \u2021" : "");
         clauses.push_back(T(std::string(c.en_before) + value + std::string(c.en_after),
                             std::string(c.fr_before) + value + std::string(c.fr_after)));
     }

@@ -230,9 +230,7 @@ private:
     // the facility rows that call their value impossible.
     std::vector<Inside> inside_total(std::string_view key) const {
         std::vector<Inside> out;
-        const BuiltOn* on = nullptr;
-        for (const auto& b : BUILT_ON())
-            if (b.key == key) on = &b;
+        const BuiltOn* on = built_on_entry(key);
         if (on == nullptr) return out;
         for (const auto& r : rows_) {
             if (b_.regional()) {
@@ -248,30 +246,21 @@ private:
     // under the table naming the values and giving the figure without them.
     std::string built_on(const std::string& who, std::string_view key, std::optional<double> value,
                          const Values& totals, const std::vector<Inside>& inside, std::string plain) const {
-        if (inside.empty() || blank(value)) return plain;
-        const BuiltOn* on = nullptr;
-        for (const auto& b : BUILT_ON())
-            if (b.key == key) on = &b;
-        if (on == nullptr) return plain;
-        std::vector<std::string> named;
-        double first = engine::n(totals[on->first]), second = engine::n(totals[on->second]);
-        for (const auto& i : inside) {
-            named.push_back(document::shown_name(i.name) + " " + num(i.first) + T(" for ", " pour ") + num(i.second));
-            first -= i.first;
-            second -= i.second;
-        }
-        const std::string label = T(on->en, on->fr), shown = document::shown_name(who), figure = pc(value);
-        const std::string list_en = document::parts::join(named, ", ");
-        const bool rest = second > 0;
-        const std::string without =
-            num(first) + T(" of ", " sur ") + num(second) + " = " + pc(engine::pct(first, second));
-        notes_.push_back(T("\u2021 " + shown + " " + label + " " + figure +
-                               " includes facility values that cannot be (section 7): " + list_en +
-                               (rest ? ". Without them: " + without + "." : ". Nothing else is left of it."),
-                           "\u2021 " + shown + " " + label + " " + figure +
-                               " inclut des valeurs de formation impossibles (section 7) : " + list_en +
-                               (rest ? ". Sans elles : " + without + "." : ". Il n'en reste rien d'autre.")));
-        return document::shade(engine::RED, figure) + " \u2021";
+        std::string note = built_on_note(who, key, value, totals, inside);
+        if (note.empty()) return plain;
+        notes_.push_back(std::move(note));
+        return document::shade(engine::RED, pc(value)) + " \u2021";
+    }
+    // The aggregate's figure in a sentence with no table above it: marked
+    // ‡ with its note, to put under the paragraph, when it includes
+    // facility values called impossible.
+    std::string aggregate_said(std::string_view key, int dec = 0) {
+        const auto value = at(perf_, key);
+        std::string note = built_on_note(aggregate_, key, value, totals_, inside_total(key));
+        if (note.empty()) return pc(value, dec);
+        notes_.push_back(std::move(note));
+        marked_.insert(std::string(key));
+        return pc(value, dec) + " \u2021";
     }
     // A line's count beside a ratio: over the months the ratio takes when
     // it leaves some out (as section 7 prints them), else the total.
@@ -477,7 +466,7 @@ private:
         if (cs_rows.empty() && none_theatre.empty() && silent_theatre.empty()) return;
         std::string en_text, fr_text;
         if (!cs_rows.empty()) {
-            std::string agg = pc(at(perf_, "P6"), 1);
+            std::string agg = aggregate_said("P6", 1);
             en_text = aggregate_ + " caesarean rate is " + agg + ".";
             fr_text = aggregate_ + " : taux de césarienne " + agg + ".";
         }
@@ -505,6 +494,7 @@ private:
             fr_text += " Aucune césarienne malgré un bloc : " + listed(none_theatre) + ".";
         }
         interpret(strip(T(en_text, fr_text)));
+        flush_notes();
     }
 
     // ---- 3.4 ----
@@ -559,18 +549,20 @@ private:
 
     void postnatal() {
         heading(4, "Postnatal care", "Consultations postnatales");
-        if (auto ebf = at(perf_, "P8"))
+        if (at(perf_, "P8")) {
+            const std::string ebf = aggregate_said("P8");
             b_.para(T("Postnatal care of the mother and of the newborn are separate. Exclusive breastfeeding "
                       "counselling within 48 hours covers " +
-                          pc(ebf) +
+                          ebf +
                           " of deliveries. That line is counselling, not a postnatal visit, and it stays in the "
                           "performance score.",
                       "Les consultations postnatales de la mère et du nouveau-né sont séparées. Le counseling sur "
                       "l'allaitement maternel exclusif dans les 48 h couvre " +
-                          pc(ebf) +
+                          ebf +
                           " des accouchements. Cette ligne est un counseling, pas une consultation postnatale, et "
                           "elle reste dans le score de performance."));
-        else
+            flush_notes();
+        } else
             b_.para(T("Postnatal care of the mother and of the newborn are separate. Exclusive breastfeeding "
                       "counselling within 48 hours was not reported. That line is counselling, not a postnatal visit.",
                       "Les consultations postnatales de la mère et du nouveau-né sont séparées. Le counseling sur "
@@ -616,8 +608,9 @@ private:
         for (const auto& bit : BITS) {
             auto v = at(perf_, bit.key);
             if (!v) continue;
-            (bit.mother ? mother_bits : newborn_bits).push_back(std::string(bit.en) + " " + pc(v));
-            (bit.mother ? mother_bits_fr : newborn_bits_fr).push_back(std::string(bit.fr) + " " + pc(v));
+            const std::string said = aggregate_said(bit.key);
+            (bit.mother ? mother_bits : newborn_bits).push_back(std::string(bit.en) + " " + said);
+            (bit.mother ? mother_bits_fr : newborn_bits_fr).push_back(std::string(bit.fr) + " " + said);
         }
         using document::parts::join;
         std::string en_text, fr_text;
@@ -692,6 +685,7 @@ private:
         }
         std::string text = strip(T(en_text, fr_text));
         if (!text.empty()) interpret(text);
+        flush_notes();
     }
 
     // ---- 3.5 ----
@@ -864,10 +858,56 @@ private:
 
 const std::vector<BuiltOn>& BUILT_ON() {
     static const std::vector<BuiltOn> table = {
-        {"P2", Var::LLIN_DISTRIBUTED, Var::ANC1, "LLIN/ANC1", "MILDA/CPN1"},
-        {"P4", Var::AMTSL, Var::DELIVERIES_HF, "AMTSL coverage", "couverture GATPA"},
+        {"P2", Var::LLIN_DISTRIBUTED, Var::ANC1, "LLIN/ANC1", "MILDA/CPN1", 0, "section 7", "section 7"},
+        {"P4", Var::AMTSL, Var::DELIVERIES_HF, "AMTSL coverage", "couverture GATPA", 0, "section 7", "section 7"},
+        {"P6", Var::CAESAREAN, Var::DELIVERIES_HF, "caesarean rate", "taux de césarienne", 1, "section 7", "section 7"},
+        {"P8", Var::EBF_COUNSEL_48H, Var::DELIVERIES_HF, "counselling within 48 hours",
+         "counseling dans les 48 h", 0, "section 7", "section 7"},
+        {"P9", Var::PNC_6_10_DAYS, Var::DELIVERIES_HF, "mother's postnatal care on days 6 to 10",
+         "CPoN de la mère du 6e au 10e jour", 0, "section 7, C9", "section 7, C9"},
+        {"P10", Var::PNC_6_WEEKS, Var::DELIVERIES_HF, "mother's postnatal care at 6 weeks",
+         "CPoN de la mère à 6 semaines", 0, "section 3.4", "section 3.4"},
     };
     return table;
+}
+
+const BuiltOn* built_on_entry(std::string_view key) {
+    for (const auto& b : BUILT_ON())
+        if (b.key == key) return &b;
+    return nullptr;
+}
+
+std::vector<Inside> impossible_within(const std::vector<engine::UnitResult>& units, std::string_view key) {
+    std::vector<Inside> out;
+    const BuiltOn* on = built_on_entry(key);
+    if (on == nullptr) return out;
+    for (const auto& u : units)
+        if (impossible(u.performance, u.bands, key))
+            out.push_back({u.unit, engine::n(u.totals[on->first]), engine::n(u.totals[on->second])});
+    return out;
+}
+
+std::string built_on_note(const std::string& who, std::string_view key, std::optional<double> value,
+                          const Values& totals, const std::vector<Inside>& inside) {
+    const BuiltOn* on = built_on_entry(key);
+    if (inside.empty() || blank(value) || on == nullptr) return {};
+    std::vector<std::string> named;
+    double first = engine::n(totals[on->first]), second = engine::n(totals[on->second]);
+    for (const auto& i : inside) {
+        named.push_back(document::shown_name(i.name) + " " + num(i.first) + T(" for ", " pour ") + num(i.second));
+        first -= i.first;
+        second -= i.second;
+    }
+    const std::string label = T(on->en, on->fr), shown = document::shown_name(who), figure = pc(value, on->dec);
+    const std::string list_en = document::parts::join(named, ", ");
+    const bool rest = second > 0;
+    const std::string without =
+        num(first) + T(" of ", " sur ") + num(second) + " = " + pc(engine::pct(first, second), on->dec);
+    const std::string where = T(on->where_en, on->where_fr);
+    return T("\u2021 " + shown + " " + label + " " + figure + " includes facility values that cannot be (" + where +
+                 "): " + list_en + (rest ? ". Without them: " + without + "." : ". Nothing else is left of it."),
+             "\u2021 " + shown + " " + label + " " + figure + " inclut des valeurs de formation impossibles (" + where +
+                 ") : " + list_en + (rest ? ". Sans elles : " + without + "." : ". Il n'en reste rien d'autre."));
 }
 
 bool impossible(const engine::Indicators& performance, const engine::Bands& bands, std::string_view key) {

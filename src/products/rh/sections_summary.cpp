@@ -5,6 +5,7 @@
 #include "core/i18n.hpp"
 #include "products/rh/document.hpp"
 #include "products/rh/document_parts.hpp"
+#include "products/rh/performance_section.hpp"
 
 namespace corvane::products::rh::document {
 
@@ -103,10 +104,30 @@ std::vector<std::string> Builder::indicator_tiles() const {
     std::vector<std::string> out;
     out.push_back(one(p1, T("ANC4 / ANC1", "CPN4 / CPN1"), engine::band(p1, rules, false)));
     out.push_back(one(p5, T("deliveries in a facility", "accouchements en FOSA"), engine::band(p5, rules, false)));
-    out.push_back(one(p6, T("caesarean rate", "taux de césarienne"), engine::cs_band(p6, true, rules, true),
-                      blank(p6) ? std::nullopt : std::optional<std::string>(pc(p6, 1))));
+    // A figure that includes facility values called impossible takes one
+    // verdict, red and marked, with the note under the tiles.
+    const bool p6_on = built_on_impossible("P6"), p8_on = built_on_impossible("P8");
+    out.push_back(one(p6, T("caesarean rate", "taux de césarienne"),
+                      p6_on ? std::optional<std::string_view>(engine::RED) : engine::cs_band(p6, true, rules, true),
+                      blank(p6) ? std::nullopt : std::optional<std::string>(pc(p6, 1) + (p6_on ? " \u2021" : ""))));
     out.push_back(one(p8, T("EBF counselling within 48 hours", "Counseling AME dans les 48 h"),
-                      engine::band(p8, rules, false)));
+                      p8_on ? std::optional<std::string_view>(engine::RED) : engine::band(p8, rules, false),
+                      p8_on ? std::optional<std::string>(pc(p8, 0) + " \u2021") : std::nullopt));
+    return out;
+}
+
+bool Builder::built_on_impossible(std::string_view key) const {
+    return !blank(get(district_perf, key)) && !performance_section::impossible_within(units, key).empty();
+}
+
+std::vector<std::string> Builder::summary_built_on_notes() const {
+    std::vector<std::string> out;
+    const std::string who = regional() ? T("Region", "Région") : std::string("District");
+    for (std::string_view key : {"P6", "P8", "P9"}) {
+        auto note = performance_section::built_on_note(who, key, get(district_perf, key), r.totals,
+                                                       performance_section::impossible_within(units, key));
+        if (!note.empty()) out.push_back(std::move(note));
+    }
     return out;
 }
 
@@ -170,6 +191,7 @@ void Builder::summary() {
     add("");
     para(T("Green is on target, yellow is to watch, red is off target. A grey tile is a count with no target.",
            "Vert : dans la cible. Jaune : à surveiller. Rouge : hors cible. Une tuile grise est un nombre sans cible."));
+    for (const auto& text : summary_built_on_notes()) note(text);
     overview_matrix();
     add({"### 1.1 " + T("Key findings", "Principaux constats"), ""});
     for (const auto& text : key_findings()) para(text);

@@ -287,7 +287,11 @@ TEST_F(RhDocument, FlaggedAndCheckComments) {
 }
 
 TEST_F(RhDocument, TilesByCase) {
-    const auto& r = results();
+    // The bands on facilities none of whose values is called impossible;
+    // the self-test's own facilities, some of which are, come last.
+    review::Results r = results();
+    for (auto& u : r.units)
+        for (const char* key : {"P6", "P8"}) u.performance.set(key, std::nullopt);
     Builder b(r, "en", "s");
     auto tile = [&](const char* key, std::optional<double> v, std::size_t i) {
         b.district_perf.set(key, v);
@@ -299,6 +303,13 @@ TEST_F(RhDocument, TilesByCase) {
     EXPECT_EQ(tile("P1", std::nullopt, 0), "{{n}} **\u2014**<br>ANC4 / ANC1");
     EXPECT_EQ(tile("P1", 120.0, 0), "{{g}} \u2714 **120%**<br>ANC4 / ANC1");
     EXPECT_EQ(tile("P8", 49.9, 3), "{{r}} \u2716 **50%**<br>EBF counselling within 48 hours");
+    // The self-test's district figures include facility values called
+    // impossible: red and marked, whatever their band would be.
+    Builder own(results(), "en", "s");
+    own.district_perf.set("P6", 3.24);
+    own.district_perf.set("P8", 92.0);
+    EXPECT_EQ(own.indicator_tiles()[2], "{{r}} \u2716 **3.2% \u2021**<br>caesarean rate");
+    EXPECT_EQ(own.indicator_tiles()[3], "{{r}} \u2716 **92% \u2021**<br>EBF counselling within 48 hours");
 
     b.district_perf.set("P12", std::nullopt);
     review::Results fp = r;

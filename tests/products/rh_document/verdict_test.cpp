@@ -109,6 +109,74 @@ TEST_F(RhVerdicts, ARatioAndItsCheckTakeTheSameMonths) {
     }
 }
 
+// A district figure over a part and its whole that includes a facility
+// value called impossible takes one verdict wherever it stands: red and
+// marked in section 1's tile and findings and in section 3's sentences,
+// with a note naming the value and giving the figure without it; never the
+// green tick beside the note.
+TEST_F(RhVerdicts, ADistrictFigureOnImpossibleValuesIsMarkedInEveryPlace) {
+    struct Mark {
+        const char* name;
+        std::string lang;
+        std::vector<std::pair<std::string, double>> alpha, beta;  // a month's lines of each facility
+        std::vector<std::string> summary, performance;           // lines each section holds
+        std::vector<std::string> nowhere;                        // in neither
+    };
+    const std::string note_en =
+        "\u2021 District counselling within 48 hours 92% includes facility values that cannot be (section 7): "
+        "Alpha HC 6 for 4. Without them: 90 of 100 = 90%.";
+    const std::vector<Mark> cases = {
+        {"counselling within 48 hours above deliveries in one facility",
+         "en",
+         {{"DELIVERIES_HF", 4}, {"EBF_COUNSEL_48H", 6}},
+         {{"DELIVERIES_HF", 100}, {"EBF_COUNSEL_48H", 90}},
+         {"{{r}} \u2716 **92% \u2021**<br>EBF counselling within 48 hours",
+          "exclusive breastfeeding counselling within 48 hours covers 92% \u2021 of deliveries", note_en},
+         {"counselling within 48 hours covers 92% \u2021 of deliveries", note_en},
+         {"\u2714 **92%", "covers 92% of deliveries"}},
+        {"the same in French",
+         "fr",
+         {{"DELIVERIES_HF", 4}, {"EBF_COUNSEL_48H", 6}},
+         {{"DELIVERIES_HF", 100}, {"EBF_COUNSEL_48H", 90}},
+         {"{{r}} \u2716 **92\u202F% \u2021**<br>Counseling AME dans les 48 h",
+          "le counseling AME dans les 48 h couvre 92\u202F% \u2021 des accouchements",
+          "\u2021 District counseling dans les 48 h 92\u202F% inclut des valeurs de formation impossibles "
+          "(section 7) : Alpha HC 6 pour 4. Sans elles : 90 sur 100 = 90\u202F%."},
+         {"dans les 48 h couvre 92\u202F% \u2021 des accouchements"},
+         {"\u2714 **92"}},
+        {"the mother's visit on days 6 to 10 above deliveries",
+         "en",
+         {{"DELIVERIES_HF", 4}, {"PNC_6_10_DAYS", 5}},
+         {{"DELIVERIES_HF", 100}, {"PNC_6_10_DAYS", 70}},
+         {"the mother's postnatal care on days 6 to 10 covers 72% \u2021 of deliveries",
+          "\u2021 District mother's postnatal care on days 6 to 10 72% includes facility values that cannot be "
+          "(section 7, C9): Alpha HC 5 for 4. Without them: 70 of 100 = 70%."},
+         {"day 6 to 10 72% \u2021"},
+         {"covers 72% of deliveries"}},
+        {"no facility value above its whole: nothing marked",
+         "en",
+         {{"DELIVERIES_HF", 4}, {"EBF_COUNSEL_48H", 4}},
+         {{"DELIVERIES_HF", 100}, {"EBF_COUNSEL_48H", 90}},
+         {"{{g}} \u2714 **90%**<br>EBF counselling within 48 hours"},
+         {"counselling within 48 hours covers 90% of deliveries"},
+         {"\u2021"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto r = mini_review(results().rules, true,
+                             {{"Alpha Health Centre", {{"202607", c.alpha}}}, {"Beta Health Centre", {{"202607", c.beta}}}});
+        const std::string summary = run(r, c.lang, &Builder::summary);
+        const std::string performance = run(r, c.lang, &Builder::performance);
+        for (const auto& line : c.summary) EXPECT_NE(summary.find(line), std::string::npos) << line << "\n" << summary;
+        for (const auto& line : c.performance)
+            EXPECT_NE(performance.find(line), std::string::npos) << line << "\n" << performance;
+        for (const auto& text : c.nowhere) {
+            EXPECT_EQ(summary.find(text), std::string::npos) << text << "\n" << summary;
+            EXPECT_EQ(performance.find(text), std::string::npos) << text << "\n" << performance;
+        }
+    }
+}
+
 // A month whose RMA II did not come while the other forms did: section 5,
 // the findings and Annex A name it as not submitted with the form, and ask
 // for the report, never for zeros; its empty lines are no blanks to fill.

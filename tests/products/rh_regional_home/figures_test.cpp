@@ -403,6 +403,30 @@ TEST(RhRegionFigures, ADistrictFigureOnImpossibleValuesIsMarked) {
         without = without || (line.rfind("> \u2021 District LLIN/ANC1 107%", 0) == 0 &&
                               line.find("Without them: 1,888 of 2,054 = 92%.") != std::string::npos);
     EXPECT_TRUE(without);
+    // A figure no table prints takes the same verdict where it stands: the
+    // counselling within 48 hours of section 1's tile and findings and of
+    // section 3.4's sentence, never a green tick beside its note.
+    std::size_t counselled = 0;
+    for (const auto& [district, w] : reviews.districts) {
+        SCOPED_TRACE(district);
+        bool note = false, tile_marked = false, green = false, said = false;
+        for (const auto& line : w.lines) {
+            note = note || line.rfind("> \u2021 District counselling within 48 hours ", 0) == 0;
+            if (const std::size_t at = line.find("<br>EBF counselling within 48 hours"); at != std::string::npos) {
+                const std::size_t from = line.rfind("| ", at);
+                const std::string tile = line.substr(from, at - from);
+                tile_marked = tile.find("{{r}} \u2716") != std::string::npos && tile.find("\u2021") != std::string::npos;
+                green = tile.find("\u2714") != std::string::npos;
+            }
+            said = said || (line.find("counselling within 48 hours covers ") != std::string::npos &&
+                            line.find("\u2021 of deliveries") != std::string::npos);
+        }
+        EXPECT_EQ(tile_marked, note);
+        if (note) EXPECT_FALSE(green);
+        if (note) EXPECT_TRUE(said);
+        counselled += note;
+    }
+    EXPECT_GE(counselled, 1u);
 }
 
 // ---- French documents in French --------------------------------------------------
