@@ -736,7 +736,13 @@ void programme_sections(RegionRun& run) {
                        return column_of_part(column, *held.first);
                    });
         };
-        const DistrictTable table = district_table(shown, 8, lead_patterns, &run.doc, past_whole);
+        // A district whose leading figure counts a facility's cell that
+        // cannot be carries the mark in that cell too, as in the sentence.
+        const Key leading = district_table(shown, 8, lead_patterns, &run.doc).cols.front();
+        const CellToValidate marked = [&](const std::string& district, const Key& column) {
+            return past_whole(district, column) || (column == leading && doubtful.contains(district));
+        };
+        const DistrictTable table = district_table(shown, 8, lead_patterns, &run.doc, marked);
         const FacilityMap dt = district_totals(shown, table.cols.front());
         std::vector<std::string> lead_marked;
         for (const auto& [district, value] : dt)

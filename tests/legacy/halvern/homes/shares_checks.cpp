@@ -51,7 +51,7 @@ const Words& words(bool fr) {
               Regex::IGNORECASE),
         Regex("increase|decrease|rose|fell|compared with|higher|lower|exceed", Regex::IGNORECASE),
         Regex("to validate|à valider|verify recording|recording gap|recording must be verified", Regex::IGNORECASE),
-        Regex(R"(\bgood\b|\bstrong\b|\bmeeting\b|on track|on target)"),
+        Regex(R"(\bgood\b|\bstrong\b|\bmeeting\b|\bon track\b|\bon target\b)"),
         Regex(R"(%|\brate\b|percentage|coverage)", Regex::IGNORECASE),
     };
     // French figures group their digits with a no-break space, which also

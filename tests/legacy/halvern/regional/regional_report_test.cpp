@@ -274,10 +274,14 @@ TEST_F(RegionalTables, AllImplausibleColumnsAreTheLargestAndCategoriesShow) {
     halvern::i18n::set_lang("fr");
     const region::DistrictTable table = region::district_table(list);
     ASSERT_EQ(table.lines.size(), 5u);
-    EXPECT_EQ(table.lines[0], "| DISTRICT | Bigger [Femmes] | Big [] |");
-    EXPECT_EQ(table.lines[2], t::nb("| Est | 3_000_000 | — |"));
-    EXPECT_EQ(table.lines[3], t::nb("| Ouest Nord | — | 2_000_000,5 |"));
-    EXPECT_EQ(table.lines[4], t::nb("| **TOTAL RÉGION** | **3_000_000** | **2_000_000** |"));
+    // Every value is one no register holds: no column is ranked above
+    // another on them (they keep the entries' order), and each cell and
+    // total is a figure to validate.
+    EXPECT_EQ(table.lines[0], "| DISTRICT | Big [] | Bigger [Femmes] |");
+    EXPECT_EQ(table.lines[2], t::nb("| Est | — | 3_000_000 (chiffre à valider) |"));
+    EXPECT_EQ(table.lines[3], t::nb("| Ouest Nord | 2_000_000,5 (chiffre à valider) | — |"));
+    EXPECT_EQ(table.lines[4],
+              t::nb("| **TOTAL RÉGION** | **2_000_000** (chiffre à valider) | **3_000_000** (chiffre à valider) |"));
 }
 
 TEST_F(RegionalTables, ASectionLeadsWithItsServiceFigureNotAStockOrANeed) {
@@ -1135,7 +1139,8 @@ TEST_F(RegionalTables, ACellToValidateIsMarkedWithItsTotalAndRankedOnNoSide) {
     EXPECT_EQ(table.lines[5], "| **REGION TOTAL** | **36** (figure to validate) |");
     EXPECT_EQ(region::narrative(list, table.by_el, table.cols, nullptr, "Q1/2026", {}, past),
               "**Assisted deliveries in facility** totalled **36** (figure to validate) region-wide in Q1/2026, "
-              "reported by 3/21 districts. **A** led the region (10), while C recorded the least (6).");
+              "reported by 3/21 districts. **A** led the region (10), while C recorded the least (6) "
+              "(figure to validate, not ranked: B).");
     // Without the predicate, as before.
     EXPECT_EQ(region::district_table(list).lines[3], "| B | 20 |");
 }
