@@ -219,6 +219,9 @@ constexpr PartOfWhole PARTS_OF_WHOLES[] = {
      "plus de cas présumés de TB testés positifs que de cas testés au laboratoire"},
 };
 
+
+}  // namespace
+
 // Place -> the values of the entries whose element `of` takes, added.
 FacilityMap by_place(const Rows& rows, bool (*of)(std::string_view), std::string_view places) {
     FacilityMap out;
@@ -234,8 +237,6 @@ FacilityMap by_place(const Rows& rows, bool (*of)(std::string_view), std::string
     }
     return out;
 }
-
-}  // namespace
 
 std::string parts_over(const FacilityMap& parts, const FacilityMap& wholes, bool whole_recorded,
                        std::string_view within) {

@@ -227,4 +227,8 @@ std::string declarations_over_births_note(const Entries& indicators);
 std::string parts_over_wholes_note(const Rows& rows, std::string_view places = "facilities",
                                    std::span<const PartOfWhole> more = {});
 
+// Place -> the values of the entries whose element `of` takes, added
+// (`places`: "facilities", or "districts" in the region's document).
+FacilityMap by_place(const Rows& rows, bool (*of)(std::string_view), std::string_view places);
+
 }  // namespace corvane::legacy::halvern::report

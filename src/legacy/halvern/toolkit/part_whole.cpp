@@ -33,20 +33,7 @@ bool death_cause_line(std::string_view element) {
     return m && m->str(1) == "Deces";
 }
 FacilityMap deaths_given_a_cause(const Entries& e) {
-    Rows rows;
-    for (const Json* entry : e)
-        if (death_cause_line(entry->at("element").get_ref<const std::string&>())) rows.push_back(entry);
-    FacilityMap out;
-    for (const Json* entry : rows) {
-        const auto at = entry->find("facilities");
-        if (at == entry->end() || !at->is_object()) continue;
-        for (const auto& [place, value] : at->items()) {
-            if (!value.is_number()) continue;
-            if (double* held = out.find(place)) *held += value.get<double>();
-            else out.set(place, value.get<double>());
-        }
-    }
-    return out;
+    return by_place(Rows(e.begin(), e.end()), death_cause_line, "facilities");
 }
 bool recorded_deaths_line(std::string_view element) {
     return TOTALDEATH_OLD_RX().contains(element) || TOTALDEATH_NEW_RX().contains(element);
