@@ -52,7 +52,7 @@ HpvGrid hpv_grid(const std::vector<std::string>& districts, const UnitAntigenVal
     grid.headers.emplace_back("% COVERAGE GIRLS");
     const auto yearly = [&](Value period) { return period ? Value(*period * scale) : std::nullopt; };
     const auto target_cell = [](Value target) {
-        return target ? formatting::people(target) : std::string(formatting::NOT_IN_EXPORT);
+        return target ? formatting::people(target) : formatting::not_in_export();
     };
     // The row from its cells: the period's shares only where they are shown.
     const auto row_of = [share_shown](std::vector<std::string> first, std::string boys_share, std::string boys_pct,
@@ -79,7 +79,7 @@ HpvGrid hpv_grid(const std::vector<std::string>& districts, const UnitAntigenVal
         grid.rows.push_back(row_of({unit, target_cell(boys_yearly), target_cell(girls_yearly), num(boys), num(girls)},
                                    target_cell(boys_target),
                                    boys_target ? formatting::coverage_cell_no_blue(boys, boys_target)
-                                               : std::string(formatting::NOT_IN_EXPORT),
+                                               : formatting::not_in_export(),
                                    target_cell(girls_target), formatting::coverage_cell_no_blue(girls, girls_target)));
     }
     if (scope) {
@@ -93,7 +93,7 @@ HpvGrid hpv_grid(const std::vector<std::string>& districts, const UnitAntigenVal
         return yearly_total ? Value(*yearly_total / scale) : std::nullopt;
     };
     const auto total_coverage = [&](Value doses, Value yearly_total) {
-        if (!yearly_total) return std::string(formatting::NOT_IN_EXPORT);
+        if (!yearly_total) return formatting::not_in_export();
         return formatting::coverage_cell_no_blue(doses, *period_share(yearly_total));
     };
     grid.boys_target_held = boys_yearly_total.has_value();

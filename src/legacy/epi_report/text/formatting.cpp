@@ -13,6 +13,8 @@ namespace corvane::legacy::epi_report::formatting {
 namespace markdown = core::render::markdown;
 using i18n::T;
 
+std::string not_in_export() { return T("[not in DHIS2 export]", "[absent de l'export DHIS2]"); }
+
 // ---------------------------------------------------------------------------
 // Colour bands
 

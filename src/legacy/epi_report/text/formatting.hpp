@@ -31,8 +31,9 @@ using Value = std::optional<double>;
 // The printed form of an absent value (U+2014).
 inline constexpr std::string_view DASH = "\u2014";
 inline std::string dash() { return std::string(DASH); }
-// A figure the DHIS2 export does not carry (the writers print "[...]" in red).
-inline constexpr std::string_view NOT_IN_EXPORT = "[not in DHIS2 export]";
+// A figure the DHIS2 export does not carry (the writers print "[...]" in
+// red), in the report's language.
+std::string not_in_export();
 
 // ---------------------------------------------------------------------------
 // Colour bands

@@ -262,8 +262,8 @@ TEST(EpiHpvSection, TheNoteNamesThePopulationEachCoverageUses) {
         std::string boys_cell;
     } cases[] = {
         {"both cohorts of nine", c.cis, cohort + " " + boys, "{{R}}12.0%"},
-        {"the girls' cohort only", girls_only, cohort + " " + no_boys, std::string(formatting::NOT_IN_EXPORT)},
-        {"the 10-14 band only", band, on_band + " " + no_boys, std::string(formatting::NOT_IN_EXPORT)},
+        {"the girls' cohort only", girls_only, cohort + " " + no_boys, formatting::not_in_export()},
+        {"the 10-14 band only", band, on_band + " " + no_boys, formatting::not_in_export()},
     };
     for (const auto& one : cases) {
         const Lines lines = s2::hpv(hand_context(c.m.model, &c.t, "en", nullptr, one.cis));

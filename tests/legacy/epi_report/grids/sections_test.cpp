@@ -306,14 +306,14 @@ TEST(EpiHpvGrid, Cases) {
 
     // Targets absent: the export marker, the girls' coverage a dash.
     const auto missing = ref::hpv_grid({"A"}, lookup(quarter_doses), lookup({}), 3);
-    EXPECT_EQ(missing.rows[0], (Row{"A", std::string(fmt::NOT_IN_EXPORT), std::string(fmt::NOT_IN_EXPORT), "40",
-                                    "100", std::string(fmt::NOT_IN_EXPORT), std::string(fmt::NOT_IN_EXPORT),
-                                    std::string(fmt::NOT_IN_EXPORT), DASH}));
+    EXPECT_EQ(missing.rows[0], (Row{"A", fmt::not_in_export(), fmt::not_in_export(), "40",
+                                    "100", fmt::not_in_export(), fmt::not_in_export(),
+                                    fmt::not_in_export(), DASH}));
     EXPECT_TRUE(missing.missing_target);
 
     // No units.
     const auto none = ref::hpv_grid({}, lookup({}), lookup({}));
-    const std::string ne(fmt::NOT_IN_EXPORT);
+    const std::string ne = fmt::not_in_export();
     EXPECT_EQ(none.rows, (std::vector<Row>{{"LOWMARCH", ne, ne, DASH, DASH, ne, ne}}));
     EXPECT_EQ(none.girls_total, NONE);
     EXPECT_EQ(none.boys_total, NONE);

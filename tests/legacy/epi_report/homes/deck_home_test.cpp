@@ -141,7 +141,15 @@ TEST_P(EpiDeckHome, TheFirstSlidesReadBack) {
         EXPECT_EQ(texts.find(fr ? "0 FOSA qui" : "0 HF which"), std::string::npos) << texts;
         const Rows rows = slide_rows(x);
         ASSERT_EQ(rows.size(), 6u);
-        for (std::size_t r = 1; r < rows.size(); ++r) EXPECT_NE(rows[r][3], DECK_DASH) << rows[r][0];
+        for (std::size_t r = 1; r < rows.size(); ++r) {
+            // The sample's population holds no cohort of boys aged 9: the
+            // boys have no target, never the girls'.
+            const bool boys = rows[r][0].find("HPV") != std::string::npos &&
+                              (rows[r][0].find("boys") != std::string::npos ||
+                               rows[r][0].find("ar\u00e7ons") != std::string::npos);
+            if (boys) EXPECT_EQ(rows[r][3], DECK_DASH) << rows[r][0];
+            else EXPECT_NE(rows[r][3], DECK_DASH) << rows[r][0];
+        }
     }
 
     // Service offer (regional deck): the ownership columns carry counts.

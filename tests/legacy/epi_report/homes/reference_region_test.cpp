@@ -286,7 +286,7 @@ TEST(EpiDunorReference, HealthAreaLookupsFillTheDistrictGrids) {
     ASSERT_EQ(women.rows.size(), areas.size() + 1);
     EXPECT_NE(women.rows.back()[1], D);
     const auto hpv = ref::hpv_grid(areas, helpers.value_of, helpers.target_of, ctx.month_count());
-    EXPECT_NE(hpv.rows.back()[2], std::string(fmt::NOT_IN_EXPORT));
+    EXPECT_NE(hpv.rows.back()[2], fmt::not_in_export());
     const auto coverage = ref::district_coverage_grid(areas, helpers.value_of, helpers.target_of, "DUNOR");
     EXPECT_EQ(coverage.rows.back().front(), "DUNOR");
     EXPECT_NE(coverage.rows.back()[3], D);
