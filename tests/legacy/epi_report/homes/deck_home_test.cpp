@@ -158,8 +158,8 @@ TEST_P(EpiDeckHome, TheFirstSlidesReadBack) {
         ASSERT_EQ(offer, context + 2);
         const Rows rows = slide_rows(slide_xml(file, offer));
         ASSERT_GT(rows.size(), 2u);
-        EXPECT_EQ(rows[0][4], "PUBLIC HF");
-        EXPECT_EQ(rows[0][10], "CONFESSIONAL HF");
+        EXPECT_EQ(rows[0][4], fr ? "FS PUBLIQUES" : "PUBLIC HF");
+        EXPECT_EQ(rows[0][10], fr ? "FS CONFESSIONNELLES" : "CONFESSIONAL HF");
         EXPECT_EQ(rows.back()[0], "LOWMARCH");
         for (std::size_t col : {4u, 7u, 10u}) EXPECT_NE(rows.back()[col], "0") << col;
     } else {
