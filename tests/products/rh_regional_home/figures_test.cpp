@@ -39,40 +39,6 @@ constexpr const char* FIGURES_PERIOD = "2026Q1";
 
 // ---- the Markdown ------------------------------------------------------------------
 
-std::vector<std::string> figures_lines(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        out.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return out;
-}
-
-std::vector<std::string> figures_cells(const std::string& line) {
-    std::vector<std::string> out;
-    const std::string inner = line.substr(2, line.size() - 4);  // "| a | b |"
-    std::size_t at = 0;
-    for (std::size_t bar; (bar = inner.find(" | ", at)) != std::string::npos; at = bar + 3)
-        out.push_back(inner.substr(at, bar - at));
-    out.push_back(inner.substr(at));
-    return out;
-}
-
-std::vector<Table> figures_tables(const std::vector<std::string>& lines) {
-    std::vector<Table> out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].rfind("*Table: ", 0) != 0) continue;
-        Table table{lines[i].substr(8, lines[i].size() - 9), {}};
-        std::size_t k = i + 1;
-        if (k < lines.size() && lines[k] == "[[MATRIX]]") ++k;
-        for (; k < lines.size() && lines[k].rfind("|", 0) == 0; ++k)
-            if (lines[k].rfind("|---", 0) != 0) table.rows.push_back(figures_cells(lines[k]));
-        if (!table.rows.empty()) out.push_back(std::move(table));
-    }
-    return out;
-}
 
 struct Written {
     std::vector<std::string> lines;
@@ -99,10 +65,10 @@ Written written_review(const review::Results& r, const std::string& lang, const 
     std::string text;
     for (const auto& line : builder->build()) {
         text += line + "\n";
-        for (auto& l : figures_lines(line)) w.lines.push_back(std::move(l));
+        for (auto& l : markdown_lines(line)) w.lines.push_back(std::move(l));
     }
     corvane::base::write_file_atomic(kept / corvane::base::path_from(stem + ".md"), text);
-    w.tables = figures_tables(w.lines);
+    w.tables = markdown_tables(w.lines);
     return w;
 }
 
@@ -488,7 +454,7 @@ std::vector<std::string> unit_names(const fs::path& store) {
 std::vector<std::string> english_in(std::string text, const std::vector<std::string>& names) {
     for (const auto& name : names)
         for (std::size_t at; !name.empty() && (at = text.find(name)) != std::string::npos;) text.replace(at, name.size(), " ");
-    std::vector<std::string> lines = figures_lines(text);
+    std::vector<std::string> lines = markdown_lines(text);
     std::vector<std::string> out;
     for (auto line : lines) {
         if (line.rfind("![", 0) == 0) continue;

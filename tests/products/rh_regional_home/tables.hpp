@@ -130,4 +130,45 @@ inline int column(const Table& table, const std::string& header) {
     return -1;
 }
 
+// ---- the review's Markdown
+
+// The lines of a text, the last one too when it ends with none.
+inline std::vector<std::string> markdown_lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    while (at <= text.size()) {
+        const std::size_t end = std::min(text.find('\n', at), text.size());
+        out.push_back(text.substr(at, end - at));
+        at = end + 1;
+    }
+    return out;
+}
+
+// The cells of a Markdown table line ("| a | b |").
+inline std::vector<std::string> markdown_cells(const std::string& line) {
+    std::vector<std::string> out;
+    const std::string inner = line.substr(2, line.size() - 4);
+    std::size_t at = 0;
+    for (std::size_t bar; (bar = inner.find(" | ", at)) != std::string::npos; at = bar + 3)
+        out.push_back(inner.substr(at, bar - at));
+    out.push_back(inner.substr(at));
+    return out;
+}
+
+// Every table of the Markdown: its caption (the "*Table: …*" line) and its
+// rows, the header first.
+inline std::vector<Table> markdown_tables(const std::vector<std::string>& lines) {
+    std::vector<Table> out;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (lines[i].rfind("*Table: ", 0) != 0) continue;
+        Table table{lines[i].substr(8, lines[i].size() - 9), {}};
+        std::size_t k = i + 1;
+        if (k < lines.size() && lines[k] == "[[MATRIX]]") ++k;
+        for (; k < lines.size() && lines[k].rfind("|", 0) == 0; ++k)
+            if (lines[k].rfind("|---", 0) != 0) table.rows.push_back(markdown_cells(lines[k]));
+        if (!table.rows.empty()) out.push_back(std::move(table));
+    }
+    return out;
+}
+
 }  // namespace rh_tables

@@ -35,42 +35,6 @@ namespace {
 
 // ---- the review's Markdown -----------------------------------------------------
 
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    while (at <= text.size()) {
-        const std::size_t end = std::min(text.find('\n', at), text.size());
-        out.push_back(text.substr(at, end - at));
-        at = end + 1;
-    }
-    return out;
-}
-
-std::vector<std::string> cells_of(const std::string& line) {
-    std::vector<std::string> out;
-    std::string inner = line.substr(2, line.size() - 4);  // "| a | b |"
-    std::size_t at = 0;
-    for (std::size_t bar; (bar = inner.find(" | ", at)) != std::string::npos; at = bar + 3)
-        out.push_back(inner.substr(at, bar - at));
-    out.push_back(inner.substr(at));
-    return out;
-}
-
-// Every table of the Markdown: its caption (the "*Table: …*" line) and its
-// rows, the header first.
-std::vector<Table> markdown_tables(const std::vector<std::string>& lines) {
-    std::vector<Table> out;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (lines[i].rfind("*Table: ", 0) != 0) continue;
-        Table table{lines[i].substr(8, lines[i].size() - 9), {}};
-        std::size_t k = i + 1;
-        if (k < lines.size() && lines[k] == "[[MATRIX]]") ++k;
-        for (; k < lines.size() && lines[k].rfind("|", 0) == 0; ++k)
-            if (lines[k].rfind("|---", 0) != 0) table.rows.push_back(cells_of(lines[k]));
-        if (!table.rows.empty()) out.push_back(std::move(table));
-    }
-    return out;
-}
 
 // The items of a list closing a sentence: "A, B (x 120%, y 130%), C." gives
 // "A", "B (x 120%, y 130%)", "C" (commas inside brackets stay).
@@ -200,7 +164,7 @@ bool has_red(const fs::path& png) {
 
 Reading read_review(const std::string& district, const fs::path& markdown, const fs::path& pptx) {
     Reading out{district, {}, {}, {}};
-    const auto lines = lines_of(corvane::base::read_file(markdown));
+    const auto lines = markdown_lines(corvane::base::read_file(markdown));
     const auto tables = markdown_tables(lines);
 
     // Section 3: the rate cells and the sentences naming impossible values.
