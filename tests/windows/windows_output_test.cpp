@@ -127,16 +127,17 @@ TEST(WindowsOutput, LibreOfficeConvertsThem) {
     if (!t::have_soffice()) GTEST_SKIP() << "LibreOffice is not installed";
     auto files = written(is_document);
     NEEDS_WINDOWS_RUN(files);
-    // One document of each kind from each test folder, converted by four
-    // LibreOffice runs side by side (each with its own profile): one run
-    // converts one file after another, and took most of this check's time.
+    // One document of each kind from each test folder, converted by up to
+    // eight LibreOffice runs side by side (each with its own profile): one
+    // run converts one file after another, and this check runs last, alone,
+    // so its time is the run's tail.
     std::map<std::string, fs::path> pick;
     for (const fs::path& rel : files) {
         const std::string key = path_text(rel.parent_path()) + path_text(rel.extension());
         if (!pick.count(key)) pick[key] = rel;
     }
     const fs::path out = t::output_dir("windows-pdf");
-    constexpr std::size_t kRuns = 4;
+    const std::size_t kRuns = std::clamp<std::size_t>(std::thread::hardware_concurrency(), 4, 8);
     std::vector<std::vector<fs::path>> groups(kRuns);
     std::vector<fs::path> chosen;
     for (const auto& [key, rel] : pick) {
