@@ -7,6 +7,7 @@
 #include <libxml/parser.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <filesystem>
@@ -89,11 +90,14 @@ void halve_the_quarter(const fs::path& document) {
 }
 
 // Sets a folder and what it holds an hour back, as a build that has long
-// finished drawing leaves it.
+// finished drawing leaves it, so that only the build's hold keeps it from
+// the next build's clearing. Where a system does not set a folder's time
+// the folder stays as new as it is (the check is then only weaker).
 void age_by_an_hour(const fs::path& folder) {
     const auto then = fs::file_time_type::clock::now() - std::chrono::hours(1);
-    for (const auto& entry : fs::directory_iterator(folder)) fs::last_write_time(entry.path(), then);
-    fs::last_write_time(folder, then);
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(folder)) fs::last_write_time(entry.path(), then, ec);
+    fs::last_write_time(folder, then, ec);
 }
 
 struct AtOnceRun {
