@@ -1,7 +1,7 @@
-// Two builds of one district report, district and period in one small data
-// home at the same time (the window's build and a command line's), each up
-// to its Word document: each document shows the pictures its own build drew,
-// every one of them.
+// Two builds of one report (a district's, the region's), scope and period
+// in one small data home at the same time (the window's build and a command
+// line's), each up to its Word document: each document shows the pictures
+// its own build drew, every one of them.
 #include <gtest/gtest.h>
 
 #include <libxml/parser.h>
@@ -26,6 +26,7 @@
 #include "legacy/halvern/program/generate.hpp"
 #include "legacy/halvern/read/rates.hpp"
 #include "legacy/halvern/read/tree_support.hpp"
+#include "legacy/halvern/regional/regional_report.hpp"
 #include "legacy/halvern/report.hpp"
 #include "plot/text.hpp"
 #include "support/ooxml.hpp"
@@ -76,15 +77,17 @@ std::map<std::string, std::string> linked_pictures(const fs::path& reports, cons
     return out;
 }
 
-// Every value of the quarter's district document halved: the second build
-// draws other pictures than the first, as after a new export.
+// Every value of a period's document halved (its facilities' or its
+// districts'): the second build draws other pictures than the first, as
+// after a new export.
 void halve_the_quarter(const fs::path& document) {
     Json doc = Json::parse(corvane::base::read_file(document));
     for (Json& entry : doc.at("indicators")) {
         if (entry.contains("total") && entry["total"].is_number()) entry["total"] = entry["total"].get<double>() / 2;
-        if (auto f = entry.find("facilities"); f != entry.end() && f->is_object())
-            for (auto& item : f->items())
-                if (item.value().is_number()) item.value() = item.value().get<double>() / 2;
+        for (const char* places : {"facilities", "districts"})
+            if (auto f = entry.find(places); f != entry.end() && f->is_object())
+                for (auto& item : f->items())
+                    if (item.value().is_number()) item.value() = item.value().get<double>() / 2;
     }
     corvane::base::write_file_atomic(document, doc.dump(1));
 }
@@ -107,22 +110,23 @@ struct AtOnceRun {
     std::string printed;
 };
 
-}  // namespace
+// One report of a small data home the two builds make.
+struct AtOnceCase {
+    std::string what;
+    std::string fixture;   // the tree under the fixtures
+    std::string document;  // the period's document the second build finds changed
+    std::string stem;      // the report's Markdown and document stem
+    std::function<halvern::report::Written(std::ostream&)> build;
+};
 
-// The worst order two builds can take: the second starts once the first has
-// drawn (and the first's folder looks long settled), the first renders once
-// the second has drawn and written its Markdown over the first's, and the
-// second renders last.
-TEST(HalvernBuildsAtOnce, EachDocumentShowsItsOwnBuildsPictures) {
+// Two builds of the case's report in a tree of its own, in the worst order
+// they can take; each build's pictures as drawn and its document.
+std::pair<AtOnceRun, AtOnceRun> build_twice_at_once(const AtOnceCase& c) {
     const t::halvern::ScratchTree tree;
-    fs::copy(t::halvern::fixtures() / "report" / "tree", tree.root(), fs::copy_options::recursive);
+    fs::copy(t::halvern::fixtures() / c.fixture / "tree", tree.root(), fs::copy_options::recursive);
     halvern::rates::forget();
-    halvern::i18n::set_lang("en");
-    xmlInitParser();
     const fs::path kept = t::own_output_dir("halvern/builds-at-once");
     const fs::path reports = tree.root() / "reports";
-    halvern::report::Options options;
-    options.profile_file = t::halvern::fixtures() / "report" / "profiles_10.json";
 
     AtOnceRun first, second;
     AtOnceGate first_drawn, second_drawn, first_rendered;
@@ -135,12 +139,12 @@ TEST(HalvernBuildsAtOnce, EachDocumentShowsItsOwnBuildsPictures) {
     // written and before the document is made.
     const auto build = [&](AtOnceRun& run, const std::string& name, const std::function<void()>& between) {
         std::ostringstream out;
-        run.written = halvern::report::main("District_Dunor", "2026Q1", std::nullopt, "en", out, options);
+        run.written = c.build(out);
         run.drawn = linked_pictures(reports, run.written.text);
         between();
         halvern::generate::render_docx(run.written, out);
-        run.docx = kept / (name + ".docx");
-        fs::copy_file(reports / "District_Dunor_2026Q1.docx", run.docx, fs::copy_options::overwrite_existing);
+        run.docx = kept / (c.stem + "_" + name + ".docx");
+        fs::copy_file(reports / (c.stem + ".docx"), run.docx, fs::copy_options::overwrite_existing);
         run.printed = out.str();
     };
     std::exception_ptr failed_first, failed_second;
@@ -162,7 +166,7 @@ TEST(HalvernBuildsAtOnce, EachDocumentShowsItsOwnBuildsPictures) {
     std::thread two([&] {
         try {
             first_drawn.wait();
-            halve_the_quarter(tree.root() / "2026Q1" / "out" / "District_Dunor.json");
+            halve_the_quarter(tree.root() / corvane::base::path_from(c.document));
             build(second, "second", [&] {
                 second_drawn.open();
                 first_rendered.wait();
@@ -175,29 +179,60 @@ TEST(HalvernBuildsAtOnce, EachDocumentShowsItsOwnBuildsPictures) {
     });
     one.join();
     two.join();
+    halvern::rates::forget();
     if (failed_first) std::rethrow_exception(failed_first);
     if (failed_second) std::rethrow_exception(failed_second);
-
-    // The two builds drew different pictures, so a document showing the
-    // other build's is told apart.
-    ASSERT_NE(first.drawn, second.drawn);
-    for (const AtOnceRun* run : {&first, &second}) {
-        SCOPED_TRACE(run == &first ? "first" : "second");
-        ASSERT_GE(run->drawn.size(), 3u) << run->printed;
-        std::vector<std::string> media;
-        for (const auto& [name, bytes] : t::ooxml::unzip(run->docx))
-            if (name.starts_with("word/media/")) media.push_back(bytes);
-        const t::ooxml::Xml doc(run->docx, "word/document.xml");
-        EXPECT_GE(doc.count("//w:body//w:drawing"), static_cast<int>(run->drawn.size()));
-        for (const auto& [rel, bytes] : run->drawn) {
-            ASSERT_FALSE(bytes.empty()) << rel << " was not there once its build had drawn it";
-            EXPECT_NE(std::find(media.begin(), media.end(), bytes), media.end())
-                << rel << ": the document does not show the picture its build drew";
-            // Still there for the Markdown that links to it.
+    // Read while the tree stands: the pictures are still there for the
+    // Markdown that links to them.
+    for (AtOnceRun* run : {&first, &second})
+        for (auto& [rel, bytes] : run->drawn) {
             const fs::path file = reports / corvane::base::path_from(rel);
-            ASSERT_TRUE(fs::exists(file)) << rel;
-            EXPECT_EQ(corvane::base::read_file(file), bytes) << rel;
+            if (!fs::exists(file) || corvane::base::read_file(file) != bytes) bytes = "gone: " + bytes;
+        }
+    return {std::move(first), std::move(second)};
+}
+
+}  // namespace
+
+// The worst order two builds can take: the second starts once the first has
+// drawn (and the first's folder looks long settled), the first renders once
+// the second has drawn and written its Markdown over the first's, and the
+// second renders last. The second finds the period's document changed, so
+// that it draws other pictures than the first.
+TEST(HalvernBuildsAtOnce, EachDocumentShowsItsOwnBuildsPictures) {
+    halvern::i18n::set_lang("en");
+    xmlInitParser();
+    halvern::report::Options options;
+    options.profile_file = t::halvern::fixtures() / "report" / "profiles_10.json";
+    const std::vector<AtOnceCase> cases = {
+        {"a district's quarter", "report", "2026Q1/out/District_Dunor.json", "District_Dunor_2026Q1",
+         [&](std::ostream& out) {
+             return halvern::report::main("District_Dunor", "2026Q1", std::nullopt, "en", out, options);
+         }},
+        {"the region's quarter", "region", "2026Q1/out/REGION.json", "REGION_2026Q1",
+         [](std::ostream& out) { return halvern::regional_report::main("2026Q1", std::nullopt, "en", out); }},
+    };
+    for (const AtOnceCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto [first, second] = build_twice_at_once(c);
+        // The two builds drew different pictures, so a document showing the
+        // other build's is told apart.
+        ASSERT_NE(first.drawn, second.drawn);
+        for (const AtOnceRun* run : {&first, &second}) {
+            SCOPED_TRACE(run == &first ? "first" : "second");
+            ASSERT_GE(run->drawn.size(), 3u) << run->printed;
+            std::vector<std::string> media;
+            for (const auto& [name, bytes] : t::ooxml::unzip(run->docx))
+                if (name.starts_with("word/media/")) media.push_back(bytes);
+            const t::ooxml::Xml doc(run->docx, "word/document.xml");
+            EXPECT_GE(doc.count("//w:body//w:drawing"), static_cast<int>(run->drawn.size()));
+            for (const auto& [rel, bytes] : run->drawn) {
+                ASSERT_FALSE(bytes.empty()) << rel << " was not there once its build had drawn it";
+                EXPECT_FALSE(bytes.starts_with("gone: ")) << rel << " is gone or changed after both builds";
+                const std::string drawn = bytes.starts_with("gone: ") ? bytes.substr(6) : bytes;
+                EXPECT_NE(std::find(media.begin(), media.end(), drawn), media.end())
+                    << rel << ": the document does not show the picture its build drew";
+            }
         }
     }
-    halvern::rates::forget();
 }
