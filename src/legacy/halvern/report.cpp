@@ -85,7 +85,7 @@ Json profile_field(const Json& profile, const char* key, Json fallback, bool obj
     return *it;
 }
 
-void write_report(Context& ctx, std::ostream& out) {
+Written write_report(Context& ctx, std::ostream& out) {
     const fs::path out_dir = apppaths::data("reports");
     fs::create_directories(out_dir);
     // Named as the figure folder is, through the shared sanitiser.
@@ -100,6 +100,7 @@ void write_report(Context& ctx, std::ostream& out) {
     base::write_file_atomic(path, base::text_file_line_ends(text));
     out << "report: " << base::path_text(path) << " (" << ctx.L.size() << " lines, " << ctx.figs->n
         << " figures)\n";
+    return {path, std::move(text), ctx.figs->hold()};
 }
 
 }  // namespace
@@ -160,8 +161,8 @@ std::vector<std::string> blank_rows(std::size_t ncols, std::size_t n) {
     return std::vector<std::string>(n, row);
 }
 
-void main(std::string_view district_view, std::string_view period_view, std::optional<std::string_view> prev_period,
-          std::string_view lang, std::ostream& out, const Options& options) {
+Written main(std::string_view district_view, std::string_view period_view, std::optional<std::string_view> prev_period,
+             std::string_view lang, std::ostream& out, const Options& options) {
     i18n::set_lang(lang);
 
     Context ctx;
@@ -218,7 +219,7 @@ void main(std::string_view district_view, std::string_view period_view, std::opt
     outline_sections(ctx);
     closing_sections(ctx);
 
-    write_report(ctx, out);
+    return write_report(ctx, out);
 }
 
 }  // namespace corvane::legacy::halvern::report

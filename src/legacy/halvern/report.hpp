@@ -4,7 +4,7 @@
 //
 //   report::main("District_Dunor", "2026Q1", "2025Q4", "fr");
 //   // writes DATA()/reports/District_Dunor_2026Q1_fr.md and its figures in
-//   // DATA()/reports/figures/District_Dunor_2026Q1_fr/, then prints
+//   // DATA()/reports/figures/District_Dunor_2026Q1_fr/<n>/, then prints
 //   // "report: <path> (<N> lines, <M> figures)"
 //
 // The documents and denominators are read under the data tree, the report
@@ -36,8 +36,10 @@ struct Options {
 // <period> — run parse first" when the period has no document (or an empty
 // one), and Stop naming the file and the population export to fetch when
 // the year has no denominators file; nothing is created in either case.
-void main(std::string_view district, std::string_view period, std::optional<std::string_view> prev_period = {},
-          std::string_view lang = "en", std::ostream& out = std::cout, const Options& options = {});
+// The result holds the build's figures folder until the caller lets go of
+// it, so the step that renders the report reads this build's pictures.
+Written main(std::string_view district, std::string_view period, std::optional<std::string_view> prev_period = {},
+             std::string_view lang = "en", std::ostream& out = std::cout, const Options& options = {});
 
 // ---- the report context: computed once per report, read by every part
 

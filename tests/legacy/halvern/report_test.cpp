@@ -22,6 +22,7 @@ namespace i18n = corvane::legacy::halvern::i18n;
 namespace rates = corvane::legacy::halvern::rates;
 using corvane::legacy::halvern::Stop;
 using corvane::testing::halvern::expect_golden;
+using corvane::testing::halvern::newest_figures;
 using corvane::testing::halvern::fixtures;
 using corvane::testing::halvern::ScratchTree;
 
@@ -101,13 +102,13 @@ TEST_F(HalvernReport, MonthInBothLanguages) {
     const fs::path md = reports() / "District_Dunor_202608.md";
     expect_golden(md, "report/District_Dunor_202608.md");
     EXPECT_EQ(out, summary("District_Dunor_202608", lines_of(md).size() + 1, figures_of(md)));
-    EXPECT_TRUE(fs::exists(reports() / "figures" / "District_Dunor_202608" / "fig01.png"));
+    EXPECT_TRUE(fs::exists(newest_figures(reports() / "figures" / "District_Dunor_202608") / "fig01.png"));
 
     out = run("202608", "FR", "profiles_11.json");
     const fs::path md_fr = reports() / "District_Dunor_202608_fr.md";
     expect_golden(md_fr, "report/District_Dunor_202608_fr.md");
     EXPECT_EQ(out, summary("District_Dunor_202608_fr", lines_of(md_fr).size() + 1, figures_of(md_fr)));
-    EXPECT_TRUE(fs::exists(reports() / "figures" / "District_Dunor_202608_fr" / "fig01.png"));
+    EXPECT_TRUE(fs::exists(newest_figures(reports() / "figures" / "District_Dunor_202608_fr") / "fig01.png"));
 }
 
 TEST_F(HalvernReport, QuarterInBothLanguages) {
@@ -120,7 +121,7 @@ TEST_F(HalvernReport, QuarterInBothLanguages) {
     expect_golden(md, "report/District_Dunor_2026Q1.md");
     EXPECT_EQ(out, summary("District_Dunor_2026Q1", lines_of(md).size() + 1, figures_of(md)));
     for (const char* png : {"fig01.png", "fig02.png"})
-        EXPECT_TRUE(fs::exists(reports() / "figures" / "District_Dunor_2026Q1" / png)) << png;
+        EXPECT_TRUE(fs::exists(newest_figures(reports() / "figures" / "District_Dunor_2026Q1") / png)) << png;
 
     out = run("2026Q1", "fr-CM", "profiles_10.json", "");
     const fs::path md_fr = reports() / "District_Dunor_2026Q1_fr.md";
@@ -249,18 +250,20 @@ TEST_F(HalvernReport, ChartThatIsNotDrawnLeavesItsNumber) {
     });
     ASSERT_NE(sentence, lines.end());
     EXPECT_EQ(sentence[1].rfind("![Figure 1: ", 0), 0u);
-    EXPECT_NE(sentence[1].find("](figures/District_Dunor_2026Q1/fig01.png)"), std::string::npos);
+    EXPECT_NE(sentence[1].find("](figures/District_Dunor_2026Q1/1/fig01.png)"), std::string::npos);
     // The later figures run on from there without a gap, one file each.
     int figures = 0;
     for (const std::string& line : lines) {
         if (line.rfind("![Figure ", 0) != 0) continue;
         ++figures;
         EXPECT_EQ(line.rfind("![Figure " + std::to_string(figures) + ": ", 0), 0u) << line;
-        EXPECT_TRUE(fs::exists(reports() / "figures" / "District_Dunor_2026Q1" / report::figure_file_name(figures)))
+        EXPECT_TRUE(fs::exists(newest_figures(reports() / "figures" / "District_Dunor_2026Q1") /
+                               report::figure_file_name(figures)))
             << line;
     }
     EXPECT_EQ(out, summary("District_Dunor_2026Q1", lines.size() + 1, figures));
-    EXPECT_FALSE(fs::exists(reports() / "figures" / "District_Dunor_2026Q1" / report::figure_file_name(figures + 1)));
+    EXPECT_FALSE(fs::exists(newest_figures(reports() / "figures" / "District_Dunor_2026Q1") /
+                            report::figure_file_name(figures + 1)));
 }
 
 TEST(HalvernReportParts, TitleAndPeriodLabel) {
@@ -485,9 +488,10 @@ TEST_F(HalvernReportRates, ChartOfTheMonthsWithRates) {
     const auto L = section_two(rows(RMA_I, {{"202601", 10, 9, 80}, {"202602", 0, 0, 0}}), "2026", "en");
     ASSERT_EQ(L.size(), 5u);
     EXPECT_EQ(L[4], "![Figure 1: Completeness and timeliness of monthly reports, the year 2026]"
-                    "(figures/District_Dunor_2026/fig01.png)");
+                    "(figures/District_Dunor_2026/1/fig01.png)");
     EXPECT_EQ(figures, 1);
-    EXPECT_TRUE(fs::exists(tree.root() / "reports" / "figures" / "District_Dunor_2026" / "fig01.png"));
+    EXPECT_TRUE(
+        fs::exists(newest_figures(tree.root() / "reports" / "figures" / "District_Dunor_2026") / "fig01.png"));
 }
 
 TEST_F(HalvernReportRates, WeeklyRatesWithoutExpectedReportsAreNotApplicable) {

@@ -213,7 +213,9 @@ const Letters& letters() {
         auto q = conn.prepare("SELECT DISTINCT district FROM orgunit WHERE district IS NOT NULL AND district <> '' "
                               "ORDER BY district");
         while (q.step()) l.districts.push_back(q.text(0));
-        const fs::path out = t::output_dir("malaria/region-letters");
+        // Every test of this file builds the letters in a process of its
+        // own: each keeps its copies in a folder no other test writes.
+        const fs::path out = t::own_output_dir("malaria/region-letters");
         auto lines_of = [&](const std::string& scope) {
             const auto md = doc::lines(review::run(scope, kMonth), "en");
             std::string text;

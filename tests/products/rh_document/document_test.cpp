@@ -399,7 +399,9 @@ TEST_F(RhDocument, WordDocumentOfTheSelfTest) {
         EXPECT_EQ(bytes.back(), '\n');
         EXPECT_NE(bytes.substr(bytes.size() - 2), "\n\n\n");
         ASSERT_TRUE(fs::exists(docx));
-        fs::path keep = corvane::testing::output_dir("rh");
+        // The home's self-test keeps a document of the same name: each in
+        // a folder of its own.
+        fs::path keep = corvane::testing::own_output_dir("rh");
         corvane::base::copy_file_replacing(md, keep / md.filename());
         corvane::base::copy_file_replacing(docx, keep / docx.filename());
 

@@ -308,7 +308,9 @@ TEST(RhHome, SelfTestDocument) {
     const fs::path reports = h.dir.path() / "CORVANE/selftest/rh/reports";
     const fs::path docx = reports / "RH_DQ_Sample_202609_en_SELFTEST.docx";
     ASSERT_TRUE(fs::exists(docx)) << r.output;
-    corvane::base::copy_file_replacing(docx, t::output_dir("rh") / docx.filename());
+    // The self-test document's name is the one the document tests keep
+    // theirs under: kept in a folder of this test's own.
+    corvane::base::copy_file_replacing(docx, t::own_output_dir("rh") / docx.filename());
     check_outline(docx, "en", true);
     if (!t::native_tools()) return;  // read natively afterwards
     EXPECT_EQ(python(DOCX_CHECK, {docx, "en"}), "ok\n");

@@ -65,10 +65,6 @@ std::string rerun_command(std::string_view scope, std::string_view period) {
         {std::string(PROGRAM), base::path_text(apppaths::DATA()), std::string(scope), std::string(period)});
 }
 
-std::string report_name(std::string_view stem, std::string_view period, std::string_view lang) {
-    return std::string(stem) + "_" + std::string(period) + (lang == "fr" ? "_fr" : "") + ".md";
-}
-
 std::string joined(const std::vector<std::string>& items, std::string_view sep) {
     std::string out;
     for (std::size_t i = 0; i < items.size(); ++i) out += (i ? std::string(sep) : "") + items[i];
@@ -331,26 +327,25 @@ std::string emit_fetch_script(std::string_view district, std::string_view period
     return path;
 }
 
-void render_docx(std::string_view md_name, std::ostream& out) {
-    const fs::path path = apppaths::data("reports", base::path_from(md_name));
-    ai_narrative::enhance_file(path, out);
-    make_docx::main(base::path_text(path), "", out);
+void render_docx(const report::Written& written, std::ostream& out) {
+    const bool french = base::name_has_suffix(base::path_text(written.markdown.filename()), "_fr.md");
+    const std::string text = ai_narrative::enhance_markdown(written.text, french, out);
+    if (text != written.text) base::write_file_atomic(written.markdown, base::text_file_line_ends(text));
+    make_docx::render(written.markdown, text, out);
 }
 
 void run_district(std::string_view district, std::string_view period, const std::optional<std::string>& prev,
                   std::string_view lang, std::ostream& out) {
     std::optional<std::string_view> previous;
     if (prev) previous = *prev;
-    report::main(district, period, previous, lang, out);
-    render_docx(report_name(district, period, lang), out);
+    render_docx(report::main(district, period, previous, lang, out), out);
 }
 
 void run_region(std::string_view period, const std::optional<std::string>& prev, std::string_view lang,
                 std::ostream& out) {
     std::optional<std::string_view> previous;
     if (prev) previous = *prev;
-    regional_report::main(period, previous, lang, out);
-    render_docx(report_name("REGION", period, lang), out);
+    render_docx(regional_report::main(period, previous, lang, out), out);
 }
 
 namespace {

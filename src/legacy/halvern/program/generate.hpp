@@ -21,6 +21,8 @@
 #include <string_view>
 #include <vector>
 
+#include "legacy/halvern/toolkit/report_tools.hpp"
+
 namespace corvane::legacy::halvern::generate {
 
 // The command words after the data home: SCOPE PERIOD LANG, as typed. A
@@ -54,9 +56,11 @@ void run_district(std::string_view district, std::string_view period, const std:
 // Word document. Stop when the period has no regional document.
 void run_region(std::string_view period, const std::optional<std::string>& prev, std::string_view lang = "en",
                 std::ostream& out = std::cout);
-// The prose rewrite of DATA()/reports/<md_name> in place, then its Word
-// document beside it.
-void render_docx(std::string_view md_name, std::ostream& out = std::cout);
+// The prose rewrite of the Markdown a build wrote (the file written again
+// when it changes), then its Word document beside it, made from that text
+// while the build's figures are still held: a build of the same report
+// running at the same time never puts its text or pictures into this one.
+void render_docx(const report::Written& written, std::ostream& out = std::cout);
 
 // One report of a region-wide run. `ready` reads the documents the report
 // starts from and tells whether they can be read (false, not an exception,

@@ -945,7 +945,7 @@ void closing_blocks(RegionRun& run) {
     L.push_back("");
 }
 
-void write_regional_report(const RegionRun& run, std::ostream& out) {
+report::Written write_regional_report(const RegionRun& run, std::ostream& out) {
     const fs::path out_dir = apppaths::data("reports");
     fs::create_directories(out_dir);
     const fs::path path = out_dir / base::path_from("REGION_" + base::safe_file_part(run.period) +
@@ -957,6 +957,7 @@ void write_regional_report(const RegionRun& run, std::ostream& out) {
     }
     base::write_file_atomic(path, base::text_file_line_ends(text));
     out << "report: " << base::path_text(path) << " (" << run.L.size() << " lines)\n";
+    return {path, std::move(text), run.figs->hold()};
 }
 
 }  // namespace
@@ -968,8 +969,8 @@ std::string period_label(std::string_view period) {
     return report::part_of_year(period.substr(std::min<std::size_t>(4, period.size()))) + "/" + year;
 }
 
-void main(std::string_view period_view, std::optional<std::string_view> prev_period, std::string_view lang,
-          std::ostream& out) {
+report::Written main(std::string_view period_view, std::optional<std::string_view> prev_period,
+                     std::string_view lang, std::ostream& out) {
     i18n::set_lang(lang);
     RegionRun run;
     run.period = std::string(period_view);
@@ -1000,7 +1001,7 @@ void main(std::string_view period_view, std::optional<std::string_view> prev_per
     programme_sections(run);
     finance_block(run);
     closing_blocks(run);
-    write_regional_report(run, out);
+    return write_regional_report(run, out);
 }
 
 }  // namespace corvane::legacy::halvern::regional_report

@@ -7,7 +7,7 @@
 //   regional_report::main("2026Q1", "2025Q4", "fr");
 //   // reads ROOT()/2026Q1/out/REGION.json (and 2025Q4's), the denominators
 //   // of 2026, writes DATA()/reports/REGION_2026Q1_fr.md with its figures in
-//   // DATA()/reports/figures/REGION_2026Q1_fr/ and prints
+//   // DATA()/reports/figures/REGION_2026Q1_fr/<n>/ and prints
 //   // "report: <path> (<N> lines)"
 //
 // The lines are kept in memory and the file is written at the very end: a
@@ -35,8 +35,10 @@ using report::Json;
 using report::Key;
 using report::KeyTotals;
 
-void main(std::string_view period, std::optional<std::string_view> prev_period = {}, std::string_view lang = "en",
-          std::ostream& out = std::cout);
+// The result holds the build's figures folder until the caller lets go of
+// it (report::Written).
+report::Written main(std::string_view period, std::optional<std::string_view> prev_period = {},
+                     std::string_view lang = "en", std::ostream& out = std::cout);
 
 // The period label: 01/2026 for 202601, YEAR 2025 (ANNÉE 2025) for 2025,
 // Q1/2026 for 2026Q1, S2/2026 for 2026S2.

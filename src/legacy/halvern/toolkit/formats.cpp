@@ -93,9 +93,10 @@ std::string figure_file_name(int n) { return "fig" + std::string(n >= 0 && n < 1
 Figures::Figures(std::string_view district, std::string_view period) {
     std::string stem = base::safe_file_part(district) + "_" + base::safe_file_part(period);
     if (i18n::is_fr()) stem += "_fr";
-    rel_ = fs::path("figures") / base::path_from(stem);
-    dir_ = apppaths::data("reports") / rel_;
-    fs::create_directories(dir_);
+    const fs::path common = fs::path("figures") / base::path_from(stem);
+    held_ = std::make_shared<base::HeldFolder>(apppaths::data("reports") / common);
+    dir_ = held_->path();
+    rel_ = common / dir_.filename();
 }
 
 std::pair<int, fs::path> Figures::next_path() {

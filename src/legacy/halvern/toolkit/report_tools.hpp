@@ -28,6 +28,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -38,6 +39,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "base/held_folder.hpp"
 #include "base/ordered_map.hpp"
 #include "base/regex.hpp"
 #include "legacy/halvern/report_outline.hpp"
@@ -417,10 +419,16 @@ std::string part_of_year(std::string_view part);
 // ---- figure numbering
 
 // The figures of one report: their numbers, picture paths and image lines.
-// The folder reports/figures/<district>_<period>[_fr] of the data home is
-// made (with its parents) at construction. A part that took a number and
-// then drew nothing gives it back (give_back, or n -= 1), so numbers in the
-// prose, the image lines, the file names and Word's captions agree.
+// Each build draws into a folder of its own, one that no other build
+// writes, clears or reads, even one of the same report running at the same
+// time (the window's build and a command line's): a numbered folder
+// (base::HeldFolder) under reports/figures/<district>_<period>[_fr] of the
+// data home, made with its parents at construction and held while the set
+// or a hold() taken from it lives. Folders of earlier builds that no build
+// holds any longer go when a later build of the same report starts. A part
+// that took a number and then drew nothing gives it back (give_back, or
+// n -= 1), so numbers in the prose, the image lines, the file names and
+// Word's captions agree.
 class Figures {
 public:
     Figures(std::string_view district, std::string_view period);
@@ -436,13 +444,27 @@ public:
     // n - 1: the last number handed out was not drawn.
     void give_back();
 
-    // "figures" joined with the stem, relative to the reports folder.
+    // "figures" joined with the stem and the build's number, relative to
+    // the reports folder.
     const std::filesystem::path& rel() const { return rel_; }
     const std::filesystem::path& dir() const { return dir_; }
+    // The hold on the build's folder, for the step that renders the report
+    // after the set is gone: the pictures stay the build's until it lets go.
+    std::shared_ptr<const base::HeldFolder> hold() const { return held_; }
 
 private:
+    std::shared_ptr<base::HeldFolder> held_;
     std::filesystem::path rel_;
     std::filesystem::path dir_;
+};
+
+// What a build of a report leaves for the step that renders it: the
+// Markdown file written, the text this build wrote there (the file itself
+// may by then hold another build's), and the hold on its figures folder.
+struct Written {
+    std::filesystem::path markdown;
+    std::string text;
+    std::shared_ptr<const base::HeldFolder> figures;
 };
 
 // "fig" + n zero-padded to two digits + ".png" (fig07.png, fig100.png).

@@ -215,7 +215,10 @@ std::string caption_context(std::string_view heading) {
 
 void main(std::string_view district, std::string_view period, std::ostream& out, const Clock& clock) {
     const fs::path src = source_of(district, period);
-    const std::string text = base::read_file(src);
+    render(src, base::read_file(src), out, clock);
+}
+
+void render(const fs::path& src, std::string_view text, std::ostream& out, const Clock& clock) {
     if (!base::is_valid_utf8(text)) throw base::ValueError("The report " + base::path_text(src) + " is not UTF-8 text");
     const std::vector<std::string> lines = lines_of(text);
     const std::string src_text = base::path_text(src);

@@ -78,6 +78,12 @@ using Clock = std::function<std::tm()>;
 // "Word report: <path written>" on `out`.
 void main(std::string_view district, std::string_view period, std::ostream& out = std::cout,
           const Clock& clock = {});
+// The same for `text` as if it were the Markdown file `markdown`: its
+// folder resolves the pictures, its name the language and the document's.
+// A build renders what it wrote itself, which the file may no longer hold
+// when another build of the same report wrote it since.
+void render(const std::filesystem::path& markdown, std::string_view text, std::ostream& out = std::cout,
+            const Clock& clock = {});
 
 // ---- pieces of the conversion, each as the converter applies it
 

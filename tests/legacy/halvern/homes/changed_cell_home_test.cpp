@@ -162,18 +162,21 @@ public:
         return corvane::base::parse_json_nan(corvane::base::read_file(file), corvane::base::path_text(file));
     }
 
-    // The report's Markdown with the change made (none: the unchanged one).
+    // The report's Markdown with the change made (none: the unchanged one),
+    // the number of each build's figures folder left out.
     std::string district_report(const Change* change) {
         write(change);
         std::ostringstream out;
         report::main("District_Dunor", MONTH, BEFORE, "en", out, options);
-        return corvane::base::read_file(tree.root() / "reports" / "District_Dunor_202601.md");
+        return t::halvern::figures_as_any_build(
+            corvane::base::read_file(tree.root() / "reports" / "District_Dunor_202601.md"));
     }
     std::string region_report(const Change* change) {
         write(change);
         std::ostringstream out;
         halvern::regional_report::main(MONTH, BEFORE, "en", out);
-        return corvane::base::read_file(tree.root() / "reports" / "REGION_202601.md");
+        return t::halvern::figures_as_any_build(
+            corvane::base::read_file(tree.root() / "reports" / "REGION_202601.md"));
     }
 
     t::halvern::ScratchTree tree;

@@ -86,17 +86,19 @@ void expect_quarter_run(const t::CommandResult& r, const fs::path& md) {
 }
 
 // The figure lines of a report in order, numbered from 1 without a gap,
-// each naming its picture in figures/<stem>/ under `reports`, which exists;
-// their number.
+// each naming its picture in its build's own folder figures/<stem>/<n>/
+// under `reports` (the newest there), which exists; their number.
 int expect_figure_lines(const std::vector<std::string>& lines, const fs::path& reports, const std::string& stem) {
+    const fs::path folder = t::halvern::newest_figures(reports / "figures" / stem);
+    const std::string build = path_text(folder.filename());
     int figures = 0;
     for (const std::string& line : lines) {
         if (!line.starts_with("![Figure ")) continue;
         ++figures;
         const std::string file = corvane::legacy::halvern::report::figure_file_name(figures);
         EXPECT_TRUE(line.starts_with("![Figure " + std::to_string(figures) + ": ")) << line;
-        EXPECT_TRUE(line.ends_with("](figures/" + stem + "/" + file + ")")) << line;
-        EXPECT_TRUE(fs::exists(reports / "figures" / stem / file)) << line;
+        EXPECT_TRUE(line.ends_with("](figures/" + stem + "/" + build + "/" + file + ")")) << line;
+        EXPECT_TRUE(fs::exists(folder / file)) << line;
     }
     return figures;
 }
@@ -375,7 +377,7 @@ std::vector<std::string> expect_regional_quarter(const t::CommandResult& r, cons
     docx.replace_extension(".docx");
     EXPECT_TRUE(fs::exists(docx));
     const auto lines = t::halvern::file_lines(md);
-    EXPECT_TRUE(fs::exists(md.parent_path() / "figures" / md.stem() / "fig01.png"));
+    EXPECT_TRUE(fs::exists(t::halvern::newest_figures(md.parent_path() / "figures" / md.stem()) / "fig01.png"));
     // Kept to be read afterwards.
     fs::copy_file(md, t::output_dir("halvern/program-region-report") / md.filename(),
                   fs::copy_options::overwrite_existing);

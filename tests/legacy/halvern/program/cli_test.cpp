@@ -341,7 +341,7 @@ TEST_F(HalvernCommandLine, RegionAndAllWriteTheRegionalReportAndItsWordDocument)
         const fs::path md = reports() / (c.stem + ".md");
         EXPECT_NE(r.output.find("report: " + path_text(md) + " ("), std::string::npos) << r.output;
         EXPECT_TRUE(fs::exists(reports() / (c.stem + ".docx")));
-        EXPECT_TRUE(fs::exists(reports() / "figures" / c.stem / "fig01.png"));
+        EXPECT_TRUE(fs::exists(t::halvern::newest_figures(reports() / "figures" / c.stem) / "fig01.png"));
         EXPECT_NE(r.output.find("Done."), std::string::npos);
     }
     EXPECT_TRUE(fs::exists(reports() / "District_Dunor_2026Q1.docx"));

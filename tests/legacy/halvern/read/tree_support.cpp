@@ -1,5 +1,6 @@
 #include "legacy/halvern/read/tree_support.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "base/files.hpp"
+#include "base/regex.hpp"
 
 #include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
@@ -52,7 +54,7 @@ void put_fixture_metadata(const ScratchTree& tree) {
 void expect_golden(const fs::path& written, const std::string& name) {
     const fs::path file = source_dir() / "tests" / "legacy" / "halvern" / "golden" / name;
     ASSERT_TRUE(fs::exists(written)) << written;
-    std::string got = base::read_file(written);
+    std::string got = figures_as_any_build(base::read_file(written));
     if (std::getenv("CORVANE_UPDATE_GOLDEN") != nullptr) {
         // Kept with LF line ends whatever the platform wrote.
         std::string lf;
@@ -64,6 +66,30 @@ void expect_golden(const fs::path& written, const std::string& name) {
     }
     ASSERT_TRUE(fs::exists(file)) << file;
     EXPECT_EQ(got, base::text_file_line_ends(base::read_file(file))) << name;
+}
+
+std::string figures_as_any_build(const std::string& text) {
+    static const base::Regex numbered(R"((figures/[^/\r\n]+/)[0-9]+/(fig[0-9]+\.png))");
+    return numbered.sub(R"(\1<n>/\2)", text);
+}
+
+std::vector<std::string> figures_as_any_build(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    out.reserve(lines.size());
+    for (const std::string& line : lines) out.push_back(figures_as_any_build(line));
+    return out;
+}
+
+fs::path newest_figures(const fs::path& common) {
+    long newest = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(common, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = base::path_text(it->path().filename());
+        if (!name.empty() && name.size() < 10 && name.find_first_not_of("0123456789") == std::string::npos &&
+            it->is_directory())
+            newest = std::max(newest, std::stol(name));
+    }
+    return common / std::to_string(newest);
 }
 
 std::vector<std::string> file_lines(const fs::path& path) {

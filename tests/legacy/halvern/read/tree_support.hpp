@@ -39,10 +39,20 @@ std::filesystem::path fixtures();
 // Copies the fixture metadata (fixtures/meta) into the tree's _metadata.
 void put_fixture_metadata(const ScratchTree& tree);
 // A data tree file against golden/<name>, whose lines end in LF: the file
-// must hold the golden text with the platform's text line ends.
+// must hold the golden text with the platform's text line ends, the number
+// of the build's figures folder read as "<n>" (figures_as_any_build).
 // CORVANE_UPDATE_GOLDEN=1 writes the golden file again instead (then read
 // the diff).
 void expect_golden(const std::filesystem::path& written, const std::string& name);
+// `text` with the number of each build's own figures folder in a picture
+// path ("figures/District_Dunor_2026Q1/3/fig01.png") as "<n>"
+// ("figures/District_Dunor_2026Q1/<n>/fig01.png"): which number a build
+// gets depends on the builds before it in the same home.
+std::string figures_as_any_build(const std::string& text);
+std::vector<std::string> figures_as_any_build(const std::vector<std::string>& lines);
+// The newest build's figures folder under reports/figures/<stem> (the
+// highest number), or `common` / "0" when no build made one there yet.
+std::filesystem::path newest_figures(const std::filesystem::path& common);
 // The lines of a text file, without their line ends (LF or CR LF); a final
 // line end makes no empty last line.
 std::vector<std::string> file_lines(const std::filesystem::path& path);

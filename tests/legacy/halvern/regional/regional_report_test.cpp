@@ -179,7 +179,10 @@ TEST_F(RegionalReport, RunningTwiceReplacesTheFile) {
     build("202601", std::nullopt, "en");
     const std::string first = corvane::base::read_file(report_file("202601"));
     build("202601", std::nullopt, "en");
-    EXPECT_EQ(corvane::base::read_file(report_file("202601")), first);
+    // The same text, its pictures in the second build's own folder.
+    const std::string again = corvane::base::read_file(report_file("202601"));
+    EXPECT_NE(again, first);
+    EXPECT_EQ(t::halvern::figures_as_any_build(again), t::halvern::figures_as_any_build(first));
 }
 
 TEST_F(RegionalReport, TheCampaignsSectionReadsTheDistrictsCampaignExports) {

@@ -213,7 +213,9 @@ TEST_F(HalvernHivNcd, FiguresRunOnOnePictureEachAsHighAsTheirKind) {
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         const std::string file = report::figure_file_name(static_cast<int>(i) + 1);
         EXPECT_EQ(lines[i].rfind("![Figure " + std::to_string(i + 1) + ": ", 0), 0u) << lines[i];
-        EXPECT_TRUE(lines[i].ends_with("](figures/District_Dunor_2026Q1/" + file + ")")) << lines[i];
+        EXPECT_TRUE(lines[i].ends_with("](figures/District_Dunor_2026Q1/" + corvane::base::path_text(dir.filename()) + "/" +
+                                       file + ")"))
+            << lines[i];
         expect_height(dir / file, kinds[i].second, kinds[i].first);
     }
     EXPECT_EQ(figure_pictures(dir).size(), kinds.size());
@@ -224,8 +226,8 @@ TEST_F(HalvernHivNcd, SameInputsSameMarkdownAndPictures) {
     const Built first = build("fr", hiv_ncd_quarter());
     const auto bytes = figure_pictures(figure_dir("2026Q1"));
     const Built again = build("fr", hiv_ncd_quarter());
-    EXPECT_EQ(first.hiv, again.hiv);
-    EXPECT_EQ(first.ncd, again.ncd);
+    EXPECT_EQ(figures_as_any_build(first.hiv), figures_as_any_build(again.hiv));
+    EXPECT_EQ(figures_as_any_build(first.ncd), figures_as_any_build(again.ncd));
     EXPECT_EQ(figure_pictures(figure_dir("2026Q1")), bytes);
 }
 
@@ -298,9 +300,9 @@ TEST_F(HalvernHivNcd, TestingParagraphAtItsBounds) {
         const auto lines = hiv(c.rows, &figures);
         ASSERT_EQ(lines.size(), 2u) << c.what;
         EXPECT_EQ(lines[0], c.paragraph) << c.what;
-        EXPECT_EQ(lines[1],
+        EXPECT_EQ(figures_as_any_build(lines[1]),
                   "![Figure 1: HIV testing cascade — tested, results collected, positives, on treatment, P]"
-                  "(figures/District_Dunor_202601/fig01.png)")
+                  "(figures/District_Dunor_202601/<n>/fig01.png)")
             << c.what;
         EXPECT_EQ(figures, 1) << c.what;
         expect_height(figure_dir("202601") / "fig01.png", charts::top_causes_height(c.bars), c.what);
@@ -346,8 +348,8 @@ TEST_F(HalvernHivNcd, ActiveFileTakesTheLatestMonthThatRecordsIt) {
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[2],
               "The district's active file stands at **325** people living with HIV on ARV treatment as of Feb 2026.");
-    EXPECT_EQ(lines[3],
-              "![Figure 2: Evolution of the active HIV file, Q1 2026](figures/District_Dunor_2026Q1/fig02.png)");
+    EXPECT_EQ(figures_as_any_build(lines[3]),
+              "![Figure 2: Evolution of the active HIV file, Q1 2026](figures/District_Dunor_2026Q1/<n>/fig02.png)");
     // The three months are drawn, the last at zero: the same picture as the
     // chart of those three values.
     const fs::path again = figure_dir("2026Q1") / "again.png";
@@ -377,7 +379,7 @@ TEST_F(HalvernHivNcd, ActiveFileNamesTheFacilitiesThatDidNotReportInItsMonth) {
     EXPECT_EQ(lines[3], "_Not counted in Mar 2026: 1 facility that did not report that month, whose last report held "
                         "60 patients — " + BETA + " (60, Feb 2026)._");
     EXPECT_EQ(lines[4], "![Figure 2: Evolution of the active HIV file, Q1 2026, Mar 2026 without the facility that did "
-                        "not report that month](figures/District_Dunor_2026Q1/fig02.png)");
+                        "not report that month](figures/District_Dunor_2026Q1/1/fig02.png)");
 }
 
 TEST_F(HalvernHivNcd, ActiveFileOfOneMonthGivesItsNumberBack) {
@@ -497,8 +499,8 @@ TEST_F(HalvernHivNcd, PmtctParagraphAndFigureAtTheirBounds) {
         if (!c.paragraph.empty()) EXPECT_EQ(lines[2], c.paragraph) << c.what;
         EXPECT_EQ(figures, c.bars ? 2 : 1) << c.what;
         if (c.bars) {
-            EXPECT_EQ(lines[3], "![Figure 2: PMTCT cascade — mother and exposed infant, P]"
-                                "(figures/District_Dunor_202601/fig02.png)")
+            EXPECT_EQ(figures_as_any_build(lines[3]), "![Figure 2: PMTCT cascade — mother and exposed infant, P]"
+                                                            "(figures/District_Dunor_202601/<n>/fig02.png)")
                 << c.what;
             expect_height(figure_dir("202601") / "fig02.png", charts::top_causes_height(c.bars), c.what);
         }

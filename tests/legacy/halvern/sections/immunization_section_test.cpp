@@ -208,6 +208,7 @@ TEST_F(HalvernImmunization, QuarterInBothLanguages) {
     golden_tree();
     const Json doc = document("District Dunor", quarter_entries(), "2026Q1");
     const auto en = build(doc, dpop_2026(), 3, "2026Q1", profile());
+    const fs::path en_dir = last_dir;
     corvane::testing::halvern::expect_golden(written(en, "en.md"), "immunization/District_Dunor_2026Q1.md");
     EXPECT_EQ(last_n, 4);
     for (int n = 1; n <= 4; ++n) EXPECT_TRUE(fs::exists(last_dir / report::figure_file_name(n))) << n;
@@ -219,8 +220,11 @@ TEST_F(HalvernImmunization, QuarterInBothLanguages) {
 
     // The same inputs give the same lines and the same pictures.
     i18n::set_lang("en");
-    const std::string first = corvane::base::read_file(last_dir.parent_path() / "District_Dunor_2026Q1" / "fig04.png");
-    EXPECT_EQ(build(doc, dpop_2026(), 3, "2026Q1", profile()), en);
+    const std::string first = corvane::base::read_file(en_dir / "fig04.png");
+    const auto again = build(doc, dpop_2026(), 3, "2026Q1", profile());
+    EXPECT_NE(last_dir, en_dir);
+    EXPECT_EQ(corvane::testing::halvern::figures_as_any_build(again),
+              corvane::testing::halvern::figures_as_any_build(en));
     EXPECT_EQ(corvane::base::read_file(last_dir / "fig04.png"), first);
 }
 

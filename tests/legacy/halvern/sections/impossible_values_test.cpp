@@ -176,7 +176,10 @@ protected:
         report::Options options;
         options.profile_file = fixtures() / "report" / "profiles_10.json";
         report::main("District_Dunor", "202601", std::nullopt, "en", out, options);
-        return corvane::base::read_file(tree.root() / "reports" / "District_Dunor_202601.md");
+        // Each build draws into a folder of its own: the reports of two
+        // builds are compared with the folder's number left out.
+        return corvane::testing::halvern::figures_as_any_build(
+            corvane::base::read_file(tree.root() / "reports" / "District_Dunor_202601.md"));
     }
 
     ScratchTree tree;

@@ -98,8 +98,8 @@ std::map<std::string, std::string> figure_pictures(const fs::path& dir) {
 }
 
 fs::path MaternalTree::figure_dir(const std::string& period, const std::string& stem) {
-    return legacy::halvern::apppaths::data("reports") / "figures" /
-           (stem + "_" + period + (legacy::halvern::i18n::is_fr() ? "_fr" : ""));
+    return halvern::newest_figures(legacy::halvern::apppaths::data("reports") / "figures" /
+                                   (stem + "_" + period + (legacy::halvern::i18n::is_fr() ? "_fr" : "")));
 }
 
 void MaternalTree::expect_figure_pictures(const std::vector<std::string>& figure_lines,
@@ -107,7 +107,8 @@ void MaternalTree::expect_figure_pictures(const std::vector<std::string>& figure
                                           const std::string& period, const std::string& stem, int max_width) {
     ASSERT_EQ(figure_lines.size(), kinds.size());
     const fs::path dir = figure_dir(period, stem);
-    const std::string rel = "](figures/" + base::path_text(dir.filename()) + "/";
+    const std::string rel =
+        "](figures/" + base::path_text(dir.parent_path().filename()) + "/" + base::path_text(dir.filename()) + "/";
     for (std::size_t i = 0; i < kinds.size(); ++i) {
         const std::string file = report::figure_file_name(static_cast<int>(i) + 1);
         EXPECT_EQ(figure_lines[i].rfind("![Figure " + std::to_string(i + 1) + ": ", 0), 0u) << figure_lines[i];

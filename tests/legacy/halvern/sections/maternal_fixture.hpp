@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "base/files.hpp"
+#include "legacy/halvern/read/tree_support.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/report_tools_fixture.hpp"
 
 namespace corvane::testing::maternal {
 
 namespace report = legacy::halvern::report;
+using halvern::figures_as_any_build;
 using Values = std::vector<std::pair<std::string, double>>;
 
 inline const std::string ALPHA = "CSI Alpha";
@@ -112,8 +114,8 @@ protected:
     // golden/sections/<name>.
     void expect_golden_lines(const report::Lines& lines, const std::string& name) const;
 
-    // The figure folder of District_Dunor (or another report stem) and this
-    // period in the language in force.
+    // The newest build's figure folder of District_Dunor (or another report
+    // stem) and this period in the language in force.
     static std::filesystem::path figure_dir(const std::string& period, const std::string& stem = "District_Dunor");
 
     // The lines holding `text`.

@@ -114,7 +114,11 @@ TEST_F(HalvernMaternalSections, SameInputsSameMarkdownAndPictures) {
     const Built first = build("fr");
     const auto bytes = figure_pictures(figure_dir("2026Q1"));
     const Built again = build("fr");
-    EXPECT_EQ(first.sections, again.sections);
+    ASSERT_EQ(first.sections.size(), again.sections.size());
+    for (std::size_t i = 0; i < first.sections.size(); ++i) {
+        EXPECT_EQ(first.sections[i].first, again.sections[i].first);
+        EXPECT_EQ(figures_as_any_build(first.sections[i].second), figures_as_any_build(again.sections[i].second));
+    }
     EXPECT_EQ(figure_pictures(figure_dir("2026Q1")), bytes);
 }
 
@@ -424,9 +428,9 @@ TEST_F(HalvernAntenatalYears, DirectionOverTheYears) {
         EXPECT_TRUE(lines[2].ends_with(c.ending)) << lines[2];
         if (c.chart) {
             ASSERT_EQ(lines.size(), 4u);
-            EXPECT_EQ(lines[3],
+            EXPECT_EQ(figures_as_any_build(lines[3]),
                       "![Figure 2: Coverage of ANC4 — same period compared across years, Q1 2024 to Q1 2026]"
-                      "(figures/District_Dunor_2026Q1/fig02.png)");
+                      "(figures/District_Dunor_2026Q1/<n>/fig02.png)");
         } else {
             EXPECT_EQ(lines.size(), 3u);
         }

@@ -118,8 +118,9 @@ TEST_F(HalvernRhSections, MotherSentencesAtTheirBounds) {
         const auto lines = mother(rows);
         ASSERT_EQ(lines.size(), (c.note.empty() ? 2u : 4u) + (c.past.empty() ? 0u : 2u));
         EXPECT_EQ(lines[0], c.paragraph);
-        EXPECT_EQ(lines[1], "![Figure 1: Performance of district post-natal care of the mother (% of facility deliveries)" +
-                                c.marked + "](figures/District_Dunor_202601/fig01.png)");
+        EXPECT_EQ(figures_as_any_build(lines[1]),
+                  "![Figure 1: Performance of district post-natal care of the mother (% of facility deliveries)" +
+                      c.marked + "](figures/District_Dunor_202601/<n>/fig01.png)");
         if (!c.note.empty()) EXPECT_EQ(lines[3], c.note);
         if (!c.past.empty()) EXPECT_EQ(lines[5], c.past);
         EXPECT_EQ(figures, 1);
@@ -270,7 +271,7 @@ TEST_F(HalvernRhSections, MethodMix) {
     // Two wordings of one method add up: one bar, no sentence.
     auto lines = family({row(method("DIU (Cuivre)"), {{ALPHA, 40}}), row(method("DIU"), {{BETA, 10}})});
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[1], "![Figure 1: Family planning method mix, P](figures/District_Dunor_202601/fig01.png)");
+    EXPECT_EQ(lines[1], "![Figure 1: Family planning method mix, P](figures/District_Dunor_202601/1/fig01.png)");
     EXPECT_EQ(figures, 1);
 
     // Ten methods: the shares are of all ten; equal totals keep their order.
@@ -288,7 +289,7 @@ TEST_F(HalvernRhSections, MethodMix) {
                            "fournies), suivi de DIU (30_%)."));
     EXPECT_EQ(lines[2],
               "![Figure 1: Éventail des méthodes de planification familiale, P]"
-              "(figures/District_Dunor_202601_fr/fig01.png)");
+              "(figures/District_Dunor_202601_fr/1/fig01.png)");
 }
 
 // ---- section 13
@@ -408,7 +409,7 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
           "(339 declarations) and **0** death declarations were transmitted.",
           "The weakest registration practice is at **CSI Beta** (37.5% of its live births declared).",
           "![Figure 1: Percentage of births declared to the civil status registry per facility, P — figure to "
-          "validate: CSI Alpha](figures/District_Dunor_202601/fig01.png)",
+          "validate: CSI Alpha](figures/District_Dunor_202601/<n>/fig01.png)",
           "",
           "_Figure to validate: more birth declarations transmitted than live births recorded at CSI Alpha (189 of "
           "81), which the district's figures count" + check},
@@ -422,7 +423,7 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
           "La plus faible pratique d'enregistrement est à **CSI Beta** (" + nb("37,5_%") +
               " de ses naissances vivantes déclarées).",
           "![Figure 1: Pourcentage de naissances déclarées à l'état civil par formation, P — chiffre à valider : CSI "
-          "Alpha](figures/District_Dunor_202601_fr/fig01.png)",
+          "Alpha](figures/District_Dunor_202601_fr/<n>/fig01.png)",
           "",
           "_Chiffre à valider : plus de déclarations de naissance transmises que de naissances vivantes enregistrées à "
           "CSI Alpha (189 sur 81), que les chiffres du district comptent. Vérifier l'enregistrement auprès des "
@@ -434,7 +435,7 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
          {"**140.0%** (figure to validate) of the 30 facility live births were declared to the civil status "
           "registry (42 declarations) and **0** death declarations were transmitted.",
           "![Figure 1: Percentage of births declared to the civil status registry per facility, P — figure to "
-          "validate: CSI Alpha, CSI Beta](figures/District_Dunor_202601/fig01.png)",
+          "validate: CSI Alpha, CSI Beta](figures/District_Dunor_202601/<n>/fig01.png)",
           "",
           "_Figure to validate: more birth declarations transmitted than live births recorded at CSI Alpha (12 of "
           "10), CSI Beta (30 of 20), which the district's figures count" + check},
@@ -446,7 +447,7 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
           "registry (18 declarations) and **0** death declarations were transmitted.",
           "The weakest registration practice is at **CSI Beta** (60.0% of its live births declared).",
           "![Figure 1: Percentage of births declared to the civil status registry per facility, "
-          "P](figures/District_Dunor_202601/fig01.png)",
+          "P](figures/District_Dunor_202601/<n>/fig01.png)",
           "",
           "_Figure to validate: more birth declarations transmitted than live births recorded at CS Gamma (4 of 0), "
           "which the district's figures count" + check},
@@ -458,7 +459,7 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
           "**0** death declarations were transmitted.",
           "The weakest registration practice is at **CSI Beta** (60.0% of its live births declared).",
           "![Figure 1: Percentage of births declared to the civil status registry per facility, "
-          "P](figures/District_Dunor_202601/fig01.png)"},
+          "P](figures/District_Dunor_202601/<n>/fig01.png)"},
          {{BETA, 60, "60", green, ""}, {ALPHA, 80, "80", green, ""}}},
         {"a low rate of no facility above its births: judged, and the reminder said",
          "en",
@@ -468,7 +469,7 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
               reminder,
           "The weakest registration practice is at **CSI Beta** (50.0% of its live births declared).",
           "![Figure 1: Percentage of births declared to the civil status registry per facility, "
-          "P](figures/District_Dunor_202601/fig01.png)"},
+          "P](figures/District_Dunor_202601/<n>/fig01.png)"},
          {{BETA, 50, "50", green, ""}, {ALPHA, 70, "70", green, ""}}},
         {"as many declarations as live births: a good figure",
          "en",
@@ -477,13 +478,13 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
           "**0** death declarations were transmitted.",
           "The weakest registration practice is at **CSI Beta** (90.0% of its live births declared).",
           "![Figure 1: Percentage of births declared to the civil status registry per facility, "
-          "P](figures/District_Dunor_202601/fig01.png)"},
+          "P](figures/District_Dunor_202601/<n>/fig01.png)"},
          {{BETA, 90, "90", green, ""}, {ALPHA, 100, "100", green, ""}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         i18n::set_lang(c.lang);
-        EXPECT_EQ(civil(c.rows), c.lines);
+        EXPECT_EQ(figures_as_any_build(civil(c.rows)), c.lines);
         // The chart as its picture records it: each facility's own share,
         // labelled with it.
         const fs::path png = figure_dir("202601") / "fig01.png";

@@ -250,7 +250,7 @@ TEST_F(HalvernResourceSections, DrugFigureIsAPictureOfItsKind) {
         if (line.rfind("![Figure ", 0) == 0) figure_lines.push_back(line);
     expect_figure_pictures(figure_lines, {{"availability", charts::barh_facilities_height(3)}}, "2026Q1");
     const auto bytes = figure_pictures(figure_dir("2026Q1"));
-    EXPECT_EQ(drugs(drug_quarter(), 3, "2026Q1"), lines);
+    EXPECT_EQ(figures_as_any_build(drugs(drug_quarter(), 3, "2026Q1")), figures_as_any_build(lines));
     EXPECT_EQ(figure_pictures(figure_dir("2026Q1")), bytes);
 }
 
@@ -264,7 +264,7 @@ TEST_F(HalvernResourceSections, DrugFigureNumbersContinue) {
     report::blood_section(document("District Dunor", blood_rows()), figs, "Q1 2026");
     EXPECT_EQ(figs.n, 5);
     EXPECT_EQ(holding(lines, "![Figure 5: Availability of essential tracer medicines, Q1 2026]"
-                             "(figures/District_Dunor_2026Q1/fig05.png)"),
+                             "(figures/District_Dunor_2026Q1/1/fig05.png)"),
               1u);
 }
 

@@ -316,7 +316,7 @@ TEST_F(HalvernSurveillance, CurveOfTheLeadingDiseasesWithCases) {
     ASSERT_GE(lines.size(), 2u);
     EXPECT_EQ(lines[1],
               "![Figure 1: Weekly notification curve of the leading diseases under surveillance (epidemiological "
-              "weeks, Q1 2026)](figures/District_Dunor_2026Q1/fig01.png)");
+              "weeks, Q1 2026)](figures/District_Dunor_2026Q1/1/fig01.png)");
     const auto png = figure_dir("2026Q1") / "fig01.png";
     const auto info = corvane::plot::png_info(png);
     ASSERT_TRUE(info.dpi.has_value());

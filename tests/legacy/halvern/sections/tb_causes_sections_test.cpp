@@ -211,7 +211,11 @@ TEST_F(HalvernTbCauses, SameInputsSameMarkdownAndPictures) {
     const Built first = build("fr");
     const auto bytes = figure_pictures(figure_dir("2026Q1"));
     const Built again = build("fr");
-    EXPECT_EQ(first.sections, again.sections);
+    ASSERT_EQ(first.sections.size(), again.sections.size());
+    for (std::size_t i = 0; i < first.sections.size(); ++i) {
+        EXPECT_EQ(first.sections[i].first, again.sections[i].first);
+        EXPECT_EQ(figures_as_any_build(first.sections[i].second), figures_as_any_build(again.sections[i].second));
+    }
     EXPECT_EQ(figure_pictures(figure_dir("2026Q1")), bytes);
 }
 

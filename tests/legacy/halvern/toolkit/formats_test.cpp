@@ -167,11 +167,12 @@ class HalvernReportFigures : public corvane::testing::ReportTree {};
 
 TEST_F(HalvernReportFigures, NumbersPathsAndLines) {
     report::Figures figs("District_Dunor", "202601");
-    const fs::path dir = apppaths::data("reports") / "figures" / "District_Dunor_202601";
+    // The tree's first build of the report: folder 1 of the report's own.
+    const fs::path dir = apppaths::data("reports") / "figures" / "District_Dunor_202601" / "1";
     EXPECT_EQ(figs.n, 0);
     EXPECT_EQ(txt(figs.dir()), txt(dir));
     EXPECT_TRUE(fs::is_directory(dir));
-    EXPECT_EQ(figs.md("Nothing yet"), "![Figure 0: Nothing yet](figures/District_Dunor_202601/fig00.png)");
+    EXPECT_EQ(figs.md("Nothing yet"), "![Figure 0: Nothing yet](figures/District_Dunor_202601/1/fig00.png)");
 
     auto [n1, p1] = figs.next_path();
     EXPECT_EQ(n1, 1);
@@ -179,18 +180,18 @@ TEST_F(HalvernReportFigures, NumbersPathsAndLines) {
     EXPECT_FALSE(fs::exists(p1));
     figs.next_path();
     figs.next_path();
-    const std::string line = "![Figure 3: ANC1 by month [x](figures/District_Dunor_202601/fig03.png)";
+    const std::string line = "![Figure 3: ANC1 by month [x](figures/District_Dunor_202601/1/fig03.png)";
     EXPECT_EQ(figs.md("ANC1 by month [x"), line);
     EXPECT_EQ(figs.md("ANC1 by month [x"), line);
     for (int i = 4; i <= 7; ++i) figs.next_path();
-    EXPECT_EQ(figs.md("c"), "![Figure 7: c](figures/District_Dunor_202601/fig07.png)");
+    EXPECT_EQ(figs.md("c"), "![Figure 7: c](figures/District_Dunor_202601/1/fig07.png)");
     while (figs.n < 9) figs.next_path();
     EXPECT_EQ(txt(figs.next_path().second), txt(dir / "fig10.png"));
     while (figs.n < 99) figs.next_path();
     const auto [n100, p100] = figs.next_path();
     EXPECT_EQ(n100, 100);
     EXPECT_EQ(txt(p100), txt(dir / "fig100.png"));
-    EXPECT_EQ(figs.md("c"), "![Figure 100: c](figures/District_Dunor_202601/fig100.png)");
+    EXPECT_EQ(figs.md("c"), "![Figure 100: c](figures/District_Dunor_202601/1/fig100.png)");
 }
 
 TEST_F(HalvernReportFigures, FrenchRegionalAndAgain) {
@@ -199,16 +200,26 @@ TEST_F(HalvernReportFigures, FrenchRegionalAndAgain) {
     fr.next_path();
     fr.next_path();
     fr.next_path();
-    EXPECT_EQ(fr.md("x"), "![Figure 3: x](figures/District_Dunor_202601_fr/fig03.png)");
-    EXPECT_EQ(txt(fr.rel()), txt(fs::path("figures") / "District_Dunor_202601_fr"));
+    EXPECT_EQ(fr.md("x"), "![Figure 3: x](figures/District_Dunor_202601_fr/1/fig03.png)");
+    EXPECT_EQ(txt(fr.rel()), txt(fs::path("figures") / "District_Dunor_202601_fr" / "1"));
     i18n::set_lang("en");
 
     report::Figures region("REGION", "2026Q1");
-    EXPECT_EQ(txt(region.dir()), txt(apppaths::data("reports") / "figures" / "REGION_2026Q1"));
-    // A second object for the same report keeps what the folder holds.
-    corvane::testing::halvern::write_bytes(region.dir() / "fig01.png", "old");
+    EXPECT_EQ(txt(region.dir()), txt(apppaths::data("reports") / "figures" / "REGION_2026Q1" / "1"));
+    // A second build of the same report while the first still runs draws
+    // into a folder of its own and leaves the first one's pictures as they
+    // are; its image lines name its own folder.
+    corvane::testing::halvern::write_bytes(region.dir() / "fig01.png", "first");
     report::Figures again("REGION", "2026Q1");
-    EXPECT_EQ(corvane::base::read_file(again.dir() / "fig01.png"), "old");
+    EXPECT_EQ(txt(again.dir()), txt(apppaths::data("reports") / "figures" / "REGION_2026Q1" / "2"));
+    EXPECT_FALSE(fs::exists(again.dir() / "fig01.png"));
+    EXPECT_EQ(corvane::base::read_file(region.dir() / "fig01.png"), "first");
+    again.next_path();
+    EXPECT_EQ(again.md("y"), "![Figure 1: y](figures/REGION_2026Q1/2/fig01.png)");
+    // The hold outlives the set: a third build leaves the second's folder.
+    const auto held = again.hold();
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(txt(held->path()), txt(again.dir()));
 }
 
 TEST_F(HalvernReportFigures, ANumberNotDrawnIsGivenBack) {
@@ -227,7 +238,7 @@ TEST_F(HalvernReportFigures, ANumberNotDrawnIsGivenBack) {
     auto [n3, p3] = figs.next_path();
     EXPECT_EQ(n3, 2);
     EXPECT_EQ(txt(p3), txt(p2));
-    EXPECT_EQ(figs.md("Next"), "![Figure 2: Next](figures/District_Dunor_2026Q1/fig02.png)");
+    EXPECT_EQ(figs.md("Next"), "![Figure 2: Next](figures/District_Dunor_2026Q1/1/fig02.png)");
     // The field is writable too.
     figs.n -= 1;
     EXPECT_EQ(figs.n, 1);
