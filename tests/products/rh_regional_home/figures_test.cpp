@@ -1,8 +1,8 @@
 // The RH reviews of 2026Q1 of the 21 districts and of the region on the
 // whole-region sample home, read back from the Markdown each writes: a
-// facility-month whose RMA II (the form of every RH line) did not come while
-// another form of the month did is named as not submitted wherever the
-// review speaks of submission; every facility ratio of section 3 equals the
+// facility-month whose RMA form (any of the three; RMA II holds every RH
+// line) did not come while another form of the month did is named as not
+// submitted, with the form, wherever the review speaks of submission; every facility ratio of section 3 equals the
 // counts printed beside it; and every district or regional figure that
 // includes a facility value called impossible is marked with it. The
 // facility-months are found by the test's own SQL over the store's
@@ -102,33 +102,33 @@ struct Reviews {
 
 struct Unsent {
     std::string id, district, month;
+    std::string form;  // "RMA II"
 };
 
-// The facility-months of the period whose RMA II was expected and not
-// received while RMA I or RMA III of the same month was.
-std::vector<Unsent> rma_ii_not_sent(const fs::path& store) {
+// The facility-months of the period in which one RMA form was expected and
+// not received while another RMA form of the same month was, form by form.
+std::vector<Unsent> forms_not_sent(const fs::path& store) {
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open_v2(store.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     const char* sql =
-        "SELECT r.orgunit_id, o.district, r.period,"
-        " SUM(CASE WHEN r.dataset_id = 'm6NgYco0pWd' AND r.metric = 'EXPECTED_REPORTS' THEN r.value ELSE 0 END),"
-        " SUM(CASE WHEN r.dataset_id = 'm6NgYco0pWd' AND r.metric = 'ACTUAL_REPORTS' THEN r.value ELSE 0 END),"
-        " SUM(CASE WHEN r.dataset_id IN ('uMHYwNtFfLy', 'kjcYuq9TbbQ') AND r.metric = 'ACTUAL_REPORTS'"
-        " THEN r.value ELSE 0 END)"
+        "WITH f AS (SELECT r.orgunit_id AS unit, o.district AS district, r.period AS period,"
+        " CASE r.dataset_id WHEN 'uMHYwNtFfLy' THEN 'RMA I' WHEN 'm6NgYco0pWd' THEN 'RMA II' ELSE 'RMA III' END"
+        " AS form,"
+        " SUM(CASE WHEN r.metric = 'EXPECTED_REPORTS' THEN r.value ELSE 0 END) AS expected,"
+        " SUM(CASE WHEN r.metric = 'ACTUAL_REPORTS' THEN r.value ELSE 0 END) AS received"
         " FROM reporting_rate r JOIN orgunit o ON o.id = r.orgunit_id"
         " WHERE r.period IN ('202601', '202602', '202603') AND o.district IS NOT NULL"
-        " GROUP BY r.orgunit_id, o.district, r.period ORDER BY o.district, r.orgunit_id, r.period";
+        " AND r.dataset_id IN ('uMHYwNtFfLy', 'm6NgYco0pWd', 'kjcYuq9TbbQ')"
+        " GROUP BY r.orgunit_id, o.district, r.period, r.dataset_id)"
+        " SELECT f.unit, f.district, f.period, f.form FROM f"
+        " WHERE f.expected > 0 AND f.received = 0 AND (SELECT SUM(g.received) FROM f g"
+        " WHERE g.unit = f.unit AND g.period = f.period AND g.form <> f.form) > 0"
+        " ORDER BY f.district, f.unit, f.period, f.form";
     sqlite3_stmt* q = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &q, nullptr), SQLITE_OK);
     std::vector<Unsent> out;
-    while (sqlite3_step(q) == SQLITE_ROW) {
-        const double expected = sqlite3_column_double(q, 3), received = sqlite3_column_double(q, 4),
-                     others = sqlite3_column_double(q, 5);
-        if (expected > 0 && received == 0 && others > 0)
-            out.push_back({reinterpret_cast<const char*>(sqlite3_column_text(q, 0)),
-                           reinterpret_cast<const char*>(sqlite3_column_text(q, 1)),
-                           reinterpret_cast<const char*>(sqlite3_column_text(q, 2))});
-    }
+    auto text = [&](int column) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(q, column))); };
+    while (sqlite3_step(q) == SQLITE_ROW) out.push_back({text(0), text(1), text(2), text(3)});
     sqlite3_finalize(q);
     sqlite3_close(db);
     return out;
@@ -139,10 +139,10 @@ std::string month_word(const std::string& month) {
     return words.at(month);
 }
 
-// Whether a text names the month after "RMA II, " (the months of that form
-// come as one list: "RMA II, Jan, Mar").
-bool names_rma_ii_month(const std::string& text, const std::string& month) {
-    const std::size_t at = text.find("RMA II, ");
+// Whether a text names the month after the form ("RMA II, "; the months of
+// one form come as one list: "RMA II, Jan, Mar; RMA III, Feb").
+bool names_form_month(const std::string& text, const std::string& form, const std::string& month) {
+    const std::size_t at = text.find(form + ", ");
     if (at == std::string::npos) return false;
     std::size_t end = text.find_first_of(");|", at);
     if (end == std::string::npos) end = text.size();
@@ -174,26 +174,27 @@ std::string num_text(double x) {
 TEST(RhRegionFigures, AFormNotSentIsNamedAsNotSent) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
     Reviews reviews("rh-figures-unsent");
-    const auto unsent = rma_ii_not_sent(reviews.store());
-    std::map<std::string, int> by_district;
-    for (const auto& u : unsent) ++by_district[u.district];
-    // The sample plants such months in most districts, the two the readers
+    const auto unsent = forms_not_sent(reviews.store());
+    std::map<std::string, std::map<std::string, int>> by_district;  // district -> form -> facility-months
+    for (const auto& u : unsent) ++by_district[u.district][u.form];
+    // The sample plants such months in most districts, the ones the readers
     // tried among them.
-    EXPECT_EQ(by_district["Kestrel Ford"], 6);
-    EXPECT_EQ(by_district["Mirebank"], 3);
+    EXPECT_EQ(by_district["Kestrel Ford"]["RMA II"], 6);
+    EXPECT_EQ(by_district["Mirebank"]["RMA II"], 3);
+    EXPECT_EQ(by_district["Ash Vale"]["RMA III"], 2);
     ASSERT_GT(by_district.size(), 15u);
-    std::size_t named = 0;
+    std::map<std::string, std::size_t> named;
     for (const auto& u : unsent) {
         ASSERT_TRUE(reviews.key_of.count(u.id)) << u.id;
         const std::string key = reviews.key_of.at(u.id);
-        SCOPED_TRACE(u.district + ", " + key + ", " + u.month);
+        SCOPED_TRACE(u.district + ", " + key + ", " + u.form + ", " + u.month);
         const Written& own = reviews.districts.at(u.district);
         const std::string cell = document::cell_name(key), shown = document::shown_name(key);
         // Section 5: its status.
         const auto* status = own.row("RMA report submission status", cell);
         ASSERT_NE(status, nullptr);
         EXPECT_NE((*status)[3].find("not submitted"), std::string::npos) << (*status)[3];
-        EXPECT_TRUE(names_rma_ii_month((*status)[3], u.month)) << (*status)[3];
+        EXPECT_TRUE(names_form_month((*status)[3], u.form, u.month)) << (*status)[3];
         // The matrix: Rep is red.
         const auto* matrix = own.row("Data quality overview matrix", cell);
         if (matrix != nullptr) EXPECT_EQ((*matrix)[1].rfind("{{r}}", 0), 0u) << (*matrix)[1];
@@ -201,32 +202,40 @@ TEST(RhRegionFigures, AFormNotSentIsNamedAsNotSent) {
         bool found = false;
         for (const auto& line : own.lines) {
             if (line.find("**RMA not submitted**") == std::string::npos) continue;
-            const std::size_t at = line.find(shown + " (");
-            found = at != std::string::npos && names_rma_ii_month(line.substr(at, line.find(')', at) - at), u.month);
+            // After the name, which may hold brackets of its own.
+            std::size_t at = line.find(shown + " (");
+            if (at != std::string::npos) at += shown.size();
+            found = at != std::string::npos &&
+                    names_form_month(line.substr(at, line.find(')', at) - at), u.form, u.month);
         }
         EXPECT_TRUE(found) << "the findings";
-        // Annex A: a row that names the form and the month, to be obtained.
+        // Annex A: a row that names the form and the month, to be obtained,
+        // never filled with zeros.
         const Table* plan = own.table("Corrective action plan by facility");
         ASSERT_NE(plan, nullptr);
         bool planned = false;
         for (const auto& row : plan->rows)
-            if (row.size() > 4 && row[1] == cell && row[3].rfind("Not submitted: RMA II", 0) == 0 &&
-                names_rma_ii_month(row[3], u.month))
+            if (row.size() > 4 && row[1] == cell && row[3].rfind("Not submitted: " + u.form + ", ", 0) == 0 &&
+                names_form_month(row[3], u.form, u.month))
                 planned = row[4].find("Obtain") != std::string::npos && row[4].find("enter 0") == std::string::npos;
         EXPECT_TRUE(planned) << "Annex A";
         // The regional list of facilities with a report missing.
         const auto* listed = reviews.region.row("RMA reports by district", u.district);
         ASSERT_NE(listed, nullptr);
         const std::string& facilities = (*listed)[5];
-        const std::size_t at = facilities.find(cell + " (");
+        std::size_t at = facilities.find(cell + " (");
+        if (at != std::string::npos) at += cell.size();
         if (at != std::string::npos)
-            EXPECT_TRUE(names_rma_ii_month(facilities.substr(at, facilities.find(')', at) - at), u.month))
+            EXPECT_TRUE(names_form_month(facilities.substr(at, facilities.find(')', at) - at), u.form, u.month))
                 << facilities;
         else
             EXPECT_NE(facilities.find(" more"), std::string::npos) << facilities;
-        ++named;
+        ++named[u.form];
     }
-    std::printf("[figures] %zu facility-months without RMA II named in %zu districts\n", named, by_district.size());
+    EXPECT_GT(named["RMA III"], 21u);
+    for (const auto& [form, count] : named)
+        std::printf("[figures] %zu facility-months without %s named in %zu districts\n", count, form.c_str(),
+                    by_district.size());
 }
 
 // ---- The counts beside a ratio -----------------------------------------------------
