@@ -80,6 +80,7 @@ struct Reviews {
     Written region;
     std::map<std::string, Written> districts;
     std::map<std::string, std::string> key_of;  // org-unit id -> the facility's key in its district's review
+    std::map<std::string, std::map<std::string, std::string>> id_of;  // district -> table name cell -> org-unit id
 
     // `kept`: the test's own output folder.
     explicit Reviews(const std::string& kept_as) {
@@ -91,7 +92,10 @@ struct Reviews {
         region = written_review(r, "en", kept);
         for (const auto& d : r.districts) {
             const auto own = review::run(d.district, FIGURES_PERIOD, std::nullopt, month);
-            for (const auto& u : own.dataset.units) key_of[u.id] = u.name;
+            for (const auto& u : own.dataset.units) {
+                key_of[u.id] = u.name;
+                id_of[d.district][document::cell_name(u.name)] = u.id;
+            }
             districts[d.district] = written_review(own, "en", kept);
         }
     }
@@ -159,6 +163,37 @@ std::optional<std::pair<double, double>> own_counts(const std::string& cell) {
     const auto a = figure(cell.substr(open + 2, slash - open - 2)), b = figure(cell.substr(slash + 1));
     if (!a || !b) return std::nullopt;
     return std::pair{*a, *b};
+}
+
+// Org-unit id -> month -> an element's value of the period, summed over its
+// combos; a month with no row is absent (blank), a 0 row is 0.
+using ByMonth = std::map<std::string, std::map<std::string, double>>;
+ByMonth element_by_month(const fs::path& store, const std::string& element) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(store.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    const char* sql = "SELECT orgunit_id, month, SUM(value) FROM data_value WHERE element_id = ? AND value IS NOT NULL"
+                      " AND month IN ('202601', '202602', '202603') GROUP BY orgunit_id, month";
+    sqlite3_stmt* q = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &q, nullptr), SQLITE_OK);
+    sqlite3_bind_text(q, 1, element.c_str(), -1, SQLITE_TRANSIENT);
+    ByMonth out;
+    while (sqlite3_step(q) == SQLITE_ROW)
+        out[reinterpret_cast<const char*>(sqlite3_column_text(q, 0))][reinterpret_cast<const char*>(
+            sqlite3_column_text(q, 1))] = sqlite3_column_double(q, 2);
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    return out;
+}
+
+// The months a ratio cell names as left out: those after "without ".
+std::set<std::string> months_named(const std::string& cell) {
+    std::set<std::string> out;
+    const std::size_t at = cell.find("without ");
+    if (at == std::string::npos) return out;
+    const std::string rest = cell.substr(at, cell.find(')', at) - at);
+    for (const char* m : {"202601", "202602", "202603"})
+        if (rest.find(month_word(m)) != std::string::npos) out.insert(m);
+    return out;
 }
 
 std::string num_text(double x) {
@@ -292,6 +327,132 @@ TEST(RhRegionFigures, TheCountsBesideARatioAreItsOwn) {
                 compared, own, faults.size());
     for (const auto& f : faults) ADD_FAILURE() << f;
     EXPECT_GT(compared, 21u * 20u);
+    // From the store, by the test's own lines: each facility ratio takes the
+    // months holding both of its lines, prints the counts of those months
+    // (its own, or the columns beside it) and names every other month that
+    // holds one of them, a 0 beside a blank as any figure.
+    struct Lines {
+        const char* caption;
+        std::size_t cell;
+        const char* first;   // numerator's element
+        const char* second;  // denominator's element (the share: its other part)
+        bool share;
+    };
+    const std::vector<Lines> lines = {
+        {"ANC indicators by facility", 3, "vjcW5oMGXtK", "CD9kaxYlBJz", false},             // ANC4 / ANC1
+        {"ANC indicators by facility", 5, "n94w97WVd2I", "CD9kaxYlBJz", false},             // LLIN / ANC1
+        {"Delivery indicators by facility", 3, "hFnN33b2Wyf", "az35HR0MXOp", true},         // in a facility
+        {"Delivery indicators by facility", 4, "TmW2kSjLMu6", "hFnN33b2Wyf", false},        // AMTSL / deliveries
+        {"Family planning indicators by facility", 4, "paVqAETXSmk", "A264uv5KKmR", false},  // new / visits
+    };
+    std::map<std::string, ByMonth> elements;
+    for (const auto& l : lines)
+        for (const char* e : {l.first, l.second})
+            if (!elements.count(e)) elements[e] = element_by_month(reviews.store(), e);
+    std::vector<std::string> unnamed;
+    std::size_t recomputed = 0, zero_beside_blank = 0;
+    for (const auto& [district, w] : reviews.districts) {
+        for (const auto& l : lines) {
+            const Table* table = w.table(l.caption);
+            if (table == nullptr) continue;
+            for (std::size_t r = 1; r < table->rows.size(); ++r) {
+                const auto& row = table->rows[r];
+                if (row[0].rfind("**", 0) == 0) continue;
+                const auto value = figure(row[l.cell]);
+                if (!value) continue;
+                std::string name = row[0];  // without the mark of a facility with a flagged check
+                if (const std::string mark = " \u2020"; name.size() > mark.size() &&
+                                                        name.compare(name.size() - mark.size(), mark.size(), mark) == 0)
+                    name.erase(name.size() - mark.size());
+                const auto found = reviews.id_of[district].find(name);
+                ASSERT_NE(found, reviews.id_of[district].end()) << row[0];
+                const std::string& id = found->second;
+                const auto& first = elements[l.first], &second = elements[l.second];
+                const auto f = first.find(id), g = second.find(id);
+                double a = 0, b = 0;
+                bool any_both = false;
+                std::set<std::string> left;
+                for (const char* m : {"202601", "202602", "202603"}) {
+                    const bool has_a = f != first.end() && f->second.count(m);
+                    const bool has_b = g != second.end() && g->second.count(m);
+                    if (has_a && has_b) {
+                        any_both = true;
+                        a += f->second.at(m);
+                        b += g->second.at(m);
+                    } else if (has_a != has_b) {
+                        left.insert(m);
+                        const double held = has_a ? f->second.at(m) : g->second.at(m);
+                        zero_beside_blank += held == 0;
+                    }
+                }
+                if (!any_both) continue;
+                ++recomputed;
+                const double whole = l.share ? a + b : b;
+                const std::string where_text = district + ", " + l.caption + ", " + row[0] + ": " + row[l.cell];
+                if (months_named(row[l.cell]) != left) unnamed.push_back(where_text + " (months left out by the store: " +
+                                                                          std::to_string(left.size()) + ")");
+                if (whole > 0 && std::fabs(100.0 * a / whole - *value) > 0.5 + 1e-9)
+                    unnamed.push_back(where_text + " (the store's months give " + num_text(a) + "/" + num_text(whole) +
+                                      ")");
+                if (const auto counts = own_counts(row[l.cell]); counts && (counts->first != a || counts->second != whole))
+                    unnamed.push_back(where_text + " (own counts, the store's " + num_text(a) + "/" +
+                                      num_text(whole) + ")");
+            }
+        }
+    }
+    std::printf("[figures] %zu facility ratios recomputed from the store, %zu months with 0 beside a blank\n",
+                recomputed, zero_beside_blank);
+    for (const auto& u : unnamed) ADD_FAILURE() << u;
+    EXPECT_GT(recomputed, 21u * 20u);
+    EXPECT_GT(zero_beside_blank, 0u);
+    // A column serving ratios over different months is no ratio's count
+    // alone: each of them then prints its own.
+    struct Shared {
+        const char* caption;
+        std::size_t column;
+        std::vector<std::pair<std::size_t, bool>> cells;  // a ratio's column; whether the column is its first count
+    };
+    const std::vector<Shared> shared = {
+        {"ANC indicators by facility", 1, {{3, false}, {5, false}, {6, false}}},
+        {"Delivery indicators by facility", 1, {{3, true}, {4, false}, {5, false}}},
+    };
+    std::size_t apart = 0;
+    for (const auto& [district, w] : reviews.districts) {
+        for (const auto& sh : shared) {
+            const Table* table = w.table(sh.caption);
+            if (table == nullptr) continue;
+            for (std::size_t r = 1; r < table->rows.size(); ++r) {
+                const auto& row = table->rows[r];
+                if (row[0].rfind("**", 0) == 0) continue;
+                const auto column = figure(row[sh.column]);
+                bool differs = false, all_own = true;
+                for (const auto& [c, first] : sh.cells) {
+                    if (!figure(row[c])) continue;
+                    const auto counts = own_counts(row[c]);
+                    if (!counts) {
+                        all_own = false;
+                        continue;
+                    }
+                    differs = differs || !column || (first ? counts->first : counts->second) != *column;
+                }
+                if (!differs) continue;
+                ++apart;
+                if (!all_own) {
+                    std::string whole;
+                    for (const auto& c : row) whole += " | " + c;
+                    ADD_FAILURE() << district << ", " << sh.caption << ": a ratio relies on column " << sh.column
+                                  << " that another ratio does not take:" << whole;
+                }
+            }
+        }
+    }
+    EXPECT_GT(apart, 0u);
+    // Olerle IHC: ANC4/ANC1 over the months holding ANC4 (16 ANC1), LLIN/ANC1
+    // over all three (22 of 29).
+    const auto* olerle = reviews.districts.at("Ash Vale").row("ANC indicators by facility", "Olerle IHC");
+    ASSERT_NE(olerle, nullptr);
+    EXPECT_EQ(own_counts((*olerle)[3]), (std::pair<double, double>{1, 16})) << (*olerle)[3];
+    EXPECT_EQ(own_counts((*olerle)[5]), (std::pair<double, double>{22, 29})) << (*olerle)[5];
     // LMF HC Halonga's ANC4/ANC1 and LLIN/ANC1 take the months holding ANC1.
     const auto* halonga = reviews.districts.at("Kestrel Ford").row("ANC indicators by facility", "LMF HC Halonga");
     ASSERT_NE(halonga, nullptr);

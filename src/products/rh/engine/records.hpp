@@ -233,8 +233,8 @@ struct UnitResult {
     std::string_view dq_class = GREY;
     // Each ratio over the months that hold both of its lines, as the checks
     // judge the same pairs; `left_out`: per indicator, the months holding
-    // one of its lines only (a figure other than 0 beside a blank), which
-    // its ratio leaves out.
+    // one of its lines only (any figure, 0 too, beside a blank), which its
+    // ratio leaves out.
     Indicators performance;
     base::OrderedMap<std::vector<std::string>> left_out;
     // Per indicator of `left_out`: its two lines over the months it takes.
