@@ -2,11 +2,12 @@
 // whole-region sample home, read back from the Markdown each writes: a
 // facility-month whose RMA form (any of the three; RMA II holds every RH
 // line) did not come while another form of the month did is named as not
-// submitted, with the form, wherever the review speaks of submission; every facility ratio of section 3 equals the
-// counts printed beside it; and every district or regional figure that
-// includes a facility value called impossible is marked with it. The
-// facility-months are found by the test's own SQL over the store's
-// reporting rates, form by form.
+// submitted, with the form, wherever the review speaks of submission; every
+// facility ratio of section 3 equals the counts printed beside it, takes the
+// months holding both its lines and names every other month holding one of
+// them; and every district or regional figure that includes a facility value
+// called impossible is marked with it. The facility-months and the months of
+// each line are found by the test's own SQL over the store.
 #include <gtest/gtest.h>
 
 #include <algorithm>
