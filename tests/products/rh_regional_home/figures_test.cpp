@@ -390,12 +390,14 @@ TEST(RhRegionFigures, TheCountsBesideARatioAreItsOwn) {
                 ++recomputed;
                 const double whole = l.share ? a + b : b;
                 const std::string where_text = district + ", " + l.caption + ", " + row[0] + ": " + row[l.cell];
-                if (months_named(row[l.cell]) != left) unnamed.push_back(where_text + " (months left out by the store: " +
-                                                                          std::to_string(left.size()) + ")");
+                if (months_named(row[l.cell]) != left)
+                    unnamed.push_back(where_text + " (months left out by the store: " + std::to_string(left.size()) +
+                                      ")");
                 if (whole > 0 && std::fabs(100.0 * a / whole - *value) > 0.5 + 1e-9)
                     unnamed.push_back(where_text + " (the store's months give " + num_text(a) + "/" + num_text(whole) +
                                       ")");
-                if (const auto counts = own_counts(row[l.cell]); counts && (counts->first != a || counts->second != whole))
+                const auto counts = own_counts(row[l.cell]);
+                if (counts && (counts->first != a || counts->second != whole))
                     unnamed.push_back(where_text + " (own counts, the store's " + num_text(a) + "/" +
                                       num_text(whole) + ")");
             }
