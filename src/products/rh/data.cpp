@@ -203,7 +203,8 @@ std::map<std::string, RateMap> read_rates(core::store::Connection& conn, std::sp
         return s;
     };
     const auto& datasets = core::dhis2::reference::RMA_DATASETS;
-    const std::string_view rh_form = core::dhis2::reference::dataset_uid("rma_ii");
+    static_assert(core::dhis2::reference::RMA_DATASETS.size() == RMA_FORM_COUNT);
+    static_assert(core::dhis2::reference::RMA_DATASETS[RH_FORM_AT] == core::dhis2::reference::dataset_uid("rma_ii"));
     // The counts of each unit asked and month, in one flat table.
     base::TextMap<std::size_t> slot_of;
     std::vector<std::string_view> slot_ids;
@@ -247,9 +248,13 @@ std::map<std::string, RateMap> read_rates(core::store::Connection& conn, std::sp
             const double value = st.real(3);
             double* slot = metric == 0 ? &cell.expected : metric == 1 ? &cell.actual : &cell.on_time;
             *slot = (is_blank(*slot) ? 0.0 : *slot) + value;
-            if (metric < 2 && st.text_view(4) == rh_form) {
-                double* own = metric == 0 ? &cell.rh_expected : &cell.rh_actual;
-                *own = (is_blank(*own) ? 0.0 : *own) + value;
+            if (metric < 2) {
+                const auto form = std::find(datasets.begin(), datasets.end(), st.text_view(4));
+                if (form != datasets.end()) {
+                    FormCounts& counts = cell.forms[static_cast<std::size_t>(form - datasets.begin())];
+                    double* own = metric == 0 ? &counts.expected : &counts.actual;
+                    *own = (is_blank(*own) ? 0.0 : *own) + value;
+                }
             }
         }
     };
@@ -339,7 +344,7 @@ void fill_submitted_zeros(Dataset& dataset, const Rules& rules, const NameSet& n
                 // blank, whatever the other forms brought.
                 if (auto it = rates->find(month); it != rates->end()) {
                     const ReportCounts& c = it->second;
-                    double own = is_blank(c.rh_expected) ? c.actual : c.rh_actual;
+                    double own = is_blank(c.rh_form().expected) ? c.actual : c.rh_form().actual;
                     if (!is_blank(own)) received = own;
                 }
             }

@@ -291,20 +291,26 @@ std::string Builder::not_sent_months(const engine::Reporting& rep) const {
     std::vector<std::string> whole;
     for (const auto& [month, word] : rep.status) {
         if (!word || *word != engine::NOT_SUBMITTED) continue;
-        if (std::find(rep.rh_form_missing.begin(), rep.rh_form_missing.end(), month) == rep.rh_form_missing.end())
-            whole.push_back(month);
+        if (!rep.some_form_missing(month)) whole.push_back(month);
     }
-    std::string form = rep.rh_form_missing.empty() ? std::string() : std::string(texts::RH_FORM);
-    if (monthly) return form;
-    std::string out = month_names(whole);
-    if (!form.empty()) out += (out.empty() ? "" : "; ") + form + ", " + month_names(rep.rh_form_missing);
+    std::vector<std::string> forms;
+    for (std::size_t f = 0; f < rep.forms_missing.size(); ++f) {
+        if (rep.forms_missing[f].empty()) continue;
+        std::string form(texts::RMA_FORMS[f]);
+        forms.push_back(monthly ? form : form + ", " + month_names(rep.forms_missing[f]));
+    }
+    std::string out = monthly ? std::string() : month_names(whole);
+    for (const auto& form : forms) out += (out.empty() ? "" : "; ") + form;
     return out;
+}
+
+std::string Builder::form_not_sent(const engine::Reporting& rep, std::size_t form) const {
+    return std::string(texts::RMA_FORMS[form]) + ", " + month_names(rep.forms_missing[form]);
 }
 
 bool Builder::rh_form_missing(std::string_view unit, std::string_view month) const {
     const auto* rep = reporting(unit);
-    return rep != nullptr &&
-           std::find(rep->rh_form_missing.begin(), rep->rh_form_missing.end(), month) != rep->rh_form_missing.end();
+    return rep != nullptr && rep->form_missing(RH_FORM_AT, month);
 }
 
 std::string_view Builder::unit_class(const engine::UnitResult& unit) const {

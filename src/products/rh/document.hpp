@@ -202,11 +202,14 @@ public:
     const engine::Reporting* reporting(std::string_view unit) const;
     std::string month_names(const std::vector<std::string>& months) const;
     // The months a report was not submitted, as a status names them: the
-    // months no form came ("Jan, Feb"), then those in which RMA II, the form
-    // of every line of this review, alone did not ("RMA II, Mar"). Over one
-    // month only the form is named, when it alone is missing.
+    // months no form came ("Jan, Feb"), then, form by form, those in which
+    // that form did not while another did ("RMA II, Mar; RMA III, Feb").
+    // Over one month only the forms missing are named.
     std::string not_sent_months(const engine::Reporting& rep) const;
-    // Whether RMA II alone was not received in the month.
+    // One form's months not received while another form was: "RMA III, Feb".
+    std::string form_not_sent(const engine::Reporting& rep, std::size_t form) const;
+    // Whether RMA II, the form of every line of this review, was not
+    // received in the month while another form was.
     bool rh_form_missing(std::string_view unit, std::string_view month) const;
     std::string_view unit_class(const engine::UnitResult& unit) const;
     bool urgent(const engine::UnitResult& unit) const;

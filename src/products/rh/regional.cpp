@@ -62,8 +62,9 @@ DistrictReports RegionalBuilder::district_reporting(std::string_view name) const
         for (const auto& [month, status] : rep->status) {
             if (status && *status == engine::NOT_SUBMITTED) {
                 out.missing.push_back(u->unit);
-                out.form_missing.push_back(rep->rh_form_missing.empty() ? std::string()
-                                                                        : not_sent_months(*rep));
+                const bool some = std::any_of(rep->forms_missing.begin(), rep->forms_missing.end(),
+                                              [](const auto& months) { return !months.empty(); });
+                out.form_missing.push_back(some ? not_sent_months(*rep) : std::string());
                 break;
             }
         }

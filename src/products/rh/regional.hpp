@@ -49,8 +49,9 @@ struct DistrictReports {
     long long received = 0;
     long long on_time = 0;
     std::vector<std::string> missing;  // facilities with a month not submitted, unshortened
-    // For each of them, the months RMA II alone did not come ("RMA II,
-    // Jan"), empty when every month missing had no form at all.
+    // For each of them, the months missing as its status names them, with
+    // each form not sent while another was ("Feb; RMA III, Jan"); empty when
+    // every month missing had no form at all.
     std::vector<std::string> form_missing;
 };
 

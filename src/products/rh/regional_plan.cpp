@@ -89,12 +89,8 @@ void RegionalBuilder::plan() {
         para(T("No district needs a corrective action.", "Aucun district ne demande d'action."));
         return;
     }
-    table(T("Action plan by district (responsible, deadline, follow-up and evidence to be filled in)",
-            "Plan d'actions par district (responsable, échéance, suivi et preuve à compléter)"),
-          {T("No", "N°"), T("District", "District"), T("Priority", "Priorité"), T("Issue", "Problème"),
-           T("Recommended corrective action", "Action correctrice proposée"), T("Responsible", "Responsable"),
-           T("Deadline", "Échéance"), T("Follow-up status", "Suivi"), T("Evidence / remarks", "Preuve / remarques")},
-          rows, {0});
+    // The key comes before the plan: the plan runs over pages, and a page
+    // cannot be kept from opening with a paragraph that follows such a table.
     const std::string alert = std::to_string(FLAGGED_ALERT);
     para(T("Checks listed are those flagged at " + alert +
                "% or more of a district's facilities. Priority is the district's data quality class. Urgent means a "
@@ -102,6 +98,12 @@ void RegionalBuilder::plan() {
            "Les contrôles listés sont ceux signalés dans " + alert +
                " % ou plus des formations du district. La priorité est la classe de qualité du district. Urgent "
                "signifie qu'un décès maternel attend sa notification, son enregistrement ou sa revue."));
+    table(T("Action plan by district (responsible, deadline, follow-up and evidence to be filled in)",
+            "Plan d'actions par district (responsable, échéance, suivi et preuve à compléter)"),
+          {T("No", "N°"), T("District", "District"), T("Priority", "Priorité"), T("Issue", "Problème"),
+           T("Recommended corrective action", "Action correctrice proposée"), T("Responsible", "Responsable"),
+           T("Deadline", "Échéance"), T("Follow-up status", "Suivi"), T("Evidence / remarks", "Preuve / remarques")},
+          rows, {0});
     para(T("Prepared by (regional data manager): name, signature, date. Validated by (Regional Delegate for Public "
            "Health): name, signature, date.",
            "Préparé par (gestionnaire régional des données) : nom, signature, date. Validé par (Délégué régional de "

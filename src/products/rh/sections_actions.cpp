@@ -75,6 +75,24 @@ std::size_t Builder::fp_required_() const {
     }));
 }
 
+namespace {
+
+// The RMA forms in the order their missing months are told: the form of
+// every line of the review first, the others as the export lists them.
+std::array<std::size_t, RMA_FORM_COUNT> form_order() {
+    std::array<std::size_t, RMA_FORM_COUNT> out{};
+    out[0] = RH_FORM_AT;
+    std::size_t k = 1;
+    for (std::size_t f = 0; f < RMA_FORM_COUNT; ++f)
+        if (f != RH_FORM_AT) out[k++] = f;
+    return out;
+}
+
+// The issue key of a form not sent while another was.
+std::string form_key(std::size_t form) { return form == RH_FORM_AT ? "rh_form_missing" : "form_missing"; }
+
+}  // namespace
+
 std::string Builder::blank_list(const engine::UnitResult& unit, bool months) const {
     const auto& fp = rules.fp_methods();
     std::vector<std::string> entries;
@@ -86,6 +104,8 @@ std::string Builder::blank_list(const engine::UnitResult& unit, bool months) con
     if (const auto* rep = reporting(unit.unit)) {
         for (const auto& [month, word] : rep->status) {
             if (!word || *word != engine::NOT_SUBMITTED) continue;
+            // Another form missing leaves the lines' own form sent.
+            if (rep->some_form_missing(month) && !rep->form_missing(RH_FORM_AT, month)) continue;
             if (auto it = unit.monthly.find(month); it != unit.monthly.end()) unsent.push_back(&it->second);
         }
     }
@@ -146,14 +166,15 @@ std::vector<Issue> Builder::issues(const engine::UnitResult& u) const {
         out.emplace_back(T("Zeros only", "Uniquement des zéros"), "zero_only");
     if (const auto* rep = reporting(u.unit)) {
         bool missing = std::any_of(rep->status.begin(), rep->status.end(), [&](const auto& e) {
-            return e.second && *e.second == engine::NOT_SUBMITTED &&
-                   std::find(rep->rh_form_missing.begin(), rep->rh_form_missing.end(), e.first) ==
-                       rep->rh_form_missing.end();
+            return e.second && *e.second == engine::NOT_SUBMITTED && !rep->some_form_missing(e.first);
         });
         if (missing) out.emplace_back(T("RMA not submitted", "RMA non transmis"), "not_reported_rate");
-        if (!rep->rh_form_missing.empty()) {
-            std::string named = std::string(texts::RH_FORM) + ", " + month_names(rep->rh_form_missing);
-            out.emplace_back(T("Not submitted: " + named, "Non transmis : " + named), "rh_form_missing");
+        // Each form not sent while another was, with its months; the lines'
+        // own form first, its lines being no zeros to enter.
+        for (std::size_t f : form_order()) {
+            if (rep->forms_missing[f].empty()) continue;
+            std::string named = form_not_sent(*rep, f);
+            out.emplace_back(T("Not submitted: " + named, "Non transmis : " + named), form_key(f));
         }
     }
     if (mpdsr_on) {
@@ -186,6 +207,7 @@ std::vector<Issue> Builder::issues_for_month(const engine::UnitResult& u, const 
     if (found == u.monthly.end()) return out;
     const engine::MonthResult& m = found->second;
     const bool unsent = rh_form_missing(u.unit, month);
+    const auto* rep = reporting(u.unit);
     if (unsent) {
         // Its lines are empty because the form did not come, not because
         // nothing happened.
@@ -196,7 +218,13 @@ std::vector<Issue> Builder::issues_for_month(const engine::UnitResult& u, const 
     } else if (m.status == engine::ZERO_ONLY) {
         out.emplace_back(T("Zeros only", "Uniquement des zéros"), "zero_only");
     }
-    if (const auto* rep = reporting(u.unit); rep != nullptr && !unsent) {
+    if (rep != nullptr && rep->some_form_missing(month)) {
+        for (std::size_t f : form_order()) {
+            if (f == RH_FORM_AT || !rep->form_missing(f, month)) continue;
+            std::string named(texts::RMA_FORMS[f]);
+            out.emplace_back(T("Not submitted: " + named, "Non transmis : " + named), form_key(f));
+        }
+    } else if (rep != nullptr) {
         const auto* word = rep->status.find(month);
         if (word != nullptr && *word && **word == engine::NOT_SUBMITTED)
             out.emplace_back(T("RMA not submitted", "RMA non transmis"), "not_reported_rate");

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
+#include <initializer_list>
 #include <set>
 
 #include "base/files.hpp"
@@ -268,13 +269,24 @@ private:
         if (const auto* c = r.counts.find(key)) return first ? c->first : c->second;
         return total(r.totals, v);
     }
+    // Whether a column printing `shown` of line `v`, as one ratio takes it,
+    // serves other ratios of the row (`others`) that take another count of
+    // that line: the column is then no ratio's count alone, and each ratio
+    // prints its own.
+    static bool taken_apart(const PerfRow& r, std::initializer_list<std::string_view> others, Var v, bool first,
+                            std::optional<double> shown) {
+        for (auto key : others)
+            if (!blank(at(r.performance, key)) && line(r, key, v, first) != shown) return true;
+        return false;
+    }
     // A ratio's cell. The months it leaves out are named after it, and its
     // own two counts too unless the row's columns print them: `first_shown`
     // when a column prints its first line as `line` gives it, `second_shown`
-    // the count a column prints of its second line (none: not printed).
+    // the count a column prints of its second line (none: not printed);
+    // `apart` when such a column serves another ratio taking other months.
     std::string ratio(const PerfRow& r, std::string_view key, Var first, Var second,
                       std::optional<std::string_view> band, bool verify_over_100, bool first_shown,
-                      std::optional<double> second_shown) const {
+                      std::optional<double> second_shown, bool apart = false) const {
         const auto value = at(r.performance, key);
         if (const auto* w = r.within.find(key); w != nullptr && !w->empty())
             return built_on(r.name, key, value, r.totals, *w, cell(value, band));
@@ -283,9 +295,14 @@ private:
         const auto* months = r.left_out.find(key);
         const bool left = months != nullptr && !months->empty();
         const auto a = line(r, key, first, true), b = line(r, key, second, false);
-        const bool in_columns = first_shown && second_shown == b;
+        const bool in_columns = first_shown && second_shown == b && !apart;
         std::vector<std::string> said;
-        if (!in_columns && (left || (second_shown && second_shown != b))) said.push_back(num(a) + "/" + num(b));
+        if (!in_columns && (left || apart || (second_shown && second_shown != b))) {
+            // A share prints its part over its whole (facility deliveries
+            // over all deliveries), the two figures it divides.
+            const auto whole = key == "P5" && a && b ? std::optional<double>(*a + *b) : b;
+            said.push_back(num(a) + "/" + num(whole));
+        }
         if (left) said.push_back(T("without ", "sans ") + b_.month_names(*months));
         if (said.empty()) return out;
         return out + " (" + document::parts::join(said, ", ") + ")";
@@ -321,16 +338,19 @@ private:
         std::vector<std::vector<std::string>> body;
         for (const PerfRow* r : worst(rows_, "P1")) {
             auto ipt = at(r->performance, "P3_IPT3");
-            // The ANC1 column is the one ANC4/ANC1 takes; LLIN/ANC1 names its
-            // own ANC1 when it takes other months.
+            // The ANC1 column is the one ANC4/ANC1 takes. When LLIN/ANC1 or
+            // IPTp3/ANC1 takes other months, the column is no longer the
+            // row's one ANC1 and each of the three names its own counts.
             const auto anc1 = line(*r, "P1", Var::ANC1, false);
+            const bool anc1_apart = taken_apart(*r, {"P2", "P3_IPT3"}, Var::ANC1, false, anc1);
             body.push_back({name(*r), num(anc1), num(line(*r, "P1", Var::ANC4, true)),
-                            ratio(*r, "P1", Var::ANC4, Var::ANC1, band_of(r->bands, "P1"), false, true, anc1),
+                            ratio(*r, "P1", Var::ANC4, Var::ANC1, band_of(r->bands, "P1"), false, true, anc1,
+                                  anc1_apart),
                             num(line(*r, "P2", Var::LLIN_DISTRIBUTED, true)),
                             ratio(*r, "P2", Var::LLIN_DISTRIBUTED, Var::ANC1, band_of(r->bands, "P2"), false, true,
-                                  anc1),
+                                  anc1, anc1_apart),
                             ratio(*r, "P3_IPT3", Var::IPT3, Var::ANC1, engine::band(ipt, rules_, false), true, false,
-                                  anc1)});
+                                  anc1, anc1_apart)});
         }
         body.push_back({bold_aggregate(), num(total(totals_, Var::ANC1)), num(total(totals_, Var::ANC4)),
                         aggregate_cell("P1"), num(total(totals_, Var::LLIN_DISTRIBUTED)), aggregate_cell("P2"),
@@ -383,13 +403,16 @@ private:
         for (const PerfRow* r : worst(rows_, "P4")) {
             const auto deliveries = line(*r, "P5", Var::DELIVERIES_HF, true);
             const auto community = line(*r, "P5", Var::DELIVERIES_COMMUNITY, false);
+            // The deliveries column also serves AMTSL and complications: when
+            // one of them takes other months, each of the three names its own.
+            const bool deliveries_apart = taken_apart(*r, {"P4", "P7"}, Var::DELIVERIES_HF, false, deliveries);
             body.push_back({name(*r), num(deliveries), num(community),
                             ratio(*r, "P5", Var::DELIVERIES_HF, Var::DELIVERIES_COMMUNITY, band_of(r->bands, "P5"),
-                                  false, true, community),
+                                  false, true, community, deliveries_apart),
                             ratio(*r, "P4", Var::AMTSL, Var::DELIVERIES_HF, band_of(r->bands, "P4"), false, false,
-                                  deliveries),
+                                  deliveries, deliveries_apart),
                             ratio(*r, "P7", Var::OBST_COMPLICATIONS, Var::DELIVERIES_HF, std::nullopt, false, false,
-                                  deliveries)});
+                                  deliveries, deliveries_apart)});
         }
         body.push_back({bold_aggregate(), num(total(totals_, Var::DELIVERIES_HF)),
                         num(total(totals_, Var::DELIVERIES_COMMUNITY)), pc(at(perf_, "P5")), aggregate_cell("P4"),

@@ -12,6 +12,7 @@
 // order; the functions read the report language afresh at every call.
 #include <optional>
 #include <span>
+#include <array>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,9 +20,11 @@
 
 namespace corvane::products::rh::texts {
 
-// The monthly form that carries every line of the review, as the reports
-// name it in both languages.
-inline constexpr std::string_view RH_FORM = "RMA II";
+// The monthly activity report forms as the reports name them in both
+// languages, in the order the reporting rates export lists them; the second
+// carries every line of the review.
+inline constexpr std::array<std::string_view, 3> RMA_FORMS = {"RMA I", "RMA II", "RMA III"};
+inline constexpr std::string_view RH_FORM = RMA_FORMS[1];
 
 struct Pair {
     std::string_view en;

@@ -70,10 +70,17 @@ bool Values::operator==(const Values& other) const {
     return true;
 }
 
+namespace {
+bool same_count(double a, double b) { return is_blank(a) ? is_blank(b) : a == b; }
+}  // namespace
+
+bool FormCounts::operator==(const FormCounts& o) const {
+    return same_count(expected, o.expected) && same_count(actual, o.actual);
+}
+
 bool ReportCounts::operator==(const ReportCounts& o) const {
-    auto same = [](double a, double b) { return is_blank(a) ? is_blank(b) : a == b; };
-    return same(expected, o.expected) && same(actual, o.actual) && same(on_time, o.on_time) &&
-           same(rh_expected, o.rh_expected) && same(rh_actual, o.rh_actual);
+    return same_count(expected, o.expected) && same_count(actual, o.actual) && same_count(on_time, o.on_time) &&
+           forms == o.forms;
 }
 
 }  // namespace corvane::products::rh

@@ -9,7 +9,9 @@
 // name is there for callers that hold names. A blank is stored as NaN, and a
 // NaN read from the store is a blank too: a `Values` never holds a number
 // that means "missing". A name the layout does not hold reads as blank.
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <initializer_list>
 #include <limits>
@@ -105,16 +107,29 @@ private:
     std::vector<double> data_;
 };
 
+// The monthly activity report forms, in the order the reporting rates
+// export lists them (RMA I, RMA II, RMA III); RMA II carries every
+// reproductive-health line.
+inline constexpr std::size_t RMA_FORM_COUNT = 3;
+inline constexpr std::size_t RH_FORM_AT = 1;
+
+// One form's counts of a facility-month; NaN where the export holds none.
+struct FormCounts {
+    double expected = BLANK;
+    double actual = BLANK;
+    bool operator==(const FormCounts& o) const;
+};
+
 // One facility-month's monthly-report counts, summed over the three
-// monthly-report datasets; NaN where the store holds no figure. The form
-// that carries every reproductive-health line (RMA II) is also counted on
-// its own: a facility may send the other two forms and not that one.
+// monthly-report forms; NaN where the store holds no figure. Each form is
+// also counted on its own: a facility may send some forms of a month and
+// not another.
 struct ReportCounts {
     double expected = BLANK;
     double actual = BLANK;
     double on_time = BLANK;
-    double rh_expected = BLANK;  // RMA II alone
-    double rh_actual = BLANK;
+    std::array<FormCounts, RMA_FORM_COUNT> forms{};
+    const FormCounts& rh_form() const { return forms[RH_FORM_AT]; }
     bool operator==(const ReportCounts& o) const;
 };
 // "YYYYMM" -> counts.

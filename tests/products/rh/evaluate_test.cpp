@@ -226,9 +226,9 @@ TEST(RhEvaluateUnit, RatiosAndChecksOnTheMonthsHoldingBothLines) {
         {"postnatal visits at day 6 to 10 in a month without deliveries",
          {Figures{{"PNC_6_10_DAYS", 30}}, Figures{{"DELIVERIES_HF", 20}, {"PNC_6_10_DAYS", 15}}, Figures{}},
          "P9", 75.0, {"202601"}, "C9", Status::OK, {"202601"}, {{"DELIVERIES_HF", 20}, {"PNC_6_10_DAYS", 15}}},
-        {"a zero beside a blank changes no total",
+        {"a zero beside a blank changes no total, and the ratio names the month it leaves out",
          {Figures{{"DELIVERIES_HF", 0}}, Figures{{"DELIVERIES_HF", 10}, {"AMTSL", 8}}, Figures{}},
-         "P4", 80.0, {}, "C3", Status::OK},
+         "P4", 80.0, {"202601"}, "C3", Status::OK},
         {"more AMTSL than deliveries on the months holding both",
          {Figures{{"DELIVERIES_HF", 10}, {"AMTSL", 12}}, Figures{{"DELIVERIES_HF", 10}, {"AMTSL", 9}},
           Figures{{"AMTSL", 5}}},
@@ -457,36 +457,53 @@ TEST(RhReporting, CountsStatusesAndRates) {
     EXPECT_EQ(f->expected, 2);  // 2.5, halves to even
 }
 
-// A month whose RMA II (the form of every RH line) was expected and not
-// received is not submitted, whatever the other forms brought; the record
-// names the months where only that form was missing.
+// A month in which one RMA form was expected and not received while another
+// form of the month was is not submitted, whichever form it is; the record
+// names, form by form, the months it lacked. A month with no form at all is
+// not submitted with no form named.
 TEST(RhReporting, TheFormOfTheLinesNotSent) {
+    using Forms = std::array<engine::FormCounts, 3>;  // RMA I, II, III: expected, received
     struct Case {
         const char* name;
-        engine::ReportCounts counts;  // expected, actual, on time, RMA II expected, RMA II received
+        double expected, actual, on_time;  // over every form
+        Forms forms;
         std::optional<std::string_view> status;
-        bool form_missing;
+        std::array<bool, 3> missing;  // per form: the month named for it
     };
     const std::vector<Case> cases = {
-        {"RMA I and III received, RMA II not", {3, 2, 2, 1, 0}, engine::NOT_SUBMITTED, true},
-        {"RMA II with no received row", {3, 2, 2, 1, B}, engine::NOT_SUBMITTED, true},
-        {"nothing received", {3, 0, 0, 1, 0}, engine::NOT_SUBMITTED, false},
-        {"RMA II received, RMA I not", {3, 2, 2, 1, 1}, engine::ON_TIME, false},
-        {"RMA II received late", {3, 3, 2, 1, 1}, engine::LATE, false},
-        {"RMA II not expected of the facility", {2, 2, 2, B, B}, engine::ON_TIME, false},
-        {"no count by form (the sums only)", {3, 2, 2, B, B}, engine::ON_TIME, false},
+        {"RMA I and III received, RMA II not", 3, 2, 2, {{{1, 1}, {1, 0}, {1, 1}}}, engine::NOT_SUBMITTED,
+         {false, true, false}},
+        {"RMA II with no received row", 3, 2, 2, {{{1, 1}, {1, B}, {1, 1}}}, engine::NOT_SUBMITTED,
+         {false, true, false}},
+        {"RMA I and II received, RMA III not", 3, 2, 2, {{{1, 1}, {1, 1}, {1, 0}}}, engine::NOT_SUBMITTED,
+         {false, false, true}},
+        {"RMA II received, RMA I not", 3, 2, 2, {{{1, 0}, {1, 1}, {1, 1}}}, engine::NOT_SUBMITTED,
+         {true, false, false}},
+        {"RMA II and III not, RMA I received", 3, 1, 1, {{{1, 1}, {1, 0}, {1, 0}}}, engine::NOT_SUBMITTED,
+         {false, true, true}},
+        {"nothing received", 3, 0, 0, {{{1, 0}, {1, 0}, {1, 0}}}, engine::NOT_SUBMITTED, {false, false, false}},
+        {"every form received, one late", 3, 3, 2, {{{1, 1}, {1, 1}, {1, 1}}}, engine::LATE, {false, false, false}},
+        {"RMA III not expected of the facility", 2, 2, 2, {{{1, 1}, {1, 1}, {B, B}}}, engine::ON_TIME,
+         {false, false, false}},
+        {"no count by form (the sums only)", 3, 2, 2, {}, engine::ON_TIME, {false, false, false}},
     };
     const std::vector<std::string> month = {"202601"};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const engine::RateMap rates = {{"202601", c.counts}};
+        engine::ReportCounts counts{c.expected, c.actual, c.on_time};
+        counts.forms = c.forms;
+        const engine::RateMap rates = {{"202601", counts}};
         const auto r = engine::reporting(rates, month, month);
         ASSERT_TRUE(r);
         EXPECT_EQ(r->status.at("202601"), c.status);
-        EXPECT_EQ(r->rh_form_missing, c.form_missing ? month : std::vector<std::string>{});
+        for (std::size_t form = 0; form < 3; ++form) {
+            EXPECT_EQ(r->forms_missing[form], c.missing[form] ? month : std::vector<std::string>{}) << form;
+            EXPECT_EQ(r->form_missing(form, "202601"), c.missing[form]) << form;
+        }
+        EXPECT_EQ(r->some_form_missing("202601"), c.missing[0] || c.missing[1] || c.missing[2]);
         // The counts stay those of every form.
-        EXPECT_EQ(r->expected, engine::to_int(c.counts.expected));
-        EXPECT_EQ(r->received, engine::to_int(c.counts.actual));
+        EXPECT_EQ(r->expected, engine::to_int(c.expected));
+        EXPECT_EQ(r->received, engine::to_int(c.actual));
     }
 }
 
@@ -511,6 +528,9 @@ TEST(RhEvaluateUnit, TheCountsOfTheMonthsARatioTakes) {
         {"visits without new acceptors",
          {Figures{{"FP_VISITS", 1}, {"FP_NEW_ACCEPTORS", 1}}, Figures{{"FP_VISITS", 4}}, Figures{{"FP_VISITS", 3}}},
          "P11", std::pair{1.0, 1.0}},
+        {"ANC4 0 beside a blank ANC1",
+         {Figures{{"ANC1", 5}, {"ANC4", 5}}, Figures{{"ANC4", 0}}, Figures{{"ANC1", 5}, {"ANC4", 3}}},
+         "P1", std::pair{8.0, 10.0}},
         {"every month holds both",
          {Figures{{"ANC1", 5}, {"ANC4", 5}}, Figures{{"ANC1", 4}, {"ANC4", 2}}, Figures{}}, "P1", std::nullopt},
     };

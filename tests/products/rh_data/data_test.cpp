@@ -596,8 +596,19 @@ TEST(RhData, TheFormOfTheLinesCountedApart) {
         auto same = [](double x, std::optional<double> want) {
             return want ? x == *want : corvane::products::rh::is_blank(x);
         };
-        EXPECT_TRUE(same(counts.rh_expected, c.rh_expected)) << counts.rh_expected;
-        EXPECT_TRUE(same(counts.rh_actual, c.rh_actual)) << counts.rh_actual;
+        EXPECT_TRUE(same(counts.rh_form().expected, c.rh_expected)) << counts.rh_form().expected;
+        EXPECT_TRUE(same(counts.rh_form().actual, c.rh_actual)) << counts.rh_form().actual;
+        // Each form counted on its own, as the rows of the export give it.
+        for (std::size_t form = 0; form < counts.forms.size(); ++form) {
+            std::optional<double> expected, actual;
+            for (const auto& given : c.forms) {
+                if (static_cast<std::size_t>(given.form) != form) continue;
+                expected = given.expected;
+                actual = given.actual;
+            }
+            EXPECT_TRUE(same(counts.forms[form].expected, expected)) << form;
+            EXPECT_TRUE(same(counts.forms[form].actual, actual)) << form;
+        }
         EXPECT_EQ(ds.zero_filled.count({c.name, "202606", "PREMATURE"}) == 1, c.filled);
     }
 }

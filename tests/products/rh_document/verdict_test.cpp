@@ -3,6 +3,7 @@
 // that report both lines, and name a month that reports one of them only.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
@@ -177,42 +178,63 @@ TEST_F(RhVerdicts, ADistrictFigureOnImpossibleValuesIsMarkedInEveryPlace) {
     }
 }
 
-// A month whose RMA II did not come while the other forms did: section 5,
-// the findings and Annex A name it as not submitted with the form, and ask
-// for the report, never for zeros; its empty lines are no blanks to fill.
-// A month in which no form came at all is named the same way, and its lines
-// are no blanks to fill either.
+// A month in which one RMA form did not come while the other forms did:
+// section 5, the findings and Annex A name it as not submitted with the
+// form, and ask for the report, never for zeros. For RMA II, the form of
+// every line, its empty lines are no blanks to fill. A month in which no
+// form came at all is named the same way, and its lines are no blanks to
+// fill either.
 TEST_F(RhVerdicts, AFormNotSentIsNamedNotSent) {
     namespace engine = corvane::products::rh::engine;
+    using corvane::products::rh::FormCounts;
+    using corvane::products::rh::ReportCounts;
+    // Every form expected; `received` per form (RMA I, II, III), all on time.
+    auto month = [](std::array<double, 3> received) {
+        ReportCounts c{3, received[0] + received[1] + received[2], received[0] + received[1] + received[2]};
+        for (std::size_t f = 0; f < 3; ++f) c.forms[f] = FormCounts{1, received[f]};
+        return c;
+    };
     struct Case {
         const char* name;
         std::string lang;
-        corvane::products::rh::ReportCounts august;  // expected, actual, on time, RMA II expected, RMA II received
-        std::vector<std::string> present;              // texts the sections hold
-        std::vector<std::string> absent;               // texts none holds
+        ReportCounts august;
+        std::vector<std::string> present;  // texts the sections hold
+        std::vector<std::string> absent;   // texts none holds
     };
-    const corvane::products::rh::ReportCounts sent{3, 3, 3, 1, 1};
+    const ReportCounts sent = month({1, 1, 1});
     const std::vector<Case> cases = {
         {"RMA II alone not sent in August",
          "en",
-         {3, 2, 2, 1, 0},
+         month({1, 0, 1}),
          {"{{r}} \u2716 not submitted: RMA II, Aug", "Alpha HC (RMA II, Aug)",
           "| Not submitted: RMA II, Aug | Obtain the RMA II report and enter it in DHIS2 |"},
-         {"Blank: ", "enter 0", "{{g}} \u2714 on time"}},
+         {"Blank: ", "enter 0", "{{g}} \u2714 on time", "RMA I,", "RMA III"}},
         {"the same in French",
          "fr",
-         {3, 2, 2, 1, 0},
+         month({1, 0, 1}),
          {"{{r}} \u2716 non transmis : RMA II, ao\u00FB", "Alpha HC (RMA II, ao\u00FB)",
           "| Non transmis : RMA II, ao\u00FB | Obtenir le RMA II et le saisir dans DHIS2 |"},
          {"Vides : ", "saisir 0", "{{g}} \u2714 à temps"}},
+        {"RMA III alone not sent in August",
+         "en",
+         month({1, 1, 0}),
+         {"{{r}} \u2716 not submitted: RMA III, Aug", "Alpha HC (RMA III, Aug)",
+          "| Not submitted: RMA III, Aug | Obtain the report and enter it in DHIS2 |"},
+         {"RMA II,", "| RMA not submitted |", "{{g}} \u2714 on time", "late"}},
+        {"RMA I and RMA III not sent in August, in French",
+         "fr",
+         month({0, 1, 0}),
+         {"{{r}} \u2716 non transmis : RMA I, ao\u00FB; RMA III, ao\u00FB", "| Non transmis : RMA I, ao\u00FB |",
+          "| Non transmis : RMA III, ao\u00FB | Obtenir le rapport et le saisir dans DHIS2 |"},
+         {"RMA II,", "| RMA non transmis |", "{{g}} \u2714 à temps"}},
         {"no form sent in August",
          "en",
-         {3, 0, 0, 1, 0},
+         month({0, 0, 0}),
          {"{{r}} \u2716 not submitted: Aug", "Alpha HC (Aug)", "| RMA not submitted |"},
          {"RMA II", "Blank: ", "enter 0"}},
         {"no form sent in August, in French",
          "fr",
-         {3, 0, 0, 1, 0},
+         month({0, 0, 0}),
          {"{{r}} \u2716 non transmis : ao\u00FB", "Alpha HC (ao\u00FB)", "| RMA non transmis |"},
          {"RMA II", "Vides : ", "saisir 0"}},
     };

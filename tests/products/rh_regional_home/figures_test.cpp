@@ -1,12 +1,13 @@
 // The RH reviews of 2026Q1 of the 21 districts and of the region on the
 // whole-region sample home, read back from the Markdown each writes: a
-// facility-month whose RMA II (the form of every RH line) did not come while
-// another form of the month did is named as not submitted wherever the
-// review speaks of submission; every facility ratio of section 3 equals the
-// counts printed beside it; and every district or regional figure that
-// includes a facility value called impossible is marked with it. The
-// facility-months are found by the test's own SQL over the store's
-// reporting rates, form by form.
+// facility-month whose RMA form (any of the three; RMA II holds every RH
+// line) did not come while another form of the month did is named as not
+// submitted, with the form, wherever the review speaks of submission; every
+// facility ratio of section 3 equals the counts printed beside it, takes the
+// months holding both its lines and names every other month holding one of
+// them; and every district or regional figure that includes a facility value
+// called impossible is marked with it. The facility-months and the months of
+// each line are found by the test's own SQL over the store.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -80,6 +81,7 @@ struct Reviews {
     Written region;
     std::map<std::string, Written> districts;
     std::map<std::string, std::string> key_of;  // org-unit id -> the facility's key in its district's review
+    std::map<std::string, std::map<std::string, std::string>> id_of;  // district -> table name cell -> org-unit id
 
     // `kept`: the test's own output folder.
     explicit Reviews(const std::string& kept_as) {
@@ -91,7 +93,10 @@ struct Reviews {
         region = written_review(r, "en", kept);
         for (const auto& d : r.districts) {
             const auto own = review::run(d.district, FIGURES_PERIOD, std::nullopt, month);
-            for (const auto& u : own.dataset.units) key_of[u.id] = u.name;
+            for (const auto& u : own.dataset.units) {
+                key_of[u.id] = u.name;
+                id_of[d.district][document::cell_name(u.name)] = u.id;
+            }
             districts[d.district] = written_review(own, "en", kept);
         }
     }
@@ -102,33 +107,33 @@ struct Reviews {
 
 struct Unsent {
     std::string id, district, month;
+    std::string form;  // "RMA II"
 };
 
-// The facility-months of the period whose RMA II was expected and not
-// received while RMA I or RMA III of the same month was.
-std::vector<Unsent> rma_ii_not_sent(const fs::path& store) {
+// The facility-months of the period in which one RMA form was expected and
+// not received while another RMA form of the same month was, form by form.
+std::vector<Unsent> forms_not_sent(const fs::path& store) {
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open_v2(store.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     const char* sql =
-        "SELECT r.orgunit_id, o.district, r.period,"
-        " SUM(CASE WHEN r.dataset_id = 'm6NgYco0pWd' AND r.metric = 'EXPECTED_REPORTS' THEN r.value ELSE 0 END),"
-        " SUM(CASE WHEN r.dataset_id = 'm6NgYco0pWd' AND r.metric = 'ACTUAL_REPORTS' THEN r.value ELSE 0 END),"
-        " SUM(CASE WHEN r.dataset_id IN ('uMHYwNtFfLy', 'kjcYuq9TbbQ') AND r.metric = 'ACTUAL_REPORTS'"
-        " THEN r.value ELSE 0 END)"
+        "WITH f AS (SELECT r.orgunit_id AS unit, o.district AS district, r.period AS period,"
+        " CASE r.dataset_id WHEN 'uMHYwNtFfLy' THEN 'RMA I' WHEN 'm6NgYco0pWd' THEN 'RMA II' ELSE 'RMA III' END"
+        " AS form,"
+        " SUM(CASE WHEN r.metric = 'EXPECTED_REPORTS' THEN r.value ELSE 0 END) AS expected,"
+        " SUM(CASE WHEN r.metric = 'ACTUAL_REPORTS' THEN r.value ELSE 0 END) AS received"
         " FROM reporting_rate r JOIN orgunit o ON o.id = r.orgunit_id"
         " WHERE r.period IN ('202601', '202602', '202603') AND o.district IS NOT NULL"
-        " GROUP BY r.orgunit_id, o.district, r.period ORDER BY o.district, r.orgunit_id, r.period";
+        " AND r.dataset_id IN ('uMHYwNtFfLy', 'm6NgYco0pWd', 'kjcYuq9TbbQ')"
+        " GROUP BY r.orgunit_id, o.district, r.period, r.dataset_id)"
+        " SELECT f.unit, f.district, f.period, f.form FROM f"
+        " WHERE f.expected > 0 AND f.received = 0 AND (SELECT SUM(g.received) FROM f g"
+        " WHERE g.unit = f.unit AND g.period = f.period AND g.form <> f.form) > 0"
+        " ORDER BY f.district, f.unit, f.period, f.form";
     sqlite3_stmt* q = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &q, nullptr), SQLITE_OK);
     std::vector<Unsent> out;
-    while (sqlite3_step(q) == SQLITE_ROW) {
-        const double expected = sqlite3_column_double(q, 3), received = sqlite3_column_double(q, 4),
-                     others = sqlite3_column_double(q, 5);
-        if (expected > 0 && received == 0 && others > 0)
-            out.push_back({reinterpret_cast<const char*>(sqlite3_column_text(q, 0)),
-                           reinterpret_cast<const char*>(sqlite3_column_text(q, 1)),
-                           reinterpret_cast<const char*>(sqlite3_column_text(q, 2))});
-    }
+    auto text = [&](int column) { return std::string(reinterpret_cast<const char*>(sqlite3_column_text(q, column))); };
+    while (sqlite3_step(q) == SQLITE_ROW) out.push_back({text(0), text(1), text(2), text(3)});
     sqlite3_finalize(q);
     sqlite3_close(db);
     return out;
@@ -139,10 +144,10 @@ std::string month_word(const std::string& month) {
     return words.at(month);
 }
 
-// Whether a text names the month after "RMA II, " (the months of that form
-// come as one list: "RMA II, Jan, Mar").
-bool names_rma_ii_month(const std::string& text, const std::string& month) {
-    const std::size_t at = text.find("RMA II, ");
+// Whether a text names the month after the form ("RMA II, "; the months of
+// one form come as one list: "RMA II, Jan, Mar; RMA III, Feb").
+bool names_form_month(const std::string& text, const std::string& form, const std::string& month) {
+    const std::size_t at = text.find(form + ", ");
     if (at == std::string::npos) return false;
     std::size_t end = text.find_first_of(");|", at);
     if (end == std::string::npos) end = text.size();
@@ -161,6 +166,37 @@ std::optional<std::pair<double, double>> own_counts(const std::string& cell) {
     return std::pair{*a, *b};
 }
 
+// Org-unit id -> month -> an element's value of the period, summed over its
+// combos; a month with no row is absent (blank), a 0 row is 0.
+using ByMonth = std::map<std::string, std::map<std::string, double>>;
+ByMonth element_by_month(const fs::path& store, const std::string& element) {
+    sqlite3* db = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(store.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    const char* sql = "SELECT orgunit_id, month, SUM(value) FROM data_value WHERE element_id = ? AND value IS NOT NULL"
+                      " AND month IN ('202601', '202602', '202603') GROUP BY orgunit_id, month";
+    sqlite3_stmt* q = nullptr;
+    EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &q, nullptr), SQLITE_OK);
+    sqlite3_bind_text(q, 1, element.c_str(), -1, SQLITE_TRANSIENT);
+    ByMonth out;
+    while (sqlite3_step(q) == SQLITE_ROW)
+        out[reinterpret_cast<const char*>(sqlite3_column_text(q, 0))][reinterpret_cast<const char*>(
+            sqlite3_column_text(q, 1))] = sqlite3_column_double(q, 2);
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    return out;
+}
+
+// The months a ratio cell names as left out: those after "without ".
+std::set<std::string> months_named(const std::string& cell) {
+    std::set<std::string> out;
+    const std::size_t at = cell.find("without ");
+    if (at == std::string::npos) return out;
+    const std::string rest = cell.substr(at, cell.find(')', at) - at);
+    for (const char* m : {"202601", "202602", "202603"})
+        if (rest.find(month_word(m)) != std::string::npos) out.insert(m);
+    return out;
+}
+
 std::string num_text(double x) {
     char buffer[32];
     std::snprintf(buffer, sizeof buffer, "%g", x);
@@ -174,26 +210,27 @@ std::string num_text(double x) {
 TEST(RhRegionFigures, AFormNotSentIsNamedAsNotSent) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
     Reviews reviews("rh-figures-unsent");
-    const auto unsent = rma_ii_not_sent(reviews.store());
-    std::map<std::string, int> by_district;
-    for (const auto& u : unsent) ++by_district[u.district];
-    // The sample plants such months in most districts, the two the readers
+    const auto unsent = forms_not_sent(reviews.store());
+    std::map<std::string, std::map<std::string, int>> by_district;  // district -> form -> facility-months
+    for (const auto& u : unsent) ++by_district[u.district][u.form];
+    // The sample plants such months in most districts, the ones the readers
     // tried among them.
-    EXPECT_EQ(by_district["Kestrel Ford"], 6);
-    EXPECT_EQ(by_district["Mirebank"], 3);
+    EXPECT_EQ(by_district["Kestrel Ford"]["RMA II"], 6);
+    EXPECT_EQ(by_district["Mirebank"]["RMA II"], 3);
+    EXPECT_EQ(by_district["Ash Vale"]["RMA III"], 2);
     ASSERT_GT(by_district.size(), 15u);
-    std::size_t named = 0;
+    std::map<std::string, std::size_t> named;
     for (const auto& u : unsent) {
         ASSERT_TRUE(reviews.key_of.count(u.id)) << u.id;
         const std::string key = reviews.key_of.at(u.id);
-        SCOPED_TRACE(u.district + ", " + key + ", " + u.month);
+        SCOPED_TRACE(u.district + ", " + key + ", " + u.form + ", " + u.month);
         const Written& own = reviews.districts.at(u.district);
         const std::string cell = document::cell_name(key), shown = document::shown_name(key);
         // Section 5: its status.
         const auto* status = own.row("RMA report submission status", cell);
         ASSERT_NE(status, nullptr);
         EXPECT_NE((*status)[3].find("not submitted"), std::string::npos) << (*status)[3];
-        EXPECT_TRUE(names_rma_ii_month((*status)[3], u.month)) << (*status)[3];
+        EXPECT_TRUE(names_form_month((*status)[3], u.form, u.month)) << (*status)[3];
         // The matrix: Rep is red.
         const auto* matrix = own.row("Data quality overview matrix", cell);
         if (matrix != nullptr) EXPECT_EQ((*matrix)[1].rfind("{{r}}", 0), 0u) << (*matrix)[1];
@@ -201,32 +238,40 @@ TEST(RhRegionFigures, AFormNotSentIsNamedAsNotSent) {
         bool found = false;
         for (const auto& line : own.lines) {
             if (line.find("**RMA not submitted**") == std::string::npos) continue;
-            const std::size_t at = line.find(shown + " (");
-            found = at != std::string::npos && names_rma_ii_month(line.substr(at, line.find(')', at) - at), u.month);
+            // After the name, which may hold brackets of its own.
+            std::size_t at = line.find(shown + " (");
+            if (at != std::string::npos) at += shown.size();
+            found = at != std::string::npos &&
+                    names_form_month(line.substr(at, line.find(')', at) - at), u.form, u.month);
         }
         EXPECT_TRUE(found) << "the findings";
-        // Annex A: a row that names the form and the month, to be obtained.
+        // Annex A: a row that names the form and the month, to be obtained,
+        // never filled with zeros.
         const Table* plan = own.table("Corrective action plan by facility");
         ASSERT_NE(plan, nullptr);
         bool planned = false;
         for (const auto& row : plan->rows)
-            if (row.size() > 4 && row[1] == cell && row[3].rfind("Not submitted: RMA II", 0) == 0 &&
-                names_rma_ii_month(row[3], u.month))
+            if (row.size() > 4 && row[1] == cell && row[3].rfind("Not submitted: " + u.form + ", ", 0) == 0 &&
+                names_form_month(row[3], u.form, u.month))
                 planned = row[4].find("Obtain") != std::string::npos && row[4].find("enter 0") == std::string::npos;
         EXPECT_TRUE(planned) << "Annex A";
         // The regional list of facilities with a report missing.
         const auto* listed = reviews.region.row("RMA reports by district", u.district);
         ASSERT_NE(listed, nullptr);
         const std::string& facilities = (*listed)[5];
-        const std::size_t at = facilities.find(cell + " (");
+        std::size_t at = facilities.find(cell + " (");
+        if (at != std::string::npos) at += cell.size();
         if (at != std::string::npos)
-            EXPECT_TRUE(names_rma_ii_month(facilities.substr(at, facilities.find(')', at) - at), u.month))
+            EXPECT_TRUE(names_form_month(facilities.substr(at, facilities.find(')', at) - at), u.form, u.month))
                 << facilities;
         else
             EXPECT_NE(facilities.find(" more"), std::string::npos) << facilities;
-        ++named;
+        ++named[u.form];
     }
-    std::printf("[figures] %zu facility-months without RMA II named in %zu districts\n", named, by_district.size());
+    EXPECT_GT(named["RMA III"], 21u);
+    for (const auto& [form, count] : named)
+        std::printf("[figures] %zu facility-months without %s named in %zu districts\n", count, form.c_str(),
+                    by_district.size());
 }
 
 // ---- The counts beside a ratio -----------------------------------------------------
@@ -283,6 +328,134 @@ TEST(RhRegionFigures, TheCountsBesideARatioAreItsOwn) {
                 compared, own, faults.size());
     for (const auto& f : faults) ADD_FAILURE() << f;
     EXPECT_GT(compared, 21u * 20u);
+    // From the store, by the test's own lines: each facility ratio takes the
+    // months holding both of its lines, prints the counts of those months
+    // (its own, or the columns beside it) and names every other month that
+    // holds one of them, a 0 beside a blank as any figure.
+    struct Lines {
+        const char* caption;
+        std::size_t cell;
+        const char* first;   // numerator's element
+        const char* second;  // denominator's element (the share: its other part)
+        bool share;
+    };
+    const std::vector<Lines> lines = {
+        {"ANC indicators by facility", 3, "vjcW5oMGXtK", "CD9kaxYlBJz", false},             // ANC4 / ANC1
+        {"ANC indicators by facility", 5, "n94w97WVd2I", "CD9kaxYlBJz", false},             // LLIN / ANC1
+        {"Delivery indicators by facility", 3, "hFnN33b2Wyf", "az35HR0MXOp", true},         // in a facility
+        {"Delivery indicators by facility", 4, "TmW2kSjLMu6", "hFnN33b2Wyf", false},        // AMTSL / deliveries
+        {"Family planning indicators by facility", 4, "paVqAETXSmk", "A264uv5KKmR", false},  // new / visits
+    };
+    std::map<std::string, ByMonth> elements;
+    for (const auto& l : lines)
+        for (const char* e : {l.first, l.second})
+            if (!elements.count(e)) elements[e] = element_by_month(reviews.store(), e);
+    std::vector<std::string> unnamed;
+    std::size_t recomputed = 0, zero_beside_blank = 0;
+    for (const auto& [district, w] : reviews.districts) {
+        for (const auto& l : lines) {
+            const Table* table = w.table(l.caption);
+            if (table == nullptr) continue;
+            for (std::size_t r = 1; r < table->rows.size(); ++r) {
+                const auto& row = table->rows[r];
+                if (row[0].rfind("**", 0) == 0) continue;
+                const auto value = figure(row[l.cell]);
+                if (!value) continue;
+                std::string name = row[0];  // without the mark of a facility with a flagged check
+                if (const std::string mark = " \u2020"; name.size() > mark.size() &&
+                                                        name.compare(name.size() - mark.size(), mark.size(), mark) == 0)
+                    name.erase(name.size() - mark.size());
+                const auto found = reviews.id_of[district].find(name);
+                ASSERT_NE(found, reviews.id_of[district].end()) << row[0];
+                const std::string& id = found->second;
+                const auto& first = elements[l.first], &second = elements[l.second];
+                const auto f = first.find(id), g = second.find(id);
+                double a = 0, b = 0;
+                bool any_both = false;
+                std::set<std::string> left;
+                for (const char* m : {"202601", "202602", "202603"}) {
+                    const bool has_a = f != first.end() && f->second.count(m);
+                    const bool has_b = g != second.end() && g->second.count(m);
+                    if (has_a && has_b) {
+                        any_both = true;
+                        a += f->second.at(m);
+                        b += g->second.at(m);
+                    } else if (has_a != has_b) {
+                        left.insert(m);
+                        const double held = has_a ? f->second.at(m) : g->second.at(m);
+                        zero_beside_blank += held == 0;
+                    }
+                }
+                if (!any_both) continue;
+                ++recomputed;
+                const double whole = l.share ? a + b : b;
+                const std::string where_text = district + ", " + l.caption + ", " + row[0] + ": " + row[l.cell];
+                if (months_named(row[l.cell]) != left)
+                    unnamed.push_back(where_text + " (months left out by the store: " + std::to_string(left.size()) +
+                                      ")");
+                if (whole > 0 && std::fabs(100.0 * a / whole - *value) > 0.5 + 1e-9)
+                    unnamed.push_back(where_text + " (the store's months give " + num_text(a) + "/" + num_text(whole) +
+                                      ")");
+                const auto counts = own_counts(row[l.cell]);
+                if (counts && (counts->first != a || counts->second != whole))
+                    unnamed.push_back(where_text + " (own counts, the store's " + num_text(a) + "/" +
+                                      num_text(whole) + ")");
+            }
+        }
+    }
+    std::printf("[figures] %zu facility ratios recomputed from the store, %zu months with 0 beside a blank\n",
+                recomputed, zero_beside_blank);
+    for (const auto& u : unnamed) ADD_FAILURE() << u;
+    EXPECT_GT(recomputed, 21u * 20u);
+    EXPECT_GT(zero_beside_blank, 0u);
+    // A column serving ratios over different months is no ratio's count
+    // alone: each of them then prints its own.
+    struct Shared {
+        const char* caption;
+        std::size_t column;
+        std::vector<std::pair<std::size_t, bool>> cells;  // a ratio's column; whether the column is its first count
+    };
+    const std::vector<Shared> shared = {
+        {"ANC indicators by facility", 1, {{3, false}, {5, false}, {6, false}}},
+        {"Delivery indicators by facility", 1, {{3, true}, {4, false}, {5, false}}},
+    };
+    std::size_t apart = 0;
+    for (const auto& [district, w] : reviews.districts) {
+        for (const auto& sh : shared) {
+            const Table* table = w.table(sh.caption);
+            if (table == nullptr) continue;
+            for (std::size_t r = 1; r < table->rows.size(); ++r) {
+                const auto& row = table->rows[r];
+                if (row[0].rfind("**", 0) == 0) continue;
+                const auto column = figure(row[sh.column]);
+                bool differs = false, all_own = true;
+                for (const auto& [c, first] : sh.cells) {
+                    if (!figure(row[c])) continue;
+                    const auto counts = own_counts(row[c]);
+                    if (!counts) {
+                        all_own = false;
+                        continue;
+                    }
+                    differs = differs || !column || (first ? counts->first : counts->second) != *column;
+                }
+                if (!differs) continue;
+                ++apart;
+                if (!all_own) {
+                    std::string whole;
+                    for (const auto& c : row) whole += " | " + c;
+                    ADD_FAILURE() << district << ", " << sh.caption << ": a ratio relies on column " << sh.column
+                                  << " that another ratio does not take:" << whole;
+                }
+            }
+        }
+    }
+    EXPECT_GT(apart, 0u);
+    // Olerle IHC: ANC4/ANC1 over the months holding ANC4 (16 ANC1), LLIN/ANC1
+    // over all three (22 of 29).
+    const auto* olerle = reviews.districts.at("Ash Vale").row("ANC indicators by facility", "Olerle IHC");
+    ASSERT_NE(olerle, nullptr);
+    EXPECT_EQ(own_counts((*olerle)[3]), (std::pair<double, double>{1, 16})) << (*olerle)[3];
+    EXPECT_EQ(own_counts((*olerle)[5]), (std::pair<double, double>{22, 29})) << (*olerle)[5];
     // LMF HC Halonga's ANC4/ANC1 and LLIN/ANC1 take the months holding ANC1.
     const auto* halonga = reviews.districts.at("Kestrel Ford").row("ANC indicators by facility", "LMF HC Halonga");
     ASSERT_NE(halonga, nullptr);

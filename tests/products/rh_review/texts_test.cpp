@@ -46,8 +46,8 @@ TEST(RhTexts, TableSizesAndOrders) {
     EXPECT_EQ(keys(texts::EXTRA()), extra);
     EXPECT_EQ(texts::MESSAGE().size(), 28u);
     EXPECT_EQ(texts::EXTRA_MESSAGE().size(), 4u);
-    EXPECT_EQ(texts::ACTION().size(), 29u);
-    EXPECT_EQ(texts::SHORT_ACTION().size(), 11u);
+    EXPECT_EQ(texts::ACTION().size(), 30u);
+    EXPECT_EQ(texts::SHORT_ACTION().size(), 12u);
     EXPECT_EQ(keys(texts::ACTION()).back(), "extra_check");
     EXPECT_EQ(keys(texts::SHORT_ACTION()).back(), "extra_check");
     for (const auto& k : keys(texts::SHORT_ACTION())) EXPECT_TRUE(texts::find(texts::ACTION(), k)) << k;

@@ -121,8 +121,8 @@ struct Pooled {
 // the same pairs, since a month holding one side only (a form not sent, a
 // line left blank) would put that side in without the other; the LARC
 // share on the totals. `left_out` names, per indicator that some month
-// reports whole, the months holding one side only with a figure other than
-// 0, in month order.
+// reports whole, the months holding one side only (a 0 beside a blank as
+// any figure), in month order.
 Pooled paired_performance(const MonthValues& months, const Values& totals, const Rules& rules);
 
 // The region's indicators over its districts: each ratio over the districts

@@ -251,6 +251,18 @@ DistrictResult evaluate_district(std::string district, std::vector<UnitResult> f
     return out;
 }
 
+bool Reporting::form_missing(std::size_t form, std::string_view month) const {
+    if (form >= forms_missing.size()) return false;
+    const auto& months = forms_missing[form];
+    return std::find(months.begin(), months.end(), month) != months.end();
+}
+
+bool Reporting::some_form_missing(std::string_view month) const {
+    for (std::size_t f = 0; f < forms_missing.size(); ++f)
+        if (form_missing(f, month)) return true;
+    return false;
+}
+
 std::optional<Reporting> reporting(const RateMap& rates, std::span<const std::string> period_months,
                                    std::span<const std::string> window) {
     auto counts = [&](const std::string& month) {
@@ -275,10 +287,14 @@ std::optional<Reporting> reporting(const RateMap& rates, std::span<const std::st
         if (n(c.expected) != 0) {
             if (n(c.actual) == 0) {
                 word = NOT_SUBMITTED;
-            } else if (n(c.rh_expected) > 0 && n(c.rh_actual) == 0) {
-                // The other forms came, the one with the review's lines did not.
+            } else if (std::any_of(c.forms.begin(), c.forms.end(), [](const FormCounts& f) {
+                           return n(f.expected) > 0 && n(f.actual) == 0;
+                       })) {
+                // Some forms came, one that was expected did not: the
+                // month is not submitted, the forms it lacks named.
                 word = NOT_SUBMITTED;
-                out.rh_form_missing.push_back(m);
+                for (std::size_t f = 0; f < c.forms.size(); ++f)
+                    if (n(c.forms[f].expected) > 0 && n(c.forms[f].actual) == 0) out.forms_missing[f].push_back(m);
             } else if (n(c.on_time) >= n(c.actual)) {
                 word = ON_TIME;
             } else {

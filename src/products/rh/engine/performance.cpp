@@ -104,10 +104,9 @@ struct PoolUnit {
 
 // Each ratio over the units that report both of its lines, the rest on
 // `totals` as `performance` gives them. A unit holding one side only is
-// left out of the ratio and named, unless it holds 0 beside the blank and
-// `name_zero_beside_blank` is off: a zero changes neither side.
-Pooled over_units(const std::vector<PoolUnit>& units, const Values& totals, const Rules& rules,
-                  bool name_zero_beside_blank) {
+// left out of the ratio and named, a 0 beside the blank as any figure: the
+// reader is told of every unit the ratio does not take.
+Pooled over_units(const std::vector<PoolUnit>& units, const Values& totals, const Rules& rules) {
     Pooled out{performance(totals, rules), {}, {}};
     for (const auto& ratio : RATIOS) {
         std::vector<const Values*> both;
@@ -119,7 +118,7 @@ Pooled over_units(const std::vector<PoolUnit>& units, const Values& totals, cons
                 both.push_back(unit.values);
             } else if (blank(first) != blank(second)) {
                 partial = true;
-                if (name_zero_beside_blank || n(first) + n(second) != 0) one_side.push_back(*unit.name);
+                one_side.push_back(*unit.name);
             }
         }
         if (!partial) continue;
@@ -144,13 +143,13 @@ Pooled over_units(const std::vector<PoolUnit>& units, const Values& totals, cons
 Pooled paired_performance(const MonthValues& months, const Values& totals, const Rules& rules) {
     std::vector<PoolUnit> units;
     for (const auto& [month, values] : months) units.push_back({&month, &values});
-    return over_units(units, totals, rules, false);
+    return over_units(units, totals, rules);
 }
 
 Pooled pooled_performance(std::span<const DistrictResult> districts, const Values& totals, const Rules& rules) {
     std::vector<PoolUnit> units;
     for (const auto& d : districts) units.push_back({&d.district, &d.totals});
-    return over_units(units, totals, rules, true);
+    return over_units(units, totals, rules);
 }
 
 base::OrderedMap<double> method_mix(const Values& v, const Rules& rules) {

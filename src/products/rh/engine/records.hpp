@@ -233,8 +233,8 @@ struct UnitResult {
     std::string_view dq_class = GREY;
     // Each ratio over the months that hold both of its lines, as the checks
     // judge the same pairs; `left_out`: per indicator, the months holding
-    // one of its lines only (a figure other than 0 beside a blank), which
-    // its ratio leaves out.
+    // one of its lines only (any figure, 0 too, beside a blank), which its
+    // ratio leaves out.
     Indicators performance;
     base::OrderedMap<std::vector<std::string>> left_out;
     // Per indicator of `left_out`: its two lines over the months it takes.
@@ -292,6 +292,7 @@ struct Outlier {
 };
 
 using rh::RateMap;
+using rh::FormCounts;
 using rh::ReportCounts;
 
 struct Reporting {
@@ -299,10 +300,16 @@ struct Reporting {
     long long received = 0;
     long long on_time = 0;
     base::OrderedMap<std::optional<std::string_view>> status;  // period month -> report word
-    // The period months that read "not_submitted" because RMA II, the form
-    // of every reproductive-health line, was expected and not received
-    // while another form of the month was; in period order.
-    std::vector<std::string> rh_form_missing;
+    // Per form (its place among the RMA forms), the period months that
+    // read "not_submitted" because that form was expected and not received
+    // while another form of the month was; in period order. Empty for a
+    // form sent whenever it was expected.
+    std::array<std::vector<std::string>, RMA_FORM_COUNT> forms_missing;
+    // Whether the form at `form` was not received in the month while
+    // another form was.
+    bool form_missing(std::size_t form, std::string_view month) const;
+    // Whether some form, not all, was missing in the month.
+    bool some_form_missing(std::string_view month) const;
     int window_months = 0;
     std::optional<double> rate;
     std::optional<double> on_time_rate;
