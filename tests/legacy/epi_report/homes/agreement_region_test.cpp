@@ -281,7 +281,9 @@ TEST(EpiRegionAgreement, EveryDistrictsRowIsItsOwnReportsFigure) {
         EXPECT_EQ(Row(deck_zero.begin() + 1, deck_zero.end()), own_cells) << "deck";
         const Row word_zero = row_of(unvaccinated, district);
         ASSERT_EQ(word_zero.size(), 4u);
-        EXPECT_EQ(word_zero[3], own_cells[2]) << "report";
+        // The regional report's cell is the district's own total, its mark
+        // (a count leaving out an area above its target) included.
+        EXPECT_EQ(word_zero[3], own.zero_total[3]) << "report";
 
         // The areas.
         EXPECT_EQ(regional_areas[corvane::base::casefold(district)], own.area_penta1) << "areas";
