@@ -119,8 +119,8 @@ std::vector<std::string> write_district_home(const Options& options, const std::
 // (cis_population_<year>.json): a "REGION" roll-up first, then every
 // district -> its figures and _health_areas -> "AS " area name -> figures,
 // each record carrying the total population, live births, the 0-11, 12-23,
-// 12-59 and 0-59 month bands, pregnant women and girls of 10-14; the area
-// with no figure anywhere left out.
+// 12-59 and 0-59 month bands, pregnant women, girls of 10-14 and girls of
+// nine; the area with no figure anywhere left out.
 std::string cis_population_text(int year);
 
 // What a DHIS2 server of the deployment answers, for a fake of one:

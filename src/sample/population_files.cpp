@@ -125,8 +125,10 @@ std::vector<std::string> write_district_population(const fs::path& district_home
 namespace {
 
 // The CIS population elements after the total, with their share of it in
-// per mille (the population dataset's rates; the 12-59 month band and the
-// girls' 10-14 band, which the dataset does not carry, from the same census).
+// per mille (the population dataset's rates, the girls of nine, the cohort
+// HPV is given to, included; the 12-59 month band and the girls' 10-14 band,
+// which the dataset does not carry, from the same census). The dataset holds
+// no boys of nine, so neither does the extract.
 constexpr std::pair<std::string_view, double> CIS_BANDS[] = {
     {"Population_LiveBirths (Naissance vivante)", 40.5},
     {"Population_0-11 mois", 37.8},
@@ -135,6 +137,7 @@ constexpr std::pair<std::string_view, double> CIS_BANDS[] = {
     {"Population_enfants 0-59 mois", 172.0},
     {"Population_Femmes enceintes attendues", 42.0},
     {"Population_Adolescents 10-14 ans Feminin", 55.0},
+    {"Population_Filles de 9 ans", 13.5},
 };
 constexpr std::string_view CIS_TOTAL = "Population_Totale (les deux sexe)";
 

@@ -98,11 +98,17 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, Noun unit_en, Noun unit_fr
     // target (the table's total row) need not equal: the sentence names them.
     const std::string counted_text = std::to_string(counted);
     const std::string base_text = num(static_cast<double>(zero_dose_whole(expected)));
+    // A unit above its target counts as none in the total, whose table cell
+    // is then marked as a denominator to validate: the sentence giving the
+    // same total carries the same mark.
+    const bool to_validate = !over.empty();
     Lines lines = narrative::note(
-        total_text + " children the period expected were not reached by Penta 1, " + pct(share) +
+        std::string(to_validate ? "To validate: " : "") + total_text +
+            " children the period expected were not reached by Penta 1, " + pct(share) +
             " of the target of the " + counted_text + " " + en(counted) + " they are counted over (" + base_text +
             ").",
-        total_text + " enfants attendus sur la p\u00e9riode n'ont pas \u00e9t\u00e9 atteints par le Penta 1, soit " + pct(share) +
+        std::string(to_validate ? "\u00c0 valider : " : "") + total_text +
+            " enfants attendus sur la p\u00e9riode n'ont pas \u00e9t\u00e9 atteints par le Penta 1, soit " + pct(share) +
             " de la cible " + (counted == 1 ? "de " : "des ") + counted_text + " " + fr(counted) +
             " o\u00f9 ils sont compt\u00e9s (" + base_text + ").");
     const auto add = [&lines](const Lines& more) { lines.insert(lines.end(), more.begin(), more.end()); };

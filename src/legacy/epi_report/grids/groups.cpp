@@ -393,16 +393,27 @@ Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::st
     const ZeroDoseOf by_area = zero_dose_by_area(area_rows);
     std::vector<std::vector<std::string>> rows;
     Value target_total, vaccinated_total, remainder_total;
+    // A district whose count leaves out an area above its target carries
+    // the mark its own report's total has, and so does the region's total.
+    bool remainder_to_validate = false;
+    const auto marked_remainder = [](bool to_validate, std::string cell) {
+        if (!to_validate || cell == dash()) return cell;
+        return std::string(formatting::RED) + cell;
+    };
     for (const auto& unit : districts) {
         const Value target = target_of(unit, "surviving_infants");
         const Value vaccinated = value_of(unit, "Penta1");
         target_total = _acc(target_total, target);
         vaccinated_total = _acc(vaccinated_total, vaccinated);
-        const Value remainder = by_area(unit).count;
+        const ZeroDose zero = by_area(unit);
+        const Value remainder = zero.count;
         if (remainder && *remainder > 0) remainder_total = _acc(remainder_total, remainder);
-        rows.push_back({unit, num(target, 0), num(vaccinated), remainder ? num(remainder, 0) : dash()});
+        remainder_to_validate = remainder_to_validate || zero.count_to_validate;
+        rows.push_back({unit, num(target, 0), num(vaccinated),
+                        marked_remainder(zero.count_to_validate, remainder ? num(remainder, 0) : dash())});
     }
-    rows.push_back({std::string(TOTAL_ROW), num(target_total, 0), num(vaccinated_total), num(remainder_total, 0)});
+    rows.push_back({std::string(TOTAL_ROW), num(target_total, 0), num(vaccinated_total),
+                    marked_remainder(remainder_to_validate, num(remainder_total, 0))});
 
     const std::string period = ctx.period_label();
     Lines lines = narrative::lead("The situation of unvaccinated children in Penta 1 is presented in the table below.",

@@ -165,6 +165,9 @@ Lines routine_performance(const report_context::Context& ctx, const std::vector<
     }
     // Where the districts' health areas carry figures, the gap is their
     // zero-dose children, the figure of the table of unvaccinated children.
+    // An area above its target counts as none in that figure, which the
+    // table then marks as a denominator to validate: so does the sentence.
+    bool gap_to_validate = false;
     const std::vector<AreaZeroDoseRow> area_rows = area_zero_dose_rows(ctx);
     if (!area_rows.empty()) {
         const ZeroDoseOf by_area = zero_dose_by_area(area_rows);
@@ -173,14 +176,17 @@ Lines routine_performance(const report_context::Context& ctx, const std::vector<
             const ZeroDose zero = by_area(unit);
             missed = _acc(missed, zero.count);
             expected = _acc(expected, zero.base);
+            gap_to_validate = gap_to_validate || zero.count_to_validate;
         }
         given = missed && expected ? Value(*expected - *missed) : std::nullopt;
         wanted = expected;
     }
     if (given && *given == 0) given.reset();
     if (wanted && *wanted == 0) wanted.reset();
-    append(narrative::shortfall(given, wanted, "children with no first dose of Penta 1",
-                                "enfants sans premi\u00e8re dose de Penta 1"));
+    Lines gap = narrative::shortfall(given, wanted, "children with no first dose of Penta 1",
+                                     "enfants sans premi\u00e8re dose de Penta 1");
+    if (gap_to_validate && !gap.empty()) gap.front() = T("To validate: ", "\u00c0 valider : ") + gap.front();
+    append(gap);
     append(_year_on_year(ctx, "Penta1", "Penta 1 doses", "les doses Penta 1"));
 
     std::vector<findings::DropoutRow> rates;

@@ -264,7 +264,15 @@ Lines table(const std::vector<std::string>& headers, const std::vector<std::vect
     std::string separator = "|";
     for (std::size_t i = 0; i < headers.size(); ++i) separator += "---|";
     lines.push_back(std::move(separator));
-    for (const auto& row : rows) lines.push_back(row_line(row));
+    for (const auto& row : rows) {
+        if (row.empty()) {
+            lines.push_back(row_line(row));
+            continue;
+        }
+        std::vector<std::string> named_row = row;
+        named_row.front() = epi_vocabulary::row_label(row.front());
+        lines.push_back(row_line(named_row));
+    }
     lines.emplace_back();
     if (source && !source->empty()) {
         lines.push_back(T("*Source: ", "*Source : ") + markdown::line_safe(*source) + "*");

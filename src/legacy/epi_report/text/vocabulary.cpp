@@ -119,6 +119,11 @@ std::string column_header(std::string_view header) {
     return std::string(header);
 }
 
+std::string row_label(std::string_view cell) {
+    if (cell == "LOWMARCH") return T("LOWMARCH", "BASMARCHE");
+    return std::string(cell);
+}
+
 std::vector<std::string> title_block(const report_context::Context& ctx) {
     std::string scope;
     if (base::to_upper(ctx.scope) == "REGION") {

@@ -67,6 +67,11 @@ std::string label_of(std::string_view code);
 // glossary. A header it does not hold (already French, a code or a month)
 // comes back unchanged, in English runs always.
 std::string column_header(std::string_view header);
+// The first cell of a table row as the report language names it: the
+// region's total row, labelled with the region's English name in capitals
+// ("LOWMARCH", what the grids and the deck's writer key on), reads
+// "BASMARCHE" in a French document; any other cell comes back unchanged.
+std::string row_label(std::string_view cell);
 
 // "# EPI DATA REVIEW REPORT — <SCOPE> — <PERIOD>" in the report language,
 // upper-cased over the whole character set, then an empty line.

@@ -38,6 +38,11 @@ std::string total_fr(const std::string& missed, const std::string& share, const 
     return missed + " enfants attendus sur la p\u00e9riode n'ont pas \u00e9t\u00e9 atteints par le Penta 1, soit " + share +
            " de la cible " + of_units + " o\u00f9 ils sont compt\u00e9s (" + base + ").";
 }
+// The total sentence of a count that leaves out a unit above its target:
+// the total's table cell is a denominator to validate, and so is the
+// sentence.
+std::string marked_en(const std::string& total) { return "To validate: " + total; }
+std::string marked_fr(const std::string& total) { return "\u00c0 valider : " + total; }
 // Concentrated: the largest hold at least half the children in at most
 // half that share of the units.
 std::string held_en(const std::string& share, const std::string& among, const std::string& named) {
@@ -134,9 +139,9 @@ TEST(EpiFindingsZeroDose, CaseTable) {
          {}},
         {"targets 100 and 200 against 130 and 150: all of it in 1 of the 2 areas",
          {{"AS Alpha", 100.0, 130.0}, {"AS Beta", 200.0, 150.0}},
-         {total_en("50", "16.7%", "2 health areas", "300"), held_en("100.0%", "1 of the 2 health areas", "AS Beta (50)"),
+         {marked_en(total_en("50", "16.7%", "2 health areas", "300")), held_en("100.0%", "1 of the 2 health areas", "AS Beta (50)"),
           worst_en("1 health area", "AS Beta (25.0%)"), over_en("1 health area", "AS Alpha")},
-         {total_fr("50", "16,7" + N + "%", "des 2 aires", "300"), held_fr("100,0" + N + "%", "1 des 2 aires", "AS Beta (50)"),
+         {marked_fr(total_fr("50", "16,7" + N + "%", "des 2 aires", "300")), held_fr("100,0" + N + "%", "1 des 2 aires", "AS Beta (50)"),
           worst_fr("1 aire", "AS Beta (25,0" + N + "%)"), over_fr("1 aire", "AS Alpha")}},
         {"no Penta 1 count is no zero-dose figure: the unit and its target count nowhere, and a note names it",
          {{"AS Gamma", 120.0, NONE}, {"AS Delta", 100.0, 80.0}},
@@ -201,8 +206,8 @@ TEST(EpiFindingsZeroDose, CaseTable) {
           worst_fr("2 aires", "AS Loin (50,0" + N + "%), AS Bas (50,0" + N + "%)")}},
         {"shortfalls rounding to no child: no concentration, the other findings stand",
          {{"AS Petit", 2.0, 1.6}, {"AS Grand", 5.0, 6.0}},
-         {total_en("0", "5.7%", "2 health areas", "7"), worst_en("1 health area", "AS Petit (20.0%)"), over_en("1 health area", "AS Grand")},
-         {total_fr("0", "5,7" + N + "%", "des 2 aires", "7"), worst_fr("1 aire", "AS Petit (20,0" + N + "%)"),
+         {marked_en(total_en("0", "5.7%", "2 health areas", "7")), worst_en("1 health area", "AS Petit (20.0%)"), over_en("1 health area", "AS Grand")},
+         {marked_fr(total_fr("0", "5,7" + N + "%", "des 2 aires", "7")), worst_fr("1 aire", "AS Petit (20,0" + N + "%)"),
           over_fr("1 aire", "AS Grand")}},
         {"a missed half rounds to 0 and its share stays under the limit",
          {{"AS Demi", 10.0, 9.5}},
@@ -218,13 +223,13 @@ TEST(EpiFindingsZeroDose, CaseTable) {
           {"AS A", 100.0, 101.0},
           {"AS D", 100.0, 150.0},
           {"AS B", 100.0, 100.5}},
-         {total_en("0", "0.0%", "5 health areas", "500"), over_en("5 health areas", "AS A; AS B; AS C; AS D; and 1 more")},
-         {total_fr("0", "0,0" + N + "%", "des 5 aires", "500"), over_fr("5 aires", "AS A; AS B; AS C; AS D; et 1 autre")}},
+         {marked_en(total_en("0", "0.0%", "5 health areas", "500")), over_en("5 health areas", "AS A; AS B; AS C; AS D; and 1 more")},
+         {marked_fr(total_fr("0", "0,0" + N + "%", "des 5 aires", "500")), over_fr("5 aires", "AS A; AS B; AS C; AS D; et 1 autre")}},
         {"names made safe for one line",
          {{"AS\nNord", 100.0, 50.0}, {"AS\r\nSud", 100.0, 120.0}},
-         {total_en("50", "25.0%", "2 health areas", "200"), held_en("100.0%", "1 of the 2 health areas", "AS Nord (50)"),
+         {marked_en(total_en("50", "25.0%", "2 health areas", "200")), held_en("100.0%", "1 of the 2 health areas", "AS Nord (50)"),
           worst_en("1 health area", "AS Nord (50.0%)"), over_en("1 health area", "AS Sud")},
-         {total_fr("50", "25,0" + N + "%", "des 2 aires", "200"), held_fr("100,0" + N + "%", "1 des 2 aires", "AS Nord (50)"),
+         {marked_fr(total_fr("50", "25,0" + N + "%", "des 2 aires", "200")), held_fr("100,0" + N + "%", "1 des 2 aires", "AS Nord (50)"),
           worst_fr("1 aire", "AS Nord (50,0" + N + "%)"), over_fr("1 aire", "AS Sud")}},
         {"districts of the region, the French plural its own",
          {{"Dunor", 100.0, 50.0}, {"Hollin", 100.0, 40.0}},

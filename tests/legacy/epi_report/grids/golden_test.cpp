@@ -85,7 +85,10 @@ protected:
                 for (const auto& header : grid.headers) named.push_back(voc::column_header(header));
                 EXPECT_EQ(back[0], as_written(named)) << caption;
                 for (std::size_t i = 0; i < grid.rows.size(); ++i) {
-                    EXPECT_EQ(back[i + 1], as_written(grid.rows[i])) << caption;
+                    // The region's total row named in the report language.
+                    Names row = grid.rows[i];
+                    if (!row.empty()) row.front() = voc::row_label(row.front());
+                    EXPECT_EQ(back[i + 1], as_written(row)) << caption;
                     EXPECT_EQ(fmt::split_grade(back[i + 1].back()).second,
                               fmt::split_grade(as_written(grid.rows[i]).back()).second);
                 }

@@ -158,6 +158,7 @@ struct DistrictFigures {
     int reporting = -1;  // section 1's count of facilities that reported
     int with_reports = 0;  // 4.1.1's facility rows that received a report
     Row zero_total;      // 4.1.5's table, its total row
+    std::string zero_sentence;  // 4.1.5's sentence giving that total
     std::string coverage;  // Penta 1 over the district's target
     // Area (its name) -> its Penta 1 in the district's own look-ups.
     std::multimap<std::string, fmt::Value> area_penta1;
@@ -191,8 +192,12 @@ DistrictFigures district_figures(const std::shared_ptr<corvane::legacy::epi_repo
         const auto start = line.rfind(' ', at - 1);
         out.reporting = std::stoi(line.substr(start + 1, at - start - 1));
     }
-    const Rows zero = rows_under_caption(sections2::zero_dose(ctx), "Zero-dose and under-vaccinated children, ");
+    const auto zero_lines = sections2::zero_dose(ctx);
+    const Rows zero = rows_under_caption(zero_lines, "Zero-dose and under-vaccinated children, ");
     if (!zero.empty()) out.zero_total = zero.back();
+    for (const std::string& line : zero_lines)
+        if (line.find(" children the period expected were not reached by Penta 1") != std::string::npos)
+            out.zero_sentence = line;
     out.coverage = fmt::pct(fmt::coverage(model.total("Penta1"), ctx.target("surviving_infants")));
     const ref::AreaHelpers helpers = ref::area_helpers(ctx);
     for (const std::string& area : ref::areas_of(ctx))
@@ -233,6 +238,7 @@ TEST(EpiRegionAgreement, EveryDistrictsRowIsItsOwnReportsFigure) {
 
     const std::vector<std::string> districts = regional::_districts(ctx);
     ASSERT_EQ(districts.size(), 21u);
+    int marked_totals = 0;  // districts whose zero-dose total is to validate
     const auto exported = rates_export(t::epi::epi_region_home());
     ASSERT_EQ(exported.size(), 21u);
     for (const std::string& district : districts) {
@@ -281,11 +287,23 @@ TEST(EpiRegionAgreement, EveryDistrictsRowIsItsOwnReportsFigure) {
         EXPECT_EQ(Row(deck_zero.begin() + 1, deck_zero.end()), own_cells) << "deck";
         const Row word_zero = row_of(unvaccinated, district);
         ASSERT_EQ(word_zero.size(), 4u);
-        EXPECT_EQ(word_zero[3], own_cells[2]) << "report";
+        // The regional report's cell is the district's own total, its mark
+        // (a count leaving out an area above its target) included.
+        EXPECT_EQ(word_zero[3], own.zero_total[3]) << "report";
+        // The sentence giving the district's total carries the mark its
+        // table cell has, and only then (Pellham's 781, which counts
+        // Pelare, above its target, as none).
+        const bool marked = own.zero_total[3].starts_with("{{R}}");
+        if (marked) ++marked_totals;
+        EXPECT_EQ(own.zero_sentence.starts_with("To validate: "), marked) << own.zero_sentence;
+        if (marked)
+            EXPECT_NE(own.zero_sentence.find("To validate: " + plain(own.zero_total[3]) + " children"), std::string::npos)
+                << own.zero_sentence;
 
         // The areas.
         EXPECT_EQ(regional_areas[corvane::base::casefold(district)], own.area_penta1) << "areas";
     }
+    EXPECT_GT(marked_totals, 0);
 }
 
 // Dunor's January: Oliwin sent nothing, and DHIS2 expected its report.

@@ -9,7 +9,8 @@
 // facilities that sent no report in the quarter and whose card did not
 // move, and name them); and each health area's
 // completeness on the district deck, against the rates export's expected
-// reports.
+// reports; and the girls' HPV coverage of every document, against the CIS
+// extract's girls aged nine, read here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -35,6 +36,7 @@
 #include "core/dhis2/reference.hpp"
 #include "legacy/epi_report/deck/deck.hpp"
 #include "legacy/epi_report/deck/slides.hpp"
+#include "legacy/epi_report/district/areas_and_facilities.hpp"
 #include "legacy/epi_report/district/stocks_to_actions.hpp"
 #include "legacy/epi_report/findings/ranking.hpp"
 #include "legacy/epi_report/homes/deck_rows.hpp"
@@ -51,6 +53,7 @@ namespace {
 
 namespace fs = std::filesystem;
 namespace epi_data = corvane::legacy::epi_report::epi_data;
+namespace sections2 = corvane::legacy::epi_report::epi_sections2;
 namespace sections3 = corvane::legacy::epi_report::epi_sections3;
 namespace regional = corvane::legacy::epi_report::epi_regional;
 namespace pptx = corvane::legacy::epi_report::epi_pptx;
@@ -106,6 +109,7 @@ struct Quarter {
     std::set<std::string> reporters;                 // org units with a dose line in the quarter
     std::set<std::pair<std::string, std::string>> dose_months;  // (org unit, month) with a dose line
     std::set<std::string> with_stock;                // org units with a stock line in the quarter
+    std::map<std::string, double> hpv_girls;         // org unit -> girls vaccinated against HPV, every category
     // Org units whose card moved in the quarter: a quantity received, used
     // or lost, or days out of stock, of any vaccine.
     std::set<std::string> moved;
@@ -184,6 +188,7 @@ Quarter read_quarter(const fs::path& epi_home) {
             (combo.find("consomm") != std::string::npos || combo.find("reçue") != std::string::npos ||
              combo.find("perdu") != std::string::npos || combo.find("jours de rupture") != std::string::npos))
             q.moved.insert(unit);
+        if (element.rfind("RMA2026_4.4_60", 0) == 0) q.hpv_girls[unit] += value;
         for (std::size_t v = 0; v < vaccines().size(); ++v) {
             const Vaccine& vaccine = vaccines()[v];
             if (!starts(element, vaccine.doses).empty() && !restated.contains(element)) q.given[{unit, v}] += value;
@@ -519,4 +524,169 @@ TEST(EpiRegionStock, AreaCompletenessCountsTheExpectedReports) {
     }
     // Areas with a facility that sent nothing (Pellham's Fenerba and Pelare).
     EXPECT_GT(silent_areas, 0);
+}
+
+namespace {
+
+// The cohort of girls aged nine of every district and health area, as the
+// CIS extract of the year holds it: (district, area) -> girls, the district's
+// own figure under an empty area. Area labels lose their "AS ".
+std::map<std::pair<std::string, std::string>, double> girls_of_nine(const std::string& year) {
+    const Json doc = Json::parse(corvane::base::read_file(t::source_dir() / "metadata" / ("cis_population_" + year + ".json")));
+    const std::string element = "Population_Filles de 9 ans";
+    std::map<std::pair<std::string, std::string>, double> out;
+    for (const auto& [key, record] : doc.items()) {
+        if (key == "REGION" || !record.is_object()) continue;
+        std::string district = key;
+        if (district.rfind("District ", 0) == 0) district.erase(0, 9);
+        if (record.contains(element)) out[{district, ""}] = record[element].get<double>();
+        if (!record.contains("_health_areas")) continue;
+        for (const auto& [label, area] : record["_health_areas"].items()) {
+            std::string name = label;
+            if (name.rfind("AS ", 0) == 0) name.erase(0, 3);
+            if (area.contains(element)) out[{district, name}] = area[element].get<double>();
+        }
+    }
+    return out;
+}
+
+// A cell's text without its grade marker ("{{Y}}63.1%" -> "63.1%").
+std::string ungraded(const std::string& cell) {
+    if (cell.rfind("{{", 0) == 0 && cell.size() > 5 && cell.compare(3, 2, "}}") == 0) return cell.substr(5);
+    return cell;
+}
+
+// The girls' yearly target and coverage over a quarter, as the documents
+// print them: the cohort and the doses over its quarter's share.
+Row girls_cells(double cohort, double doses) {
+    return {grouped(cohort), corvane::base::format_fixed(doses / (cohort * 3.0 / 12.0) * 100.0, 1) + "%"};
+}
+
+}  // namespace
+
+// HPV is given to girls of nine: every district's girls' coverage, in its
+// own report (its row and each health area's), on its deck, in the regional
+// report and on the regional deck, is the girls vaccinated (the dose line,
+// read here) over the quarter's share of the CIS extract's girls aged nine,
+// the population the note under each table names; the boys, whom the
+// extract holds no cohort of, have no denominator.
+TEST(EpiRegionHpv, GirlsAgainstTheCohortOfNineTheDocumentsName) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    HomeRun run;
+    const auto cohort = girls_of_nine("2026");
+    ASSERT_FALSE(cohort.empty());
+    std::map<std::pair<std::string, std::string>, double> doses;  // (district, area) -> girls vaccinated
+    {
+        const fs::path metadata = t::source_dir() / "metadata";
+        std::map<std::string, Json> tree;
+        for (const Json& u : Json::parse(corvane::base::read_file(metadata / "orgunit_tree_LM.json")))
+            tree[u["id"].get<std::string>()] = u;
+        for (const auto& [unit, girls] : quarter().hpv_girls) {
+            const auto& facility = quarter().units.at(unit);
+            doses[{facility.district, ""}] += girls;
+            const auto parent = tree.find(tree.at(unit)["parent"]["id"].get<std::string>());
+            if (parent == tree.end()) continue;
+            std::string area = parent->second["name"].get<std::string>();
+            if (area.rfind("AS ", 0) == 0) area.erase(0, 3);
+            doses[{facility.district, area}] += girls;
+        }
+    }
+    const std::string note = "The girls' target is the CIS population of girls aged 9";
+    const std::string no_boys = "No source carries a cohort of boys aged 9, so the boys' coverage has no denominator";
+    const auto expect_row = [&](const Row& row, const std::string& district, const std::string& area,
+                                const std::string& where) {
+        ASSERT_GE(row.size(), 9u) << where;
+        const auto held = cohort.find({district, area});
+        ASSERT_NE(held, cohort.end()) << where << ": no cohort in the extract";
+        const auto given = doses.find({district, area});
+        if (given == doses.end()) return;
+        EXPECT_EQ((Row{row[2], ungraded(row.back())}), girls_cells(held->second, given->second)) << where;
+        EXPECT_EQ(row[1], "[not in DHIS2 export]") << where << ": boys' target";
+    };
+
+    const targets::Targets region_targets = targets::load(targets::MICROPLAN, "REGION", "2026");
+    const ctxns::Context region_ctx = context_in(run, run.memo.model("REGION", PERIOD), region_targets);
+    const std::vector<std::string> districts = regional::_districts(region_ctx);
+    ASSERT_EQ(districts.size(), 21u);
+    const auto save = [](pptx::Deck& deck, const std::string& name) {
+        return deck.save(t::own_output_dir("epi/region-hpv") / (name + ".pptx"));
+    };
+    const auto deck_rows = [](const fs::path& file, std::size_t slides) {
+        Rows rows;
+        for (std::size_t s = 1; s <= slides; ++s)
+            for (Row& row : t::epi::table_rows(t::ooxml::Xml(file, "ppt/slides/slide" + std::to_string(s) + ".xml")))
+                rows.push_back(std::move(row));
+        return rows;
+    };
+    const auto deck_text = [](const fs::path& file, std::size_t slides) {
+        std::string text;
+        for (std::size_t s = 1; s <= slides; ++s)
+            text += t::epi::slide_paragraphs(t::ooxml::Xml(file, "ppt/slides/slide" + std::to_string(s) + ".xml"));
+        return text;
+    };
+
+    // The regional report and deck: one row a district.
+    {
+        const auto lines = regional::_vaccination(region_ctx);
+        std::string text;
+        for (const auto& line : lines) text += line + "\n";
+        EXPECT_NE(text.find(note), std::string::npos) << "regional report";
+        EXPECT_NE(text.find(no_boys), std::string::npos) << "regional report";
+        const Rows table = t::epi::rows_under_caption(lines, "HPV Vaccination, ");
+        ASSERT_EQ(table.size(), districts.size() + 1);
+        for (std::size_t d = 0; d < districts.size(); ++d) {
+            ASSERT_EQ(table[d][0], districts[d]);
+            expect_row(table[d], districts[d], "", "regional report: " + districts[d]);
+        }
+        pptx::Deck deck;
+        pptx::_hpv_slide(deck, region_ctx);
+        const fs::path file = save(deck, "hpv_region");
+        EXPECT_NE(deck_text(file, deck.slide_count()).find(note), std::string::npos) << "regional deck";
+        int rows = 0;
+        for (const Row& row : deck_rows(file, deck.slide_count()))
+            if (std::find(districts.begin(), districts.end(), row[0]) != districts.end()) {
+                ++rows;
+                expect_row(row, row[0], "", "regional deck: " + row[0]);
+            }
+        EXPECT_EQ(rows, 21);
+    }
+
+    // Each district's report and deck: its own row and its health areas'.
+    int areas = 0;
+    for (const std::string& district : districts) {
+        SCOPED_TRACE(district);
+        const epi_data::Model model = epi_data::build(run.cache, district, PERIOD);
+        const targets::Targets denominators = targets::load(targets::MICROPLAN, district, "2026");
+        const ctxns::Context ctx = context_in(run, model, denominators);
+        const std::string upper = corvane::base::to_upper(district);
+        const auto lines = sections2::hpv(ctx);
+        std::string text;
+        for (const auto& line : lines) text += line + "\n";
+        EXPECT_NE(text.find(note), std::string::npos) << "district report";
+        const Rows table = t::epi::rows_under_caption(lines, "HPV Vaccination, ");
+        ASSERT_FALSE(table.empty());
+        ASSERT_EQ(table.back()[0], upper);
+        expect_row(table.back(), district, "", "district report");
+        for (std::size_t r = 0; r + 1 < table.size(); ++r) {
+            std::string area = table[r][0];
+            if (area.rfind("AS ", 0) == 0) area.erase(0, 3);
+            if (table[r][2] == "[not in DHIS2 export]") continue;
+            ++areas;
+            expect_row(table[r], district, area, "district report: " + area);
+        }
+        pptx::Deck deck;
+        deck.total_label = upper;  // as the district deck's build labels its total rows
+        pptx::_hpv_slide(deck, ctx);
+        const fs::path file = save(deck, "hpv_" + corvane::base::safe_file_part(corvane::base::casefold(district)));
+        EXPECT_NE(deck_text(file, deck.slide_count()).find(note), std::string::npos) << "district deck";
+        bool total = false;
+        for (const Row& row : deck_rows(file, deck.slide_count()))
+            if (row[0] == upper) {
+                total = true;
+                expect_row(row, district, "", "district deck");
+            }
+        EXPECT_TRUE(total) << "district deck: no row " << upper;
+    }
+    // The health areas carry the cohort too.
+    EXPECT_GT(areas, 0);
 }

@@ -96,16 +96,21 @@ TEST(EpiRegionTargets, CisRegionIsTheSumOfItsDistricts) {
     EXPECT_EQ(t.year_substituted, "");
     ASSERT_EQ(t.districts.size(), config::districts().size());
     EXPECT_FALSE(t.districts.contains("REGION"));
+    // The extract holds the girls of nine, the cohort HPV is given to, and
+    // no boys of nine: the girls' target is their own cohort, never the
+    // 10-14 band, and the boys have none.
+    const auto doc = corvane::base::read_json(config::folders().METADATA / "cis_population_2026.json");
+    EXPECT_FALSE(t.girls_on_band);
     for (const auto& [name, values] : t.districts) {
-        // The extract holds the girls' 10-14 band and no cohort of nine:
-        // the band stands in for the girls only.
         EXPECT_EQ(values.size(), 8u) << name;
-        EXPECT_EQ(values.find("girls_9y") != nullptr, true) << name;
+        const double* girls = values.find("girls_9y");
+        ASSERT_NE(girls, nullptr) << name;
+        EXPECT_EQ(*girls, doc.at(name).at("Population_Filles de 9 ans").get<double>()) << name;
+        EXPECT_NE(*girls, doc.at(name).at("Population_Adolescents 10-14 ans Feminin").get<double>()) << name;
         EXPECT_EQ(values.find("boys_9y"), nullptr) << name;
     }
     EXPECT_EQ(t.scope, sum_of_districts(t));
     // The extract's regional roll-up, skipped by the load, agrees.
-    const auto doc = corvane::base::read_json(config::folders().METADATA / "cis_population_2026.json");
     const Values region = targets::cis_values(doc.at("REGION"));
     ASSERT_EQ(region.size(), 8u);
     for (const auto& [field, v] : region) EXPECT_EQ(t.get(field), v) << field;

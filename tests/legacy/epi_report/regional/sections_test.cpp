@@ -257,14 +257,18 @@ TEST_F(EpiRegionalSections, ADistrictsUnvaccinatedChildrenAreThoseOfItsHealthAre
     const Lines lines = regional::_vaccination(context(m.model, &own.t));
     const auto unvaccinated = read_back(between(lines, "### 6.1.5", "### 6.1.6"));
     ASSERT_EQ(unvaccinated.size(), 3u);
-    // Beta's 20; Alpha's 10 over its target and Gamma's missing Penta 1 count nowhere.
-    EXPECT_EQ(unvaccinated[1], (Row{"Dunor", "100", "90", "20"}));
-    EXPECT_EQ(unvaccinated[2], (Row{"LOWMARCH", "100", "90", "20"}));
+    // Beta's 20; Alpha's 10 over its target and Gamma's missing Penta 1
+    // count nowhere. Alpha's count is a denominator to validate, so the
+    // district's figure, the region's and the sentences giving them carry
+    // the mark.
+    EXPECT_EQ(unvaccinated[1], (Row{"Dunor", "100", "90", "{{R}}20"}));
+    EXPECT_EQ(unvaccinated[2], (Row{"LOWMARCH", "100", "90", "{{R}}20"}));
     const Lines section = between(lines, "### 6.1.5", "### 6.1.6");
-    EXPECT_TRUE(holds(section, "20 children the period expected were not reached by Penta 1, 20.0% of the target of "
-                                "the 2 health areas they are counted over (100)."));
+    EXPECT_TRUE(holds(section, "To validate: 20 children the period expected were not reached by Penta 1, 20.0% of "
+                                "the target of the 2 health areas they are counted over (100)."));
     EXPECT_TRUE(holds(section, "No Penta 1 was reported in 1 health area (AS Gamma)"));
-    EXPECT_TRUE(holds(lines, "the gap is 20 children with no first dose of Penta 1"));
+    EXPECT_TRUE(holds(lines, "To validate: Stated as people rather than percentages, the gap is 20 children with no "
+                             "first dose of Penta 1"));
 }
 
 TEST_F(EpiRegionalSections, AreaLookUpsMatchNamesExactly) {

@@ -298,6 +298,28 @@ TEST(EpiFormatting, TableLines) {
     }
 }
 
+// The region's total row, which the grids label with its English name in
+// capitals, reads as the French document names the region; a district or
+// another cell of that text stays as it is.
+TEST(EpiFormatting, TheRegionsTotalRowInTheReportLanguage) {
+    struct Case {
+        const char* lang;
+        std::vector<std::string> row;
+        const char* line;
+    };
+    const std::vector<Case> cases{
+        {"en", {"LOWMARCH", "12"}, "| LOWMARCH | 12 |"},
+        {"fr", {"LOWMARCH", "12"}, "| BASMARCHE | 12 |"},
+        {"fr", {"Lowmarch", "12"}, "| Lowmarch | 12 |"},
+        {"fr", {"Dunor", "LOWMARCH"}, "| Dunor | LOWMARCH |"},
+        {"fr", {"{{R}}LOWMARCH", "1"}, "| {{R}}LOWMARCH | 1 |"},
+    };
+    for (const Case& c : cases) {
+        Lang lang(c.lang);
+        EXPECT_EQ(fmt::table({"HD", "Doses"}, {c.row}).at(2), c.line) << c.lang << " " << c.row[0];
+    }
+}
+
 TEST(EpiFormatting, TableReadsBackCellForCell) {
     Lang en("en");
     const std::vector<std::string> headers = {"Facility", "Penta 1", "Coverage"};
