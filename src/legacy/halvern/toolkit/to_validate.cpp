@@ -247,6 +247,64 @@ std::string population_gap_reason(const std::vector<std::string>& areas) {
                        ", dont elle divise les effectifs des formations");
 }
 
+constexpr std::string_view FACILITY_AREAS_KEY = "_facility_areas";
+
+void keep_facility_areas(Json& bands, const Json& profile) {
+    if (!bands.is_object() || !profile.is_object()) return;
+    const auto facilities = profile.find("facilities");
+    if (facilities == profile.end() || !facilities->is_object()) return;
+    Json kept = Json::object();
+    for (const auto& [facility, record] : facilities->items()) {
+        if (!record.is_object()) continue;
+        const auto area = record.find("health_area");
+        if (area != record.end() && area->is_string()) kept[facility] = Json{{"health_area", *area}};
+    }
+    bands[std::string(FACILITY_AREAS_KEY)] = std::move(kept);
+}
+
+std::vector<std::string> year_population_gap(const Json& bands, const Json& year_bands, const Json& year_doc) {
+    if (!bands.is_object()) return {};
+    const auto kept = bands.find(std::string(FACILITY_AREAS_KEY));
+    if (kept == bands.end() || !kept->is_object()) return {};
+    const Json profile{{"facilities", *kept}};
+    return areas_without_population(year_bands, profile, year_doc);
+}
+
+std::string year_figure_text(const YearFigure& year, const std::string& shown) {
+    return shown + validate_tag(!year.gap.empty());
+}
+
+bool any_population_gap(const std::vector<YearFigure>& years) {
+    return std::any_of(years.begin(), years.end(), [](const YearFigure& y) { return !y.gap.empty(); });
+}
+
+std::string years_gap_note(const std::vector<YearFigure>& years, std::string_view figures_en,
+                           std::string_view figures_fr) {
+    // The years that lack the same areas are named together, in the
+    // series' order.
+    std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> groups;  // areas -> years
+    for (const YearFigure& year : years) {
+        if (year.gap.empty()) continue;
+        auto at = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == year.gap; });
+        if (at == groups.end()) {
+            groups.push_back({year.gap, {}});
+            at = groups.end() - 1;
+        }
+        at->second.push_back(year.label);
+    }
+    if (groups.empty()) return {};
+    std::string parts;
+    for (const auto& [areas, labels] : groups) {
+        std::string list;
+        for (const std::string& label : labels) list += (list.empty() ? "" : ", ") + label;
+        parts += (parts.empty() ? "" : i18n::T("; ", " ; ")) + i18n::T(std::string(figures_en), std::string(figures_fr)) +
+                 i18n::T(" of ", " de ") + list +
+                 i18n::T(", counted against " + population_gap_reason(areas),
+                         " (dénominateur : " + population_gap_reason(areas) + ")");
+    }
+    return figure_to_validate(parts + i18n::T("; no trend is drawn from them", " ; aucune tendance n'en est tirée"));
+}
+
 std::string not_ranked_text(const std::vector<std::string>& names) {
     std::string list;
     for (const std::string& name : names) list += (list.empty() ? "" : ", ") + base::line_safe(name);
