@@ -219,6 +219,41 @@ TEST(HalvernRegionDocuments, EveryRateOverAPopulationThatLacksCountedAreasIsToVa
     // The region's home holds such a district, and its report such figures.
     EXPECT_GT(districts, 0u);
     EXPECT_GT(figures, 0u);
+
+    // The region's population lacks those areas too: its demography names
+    // them by district, and every key coverage is marked, none ranked.
+    for (const Document& d : q.all) {
+        if (!d.regional()) continue;
+        SCOPED_TRACE(d.fr ? "REGION (fr)" : "REGION (en)");
+        const Lines intro = section_of(d.lines, "1.");
+        const Lines coverage = section_of(d.lines, "2.");
+        std::size_t rows = 0;
+        for (const Document& district : q.all) {
+            if (district.regional() || district.fr != d.fr) continue;
+            const std::vector<std::string> missing = missing_areas(q.root, units, district.file, Q1_2026, peopled);
+            if (missing.empty()) continue;
+            std::vector<std::string> named = missing;
+            named.push_back(district.district);
+            EXPECT_TRUE(names_them(intro, d.fr, named)) << district.district;
+            EXPECT_TRUE(names_them(coverage, d.fr, named)) << district.district;
+            // The key coverage table: the first after its heading.
+            auto at = std::find_if(coverage.begin(), coverage.end(), [&](const std::string& l) {
+                return l.starts_with(d.fr ? "### INDICATEURS CLÉS DE COUVERTURE" : "### KEY COVERAGE INDICATORS");
+            });
+            ASSERT_NE(at, coverage.end());
+            at = std::find_if(at, coverage.end(), [](const std::string& l) { return l.starts_with("| "); });
+            for (at = at == coverage.end() ? at : at + 1; at != coverage.end() && at->starts_with("|"); ++at) {
+                const std::vector<std::string> c = cells(*at);
+                if (c.size() != 4 || !has(c[3], "%")) continue;
+                ++rows;
+                EXPECT_TRUE(has(c[3], mark(d.fr))) << *at;
+            }
+            for (const std::string& line : coverage)
+                for (const char* ranking : {"strongest on", "weakest on", "meilleure sur", "plus faible sur"})
+                    EXPECT_FALSE(has(line, ranking)) << line;
+        }
+        EXPECT_GT(rows, 0u);
+    }
 }
 
 namespace {
