@@ -849,6 +849,10 @@ void programme_sections(RegionRun& run) {
             below += (below.empty() ? "" : T("; ", " ; ")) + raw;
         if (const std::string note = report::counts_below_zero_note(below); !note.empty())
             L.insert(L.end(), {"", note});
+        // So is a district's count that no register holds, which marks the
+        // district's cells.
+        if (const std::string note = report::suspect_places_note(run.doc, lines, "districts"); !note.empty())
+            L.insert(L.end(), {"", note});
         // A facility's value that held no number is left out of its
         // district's row, and named.
         if (const std::string note = report::no_number_note(run.doc, lines); !note.empty())

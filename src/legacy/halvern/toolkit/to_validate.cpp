@@ -183,6 +183,28 @@ std::set<std::string> places_to_validate(const Json& doc, const std::vector<cons
     return out;
 }
 
+std::string suspect_places_note(const Json& doc, const std::vector<const base::Regex*>& lines,
+                                std::string_view places) {
+    std::set<const Json*> seen;  // a line several patterns find, named once
+    std::string list;
+    for (const base::Regex* rx : lines)
+        for (const Json* entry : rows_of(doc, *rx)) {
+            if (!seen.insert(entry).second) continue;
+            const std::string& element = entry->at("element").get_ref<const std::string&>();
+            if (FINANCE_RX().match(element) || STRING_RX().contains(element)) continue;
+            const auto at = entry->find(std::string(places));
+            if (at == entry->end() || !at->is_object()) continue;
+            for (const auto& [place, value] : at->items())
+                if (value.is_number() && value.get<double>() >= SUSPECT_VALUE)
+                    list += (list.empty() ? "" : ", ") + line_name(*entry) + " (" + base::line_safe(place) +
+                            i18n::T(": ", " : ") + fmt(value.get<double>()) + ")";
+        }
+    if (list.empty()) return {};
+    return figure_to_validate(
+        i18n::T("counts of " + fmt(SUSPECT_VALUE) + " or more, which no register holds: " + list,
+                "effectifs de " + fmt(SUSPECT_VALUE) + " ou plus, qu'aucun registre ne compte : " + list));
+}
+
 FacilityMap without_places(const FacilityMap& map, const std::set<std::string>& doubtful) {
     FacilityMap out;
     for (const auto& [place, value] : map)

@@ -85,6 +85,13 @@ std::set<std::string> places_to_validate(const Json& doc, const base::Regex& rx,
 // The same over several lines' patterns, the places joined.
 std::set<std::string> places_to_validate(const Json& doc, const std::vector<const base::Regex*>& lines,
                                          std::string_view places = "facilities");
+// The note naming each place of `doc` (a district, in the region's
+// document) whose value on a line the patterns find is a count no register
+// holds (SUSPECT_VALUE or more; contact fields and finance lines aside),
+// with its line and value: "counts of 1,000,000 or more, which no register
+// holds: <line> (<place>: <value>)"; empty when none is.
+std::string suspect_places_note(const Json& doc, const std::vector<const base::Regex*>& lines,
+                                std::string_view places = "facilities");
 // `map` without the places of `doubtful`: what a ranking is drawn from.
 FacilityMap without_places(const FacilityMap& map, const std::set<std::string>& doubtful);
 // What a ranking adds for the places it leaves out as figures to validate:
