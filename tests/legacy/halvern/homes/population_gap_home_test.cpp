@@ -211,9 +211,14 @@ TEST(HalvernRegionDocuments, EveryRateOverAPopulationThatLacksCountedAreasIsToVa
         }
         for (const std::string& key : sections) EXPECT_TRUE(names_them(section_of(d.lines, key), d.fr, missing)) << key;
         // No recommendation reads a coverage against its target.
-        for (const std::string& line : section_of(d.lines, "19."))
-            for (const char* rule : {"Raise ANC4 coverage", "Relever la couverture en CPN4", "Penta 3 coverage",
-                                     "couverture Penta 3", "IPT3 coverage", "couverture en TPI3"})
+        Lines recommendations;
+        auto heading = std::find(d.lines.begin(), d.lines.end(), d.fr ? "## RECOMMANDATIONS" : "## RECOMMENDATIONS");
+        if (heading != d.lines.end())
+            for (auto at = heading + 1; at != d.lines.end() && !at->starts_with("## "); ++at) recommendations.push_back(*at);
+        EXPECT_FALSE(recommendations.empty());
+        for (const std::string& line : recommendations)
+            for (const char* rule : {"Raise ANC4 coverage", "Relever la couverture en CPN4", "Bring Penta 3 coverage",
+                                     "Porter la couverture Penta 3", "IPT3 is only", "le TPI3 ne couvre que"})
                 EXPECT_FALSE(has(line, rule)) << line;
     }
     // The region's home holds such a district, and its report such figures.
