@@ -211,6 +211,9 @@ Written main(std::string_view district_view, std::string_view period_view, std::
     // The areas whose facilities are counted but whose population the band
     // map lacks travel with it, for every section that divides by it.
     mark_population_gap(ctx.dpop, areas_without_population(ctx.dpop, ctx.profile, ctx.doc));
+    // And the facilities' areas, against which the earlier years'
+    // populations of the series across years are told apart.
+    keep_facility_areas(ctx.dpop, ctx.profile);
 
     introduction(ctx);
     human_resources(ctx);

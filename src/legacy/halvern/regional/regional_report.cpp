@@ -68,8 +68,47 @@ struct RegionRun {
     // District (without "District ") -> the declared pairs its own
     // document holds past their whole (made once, on first use).
     std::optional<std::map<std::string, std::vector<std::pair<const report::DeclaredPair*, report::PairOver>>>> past;
+    // District (as the report names it) -> the health areas whose
+    // facilities its document counts but whose population the year's file
+    // lacks: the region's population lacks them too.
+    std::vector<std::pair<std::string, std::vector<std::string>>> population_gaps;
     Lines L;
 };
+
+// The districts whose population lacks health areas whose facilities
+// their own document of the period counts, by the districts' profiles.
+std::vector<std::pair<std::string, std::vector<std::string>>> region_population_gaps(const Json& denoms,
+                                                                                     const std::string& period,
+                                                                                     const report::Options& options) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> out;
+    const fs::path file = options.profile_file ? *options.profile_file : apppaths::res("district_profiles.json");
+    if (!denoms.is_object() || !fs::exists(file)) return out;
+    const Json profiles = base::parse_json_nan(base::read_file(file), base::path_text(file.filename()));
+    if (!profiles.is_object()) return out;
+    std::vector<std::string> keys;
+    for (const auto& item : denoms.items())
+        if (item.key() != "REGION") keys.push_back(item.key());
+    std::sort(keys.begin(), keys.end());
+    for (const std::string& key : keys) {
+        const auto profile = profiles.find(key);
+        if (profile == profiles.end()) continue;
+        const auto doc = report::load(report::district_file(key), period);
+        if (!doc || doc->empty()) continue;
+        if (auto areas = report::areas_without_population(denoms.at(key), *profile, *doc); !areas.empty())
+            out.emplace_back(district_name(key), std::move(areas));
+    }
+    return out;
+}
+
+// "Ash Vale: a population that lacks the health areas A, B, whose
+// facilities' counts it divides; …"
+std::string region_population_gap_text(const RegionRun& run) {
+    std::string out;
+    for (const auto& [district, areas] : run.population_gaps)
+        out += (out.empty() ? "" : T("; ", " ; ")) + base::line_safe(district) + T(": ", " : ") +
+               report::population_gap_reason(areas);
+    return out;
+}
 
 double region_total_of(const Json& entry) { return entry.at("total").get<double>(); }
 const std::string& region_element_of(const Json& entry) { return entry.at("element").get_ref<const std::string&>(); }
@@ -133,6 +172,15 @@ void opening_sections(RegionRun& run, const Json& denoms) {
                     region_band_text(band_map, INFANT_BAND) + " |");
     }
     L.push_back("| **" + T("REGION", "RÉGION") + "** | **" + tot + "** | **" + preg + "** | **" + inf + "** |");
+    // The districts whose population lacks areas their facilities report
+    // from: said under the table, not left out silently.
+    if (!run.population_gaps.empty()) {
+        L.push_back("");
+        L.push_back(report::figure_to_validate(T("the demography of the districts whose population lacks areas — ",
+                                                 "la démographie des districts dont la population ne compte pas "
+                                                 "des aires — ") +
+                                               region_population_gap_text(run)));
+    }
 
     L.push_back("");
     L.push_back(H2("2. COMPLETENESS AND TIMELINESS OF REPORTS"));
@@ -153,7 +201,10 @@ void key_coverage_block(RegionRun& run) {
         report::coverage_items(report::indicators(run.doc), run.rpop, run.months);
     if (cov.empty()) return;
     auto& figs = *run.figs;
-    const std::vector<bool> doubtful = report::coverage_to_validate_flags(run.doc, cov, "districts");
+    std::vector<bool> doubtful = report::coverage_to_validate_flags(run.doc, cov, "districts");
+    // Over a regional population that lacks areas whose facilities are
+    // counted, every coverage is to validate.
+    if (!run.population_gaps.empty()) doubtful.assign(cov.size(), true);
     charts::Items items;
     std::vector<std::string> marked;
     for (std::size_t i = 0; i < cov.size(); ++i) {
@@ -222,6 +273,14 @@ void key_coverage_block(RegionRun& run) {
     L.push_back("");
     if (const std::string note = coverage_to_validate(cov, doubtful); !note.empty()) {
         L.push_back(note);
+        L.push_back("");
+    }
+    if (!run.population_gaps.empty()) {
+        L.push_back(report::figure_to_validate(T("every coverage, counted against a regional population that lacks "
+                                                 "health areas of its districts — ",
+                                                 "chaque couverture, rapportée à une population régionale qui ne "
+                                                 "compte pas des aires de santé de ses districts — ") +
+                                               region_population_gap_text(run)));
         L.push_back("");
     }
 }
@@ -790,6 +849,10 @@ void programme_sections(RegionRun& run) {
             below += (below.empty() ? "" : T("; ", " ; ")) + raw;
         if (const std::string note = report::counts_below_zero_note(below); !note.empty())
             L.insert(L.end(), {"", note});
+        // So is a district's count that no register holds, which marks the
+        // district's cells.
+        if (const std::string note = report::suspect_places_note(run.doc, lines, "districts"); !note.empty())
+            L.insert(L.end(), {"", note});
         // A facility's value that held no number is left out of its
         // district's row, and named.
         if (const std::string note = report::no_number_note(run.doc, lines); !note.empty())
@@ -970,7 +1033,7 @@ std::string period_label(std::string_view period) {
 }
 
 report::Written main(std::string_view period_view, std::optional<std::string_view> prev_period,
-                     std::string_view lang, std::ostream& out) {
+                     std::string_view lang, std::ostream& out, const report::Options& options) {
     i18n::set_lang(lang);
     RegionRun run;
     run.period = std::string(period_view);
@@ -992,6 +1055,7 @@ report::Written main(std::string_view period_view, std::optional<std::string_vie
             for (const auto& item : d->items()) run.dists.insert(item.key());
     if (auto m = run.doc.find("months_included"); m != run.doc.end() && m->is_number()) run.months = m->get<int>();
     run.plabel = period_label(run.period);
+    run.population_gaps = region_population_gaps(denoms, run.period, options);
 
     opening_sections(run, denoms);
     counts_at_the_last_month(run);

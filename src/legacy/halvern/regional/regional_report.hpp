@@ -25,6 +25,7 @@
 #include <string_view>
 #include <vector>
 
+#include "legacy/halvern/report.hpp"
 #include "legacy/halvern/toolkit/report_tools.hpp"
 
 namespace corvane::legacy::halvern::regional_report {
@@ -36,9 +37,12 @@ using report::Key;
 using report::KeyTotals;
 
 // The result holds the build's figures folder until the caller lets go of
-// it (report::Written).
+// it (report::Written). `options` tells where the district profiles are read
+// from (the facilities' health areas, against which each district's
+// population is told complete or not).
 report::Written main(std::string_view period, std::optional<std::string_view> prev_period = {},
-                     std::string_view lang = "en", std::ostream& out = std::cout);
+                     std::string_view lang = "en", std::ostream& out = std::cout,
+                     const report::Options& options = {});
 
 // The period label: 01/2026 for 202601, YEAR 2025 (ANNÉE 2025) for 2025,
 // Q1/2026 for 2026Q1, S2/2026 for 2026S2.

@@ -400,7 +400,7 @@ void monthly_tracers(Section& s, Figures& figs, Trend& trend, const std::string&
 // tracer kept has the same years and Penta 3 is among them: series of equal
 // length but other years would be drawn against the wrong labels, and the
 // judgement is made on Penta 3.
-void tracers_across_years(Section& s, const Json& doc, Figures& figs) {
+void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures& figs) {
     const auto p = doc.find("period");
     if (p == doc.end() || !p->is_string() || p->get<std::string>().empty()) return;
     const std::string period = p->get<std::string>();
@@ -408,15 +408,22 @@ void tracers_across_years(Section& s, const Json& doc, Figures& figs) {
     base::OrderedMap<std::vector<double>> multi;
     std::optional<std::vector<std::string>> years;
     std::vector<YearFigure> p3_years;
+    // The years counted against a population that lacks areas whose
+    // facilities they count: marked in the caption, named in the note.
+    std::vector<YearFigure> gap_years;
     for (std::string_view tracer : TRACERS) {
         const Antigen& a = antigen_row(tracer);
-        auto hist = yearly_coverage_rows(s.dfile, compiled(a.pat), a.band, period);
+        auto hist = yearly_coverage_rows(s.dfile, compiled(a.pat), a.band, period, 5, &dpop);
         if (hist.size() < 3) continue;
         std::vector<std::string> labels;
         for (const auto& year : hist) labels.push_back(year.label);
         if (years && *years != labels) return;
         years = std::move(labels);
         multi.set(std::string(tracer), values_of(hist));
+        for (const YearFigure& year : hist)
+            if (!year.gap.empty() && std::none_of(gap_years.begin(), gap_years.end(),
+                                                  [&](const YearFigure& y) { return y.label == year.label; }))
+                gap_years.push_back(year);
         if (tracer == "Penta 3") p3_years = std::move(hist);
     }
     const std::vector<double>* p3 = multi.find("Penta 3");
@@ -429,9 +436,12 @@ void tracers_across_years(Section& s, const Json& doc, Figures& figs) {
         named.set(s.af(tracer), std::vector<std::optional<double>>(values.begin(), values.end()));
     const std::string title = T("Tracer vaccine coverage " + from + "–" + to + " (%)",
                                 "Couverture des vaccins traceurs " + from + "–" + to + " (%)");
+    std::string marked;
+    for (const YearFigure& year : gap_years) marked += (marked.empty() ? "" : ", ") + year.label;
     const std::string caption = T("Tracer vaccine coverage — same period compared across years, " + from + " to " + to,
                                   "Couverture des vaccins traceurs — même période comparée entre années, " + from +
-                                      " à " + to);
+                                      " à " + to) +
+                                (marked.empty() ? "" : T(" — figure to validate: ", " — chiffre à valider : ") + marked);
     Lines figure;
     if (!add_figure(figs, figure, caption,
                     [&](const fs::path& png) { return charts::multi_line(*years, named, title, png, "%"); })) {
@@ -449,7 +459,8 @@ void tracers_across_years(Section& s, const Json& doc, Figures& figs) {
                                              : !flat;
     // This period's coverage counted from doses that cannot be: no course
     // is read from it.
-    const bool doubt = !s.doubtful({&PENTA3_RX()}).empty();
+    const bool gap = !gap_years.empty();
+    const bool doubt = gap || !s.doubtful({&PENTA3_RX()}).empty();
     const std::string shows =
         doubt                ? T("is **a figure to validate**", "est **un chiffre à valider**")
         : uneven             ? T("shows **no steady trend**", "ne montre **aucune tendance régulière**")
@@ -460,14 +471,20 @@ void tracers_across_years(Section& s, const Json& doc, Figures& figs) {
                                         " ; au plus bas " + fpct(*low, 0) + ", au plus haut " + fpct(*high, 0))
                                     : "";
     s.out.push_back(T("Comparing the same period across years (" + from + "–" + to + "), tracer coverage " + shows +
-                          " (Penta 3: " + fpct(first, 0) + " → " + fpct(last, 0) + span +
+                          " (Penta 3: " + year_figure_text(p3_years.front(), fpct(first, 0)) + " → " +
+                          year_figure_text(p3_years.back(), fpct(last, 0)) + span +
                           "), underlining the need for sustained routine immunization efforts.",
                       "En comparant la même période entre les années (" + from + "–" + to +
-                          "), la couverture des traceurs " + shows + " (Penta 3 : " + fpct(first, 0) + " → " +
-                          fpct(last, 0) + span +
+                          "), la couverture des traceurs " + shows + " (Penta 3 : " +
+                          year_figure_text(p3_years.front(), fpct(first, 0)) + " → " +
+                          year_figure_text(p3_years.back(), fpct(last, 0)) + span +
                           "), soulignant le besoin d'efforts soutenus de vaccination de routine.") +
-                      target_jump_sentence(p3_years, "the coverage", "la couverture"));
+                      (gap ? "" : target_jump_sentence(p3_years, "the coverage", "la couverture")));
     s.out.insert(s.out.end(), figure.begin(), figure.end());
+    if (gap) {
+        s.out.emplace_back();
+        s.out.push_back(years_gap_note(gap_years, "the tracer coverages", "les couvertures des traceurs"));
+    }
 }
 
 }  // namespace
@@ -493,7 +510,7 @@ Lines immunization_section(const Json& doc, const Json& dpop, int months, Figure
     }
     health_areas(s, dpop, profile, months, cov.fac_by_ant, figs, plabel);
     monthly_tracers(s, figs, trend, plabel);
-    tracers_across_years(s, doc, figs);
+    tracers_across_years(s, doc, dpop, figs);
     const auto drops = immunization::dropout_rates(s);
     if (drops.any_rate) {
         // The stock cards month by month: a month's own document, a longer

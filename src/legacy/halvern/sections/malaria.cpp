@@ -65,6 +65,9 @@ struct MalariaFigures {
     double tpi2 = 0, tpi3 = 0, milda = 0, anc1 = 0;
     AllDeaths all_deaths;
     double pop = 0, expected_pw = 0, period_pop = 0;
+    // The areas whose facilities are counted but whose population the band
+    // map lacks: every rate and coverage over it is to validate.
+    std::vector<std::string> pop_gap;
     // The declared pairs of the section past their whole: more suspected
     // cases tested than received (a facility recording tests with no
     // suspected case included), more cases confirmed than tested.
@@ -106,6 +109,7 @@ MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, con
     m.tpi2 = sum(facility_totals_rx(ind, MAL_TPI2_RX()));
     m.all_deaths = deaths_of_all_causes(ind, &by_month);
     m.period_pop = m.pop * months / 12.0;
+    m.pop_gap = population_gap(dpop);
     // A facility that records RDTs done counts on the RDT lines (without a
     // positive RDT line it has none positive); any other on its cases tested
     // and confirmed, when it records both.
@@ -205,8 +209,11 @@ std::string malaria_burden(const MalariaFigures& m, const std::string& plabel) {
                       name + " est de **" + rate + "**" + rate_tag + of_fr + "."));
     if (m.pop != 0) {
         const std::string inc = fnum(1000.0 * m.confirmed / m.period_pop, 0);
-        s.push_back(T("The confirmed-case incidence stands at **" + inc + " per 1,000 inhabitants (annualised)**.",
-                      "L'incidence des cas confirmés s'établit à **" + inc + " pour 1 000 habitants (annualisée)**."));
+        const std::string tag = validate_tag(!m.pop_gap.empty());
+        s.push_back(T("The confirmed-case incidence stands at **" + inc + " per 1,000 inhabitants (annualised)**" +
+                          tag + ".",
+                      "L'incidence des cas confirmés s'établit à **" + inc + " pour 1 000 habitants (annualisée)**" +
+                          tag + "."));
     }
     if (m.all_cons > 0 && m.cons_palu != 0) {
         const std::string share = "**" + pct(m.cons_palu, m.all_cons) + "**" + cons_share_tag(m);
@@ -226,13 +233,14 @@ std::string malaria_burden(const MalariaFigures& m, const std::string& plabel) {
     }
     if (m.deaths != 0 && m.pop != 0) {
         const std::string mort = fnum(100000.0 * m.deaths / m.period_pop, 1);
+        const std::string tag = validate_tag(!m.pop_gap.empty());
         s.push_back(T("**" + fmt(m.deaths) + "** malaria deaths were recorded (**" + mort +
-                          " per 100,000 inhabitants**; CFR " + pct(m.deaths, m.confirmed) + ").",
+                          " per 100,000 inhabitants**" + tag + "; CFR " + pct(m.deaths, m.confirmed) + ").",
                       "**" + fmt(m.deaths) + "** " +
                           std::string(i18n::agree(m.deaths, "décès dû au paludisme a été enregistré",
                                                   "décès dus au paludisme ont été enregistrés")) +
-                          " (**" + mort +
-                          " pour 100 000 habitants** ; létalité " + pct(m.deaths, m.confirmed) + ")."));
+                          " (**" + mort + " pour 100 000 habitants**" + tag + " ; létalité " +
+                          pct(m.deaths, m.confirmed) + ")."));
     } else if (m.deaths == 0) {
         s.push_back(T("No malaria death was recorded in the period.",
                       "Aucun décès dû au paludisme n'a été enregistré durant la période."));
@@ -320,12 +328,16 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
     }
     if (m.tpi3 != 0 && m.expected_pw != 0) {
         const double i_p = 100.0 * m.tpi3 / m.expected_pw;
-        const bool low = i_p < 80;
-        s.push_back(T("IPT3 coverage among expected pregnant women reached **" + fpct(i_p, 0) + "**" +
+        // Against a population that lacks counted areas: no target reading.
+        const bool gap = !m.pop_gap.empty();
+        const bool low = !gap && i_p < 80;
+        const std::string tag = validate_tag(gap);
+        s.push_back(T("IPT3 coverage among expected pregnant women reached **" + fpct(i_p, 0) + "**" + tag +
                           (low ? " — intermittent preventive treatment must be strengthened at ANC." : "."),
                       "La couverture en TPI3 parmi les femmes enceintes attendues a atteint **" + fpct(i_p, 0) + "**" +
-                          (low ? " — le traitement préventif intermittent doit être renforcé en CPN." : ".")));
+                          tag + (low ? " — le traitement préventif intermittent doit être renforcé en CPN." : ".")));
         perf.emplace_back(T("IPT3 coverage", "Couverture TPI3"), i_p);
+        if (gap) marked.push_back(perf.back().first);
     }
     if (m.milda != 0 && m.anc1 != 0) {
         const double l_p = 100.0 * m.milda / m.anc1;
@@ -418,9 +430,10 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
     row("Confirmed cases", "Cas confirmés", confirmed_text(m));
     const std::string positivity = positivity_name(m, true);
     row(positivity, positivity, pct(m.positives, m.pos_tests) + validate_tag(m.positive_over.any()));
+    const std::string gap_tag = validate_tag(!m.pop_gap.empty());
     if (m.period_pop != 0)
         row("Incidence per 1,000 inhabitants (annualised)", "Incidence pour 1 000 habitants (annualisée)",
-            fnum(m.confirmed * 1000.0 / m.period_pop, 1));
+            fnum(m.confirmed * 1000.0 / m.period_pop, 1) + gap_tag);
     row("Proportional morbidity (of all consultations)", "Morbidité proportionnelle (de toutes consultations)",
         pct(m.cons_palu, m.all_cons) + cons_share_tag(m));
     row("Severe cases (% of confirmed)", "Cas graves (% des confirmés)",
@@ -428,7 +441,7 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
     row("Malaria deaths", "Décès dus au paludisme", fmt(m.deaths));
     if (m.period_pop != 0)
         row("Deaths per 100,000 inhabitants (annualised)", "Décès pour 100 000 habitants (annualisés)",
-            fnum(m.deaths * 100000.0 / m.period_pop, 1));
+            fnum(m.deaths * 100000.0 / m.period_pop, 1) + gap_tag);
     // Fewer deaths recorded than the causes list: the share is of the
     // causes' deaths, and its label says so.
     if (m.all_deaths.from_causes)
@@ -445,10 +458,12 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
         m.tested_over.any() ? tested_share_text(m) : malaria_graded(m.tested, m.susp, TEST_BEFORE_TREAT_TARGET, 80),
         "≥95%", "≥95%");
     if (m.expected_pw != 0) {
-        row("IPT2 coverage (pregnant women)", "Couverture TPI2 (femmes enceintes)",
-            malaria_graded(m.tpi2, m.expected_pw, 60, 40), "≥60%", "≥60%");
-        row("IPT3 coverage (pregnant women)", "Couverture TPI3 (femmes enceintes)",
-            malaria_graded(m.tpi3, m.expected_pw, 60, 40), "≥60%", "≥60%");
+        // Against a population that lacks counted areas, not graded.
+        const auto ipt = [&](double part) {
+            return m.pop_gap.empty() ? malaria_graded(part, m.expected_pw, 60, 40) : pct(part, m.expected_pw) + gap_tag;
+        };
+        row("IPT2 coverage (pregnant women)", "Couverture TPI2 (femmes enceintes)", ipt(m.tpi2), "≥60%", "≥60%");
+        row("IPT3 coverage (pregnant women)", "Couverture TPI3 (femmes enceintes)", ipt(m.tpi3), "≥60%", "≥60%");
     }
     // More nets than women received at ANC1 cannot be: never graded good.
     if (m.anc1 != 0)
@@ -545,6 +560,14 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
     malaria_case_management(m, plabel, figs, out);
     malaria_monthly(plabel, figs, trend, out);
     malaria_indicator_table(m, out);
+    // The rates and coverages over a population that lacks counted areas.
+    if (!m.pop_gap.empty() && (m.pop != 0 || m.expected_pw != 0))
+        out.insert(out.end(), {figure_to_validate(T("the incidence, the mortality per inhabitant and the IPT "
+                                                    "coverages, counted against ",
+                                                    "l'incidence, la mortalité par habitant et les couvertures en "
+                                                    "TPI, rapportées à ") +
+                                                  population_gap_reason(m.pop_gap)),
+                               ""});
     malaria_facility_table(m, out);
     return out;
 }

@@ -112,7 +112,7 @@ std::string anc4_against_previous(const Entries& now, const Entries& before) {
 
 // The ANC4 coverage paragraph, with its multi-year figure when one draws.
 void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double expected, bool population_gap,
-                   Figures& figs, Lines& out) {
+                   const Json& dpop, Figures& figs, Lines& out) {
     const double p4 = 100.0 * anc4 / expected;
     const std::string judge = population_gap ? T("a figure to validate", "un chiffre à valider")
                               : p4 < 50      ? T("far below the target", "très en deçà de la cible")
@@ -133,7 +133,10 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double
     const std::optional<std::string> counted = counted_element(indicators(doc), ANC4_RX());
     const base::Regex one_line(counted ? "^" + base::regex_escape(*counted) + "$" : ANC4_RX().pattern(),
                                base::Regex::IGNORECASE);
-    const auto hist = yearly_coverage_rows(district_file(orgunit), one_line, EXPECTED_BAND, period);
+    const auto hist = yearly_coverage_rows(district_file(orgunit), one_line, EXPECTED_BAND, period, 5, &dpop);
+    // A year counted against a population that lacks areas whose
+    // facilities it counts is marked and named, and no course is read.
+    const bool years_gap = any_population_gap(hist);
     if (hist.size() >= 3) {
         std::vector<std::string> labels;
         for (const auto& year : hist) labels.push_back(year.label);
@@ -141,9 +144,18 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double
         const std::string& first = labels.front();
         const std::string& last = labels.back();
         const std::string arrow = fpct(vals.front()) + " → " + fpct(vals.back());
+        const std::string from_text = year_figure_text(hist.front(), fpct(vals.front()));
+        const std::string to_text = year_figure_text(hist.back(), fpct(vals.back()));
         // "Steadily" only for a fall at every step; otherwise the last year
         // against the first, and the high in between.
-        if (course_of(vals) == Course::falling)
+        if (years_gap)
+            para += T(" The coverage went from " + from_text + " in " + first + " to " + to_text + " in " + last +
+                          "; no trend is drawn from years whose population lacks health areas whose facilities are "
+                          "counted.",
+                      " La couverture est passée de " + from_text + " en " + first + " à " + to_text + " en " + last +
+                          " ; aucune tendance n'est tirée d'années dont la population ne compte pas des aires de "
+                          "santé dont les formations sont comptées.");
+        else if (course_of(vals) == Course::falling)
             para += T(
                 " The coverage of ANC4 has been steadily dropping in the district since " + first + " (" + arrow + ").",
                 " La couverture en CPN4 baisse régulièrement dans le district depuis " + first + " (" + arrow + ").");
@@ -158,23 +170,32 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double
         } else if (vals.back() > vals.front())
             para += T(" Coverage has improved against " + first + " (" + arrow + ").",
                       " La couverture s'est améliorée par rapport à " + first + " (" + arrow + ").");
-        para += target_jump_sentence(hist, "the coverage", "la couverture");
+        if (!years_gap) para += target_jump_sentence(hist, "the coverage", "la couverture");
+        std::string marked;
+        for (const auto& year : hist)
+            if (!year.gap.empty()) marked += (marked.empty() ? "" : ", ") + year.label;
         Lines figure;
         const bool drawn =
             add_figure(figs, figure,
                        T("Coverage of ANC4 — same period compared across years, " + first + " to " + last,
-                         "Couverture de la CPN4 — même période comparée entre années, " + first + " à " + last),
+                         "Couverture de la CPN4 — même période comparée entre années, " + first + " à " + last) +
+                           (marked.empty() ? "" : T(" — figure to validate: ", " — chiffre à valider : ") + marked),
                        [&](const fs::path& png) {
                            return charts::trend_line(labels, vals,
                                                      T("ANC4 coverage, " + first + "–" + last + " (%)",
                                                        "Couverture CPN4, " + first + "–" + last + " (%)"),
                                                      png, "%");
                        });
+        const std::string note = years_gap_note(hist, "the ANC4 coverages", "les couvertures en CPN4");
         if (drawn) {
             out.push_back(para);
             out.push_back(figure.front());
+            if (!note.empty()) out.insert(out.end(), {"", note});
             return;
         }
+        out.push_back(para);
+        if (!note.empty()) out.insert(out.end(), {"", note});
+        return;
     }
     out.push_back(para);
 }
@@ -376,7 +397,7 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                    });
     }
 
-    if (anc4 != 0 && expected != 0) anc4_coverage(doc, prev_doc, anc4, expected, !gap.empty(), figs, out);
+    if (anc4 != 0 && expected != 0) anc4_coverage(doc, prev_doc, anc4, expected, !gap.empty(), dpop, figs, out);
     if (!gap.empty()) out.insert(out.end(), {"", figure_to_validate(T("the shares of the expected pregnant women, "
                                                                        "counted against ",
                                                                        "les parts des femmes enceintes attendues, "

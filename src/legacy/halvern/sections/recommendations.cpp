@@ -55,7 +55,11 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
     const auto all = [&](const base::Regex& rx) { return rows_total_all(ind, rx); };
     // A coverage no facility recorded a value for is missing, not 0 %: its
     // rule stays silent.
+    // Nor is one over a population that lacks areas whose facilities are
+    // counted: no target is read from it.
+    const bool population_lacks_areas = !population_gap(dpop).empty();
     const auto cov = [&](const base::Regex& rx, std::string_view band) -> std::optional<double> {
+        if (population_lacks_areas) return std::nullopt;
         const FacilityMap counted = facility_totals_rx(target_rows(ind, band), rx);
         if (counted.empty()) return std::nullopt;
         return action_rate(sum(counted), period_target(dpop, band, months));

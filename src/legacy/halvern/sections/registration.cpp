@@ -76,17 +76,31 @@ Lines family_planning_section(const Json& doc, const Json& dpop, int months, Fig
               "** new acceptors and " + c + " clients counselled.",
           "Le district a enregistré **" + v + "** visites de planification familiale en " + plabel + ", avec **" + n +
               "** nouvelles acceptatrices et " + c + " clientes conseillées.")};
-    if (fap != 0 && new_acc.value_or(0) != 0)
-        s.push_back(T("New acceptors represent **" + pct(*new_acc, fap) +
-                          "** of the estimated women of reproductive age — modern contraceptive uptake remains an "
-                          "area to expand.",
-                      "Les nouvelles acceptatrices représentent **" + pct(*new_acc, fap) +
-                          "** des femmes en âge de procréer estimées — l'adoption de la contraception moderne reste à "
-                          "développer."));
+    // Against a population that lacks areas whose facilities are counted,
+    // the share is to validate and read against nothing.
+    const std::vector<std::string> gap = population_gap(dpop);
+    if (fap != 0 && new_acc.value_or(0) != 0) {
+        if (gap.empty())
+            s.push_back(T("New acceptors represent **" + pct(*new_acc, fap) +
+                              "** of the estimated women of reproductive age — modern contraceptive uptake remains an "
+                              "area to expand.",
+                          "Les nouvelles acceptatrices représentent **" + pct(*new_acc, fap) +
+                              "** des femmes en âge de procréer estimées — l'adoption de la contraception moderne "
+                              "reste à développer."));
+        else
+            s.push_back(T("New acceptors represent **" + pct(*new_acc, fap) + "**" + validate_tag(true) +
+                              " of the estimated women of reproductive age.",
+                          "Les nouvelles acceptatrices représentent **" + pct(*new_acc, fap) + "**" +
+                              validate_tag(true) + " des femmes en âge de procréer estimées."));
+    }
     if (pp != 0)
         s.push_back(T(fmt(pp) + " women adopted a method in the immediate post-partum period.",
                       fmt(pp) + " femmes ont adopté une méthode dans le post-partum immédiat."));
     Lines out{paragraph(s)};
+    if (!gap.empty() && fap != 0 && new_acc.value_or(0) != 0)
+        out.insert(out.end(), {"", figure_to_validate(T("the share of the women of reproductive age, counted against ",
+                                                        "la part des femmes en âge de procréer, rapportée à ") +
+                                                      population_gap_reason(gap))});
     if (methods.empty()) return out;
 
     std::vector<std::pair<std::string, double>> top(methods.begin(), methods.end());

@@ -56,7 +56,9 @@ double tb_months_merged(const Json& ydoc) {
 // own yearly document, a denominators file, a population and notifications.
 // A year still in progress merged fewer months: its count is annualised by
 // 12 over the months it holds, so that it compares with the full years.
-std::vector<YearFigure> tb_yearly_rates(const std::string& dfile, int year) {
+// Each year names the areas its population lacks whose facilities it
+// counts, by the facilities' areas the report's band map `bands` keeps.
+std::vector<YearFigure> tb_yearly_rates(const std::string& dfile, int year, const Json& bands) {
     std::vector<YearFigure> hist;
     for (int y = year - 4; y <= year; ++y) {
         const std::string code = std::to_string(y);
@@ -68,13 +70,15 @@ std::vector<YearFigure> tb_yearly_rates(const std::string& dfile, int year) {
         const Json den = base::parse_json_nan(base::read_file(dpath), base::path_text(dpath));
         const std::string orgunit = ydoc->value("orgunit", "");
         double ypop = 0;
+        std::vector<std::string> gap;
         if (den.is_object() && den.contains(orgunit) && den[orgunit].is_object()) {
             const auto band = den[orgunit].find(std::string(TB_POPULATION_BAND));
             if (band != den[orgunit].end() && band->is_number()) ypop = band->get<double>();
+            gap = year_population_gap(bands, den[orgunit], *ydoc);
         }
         const double yt = tb_total(indicators(*ydoc), TB_TREAT_RX());
         if (ypop == 0 || yt == 0) continue;
-        hist.push_back({code, 100000.0 * yt * (12.0 / tb_months_merged(*ydoc)) / ypop, ypop});
+        hist.push_back({code, 100000.0 * yt * (12.0 / tb_months_merged(*ydoc)) / ypop, ypop, std::move(gap)});
     }
     return hist;
 }
@@ -98,7 +102,7 @@ std::string tb_count(double v, bool to_validate) {
 // annualised notification rate, marked when the patients on treatment are a
 // figure to validate.
 std::string tb_cascade_paragraph(const TbCascade& c, double pop, int months, const std::string& plabel,
-                                 bool treat_to_validate) {
+                                 bool treat_to_validate, bool population_gap) {
     const double screened = c.screened, presum = c.presum, labtest = c.labtest, testpos = c.testpos, treat = c.treat;
     std::vector<std::string> s;
     const std::string pos = tb_count(testpos, tb_below_zero(testpos) || tb_positives_over_tested(c));
@@ -127,7 +131,7 @@ std::string tb_cascade_paragraph(const TbCascade& c, double pop, int months, con
                       "diagnostiqués cliniquement ou incohérence d'enregistrement à vérifier dans le registre TB."));
     if (pop != 0 && treat != 0) {
         const double rate = 100000.0 * treat / (pop * months / 12.0);
-        const std::string tag = validate_tag(treat_to_validate || treat < 0);
+        const std::string tag = validate_tag(treat_to_validate || treat < 0 || population_gap);
         s.push_back(T("This gives a case notification rate of **" + fnum(rate, 1) +
                           " per 100,000 population (annualised)**" + tag + ".",
                       "Cela donne un taux de notification des cas de **" + fnum(rate, 1) +
@@ -136,7 +140,10 @@ std::string tb_cascade_paragraph(const TbCascade& c, double pop, int months, con
     return paragraph(s);
 }
 
-// The trend sentence and figure over the kept years (three or more).
+// The trend sentence and figure over the kept years (three or more). A
+// year counted against a population that lacks areas whose facilities it
+// counts is marked, named in the note under the figure, and no course is
+// read from the series.
 void tb_trend(const std::vector<YearFigure>& hist, Figures& figs, Lines& out) {
     const double first = hist.front().value;
     const double last = hist.back().value;
@@ -145,33 +152,56 @@ void tb_trend(const std::vector<YearFigure>& hist, Figures& figs, Lines& out) {
     std::vector<std::string> labels;
     for (const auto& year : hist) labels.push_back(year.label);
     const std::vector<double> vals = values_of(hist);
-    const bool declining = last < first * 0.85;
+    const std::string first_text = year_figure_text(hist.front(), fnum(first, 1));
+    const std::string last_text = year_figure_text(hist.back(), fnum(last, 1));
+    const bool gap = any_population_gap(hist);
+    const bool declining = !gap && last < first * 0.85;
     // The French verb carries its own auxiliary: "a augmenté", "est resté".
     // "Steadily" only for a fall at every step.
     const std::string word = last > first * 1.15 ? T("increased", "a augmenté")
                              : !declining        ? T("remained stable", "est resté stable")
                              : course_of(vals) == Course::falling ? T("steadily decreased", "a baissé régulièrement")
                                                                   : T("decreased", "a baissé");
-    out.push_back(T("The TB notification rate has **" + word + "** from " + fnum(first, 1) + " per 100,000 in " + y0 +
-                        " to " + fnum(last, 1) + " in " + y1 +
-                        (declining ? " — a decline that may reflect improved control or under-diagnosis, warranting a "
-                                     "review of active case finding."
-                                   : "."),
-                    "Le taux de notification de la TB **" + word + "** de " + fnum(first, 1) + " pour 100 000 en " +
-                        y0 + " à " + fnum(last, 1) + " en " + y1 +
-                        (declining ? " — une baisse pouvant refléter un meilleur contrôle ou un sous-diagnostic, "
-                                     "justifiant une revue de la recherche active des cas."
-                                   : ".")) +
-                    target_jump_sentence(hist, "the rate", "le taux"));
+    if (gap)
+        out.push_back(T("The TB notification rate went from " + first_text + " per 100,000 in " + y0 + " to " +
+                            last_text + " in " + y1 +
+                            "; no trend is drawn from years whose population lacks health areas whose facilities "
+                            "are counted.",
+                        "Le taux de notification de la TB est passé de " + first_text + " pour 100 000 en " + y0 +
+                            " à " + last_text + " en " + y1 +
+                            " ; aucune tendance n'est tirée d'années dont la population ne compte pas des aires de "
+                            "santé dont les formations sont comptées."));
+    else
+        out.push_back(T("The TB notification rate has **" + word + "** from " + fnum(first, 1) + " per 100,000 in " +
+                            y0 + " to " + fnum(last, 1) + " in " + y1 +
+                            (declining ? " — a decline that may reflect improved control or under-diagnosis, "
+                                         "warranting a review of active case finding."
+                                       : "."),
+                        "Le taux de notification de la TB **" + word + "** de " + fnum(first, 1) + " pour 100 000 en " +
+                            y0 + " à " + fnum(last, 1) + " en " + y1 +
+                            (declining ? " — une baisse pouvant refléter un meilleur contrôle ou un sous-diagnostic, "
+                                         "justifiant une revue de la recherche active des cas."
+                                       : ".")) +
+                      target_jump_sentence(hist, "the rate", "le taux"));
+    std::string marked;
+    for (const auto& year : hist)
+        if (!year.gap.empty()) marked += (marked.empty() ? "" : ", ") + year.label;
     add_figure(figs, out,
-               T("TB yearly case notification rate, " + y0 + "–" + y1,
-                 "Taux annuel de notification des cas de TB, " + y0 + "–" + y1),
+               T("TB yearly case notification rate, " + y0 + "–" + y1, "Taux annuel de notification des cas de TB, " +
+                                                                           y0 + "–" + y1) +
+                   (marked.empty() ? "" : T(" — figure to validate: ", " — chiffre à valider : ") + marked),
                [&](const fs::path& png) {
                    return charts::trend_line(labels, vals,
                                              T("TB case notification rate (per 100,000)",
                                                "Taux de notification TB (pour 100 000)"),
                                              png, "/100k");
                });
+    if (const std::string note =
+            years_gap_note(hist, "the notification rates", "les taux de notification");
+        !note.empty()) {
+        out.push_back("");
+        out.push_back(note);
+    }
 }
 
 // The TB/HIV, resistance, child prevention and deaths paragraph, when one
@@ -498,7 +528,10 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
     Lines out;
     const TbCascade cascade{screened, presum, labtest, testpos, treat};
     const bool treat_to_validate = checked_count_all(doc, TB_TREAT_RX()).to_validate;
-    out.push_back(tb_cascade_paragraph(cascade, pop, months, plabel, treat_to_validate));
+    // Against a population that lacks areas whose facilities are counted,
+    // the notification rate is to validate, the areas named under it.
+    const std::vector<std::string> gap = population_gap(dpop);
+    out.push_back(tb_cascade_paragraph(cascade, pop, months, plabel, treat_to_validate, !gap.empty()));
 
     charts::Items casc;
     // A step below zero has no bar; the caption names it, and a step to
@@ -540,9 +573,15 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
               "plus de cas présumés testés positifs (" + fmt(testpos) + ") que de cas testés au laboratoire (" +
                   fmt(labtest) + ")")));
     }
+    if (!gap.empty() && pop != 0 && treat != 0) {
+        out.push_back("");
+        out.push_back(figure_to_validate(T("the notification rate, counted against ",
+                                           "le taux de notification, rapporté à ") +
+                                         population_gap_reason(gap)));
+    }
 
     if (const auto year_now = tb_label_year(plabel); year_now && pop != 0) {
-        const auto hist = tb_yearly_rates(district_file(doc.value("orgunit", "")), *year_now);
+        const auto hist = tb_yearly_rates(district_file(doc.value("orgunit", "")), *year_now, dpop);
         if (hist.size() >= 3) tb_trend(hist, figs, out);
     }
 

@@ -10,6 +10,7 @@
 #include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/toolkit/report_tools.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -161,7 +162,7 @@ std::vector<std::pair<std::string, double>> yearly_coverage(std::string_view dis
 
 std::vector<YearFigure> yearly_coverage_rows(std::string_view district_file, const base::Regex& rx,
                                              std::string_view band, std::optional<std::string_view> period,
-                                             int span) {
+                                             int span, const Json* bands) {
     std::vector<YearFigure> out;
     const std::string_view code = period.value_or("");
     if (code.size() < 4) return out;
@@ -186,7 +187,8 @@ std::vector<YearFigure> yearly_coverage_rows(std::string_view district_file, con
         const double count = sum(facility_totals_rx(target_rows(indicators(*doc), band), rx));
         if (count == 0) continue;
         const std::string label = suffix.empty() ? std::to_string(y) : part_of_year(suffix) + " " + std::to_string(y);
-        out.push_back({label, 100.0 * count / (*den * fraction), *den});
+        out.push_back({label, 100.0 * count / (*den * fraction), *den,
+                       bands ? year_population_gap(*bands, denominators[orgunit], *doc) : std::vector<std::string>{}});
     }
     return out;
 }

@@ -347,11 +347,16 @@ struct YearFigure {
     std::string label;
     double value = 0;
     double target = 0;
+    // The health areas whose facilities the year counts but whose
+    // population the year's file lacks (when the caller asked for them).
+    std::vector<std::string> gap;
 };
-// The years of yearly_coverage with their targets, in the same order.
+// The years of yearly_coverage with their targets, in the same order. With
+// the report's band map `bands`, each year also names the areas its
+// population lacks whose facilities it counts (year_population_gap).
 std::vector<YearFigure> yearly_coverage_rows(std::string_view district_file, const base::Regex& rx,
                                              std::string_view band, std::optional<std::string_view> period,
-                                             int span = 5);
+                                             int span = 5, const Json* bands = nullptr);
 // (label, coverage %) of the same part of the year in each of the `span`
 // years ending with the period's year, oldest first, usable years only. The
 // year's count is the sum of facility_totals_rx over load_period_doc of

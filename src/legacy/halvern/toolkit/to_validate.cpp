@@ -183,6 +183,28 @@ std::set<std::string> places_to_validate(const Json& doc, const std::vector<cons
     return out;
 }
 
+std::string suspect_places_note(const Json& doc, const std::vector<const base::Regex*>& lines,
+                                std::string_view places) {
+    std::set<const Json*> seen;  // a line several patterns find, named once
+    std::string list;
+    for (const base::Regex* rx : lines)
+        for (const Json* entry : rows_of(doc, *rx)) {
+            if (!seen.insert(entry).second) continue;
+            const std::string& element = entry->at("element").get_ref<const std::string&>();
+            if (FINANCE_RX().match(element) || STRING_RX().contains(element)) continue;
+            const auto at = entry->find(std::string(places));
+            if (at == entry->end() || !at->is_object()) continue;
+            for (const auto& [place, value] : at->items())
+                if (value.is_number() && value.get<double>() >= SUSPECT_VALUE)
+                    list += (list.empty() ? "" : ", ") + line_name(*entry) + " (" + base::line_safe(place) +
+                            i18n::T(": ", " : ") + fmt(value.get<double>()) + ")";
+        }
+    if (list.empty()) return {};
+    return figure_to_validate(
+        i18n::T("counts of " + fmt(SUSPECT_VALUE) + " or more, which no register holds: " + list,
+                "effectifs de " + fmt(SUSPECT_VALUE) + " ou plus, qu'aucun registre ne compte : " + list));
+}
+
 FacilityMap without_places(const FacilityMap& map, const std::set<std::string>& doubtful) {
     FacilityMap out;
     for (const auto& [place, value] : map)
@@ -245,6 +267,64 @@ std::string population_gap_reason(const std::vector<std::string>& areas) {
     return i18n::T("a population that lacks the health areas " + list + ", whose facilities' counts it divides",
                    "une population qui ne compte pas les aires de santé " + list +
                        ", dont elle divise les effectifs des formations");
+}
+
+constexpr std::string_view FACILITY_AREAS_KEY = "_facility_areas";
+
+void keep_facility_areas(Json& bands, const Json& profile) {
+    if (!bands.is_object() || !profile.is_object()) return;
+    const auto facilities = profile.find("facilities");
+    if (facilities == profile.end() || !facilities->is_object()) return;
+    Json kept = Json::object();
+    for (const auto& [facility, record] : facilities->items()) {
+        if (!record.is_object()) continue;
+        const auto area = record.find("health_area");
+        if (area != record.end() && area->is_string()) kept[facility] = Json{{"health_area", *area}};
+    }
+    bands[std::string(FACILITY_AREAS_KEY)] = std::move(kept);
+}
+
+std::vector<std::string> year_population_gap(const Json& bands, const Json& year_bands, const Json& year_doc) {
+    if (!bands.is_object()) return {};
+    const auto kept = bands.find(std::string(FACILITY_AREAS_KEY));
+    if (kept == bands.end() || !kept->is_object()) return {};
+    const Json profile{{"facilities", *kept}};
+    return areas_without_population(year_bands, profile, year_doc);
+}
+
+std::string year_figure_text(const YearFigure& year, const std::string& shown) {
+    return shown + validate_tag(!year.gap.empty());
+}
+
+bool any_population_gap(const std::vector<YearFigure>& years) {
+    return std::any_of(years.begin(), years.end(), [](const YearFigure& y) { return !y.gap.empty(); });
+}
+
+std::string years_gap_note(const std::vector<YearFigure>& years, std::string_view figures_en,
+                           std::string_view figures_fr) {
+    // The years that lack the same areas are named together, in the
+    // series' order.
+    std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> groups;  // areas -> years
+    for (const YearFigure& year : years) {
+        if (year.gap.empty()) continue;
+        auto at = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.first == year.gap; });
+        if (at == groups.end()) {
+            groups.push_back({year.gap, {}});
+            at = groups.end() - 1;
+        }
+        at->second.push_back(year.label);
+    }
+    if (groups.empty()) return {};
+    std::string parts;
+    for (const auto& [areas, labels] : groups) {
+        std::string list;
+        for (const std::string& label : labels) list += (list.empty() ? "" : ", ") + label;
+        parts += (parts.empty() ? "" : i18n::T("; ", " ; ")) + i18n::T(std::string(figures_en), std::string(figures_fr)) +
+                 i18n::T(" of ", " de ") + list +
+                 i18n::T(", counted against " + population_gap_reason(areas),
+                         " (dénominateur : " + population_gap_reason(areas) + ")");
+    }
+    return figure_to_validate(parts + i18n::T("; no trend is drawn from them", " ; aucune tendance n'en est tirée"));
 }
 
 std::string not_ranked_text(const std::vector<std::string>& names) {

@@ -85,6 +85,13 @@ std::set<std::string> places_to_validate(const Json& doc, const base::Regex& rx,
 // The same over several lines' patterns, the places joined.
 std::set<std::string> places_to_validate(const Json& doc, const std::vector<const base::Regex*>& lines,
                                          std::string_view places = "facilities");
+// The note naming each place of `doc` (a district, in the region's
+// document) whose value on a line the patterns find is a count no register
+// holds (SUSPECT_VALUE or more; contact fields and finance lines aside),
+// with its line and value: "counts of 1,000,000 or more, which no register
+// holds: <line> (<place>: <value>)"; empty when none is.
+std::string suspect_places_note(const Json& doc, const std::vector<const base::Regex*>& lines,
+                                std::string_view places = "facilities");
 // `map` without the places of `doubtful`: what a ranking is drawn from.
 FacilityMap without_places(const FacilityMap& map, const std::set<std::string>& doubtful);
 // What a ranking adds for the places it leaves out as figures to validate:
@@ -108,6 +115,27 @@ std::vector<std::string> population_gap(const Json& bands);
 // The reason a note gives for them: "a population that lacks the health
 // areas A, B, whose facilities' counts it divides"; empty for none.
 std::string population_gap_reason(const std::vector<std::string>& areas);
+// Keeps the profile's facilities and their health areas in the band map
+// (under "_facility_areas"), so that a section reading only the band map
+// can tell which counted areas another year's population lacks.
+void keep_facility_areas(Json& bands, const Json& profile);
+// The areas another year's band map `year_bands` lacks (or holds empty)
+// whose facilities that year's document `year_doc` counts, by the
+// facilities' areas kept in `bands`; empty when none were kept.
+std::vector<std::string> year_population_gap(const Json& bands, const Json& year_bands, const Json& year_doc);
+// The figure of a year of a series across years as it is printed: marked
+// when its population lacks counted areas.
+std::string year_figure_text(const YearFigure& year, const std::string& shown);
+// Whether a year of the series is counted against a population that lacks
+// areas whose facilities it counts: no trend is drawn from such a series.
+bool any_population_gap(const std::vector<YearFigure>& years);
+// The note under such a series: each of those years, the areas its
+// population lacks, and that no trend is drawn ("the coverages of Q1 2022,
+// Q1 2023, counted against a population that lacks the health areas A, B,
+// whose facilities' counts it divides; no trend is drawn from them");
+// empty when no year lacks any.
+std::string years_gap_note(const std::vector<YearFigure>& years, std::string_view figures_en,
+                           std::string_view figures_fr);
 
 // The key coverage items that are figures to validate, by position: a
 // coverage above 100 % of its population target or below zero, or one

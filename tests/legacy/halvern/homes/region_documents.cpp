@@ -234,7 +234,9 @@ void write_quarter_documents() {
                                 },
                                 stem});
             jobs.push_back({[] { return true; },
-                            [lang](std::ostream& out) { halvern::regional_report::main("2026Q1", std::nullopt, lang, out); },
+                            [lang, options](std::ostream& out) {
+                                halvern::regional_report::main("2026Q1", std::nullopt, lang, out, options);
+                            },
                             "REGION"});
             halvern::generate::run_jobs(jobs, lang, quiet);
         }

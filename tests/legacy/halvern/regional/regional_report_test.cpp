@@ -96,10 +96,38 @@ TEST_F(RegionalReport, WholeReportsAgainstTheirGoldenFiles) {
     }
 }
 
+TEST_F(RegionalReport, EveryDistrictCellMarkedInATableIsNamedInItsSectionsNote) {
+    // The fixture's Dunor records 1,500,000 women seen at ANC on a line the
+    // table does not show, which marks its ANC1 cell; Ash Vale 1,200,000
+    // new diabetes cases.
+    for (const char* lang : {"en", "fr"}) {
+        SCOPED_TRACE(lang);
+        const bool fr = std::string(lang) == "fr";
+        const auto lines = build("2026Q1", "2025Q4", lang);
+        const std::string mark = fr ? " (chiffre à valider)" : " (figure to validate)";
+        std::size_t marked = 0;
+        for (auto at = lines.begin(); at != lines.end(); ++at) {
+            if (!at->starts_with("## ")) continue;
+            const auto end = std::find_if(at + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
+            for (auto row = at; row != end; ++row) {
+                if (!row->starts_with("| ") || row->starts_with("| **") || row->find(mark) == std::string::npos) continue;
+                const std::string district = row->substr(2, row->find(" |", 2) - 2);
+                if (district == "DISTRICT") continue;
+                ++marked;
+                EXPECT_TRUE(std::any_of(at, end, [&](const std::string& l) {
+                    return l.starts_with(fr ? "_Chiffre à valider" : "_Figure to validate") &&
+                           l.find(district) != std::string::npos;
+                })) << *at << ": " << *row;
+            }
+        }
+        EXPECT_GT(marked, 0u);
+    }
+}
+
 TEST_F(RegionalReport, TheQuarterPrintsItsLineCount) {
     std::ostringstream out;
     region::main("2026Q1", "2025Q4", "en", out);
-    EXPECT_TRUE(out.str().ends_with(" (230 lines)\n")) << out.str();
+    EXPECT_TRUE(out.str().ends_with(" (234 lines)\n")) << out.str();
 }
 
 TEST_F(RegionalReport, FiguresRunFromTheKeyCoverageChart) {
