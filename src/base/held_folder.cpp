@@ -104,7 +104,7 @@ fs::path held_folder_lock(const fs::path& folder) {
     return folder.parent_path() / path_from(path_text(folder.filename()) + ".lock");
 }
 
-HeldFolder::HeldFolder(const fs::path& parent, std::chrono::seconds settled) {
+HeldFolder::HeldFolder(const fs::path& parent, std::chrono::seconds settled) : settled_(settled) {
     fs::create_directories(parent);
     long highest = 0;
     for (const fs::path& entry : list_dir(parent))
@@ -129,8 +129,9 @@ HeldFolder::HeldFolder(const fs::path& parent, std::chrono::seconds settled) {
         path_ = folder;
         break;
     }
-    held_folder_sweep(parent, path_, settled);
 }
+
+void HeldFolder::clear_others() const { held_folder_sweep(path_.parent_path(), path_, settled_); }
 
 HeldFolder::~HeldFolder() {
     if (lock_ >= 0) held_folder_close_lock(lock_);

@@ -14,13 +14,15 @@
 // hold however the build ends (kill -9 included), and on Windows the open
 // lock file cannot be removed while its build runs.
 //
-// Claiming also removes the numbered folders of earlier builds that no
-// build holds any longer, so folders do not pile up: a folder outlives its
-// build (a report links to the files in it) until a later build of the same
-// output starts. A folder changed less than `settled` ago stays, since its
-// build may not have taken its hold yet; a folder that cannot be removed
-// whole (a picture open in a viewer on Windows) stays for a later build. Only
-// all-digit names and their ".lock" files are ever removed.
+// Once a build has written the report that links to its folder (the one
+// that linked to an earlier build's being replaced), clear_others() removes
+// the numbered folders no build holds any longer, so folders do not pile
+// up: a folder outlives its build for as long as the report on disk may
+// link to it, and a build that fails or is stopped before it writes its
+// report takes nothing away. A folder changed less than `settled` ago stays,
+// since its build may not have taken its hold yet; a folder that cannot be
+// removed whole (a picture open in a viewer on Windows) stays for a later
+// build. Only all-digit names and their ".lock" files are ever removed.
 #include <chrono>
 #include <filesystem>
 
@@ -39,8 +41,13 @@ public:
 
     const std::filesystem::path& path() const { return path_; }
 
+    // Removes the other numbered folders under the parent that no build
+    // holds and that have settled; never throws.
+    void clear_others() const;
+
 private:
     std::filesystem::path path_;
+    std::chrono::seconds settled_;
     int lock_ = -1;
 };
 

@@ -44,10 +44,12 @@ TEST(HeldFolder, TwoHoldersAtOnceGetFoldersOfTheirOwn) {
     EXPECT_EQ(names_in(parent), (std::vector<std::string>{"1", "1.lock", "2", "2.lock"}));
 }
 
-// What a new claim removes: the folders nobody holds (an ended build's, a
-// killed build's without its lock) and a lock whose folder is gone; what it
-// keeps: a held folder and every name that is no number.
-TEST(HeldFolder, ANewClaimRemovesOnlyWhatNobodyHolds) {
+// A new claim removes nothing (the report on disk still links to an
+// earlier build's folder until the new build replaces it). Clearing, once
+// the new build's report is written, removes the folders nobody holds (an
+// ended build's, a killed build's without its lock) and a lock whose folder
+// is gone; it keeps a held folder and every name that is no number.
+TEST(HeldFolder, ClearingRemovesOnlyWhatNobodyHolds) {
     corvane::testing::TempDir dir("held-folder");
     const fs::path parent = dir.path() / "REGION_2026Q1";
     fs::path ended;
@@ -65,12 +67,20 @@ TEST(HeldFolder, ANewClaimRemovesOnlyWhatNobodyHolds) {
     corvane::base::write_file_atomic(parent / "fig01.png", "other");
     const HeldFolder next(parent, AT_ONCE);
     EXPECT_EQ(next.path(), parent / "10");
+    EXPECT_TRUE(fs::is_directory(ended)) << "a claim took an earlier build's pictures";
+    {
+        // A build that fails or is stopped before writing its report.
+        const HeldFolder failed(parent, AT_ONCE);
+    }
+    EXPECT_TRUE(fs::exists(ended / "fig01.png"));
+    next.clear_others();
     EXPECT_FALSE(fs::exists(ended));
     EXPECT_EQ(corvane::base::read_file(held->path() / "fig01.png"), "held");
     EXPECT_EQ(names_in(parent), (std::vector<std::string>{"10", "10.lock", "2", "2.lock", "7x", "fig01.png", "notes"}));
-    // Let go, the held folder goes with the next claim.
+    // Let go, the held folder goes when the next build clears.
     held.reset();
     const HeldFolder after(parent, AT_ONCE);
+    after.clear_others();
     EXPECT_FALSE(fs::exists(parent / "2"));
     EXPECT_FALSE(fs::exists(parent / "2.lock"));
     EXPECT_TRUE(fs::is_directory(next.path()));
@@ -88,6 +98,7 @@ TEST(HeldFolder, AFolderOfAMomentAgoStays) {
     }
     fs::create_directories(parent / "3");  // made, its lock not yet taken
     const HeldFolder next(parent);
+    next.clear_others();
     EXPECT_TRUE(fs::is_directory(ended));
     EXPECT_TRUE(fs::is_directory(parent / "3"));
     EXPECT_EQ(next.path(), parent / "4");

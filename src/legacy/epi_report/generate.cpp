@@ -226,6 +226,7 @@ Generated build_report(const std::function<std::shared_ptr<ingest_epi::Cache>()>
     const fs::path markdown = reports / base::path_from(stem + ".md");
     const std::string text = base::text_file_lines(lines);
     office::save_replacing(markdown, text);
+    drawn.clear_others();
 
     Generated out;
     out.markdown = base::path_text(markdown);

@@ -98,6 +98,7 @@ Written write_report(Context& ctx, std::ostream& out) {
         text += ctx.L[i];
     }
     base::write_file_atomic(path, base::text_file_line_ends(text));
+    ctx.figs->clear_others();
     out << "report: " << base::path_text(path) << " (" << ctx.L.size() << " lines, " << ctx.figs->n
         << " figures)\n";
     return {path, std::move(text), ctx.figs->hold()};

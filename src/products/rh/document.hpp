@@ -194,6 +194,11 @@ public:
     // the first call and held while the builder lives: another build of
     // the same review at the same time neither replaces nor clears them.
     std::filesystem::path figure_dir() const;
+    // Once the review that links to this build's pictures is written: the
+    // folders of other builds that no build holds any longer go.
+    void clear_other_figures() const {
+        if (figures_) figures_->clear_others();
+    }
 
     // ---- questions ----
     // True for the regional builder (every row a district), even with no

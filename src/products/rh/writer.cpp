@@ -106,6 +106,7 @@ std::map<std::string, std::string> write(const Results& results, std::string_vie
     }
     fs::path md = core::paths::reports_dir() / base::path_from(name + ".md");
     base::write_file_atomic(md, text);
+    builder->clear_other_figures();
 
     std::map<std::string, std::string> out{{"markdown", base::path_text(md)}};
     if (fmt == "pptx") {

@@ -117,11 +117,10 @@ public:
     // it stands now) joined with the run's output stem, or without one with
     // the scope (blanks as "_"), "_" and the period, made safe as a file
     // name (base::safe_file_part) and created with its parents. The set
-    // holds its folder while it lives; the folders of earlier runs there
-    // that no run holds any longer are removed, and so are fig*.png
-    // pictures and fig*.json chart-data files lying straight in the
-    // common folder. A folder that cannot be made or a file that cannot be
-    // deleted throws std::filesystem::filesystem_error.
+    // holds its folder while it lives; fig*.png pictures and fig*.json
+    // chart-data files lying straight in the common folder are removed. A
+    // folder that cannot be made or a file that cannot be deleted throws
+    // std::filesystem::filesystem_error.
     Figures(std::string_view scope, std::string_view period, std::string_view stem = {});
     // Lets go of the folder: its pictures stay for the report that links them.
     ~Figures();
@@ -130,6 +129,10 @@ public:
     Figures& operator=(const Figures&) = delete;
 
     const std::filesystem::path& folder() const { return folder_; }
+    // Once the run's report, which links to its folder, is written: removes
+    // the folders of other runs that no run holds any longer (the report it
+    // replaced linked to one of them).
+    void clear_others() const { held_.clear_others(); }
     // The figures saved so far, also the number of the last.
     int count() const { return count_; }
 

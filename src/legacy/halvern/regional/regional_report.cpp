@@ -1019,6 +1019,7 @@ report::Written write_regional_report(const RegionRun& run, std::ostream& out) {
         text += run.L[i];
     }
     base::write_file_atomic(path, base::text_file_line_ends(text));
+    run.figs->clear_others();
     out << "report: " << base::path_text(path) << " (" << run.L.size() << " lines)\n";
     return {path, std::move(text), run.figs->hold()};
 }

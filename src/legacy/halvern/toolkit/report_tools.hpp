@@ -429,8 +429,9 @@ std::string part_of_year(std::string_view part);
 // time (the window's build and a command line's): a numbered folder
 // (base::HeldFolder) under reports/figures/<district>_<period>[_fr] of the
 // data home, made with its parents at construction and held while the set
-// or a hold() taken from it lives. Folders of earlier builds that no build
-// holds any longer go when a later build of the same report starts. A part
+// or a hold() taken from it lives. Folders of other builds that no build
+// holds any longer go once a later build has written the report that
+// replaces the one linking to them (clear_others). A part
 // that took a number and then drew nothing gives it back (give_back, or
 // n -= 1), so numbers in the prose, the image lines, the file names and
 // Word's captions agree.
@@ -456,6 +457,9 @@ public:
     // The hold on the build's folder, for the step that renders the report
     // after the set is gone: the pictures stay the build's until it lets go.
     std::shared_ptr<const base::HeldFolder> hold() const { return held_; }
+    // Removes the folders of other builds no build holds: called once this
+    // build's report, which links to its own folder, is written.
+    void clear_others() const { held_->clear_others(); }
 
 private:
     std::shared_ptr<base::HeldFolder> held_;

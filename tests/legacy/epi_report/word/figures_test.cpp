@@ -588,6 +588,8 @@ TEST_F(EpiFigures, AnEarlierRunsFolderGoesOnceNoRunHoldsIt) {
     figures::Figures holding("Dunor", "2026Q1", stem);
     ASSERT_TRUE(holding.coverage_bars({"A"}, {90}, "T"));
     settle(holding.folder());
+    EXPECT_TRUE(fs::exists(ended)) << "a run took the pictures of the report it has not yet replaced";
+    holding.clear_others();
     EXPECT_FALSE(fs::exists(ended)) << "an ended run's folder stayed";
     EXPECT_FALSE(fs::exists(corvane::base::held_folder_lock(ended)));
     {
@@ -595,6 +597,7 @@ TEST_F(EpiFigures, AnEarlierRunsFolderGoesOnceNoRunHoldsIt) {
         recent = run.folder();
     }
     figures::Figures next("Dunor", "2026Q1", stem);
+    next.clear_others();
     EXPECT_TRUE(fs::exists(holding.folder() / "fig01.png")) << "a held folder was removed";
     EXPECT_TRUE(fs::is_directory(recent)) << "a folder of a moment ago was removed";
     // Numbers are not given again while a report may link to them.
