@@ -53,54 +53,28 @@ std::string safe(std::string_view name) { return base::line_safe(name); }
 
 // ---- section 3
 
-// The women at ANC4 of one element, every facility and category.
-double anc4_on_line(const Entries& rows, const std::string& element) {
-    double total = 0;
-    for (const Json* entry : rows)
-        if (entry->at("element").get_ref<const std::string&>() == element)
-            for (const auto& [facility, v] : entry->at("facilities").items()) total += v.get<double>();
-    return total;
-}
-
-bool holds_line(const Entries& rows, const std::string& element) {
-    return std::any_of(rows.begin(), rows.end(), [&](const Json* entry) {
-        return entry->at("element").get_ref<const std::string&>() == element && !entry->at("facilities").empty();
-    });
-}
-
 // The change of ANC4 against the previous period, counted on one line in
 // both: the line this period counts, or, where the previous period does not
 // hold it, the line both hold, named; without one, the sentence says the
 // two periods hold different forms' lines and draws no change.
 std::string anc4_against_previous(const Entries& now, const Entries& before) {
-    const std::optional<std::string> counted = counted_element(now, ANC4_RX());
-    std::optional<std::string> line = counted;
-    std::string named;
-    if (line && !holds_line(before, *line)) {
-        line.reset();
-        // The line both periods hold whose count this period is largest.
-        double best = 0;
-        for (const Json* entry : now) {
-            const std::string& element = entry->at("element").get_ref<const std::string&>();
-            if (!ANC4_RX().contains(element) || !holds_line(before, element)) continue;
-            if (const double v = anc4_on_line(now, element); !line || v > best) {
-                line = element;
-                best = v;
-            }
-        }
-        if (!line) {
-            if (!counted_element(before, ANC4_RX())) return {};
-            return T(" The previous period holds ANC4 on another form's line only, not on this period's (" +
-                         safe(disp(*counted)) + "): no change is drawn.",
-                     " La période précédente ne tient la CPN4 que sur la ligne d'un autre formulaire, non sur celle "
-                     "de cette période (" +
-                         safe(disp(*counted)) + ") : aucune évolution n'est tirée.");
-        }
-        named = T(", on the line both periods hold (" + safe(disp(*line)) + ")",
-                  ", sur la ligne que les deux périodes tiennent (" + safe(disp(*line)) + ")");
+    const SharedLine shared = shared_line(now, {before}, ANC4_RX());
+    if (!shared.line) {
+        if (!shared.counted || !shared.others_hold) return {};
+        return T(" The previous period holds ANC4 on another form's line only, not on this period's (" +
+                     safe(disp(*shared.counted)) + "): no change is drawn.",
+                 " La période précédente ne tient la CPN4 que sur la ligne d'un autre formulaire, non sur celle "
+                 "de cette période (" +
+                     safe(disp(*shared.counted)) + ") : aucune évolution n'est tirée.");
     }
+    const std::string named =
+        shared.other_line() ? T(", on the line both periods hold (" + safe(disp(*shared.line)) + ")",
+                                ", sur la ligne que les deux périodes tiennent (" + safe(disp(*shared.line)) + ")")
+                            : std::string();
+    const std::optional<std::string> line = shared.line;
     if (!line) return {};
-    const double current = anc4_on_line(now, *line), previous = anc4_on_line(before, *line);
+    const double current = sum(facility_totals_rx(now, one_line_rx(*line))),
+                 previous = sum(facility_totals_rx(before, one_line_rx(*line)));
     if (previous == 0) return {};
     const double d = 100.0 * (current - previous) / previous;
     const std::string change = fpct(std::fabs(d));
@@ -131,9 +105,9 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double
     // The years compared count the line this period counts: a year that
     // holds only the other form's line stands out of the comparison.
     const std::optional<std::string> counted = counted_element(indicators(doc), ANC4_RX());
-    const base::Regex one_line(counted ? "^" + base::regex_escape(*counted) + "$" : ANC4_RX().pattern(),
-                               base::Regex::IGNORECASE);
-    const auto hist = yearly_coverage_rows(district_file(orgunit), one_line, EXPECTED_BAND, period);
+    const base::Regex line =
+        counted ? one_line_rx(*counted) : base::Regex(ANC4_RX().pattern(), base::Regex::IGNORECASE);
+    const auto hist = yearly_coverage_rows(district_file(orgunit), line, EXPECTED_BAND, period);
     if (hist.size() >= 3) {
         std::vector<std::string> labels;
         for (const auto& year : hist) labels.push_back(year.label);
@@ -384,19 +358,21 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                                                                      population_gap_reason(gap))});
 
     if (!trend.months().empty()) {
-        const Series total = trend.series_rx_maxel(ANC_TOTAL_RX());
-        const Series first = trend.series_rx_maxel(ANC1_RX());
-        std::vector<double> tv = total.values;
-        if (!first.values.empty())
+        // Each series on one line in every month, as the period counts it.
+        const Series total = one_line_series(trend, doc, ANC_TOTAL_RX());
+        const Series first = one_line_series(trend, doc, ANC1_RX());
+        const Series& shown = total.labels.empty() ? first : total;
+        std::vector<double> tv = shown.values;
+        if (!total.labels.empty() && !first.values.empty())
             for (std::size_t i = 0; i < tv.size() && i < first.values.size(); ++i)
                 tv[i] = std::max(tv[i], first.values[i]);
-        if (!total.labels.empty() && tv.size() >= 2 && any_nonzero(tv))
+        if (!shown.labels.empty() && tv.size() >= 2 && any_nonzero(tv))
             add_figure(figs, out,
                        T("Monthly trend of pregnant women received at ANC, " + plabel,
                          "Tendance mensuelle des femmes enceintes reçues en CPN, " + plabel),
                        [&](const fs::path& png) {
                            return charts::trend_line(
-                               total.labels, tv,
+                               shown.labels, tv,
                                T("Monthly trend of ANC attendance", "Tendance mensuelle de la fréquentation CPN"), png);
                        });
     }

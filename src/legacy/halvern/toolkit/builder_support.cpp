@@ -333,6 +333,15 @@ MonthEntries month_entries(Trend& trend, const Json& doc) {
     return out;
 }
 
+Series one_line_series(Trend& trend, const Json& doc, const base::Regex& rx) {
+    MonthEntries months;
+    for (const std::string& month : trend.months())
+        if (const Json* d = trend.doc(month)) months.emplace_back(indicators(*d));
+    const SharedLine shared = shared_line(indicators(doc), months, rx);
+    if (!shared.line) return {};
+    return trend.series_element(*shared.line);
+}
+
 FacilityMap month_by_month(const Entries& period, const MonthEntries& months,
                            const std::function<FacilityMap(const Entries&)>& of) {
     FacilityMap added;

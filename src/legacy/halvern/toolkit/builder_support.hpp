@@ -65,6 +65,11 @@ FacilityMap largest_reading(const Entries& indicators, const std::vector<const b
 // a month, or a period none of whose months has a document left, the
 // period's own document `doc` alone. The entries stay in the documents.
 MonthEntries month_entries(Trend& trend, const Json& doc);
+// The monthly series of a pattern counted on one line in every month: the
+// line shared_line gives for the period's document against its months'
+// documents, by Trend::series_element; empty where the months hold no line
+// in common, so that no month is drawn on another form's line.
+Series one_line_series(Trend& trend, const Json& doc, const base::Regex& rx);
 
 // Per facility of `of` over the period's entries, the months' figures of
 // `of` added. Where `of` chooses between two forms' lines (the larger

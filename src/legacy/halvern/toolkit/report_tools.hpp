@@ -274,6 +274,24 @@ FacilityMap facility_totals_rx(const Entries& indicators, const base::Regex& rx)
 // The element facility_totals_rx counts; none when no matching entry lists
 // a facility.
 std::optional<std::string> counted_element(const Entries& indicators, const base::Regex& rx);
+// A pattern that finds exactly this element's name.
+base::Regex one_line_rx(const std::string& element);
+// Whether an entry of exactly this element lists a facility.
+bool holds_line(const Entries& rows, const std::string& element);
+
+// The line a figure of this period is set against other periods' figures
+// on, so that every period counts the same line: the line this period
+// counts (counted_element) when every other period holds it; else, of the
+// pattern's lines of this period that every other period holds, the one
+// counted_element picks among them; none when no line is held by all.
+struct SharedLine {
+    std::optional<std::string> counted;  // the line this period counts alone
+    std::optional<std::string> line;     // the line counted in every period
+    bool others_hold = false;            // every other period holds some line of the pattern
+    // The periods are compared on another line than this period's own.
+    bool other_line() const { return line && counted && *line != *counted; }
+};
+SharedLine shared_line(const Entries& now, const std::vector<Entries>& others, const base::Regex& rx);
 // The facility values of every matching entry, whatever element or category.
 FacilityMap totals_rx_all(const Entries& indicators, const base::Regex& rx);
 // As totals_rx_all, over the entries whose element matches `el_rx` and whose
