@@ -167,9 +167,29 @@ SharedLine shared_line(const Entries& now, const std::vector<Entries>& others, c
     return out;
 }
 
+namespace {
+// The entries whose lines facility_totals_rx counts on this thread, set by
+// LinesCountedAs.
+thread_local const Entries* lines_counted_as = nullptr;
+}  // namespace
+
+LinesCountedAs::LinesCountedAs(const Entries& reference) : reference_(reference), outer_(lines_counted_as) {
+    lines_counted_as = &reference_;
+}
+
+LinesCountedAs::~LinesCountedAs() { lines_counted_as = outer_; }
+
 FacilityMap facility_totals_rx(const Entries& indicators, const base::Regex& rx) {
     const auto per_element = matching_per_element(indicators, rx);
     if (per_element.empty()) return {};
+    if (lines_counted_as != nullptr) {
+        const SharedLine shared = shared_line(*lines_counted_as, {indicators}, rx);
+        if (shared.line)
+            for (const auto& [element, map] : per_element)
+                if (element == *shared.line) return map;
+        // The reference counts a line these entries do not share: no figure.
+        if (shared.counted) return {};
+    }
     return per_element[matching_counted(per_element)].second;
 }
 

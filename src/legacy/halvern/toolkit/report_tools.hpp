@@ -292,6 +292,21 @@ struct SharedLine {
     bool other_line() const { return line && counted && *line != *counted; }
 };
 SharedLine shared_line(const Entries& now, const std::vector<Entries>& others, const base::Regex& rx);
+// For its life, on its thread, facility_totals_rx counts the line that
+// shared_line gives for the reference entries against the entries it is
+// given, and gives no figure where the reference counts a line they do not
+// share: a figure of another period is counted on this period's lines.
+class LinesCountedAs {
+public:
+    explicit LinesCountedAs(const Entries& reference);
+    ~LinesCountedAs();
+    LinesCountedAs(const LinesCountedAs&) = delete;
+    LinesCountedAs& operator=(const LinesCountedAs&) = delete;
+
+private:
+    Entries reference_;
+    const Entries* outer_;
+};
 // The facility values of every matching entry, whatever element or category.
 FacilityMap totals_rx_all(const Entries& indicators, const base::Regex& rx);
 // As totals_rx_all, over the entries whose element matches `el_rx` and whose
