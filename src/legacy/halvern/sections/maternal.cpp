@@ -438,6 +438,15 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
             }
         }
     }
+    // The screening lines the export holds no row of are missing: neither
+    // judged nor drawn as none.
+    const std::string absent = absent_lines_note(
+        absent_lines(rows, {{&TD2_RX(), "the second tetanus–diphtheria dose", "la deuxième dose de tétanos–diphtérie"},
+                            {&SYPH_ANC_RX(), "syphilis tests at ANC", "tests de syphilis en CPN"},
+                            {&HB_ANC_RX(), "haemoglobin tests at ANC", "dosages de l'hémoglobine en CPN"},
+                            {&HEPB_ANC_RX(), "hepatitis B screening at ANC", "dépistage de l'hépatite B en CPN"}}),
+        plabel);
+    if (!absent.empty()) out.insert(out.end(), {"", absent});
     return out;
 }
 
@@ -590,6 +599,12 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
                            });
         }
     }
+    // Without a row of live births the deliveries stand in for them: said,
+    // the live births being missing, not zero.
+    const std::string absent = absent_lines_note(
+        absent_lines(rows, {{&LIVEB_FAC_RX(), "live births in the facility", "naissances vivantes dans la formation"}}),
+        plabel);
+    if (!absent.empty()) out.insert(out.end(), {"", absent});
     return out;
 }
 

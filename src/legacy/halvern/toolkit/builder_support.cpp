@@ -333,6 +333,24 @@ MonthEntries month_entries(Trend& trend, const Json& doc) {
     return out;
 }
 
+std::vector<std::string> absent_lines(const Entries& rows, const std::vector<NamedLine>& lines) {
+    std::vector<std::string> out;
+    for (const NamedLine& line : lines)
+        if (facility_totals_rx(rows, *line.rx).empty()) out.emplace_back(i18n::T(line.en, line.fr));
+    return out;
+}
+
+std::string absent_lines_note(const std::vector<std::string>& names, const std::string& plabel) {
+    if (names.empty()) return {};
+    std::string listed;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        listed += (i == 0 ? "" : i + 1 == names.size() ? i18n::T(" and ", " et ") : std::string(", ")) + names[i];
+    return i18n::T("_The DHIS2 export of " + plabel + " holds no row of the lines of " + listed +
+                       ": these figures are missing, not zero._",
+                   "_L'export DHIS2 " + i18n::elide("de", plabel) + " ne porte aucune ligne de " + listed +
+                       " : ces chiffres manquent (ils ne sont pas nuls)._");
+}
+
 Series one_line_series(Trend& trend, const Json& doc, const base::Regex& rx) {
     MonthEntries months;
     for (const std::string& month : trend.months())
