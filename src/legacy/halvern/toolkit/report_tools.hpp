@@ -295,7 +295,8 @@ SharedLine shared_line(const Entries& now, const std::vector<Entries>& others, c
 // For its life, on its thread, facility_totals_rx counts the line that
 // shared_line gives for the reference entries against the entries it is
 // given, and gives no figure where the reference counts a line they do not
-// share: a figure of another period is counted on this period's lines.
+// share: a figure of another period is counted on this period's lines. The
+// reference's entries stay where they are and must outlive the object.
 class LinesCountedAs {
 public:
     explicit LinesCountedAs(const Entries& reference);
