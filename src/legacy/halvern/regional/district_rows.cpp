@@ -101,7 +101,8 @@ std::optional<Json> district_figure_entry(DistrictDocs& docs, const std::set<std
         if (!doc) continue;
         std::optional<report::LinesCountedAs> same_lines;
         if (counted_as)
-            if (const Json* reference = docs.doc(*counted_as, stored)) same_lines.emplace(report::indicators(*reference));
+            if (const Json* reference = docs.doc(*counted_as, stored))
+                same_lines.emplace(report::indicators(*reference));
         const Entries entries(report::indicators(*doc));
         report::MonthEntries months;
         if (figure.by_month)

@@ -107,7 +107,8 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double
     const std::optional<std::string> counted = counted_element(indicators(doc), ANC4_RX());
     const base::Regex line =
         counted ? one_line_rx(*counted) : base::Regex(ANC4_RX().pattern(), base::Regex::IGNORECASE);
-    const auto hist = yearly_coverage_rows(district_file(orgunit), line, EXPECTED_BAND, period);
+    YearsOnAnotherLine other_line{&ANC4_RX(), {}};
+    const auto hist = yearly_coverage_rows(district_file(orgunit), line, EXPECTED_BAND, period, 5, &other_line);
     if (hist.size() >= 3) {
         std::vector<std::string> labels;
         for (const auto& year : hist) labels.push_back(year.label);
@@ -133,6 +134,20 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double
             para += T(" Coverage has improved against " + first + " (" + arrow + ").",
                       " La couverture s'est améliorée par rapport à " + first + " (" + arrow + ").");
         para += target_jump_sentence(hist, "the coverage", "la couverture");
+        if (!other_line.labels.empty()) {
+            std::string years;
+            for (std::size_t i = 0; i < other_line.labels.size(); ++i)
+                years += (i == 0 ? "" : i + 1 == other_line.labels.size() ? T(" and ", " et ") : std::string(", ")) +
+                         other_line.labels[i];
+            const bool one = other_line.labels.size() == 1;
+            para += T(" The years compared count this period's ANC4 line; " + years +
+                          (one ? ", which holds" : ", which hold") + " ANC4 on another form's line only, " + (one ? "stands" : "stand") +
+                          " out of the comparison.",
+                      " Les années comparées comptent la ligne de CPN4 de cette période ; " + years +
+                          (one ? ", qui ne tient" : ", qui ne tiennent") +
+                          " la CPN4 que sur la ligne d'un autre formulaire, " + (one ? "reste" : "restent") +
+                          " hors de la comparaison.");
+        }
         Lines figure;
         const bool drawn =
             add_figure(figs, figure,
@@ -441,10 +456,11 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     // The screening lines the export holds no row of are missing: neither
     // judged nor drawn as none.
     const std::string absent = absent_lines_note(
-        absent_lines(rows, {{&TD2_RX(), "the second tetanus–diphtheria dose", "la deuxième dose de tétanos–diphtérie"},
-                            {&SYPH_ANC_RX(), "syphilis tests at ANC", "tests de syphilis en CPN"},
-                            {&HB_ANC_RX(), "haemoglobin tests at ANC", "dosages de l'hémoglobine en CPN"},
-                            {&HEPB_ANC_RX(), "hepatitis B screening at ANC", "dépistage de l'hépatite B en CPN"}}),
+        absent_lines(rows,
+                     {{&TD2_RX(), "the second tetanus–diphtheria dose", "la deuxième dose de tétanos–diphtérie"},
+                      {&SYPH_ANC_RX(), "syphilis tests at ANC", "tests de syphilis en CPN"},
+                      {&HB_ANC_RX(), "haemoglobin tests at ANC", "dosages de l'hémoglobine en CPN"},
+                      {&HEPB_ANC_RX(), "hepatitis B screening at ANC", "dépistage de l'hépatite B en CPN"}}),
         plabel);
     if (!absent.empty()) out.insert(out.end(), {"", absent});
     return out;

@@ -380,10 +380,19 @@ struct YearFigure {
     double value = 0;
     double target = 0;
 };
-// The years of yearly_coverage with their targets, in the same order.
+// The years a comparison across years leaves out because their document
+// counts none of its line but some of another line of the same quantity
+// (`family`): their labels, oldest first.
+struct YearsOnAnotherLine {
+    const base::Regex* family = nullptr;
+    std::vector<std::string> labels;
+};
+// The years of yearly_coverage with their targets, in the same order; with
+// `other_line`, the years left out for holding only another line of its
+// family.
 std::vector<YearFigure> yearly_coverage_rows(std::string_view district_file, const base::Regex& rx,
                                              std::string_view band, std::optional<std::string_view> period,
-                                             int span = 5);
+                                             int span = 5, YearsOnAnotherLine* other_line = nullptr);
 // (label, coverage %) of the same part of the year in each of the `span`
 // years ending with the period's year, oldest first, usable years only. The
 // year's count is the sum of facility_totals_rx over load_period_doc of

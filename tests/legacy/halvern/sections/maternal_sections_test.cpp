@@ -526,6 +526,38 @@ TEST_F(HalvernAntenatalYears, DirectionOverTheYears) {
     }
 }
 
+TEST_F(HalvernAntenatalYears, AYearOnTheOtherFormsLineOnlyStandsOutAndIsNamed) {
+    // Q1 2023, 2025 and 2026 on the reproductive-health form's ANC4 line,
+    // Q1 2024 on the malaria form's only: the years compared count one line,
+    // and the year left out is named.
+    const std::string MAL = "VURU_1.9.Consultation Prénatale (CPN4)";
+    const std::vector<std::pair<int, std::string>> years = {{2023, ANC4}, {2024, MAL}, {2025, ANC4}};
+    for (const auto& [year, line] : years) {
+        const std::string period = std::to_string(year) + "Q1";
+        put_doc(period, "District_Dunor", document("District Dunor", {row(line, {{ALPHA, 1000}})}, period));
+        denominators(year, bands({{EXPECTED, 10000}}));
+    }
+    denominators(2026, bands({{EXPECTED, 10000}}));
+    put_doc("2026Q1", "District_Dunor", document("District Dunor", {row(ANC4, {{ALPHA, 750}})}, "2026Q1"));
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        const Json doc =
+            document("District Dunor", {row(ANC1, {{ALPHA, 5000}}), row(ANC4, {{ALPHA, 750}})}, "2026Q1");
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "202601");
+        const auto lines =
+            report::prenatal_section(doc, bands({{EXPECTED, 10000}}), 3, f, trend, std::nullopt, "Q1 2026", "DUNOR");
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_TRUE(lines[2].ends_with(
+            lang == "en" ? " Coverage has fallen against Q1 2023 (40.0% → 30.0%). The years compared count this "
+                           "period's ANC4 line; Q1 2024, which holds ANC4 on another form's line only, stands out "
+                           "of the comparison."
+                         : " Les années comparées comptent la ligne de CPN4 de cette période ; T1 2024, qui ne "
+                           "tient la CPN4 que sur la ligne d'un autre formulaire, reste hors de la comparaison."))
+            << lines[2];
+    }
+}
+
 TEST_F(HalvernAntenatalYears, ARiseThenAFallIsNoSteadyDropAndAJumpingTargetIsNamed) {
     // 66.9% of 4,115, 71.5% of 4,236, 79.5% of 4,356, then 53.0% of 7,038
     // expected pregnancies: the fall is the target's jump.
