@@ -312,8 +312,10 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     const double hepb = sum(facility_totals_rx(rows, HEPB_ANC_RX()));
 
     if (ancT == 0 && anc1 == 0)
-        return {T("_No antenatal care data reported in DHIS2 for this period._",
-                  "_Aucune donnée de soins prénatals rapportée dans DHIS2 pour cette période._")};
+        return {no_data_line("No antenatal care data reported in DHIS2 for this period",
+                             "Aucune donnée de soins prénatals rapportée dans DHIS2 pour cette période",
+                             absent_lines(rows, {{&ANC_TOTAL_RX(), "", ""}, {&ANC1_RX(), "", ""}, {&ANC4_RX(), "", ""}})
+                                     .size() == 3)};
 
     Lines out;
     std::vector<std::string> s;
@@ -472,8 +474,9 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     const FacilityMap deliv_fac = facility_deliveries(rows);
     const double deliv = sum(deliv_fac);
     if (deliv == 0)
-        return {T("_No delivery data reported in DHIS2 for this period._",
-                  "_Aucune donnée d'accouchement rapportée dans DHIS2 pour cette période._")};
+        return {no_data_line("No delivery data reported in DHIS2 for this period",
+                             "Aucune donnée d'accouchement rapportée dans DHIS2 pour cette période",
+                             deliv_fac.empty())};
 
     double liveb = sum(facility_totals_rx(rows, LIVEB_FAC_RX()));
     const bool liveb_reported = liveb != 0;

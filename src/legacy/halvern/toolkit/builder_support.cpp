@@ -351,6 +351,13 @@ std::string absent_lines_note(const std::vector<std::string>& names, const std::
                        " : ces chiffres manquent (ils ne sont pas nuls)._");
 }
 
+std::string no_data_line(std::string_view en, std::string_view fr, bool no_row) {
+    if (!no_row) return i18n::T("_" + std::string(en) + "._", "_" + std::string(fr) + "._");
+    return i18n::T("_" + std::string(en) + ": the export holds no row of its lines, which are missing, not zero._",
+                   "_" + std::string(fr) +
+                       " : l'export ne porte aucune ligne de ses données, qui manquent (elles ne sont pas nulles)._");
+}
+
 Series one_line_series(Trend& trend, const Json& doc, const base::Regex& rx) {
     MonthEntries months;
     for (const std::string& month : trend.months())

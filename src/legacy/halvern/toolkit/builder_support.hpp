@@ -79,6 +79,11 @@ std::vector<std::string> absent_lines(const Entries& rows, const std::vector<Nam
 // these figures are missing, not zero._".
 std::string absent_lines_note(const std::vector<std::string>& names, const std::string& plabel);
 
+// A section's no-data line (`en`, `fr` without the closing "._"); where
+// the export holds no row of any of the section's lines it says so, those
+// lines being missing, not zero.
+std::string no_data_line(std::string_view en, std::string_view fr, bool no_row);
+
 // The monthly series of a pattern counted on one line in every month: the
 // line shared_line gives for the period's document against its months'
 // documents, by Trend::series_element; empty where the months hold no line
