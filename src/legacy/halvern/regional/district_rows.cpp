@@ -92,12 +92,17 @@ const Json* DistrictDocs::doc(const std::string& period, const std::string& stor
 }
 
 std::optional<Json> district_figure_entry(DistrictDocs& docs, const std::set<std::string>& dists,
-                                          const DistrictFigure& figure, const std::string& period) {
+                                          const DistrictFigure& figure, const std::string& period,
+                                          const std::optional<std::string>& counted_as) {
     Json districts = Json::object();
     double total = 0;
     for (const std::string& stored : dists) {
         const Json* doc = docs.doc(period, stored);
         if (!doc) continue;
+        std::optional<report::LinesCountedAs> same_lines;
+        if (counted_as)
+            if (const Json* reference = docs.doc(*counted_as, stored))
+                same_lines.emplace(report::indicators(*reference));
         const Entries entries(report::indicators(*doc));
         report::MonthEntries months;
         if (figure.by_month)

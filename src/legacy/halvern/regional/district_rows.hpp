@@ -78,9 +78,12 @@ Json made_entry(std::string_view element, double total, Json districts);
 
 // The entry of one district figure for a period: the districts whose
 // document holds its lines, each with its report's figure; none when no
-// district's does.
+// district's does. With `counted_as`, each district's figure counts the
+// lines its document of that period counts (LinesCountedAs), so that a
+// previous period's figure is set against this period's on the same lines.
 std::optional<Json> district_figure_entry(DistrictDocs& docs, const std::set<std::string>& dists,
-                                          const DistrictFigure& figure, const std::string& period);
+                                          const DistrictFigure& figure, const std::string& period,
+                                          const std::optional<std::string>& counted_as = std::nullopt);
 
 // Section 11 as each district's report counts it (report::period_weekly):
 // one entry per disease for its cases and one for its deaths, each

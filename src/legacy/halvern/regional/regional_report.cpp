@@ -765,7 +765,8 @@ void programme_sections(RegionRun& run) {
                 figures_lead = figures_lead || figure.leads;
                 if (run.prev_period)
                     if (std::optional<Json> before =
-                            district_figure_entry(run.district_docs, run.dists, figure, *run.prev_period))
+                            district_figure_entry(run.district_docs, run.dists, figure, *run.prev_period,
+                                                  run.period))
                         prev_figures["indicators"].push_back(std::move(*before));
             }
         }

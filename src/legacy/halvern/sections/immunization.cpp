@@ -413,7 +413,12 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
     std::vector<YearFigure> gap_years;
     for (std::string_view tracer : TRACERS) {
         const Antigen& a = antigen_row(tracer);
-        auto hist = yearly_coverage_rows(s.dfile, compiled(a.pat), a.band, period, 5, &dpop);
+        // Every year counts the line this period counts: a year that holds
+        // only the other line stands out of the comparison.
+        const base::Regex pattern = compiled(a.pat);
+        const std::optional<std::string> counted = counted_element(target_rows(indicators(doc), a.band), pattern);
+        auto hist = yearly_coverage_rows(s.dfile, counted ? one_line_rx(*counted) : compiled(a.pat), a.band, period,
+                                         5, &dpop);
         if (hist.size() < 3) continue;
         std::vector<std::string> labels;
         for (const auto& year : hist) labels.push_back(year.label);

@@ -53,54 +53,28 @@ std::string safe(std::string_view name) { return base::line_safe(name); }
 
 // ---- section 3
 
-// The women at ANC4 of one element, every facility and category.
-double anc4_on_line(const Entries& rows, const std::string& element) {
-    double total = 0;
-    for (const Json* entry : rows)
-        if (entry->at("element").get_ref<const std::string&>() == element)
-            for (const auto& [facility, v] : entry->at("facilities").items()) total += v.get<double>();
-    return total;
-}
-
-bool holds_line(const Entries& rows, const std::string& element) {
-    return std::any_of(rows.begin(), rows.end(), [&](const Json* entry) {
-        return entry->at("element").get_ref<const std::string&>() == element && !entry->at("facilities").empty();
-    });
-}
-
 // The change of ANC4 against the previous period, counted on one line in
 // both: the line this period counts, or, where the previous period does not
 // hold it, the line both hold, named; without one, the sentence says the
 // two periods hold different forms' lines and draws no change.
 std::string anc4_against_previous(const Entries& now, const Entries& before) {
-    const std::optional<std::string> counted = counted_element(now, ANC4_RX());
-    std::optional<std::string> line = counted;
-    std::string named;
-    if (line && !holds_line(before, *line)) {
-        line.reset();
-        // The line both periods hold whose count this period is largest.
-        double best = 0;
-        for (const Json* entry : now) {
-            const std::string& element = entry->at("element").get_ref<const std::string&>();
-            if (!ANC4_RX().contains(element) || !holds_line(before, element)) continue;
-            if (const double v = anc4_on_line(now, element); !line || v > best) {
-                line = element;
-                best = v;
-            }
-        }
-        if (!line) {
-            if (!counted_element(before, ANC4_RX())) return {};
-            return T(" The previous period holds ANC4 on another form's line only, not on this period's (" +
-                         safe(disp(*counted)) + "): no change is drawn.",
-                     " La période précédente ne tient la CPN4 que sur la ligne d'un autre formulaire, non sur celle "
-                     "de cette période (" +
-                         safe(disp(*counted)) + ") : aucune évolution n'est tirée.");
-        }
-        named = T(", on the line both periods hold (" + safe(disp(*line)) + ")",
-                  ", sur la ligne que les deux périodes tiennent (" + safe(disp(*line)) + ")");
+    const SharedLine shared = shared_line(now, {before}, ANC4_RX());
+    if (!shared.line) {
+        if (!shared.counted || !shared.others_hold) return {};
+        return T(" The previous period holds ANC4 on another form's line only, not on this period's (" +
+                     safe(disp(*shared.counted)) + "): no change is drawn.",
+                 " La période précédente ne tient la CPN4 que sur la ligne d'un autre formulaire, non sur celle "
+                 "de cette période (" +
+                     safe(disp(*shared.counted)) + ") : aucune évolution n'est tirée.");
     }
+    const std::string named =
+        shared.other_line() ? T(", on the line both periods hold (" + safe(disp(*shared.line)) + ")",
+                                ", sur la ligne que les deux périodes tiennent (" + safe(disp(*shared.line)) + ")")
+                            : std::string();
+    const std::optional<std::string> line = shared.line;
     if (!line) return {};
-    const double current = anc4_on_line(now, *line), previous = anc4_on_line(before, *line);
+    const double current = sum(facility_totals_rx(now, one_line_rx(*line))),
+                 previous = sum(facility_totals_rx(before, one_line_rx(*line)));
     if (previous == 0) return {};
     const double d = 100.0 * (current - previous) / previous;
     const std::string change = fpct(std::fabs(d));
@@ -131,9 +105,10 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double
     // The years compared count the line this period counts: a year that
     // holds only the other form's line stands out of the comparison.
     const std::optional<std::string> counted = counted_element(indicators(doc), ANC4_RX());
-    const base::Regex one_line(counted ? "^" + base::regex_escape(*counted) + "$" : ANC4_RX().pattern(),
-                               base::Regex::IGNORECASE);
-    const auto hist = yearly_coverage_rows(district_file(orgunit), one_line, EXPECTED_BAND, period, 5, &dpop);
+    const base::Regex line =
+        counted ? one_line_rx(*counted) : base::Regex(ANC4_RX().pattern(), base::Regex::IGNORECASE);
+    YearsOnAnotherLine other_line{&ANC4_RX(), {}};
+    const auto hist = yearly_coverage_rows(district_file(orgunit), line, EXPECTED_BAND, period, 5, &dpop, &other_line);
     // A year counted against a population that lacks areas whose
     // facilities it counts is marked and named, and no course is read.
     const bool years_gap = any_population_gap(hist);
@@ -174,6 +149,20 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double
         std::string marked;
         for (const auto& year : hist)
             if (!year.gap.empty()) marked += (marked.empty() ? "" : ", ") + year.label;
+        if (!other_line.labels.empty()) {
+            std::string years;
+            for (std::size_t i = 0; i < other_line.labels.size(); ++i)
+                years += (i == 0 ? "" : i + 1 == other_line.labels.size() ? T(" and ", " et ") : std::string(", ")) +
+                         other_line.labels[i];
+            const bool one = other_line.labels.size() == 1;
+            para += T(" The years compared count this period's ANC4 line; " + years +
+                          (one ? ", which holds" : ", which hold") + " ANC4 on another form's line only, " + (one ? "stands" : "stand") +
+                          " out of the comparison.",
+                      " Les années comparées comptent la ligne de CPN4 de cette période ; " + years +
+                          (one ? ", qui ne tient" : ", qui ne tiennent") +
+                          " la CPN4 que sur la ligne d'un autre formulaire, " + (one ? "reste" : "restent") +
+                          " hors de la comparaison.");
+        }
         Lines figure;
         const bool drawn =
             add_figure(figs, figure,
@@ -344,8 +333,10 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     const double hepb = sum(facility_totals_rx(rows, HEPB_ANC_RX()));
 
     if (ancT == 0 && anc1 == 0)
-        return {T("_No antenatal care data reported in DHIS2 for this period._",
-                  "_Aucune donnée de soins prénatals rapportée dans DHIS2 pour cette période._")};
+        return {no_data_line("No antenatal care data reported in DHIS2 for this period",
+                             "Aucune donnée de soins prénatals rapportée dans DHIS2 pour cette période",
+                             absent_lines(rows, {{&ANC_TOTAL_RX(), "", ""}, {&ANC1_RX(), "", ""}, {&ANC4_RX(), "", ""}})
+                                     .size() == 3)};
 
     Lines out;
     std::vector<std::string> s;
@@ -405,19 +396,21 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                                                                      population_gap_reason(gap))});
 
     if (!trend.months().empty()) {
-        const Series total = trend.series_rx_maxel(ANC_TOTAL_RX());
-        const Series first = trend.series_rx_maxel(ANC1_RX());
-        std::vector<double> tv = total.values;
-        if (!first.values.empty())
+        // Each series on one line in every month, as the period counts it.
+        const Series total = one_line_series(trend, doc, ANC_TOTAL_RX());
+        const Series first = one_line_series(trend, doc, ANC1_RX());
+        const Series& shown = total.labels.empty() ? first : total;
+        std::vector<double> tv = shown.values;
+        if (!total.labels.empty() && !first.values.empty())
             for (std::size_t i = 0; i < tv.size() && i < first.values.size(); ++i)
                 tv[i] = std::max(tv[i], first.values[i]);
-        if (!total.labels.empty() && tv.size() >= 2 && any_nonzero(tv))
+        if (!shown.labels.empty() && tv.size() >= 2 && any_nonzero(tv))
             add_figure(figs, out,
                        T("Monthly trend of pregnant women received at ANC, " + plabel,
                          "Tendance mensuelle des femmes enceintes reçues en CPN, " + plabel),
                        [&](const fs::path& png) {
                            return charts::trend_line(
-                               total.labels, tv,
+                               shown.labels, tv,
                                T("Monthly trend of ANC attendance", "Tendance mensuelle de la fréquentation CPN"), png);
                        });
     }
@@ -483,6 +476,16 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
             }
         }
     }
+    // The screening lines the export holds no row of are missing: neither
+    // judged nor drawn as none.
+    const std::string absent = absent_lines_note(
+        absent_lines(rows,
+                     {{&TD2_RX(), "the second tetanus–diphtheria dose", "la deuxième dose de tétanos–diphtérie"},
+                      {&SYPH_ANC_RX(), "syphilis tests at ANC", "tests de syphilis en CPN"},
+                      {&HB_ANC_RX(), "haemoglobin tests at ANC", "dosages de l'hémoglobine en CPN"},
+                      {&HEPB_ANC_RX(), "hepatitis B screening at ANC", "dépistage de l'hépatite B en CPN"}}),
+        plabel);
+    if (!absent.empty()) out.insert(out.end(), {"", absent});
     return out;
 }
 
@@ -492,8 +495,9 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     const FacilityMap deliv_fac = facility_deliveries(rows);
     const double deliv = sum(deliv_fac);
     if (deliv == 0)
-        return {T("_No delivery data reported in DHIS2 for this period._",
-                  "_Aucune donnée d'accouchement rapportée dans DHIS2 pour cette période._")};
+        return {no_data_line("No delivery data reported in DHIS2 for this period",
+                             "Aucune donnée d'accouchement rapportée dans DHIS2 pour cette période",
+                             deliv_fac.empty())};
 
     double liveb = sum(facility_totals_rx(rows, LIVEB_FAC_RX()));
     const bool liveb_reported = liveb != 0;
@@ -635,6 +639,12 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
                            });
         }
     }
+    // Without a row of live births the deliveries stand in for them: said,
+    // the live births being missing, not zero.
+    const std::string absent = absent_lines_note(
+        absent_lines(rows, {{&LIVEB_FAC_RX(), "live births in the facility", "naissances vivantes dans la formation"}}),
+        plabel);
+    if (!absent.empty()) out.insert(out.end(), {"", absent});
     return out;
 }
 

@@ -61,8 +61,14 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
     // Breastfeeding alone is not post-natal care of the mother.
     if (!recorded(deliv) ||
         (!recorded(pnc) && !recorded(stay48) && !recorded(w6) && !recorded(vita) && !recorded(iron)))
-        return {T("_No post-natal care data reported in DHIS2 for this period._",
-                  "_Aucune donnée de soins postnatals rapportée dans DHIS2 pour cette période._")};
+        return {no_data_line(
+            "No post-natal care data reported in DHIS2 for this period",
+            "Aucune donnée de soins postnatals rapportée dans DHIS2 pour cette période",
+            absent_lines(indicators(doc), {{&PNC_MOTHER_RX(), "", ""}, {&MOTHER_STAY48_RX(), "", ""},
+                                           {&PNC_MOTHER_W6_RX(), "", ""}, {&VITA_PP_RX(), "", ""},
+                                           {&IRON_PP_RX(), "", ""}, {&EBF_COUNSEL48_RX(), "", ""},
+                                           {&EBF_INIT48_RX(), "", ""}})
+                    .size() == 7)};
 
     // A share of the deliveries that counts a facility recording more
     // stays or counselled mothers than deliveries is to validate.
@@ -172,8 +178,12 @@ Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::strin
 
     // Kangaroo care alone does not make newborn post-natal data.
     if (*liveb.value == 0 || (*nb48.value == 0 && *nb610.value == 0))
-        return {T("_No newborn post-natal care data reported in DHIS2 for this period._",
-                  "_Aucune donnée de soins postnatals du nouveau-né rapportée dans DHIS2 pour cette période._")};
+        return {no_data_line("No newborn post-natal care data reported in DHIS2 for this period",
+                             "Aucune donnée de soins postnatals du nouveau-né rapportée dans DHIS2 pour cette période",
+                             absent_lines(indicators(doc), {{&LIVEB_FAC_RX(), "", ""}, {&NB_PNC48_RX(), "", ""},
+                                                            {&NB_PNC610_RX(), "", ""}, {&KMC_RX(), "", ""},
+                                                            {&LBW_RX(), "", ""}})
+                                     .size() == 5)};
 
     const Checked p48 = checked_share(nb48, liveb);
     const bool below = may_judge(p48) && *p48.value < 80;

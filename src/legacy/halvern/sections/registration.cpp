@@ -66,8 +66,12 @@ Lines family_planning_section(const Json& doc, const Json& dpop, int months, Fig
     const FacilityMap methods = method_mix(rows);
 
     if (visits.value_or(0) == 0 && new_acc.value_or(0) == 0 && methods.empty())
-        return {T("_No family planning data reported in DHIS2 for this period._",
-                  "_Aucune donnée de planification familiale rapportée dans DHIS2 pour cette période._")};
+        return {no_data_line("No family planning data reported in DHIS2 for this period",
+                             "Aucune donnée de planification familiale rapportée dans DHIS2 pour cette période",
+                             absent_lines(rows, {{&FP_VISITS_RX(), "", ""}, {&FP_NEW_RX(), "", ""},
+                                                 {&FP_COUNSEL_RX(), "", ""}, {&FP_PP_RX(), "", ""},
+                                                 {&FP_METHOD_RX(), "", ""}})
+                                     .size() == 5)};
 
     const double fap = period_target(dpop, FAP_BAND, months);
     const std::string v = fmt_or_dash(visits), n = fmt_or_dash(new_acc), c = fmt_or_dash(counsel);

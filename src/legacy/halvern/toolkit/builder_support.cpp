@@ -333,6 +333,40 @@ MonthEntries month_entries(Trend& trend, const Json& doc) {
     return out;
 }
 
+std::vector<std::string> absent_lines(const Entries& rows, const std::vector<NamedLine>& lines) {
+    std::vector<std::string> out;
+    for (const NamedLine& line : lines)
+        if (facility_totals_rx(rows, *line.rx).empty()) out.emplace_back(i18n::T(line.en, line.fr));
+    return out;
+}
+
+std::string absent_lines_note(const std::vector<std::string>& names, const std::string& plabel) {
+    if (names.empty()) return {};
+    std::string listed;
+    for (std::size_t i = 0; i < names.size(); ++i)
+        listed += (i == 0 ? "" : i + 1 == names.size() ? i18n::T(" and ", " et ") : std::string(", ")) + names[i];
+    return i18n::T("_The DHIS2 export of " + plabel + " holds no row of the lines of " + listed +
+                       ": these figures are missing, not zero._",
+                   "_L'export DHIS2 " + i18n::elide("de", plabel) + " ne porte aucune ligne de " + listed +
+                       " : ces chiffres manquent (ils ne sont pas nuls)._");
+}
+
+std::string no_data_line(std::string_view en, std::string_view fr, bool no_row) {
+    if (!no_row) return i18n::T("_" + std::string(en) + "._", "_" + std::string(fr) + "._");
+    return i18n::T("_" + std::string(en) + ": the export holds no row of its lines, which are missing, not zero._",
+                   "_" + std::string(fr) +
+                       " : l'export ne porte aucune ligne de ses données, qui manquent (elles ne sont pas nulles)._");
+}
+
+Series one_line_series(Trend& trend, const Json& doc, const base::Regex& rx) {
+    MonthEntries months;
+    for (const std::string& month : trend.months())
+        if (const Json* d = trend.doc(month)) months.emplace_back(indicators(*d));
+    const SharedLine shared = shared_line(indicators(doc), months, rx);
+    if (!shared.line) return {};
+    return trend.series_element(*shared.line);
+}
+
 FacilityMap month_by_month(const Entries& period, const MonthEntries& months,
                            const std::function<FacilityMap(const Entries&)>& of) {
     FacilityMap added;

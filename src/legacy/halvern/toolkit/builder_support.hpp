@@ -65,6 +65,30 @@ FacilityMap largest_reading(const Entries& indicators, const std::vector<const b
 // a month, or a period none of whose months has a document left, the
 // period's own document `doc` alone. The entries stay in the documents.
 MonthEntries month_entries(Trend& trend, const Json& doc);
+// A line a section reads, and its name in each language.
+struct NamedLine {
+    const base::Regex* rx;
+    std::string_view en, fr;
+};
+// The names (report language) of the lines no entry of which lists a
+// facility: the period's export holds no row of them, so their figures are
+// missing, not zero.
+std::vector<std::string> absent_lines(const Entries& rows, const std::vector<NamedLine>& lines);
+// The note that the period's export holds no row of these lines (empty for
+// none): "_The DHIS2 export of May 2026 holds no row of the lines of …:
+// these figures are missing, not zero._".
+std::string absent_lines_note(const std::vector<std::string>& names, const std::string& plabel);
+
+// A section's no-data line (`en`, `fr` without the closing "._"); where
+// the export holds no row of any of the section's lines it says so, those
+// lines being missing, not zero.
+std::string no_data_line(std::string_view en, std::string_view fr, bool no_row);
+
+// The monthly series of a pattern counted on one line in every month: the
+// line shared_line gives for the period's document against its months'
+// documents, by Trend::series_element; empty where the months hold no line
+// in common, so that no month is drawn on another form's line.
+Series one_line_series(Trend& trend, const Json& doc, const base::Regex& rx);
 
 // Per facility of `of` over the period's entries, the months' figures of
 // `of` added. Where `of` chooses between two forms' lines (the larger

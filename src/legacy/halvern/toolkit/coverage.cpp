@@ -162,7 +162,7 @@ std::vector<std::pair<std::string, double>> yearly_coverage(std::string_view dis
 
 std::vector<YearFigure> yearly_coverage_rows(std::string_view district_file, const base::Regex& rx,
                                              std::string_view band, std::optional<std::string_view> period,
-                                             int span, const Json* bands) {
+                                             int span, const Json* bands, YearsOnAnotherLine* other_line) {
     std::vector<YearFigure> out;
     const std::string_view code = period.value_or("");
     if (code.size() < 4) return out;
@@ -184,9 +184,14 @@ std::vector<YearFigure> yearly_coverage_rows(std::string_view district_file, con
         if (!denominators.is_object() || !denominators.contains(orgunit)) continue;
         const auto den = band_value(denominators[orgunit], band);
         if (!den) continue;
-        const double count = sum(facility_totals_rx(target_rows(indicators(*doc), band), rx));
-        if (count == 0) continue;
+        const Rows rows = target_rows(indicators(*doc), band);
+        const double count = sum(facility_totals_rx(rows, rx));
         const std::string label = suffix.empty() ? std::to_string(y) : part_of_year(suffix) + " " + std::to_string(y);
+        if (count == 0) {
+            if (other_line && other_line->family && sum(totals_rx_all(rows, *other_line->family)) != 0)
+                other_line->labels.push_back(label);
+            continue;
+        }
         out.push_back({label, 100.0 * count / (*den * fraction), *den,
                        bands ? year_population_gap(*bands, denominators[orgunit], *doc) : std::vector<std::string>{}});
     }

@@ -130,9 +130,66 @@ std::optional<std::string> counted_element(const Entries& indicators, const base
     return per_element[matching_counted(per_element)].first;
 }
 
+base::Regex one_line_rx(const std::string& element) {
+    return base::Regex("^" + base::regex_escape(element) + "$", base::Regex::NONE);
+}
+
+bool holds_line(const Entries& rows, const std::string& element) {
+    return std::any_of(rows.begin(), rows.end(), [&](const Json* entry) {
+        if (entry->at("element").get_ref<const std::string&>() != element) return false;
+        const auto facilities = entry->find("facilities");
+        return facilities != entry->end() && facilities->is_object() && !facilities->empty();
+    });
+}
+
+SharedLine shared_line(const Entries& now, const std::vector<Entries>& others, const base::Regex& rx) {
+    SharedLine out;
+    out.counted = counted_element(now, rx);
+    if (!out.counted) return out;
+    out.others_hold = std::all_of(others.begin(), others.end(),
+                                  [&](const Entries& other) { return counted_element(other, rx).has_value(); });
+    const auto everywhere = [&](const std::string& element) {
+        return std::all_of(others.begin(), others.end(),
+                           [&](const Entries& other) { return holds_line(other, element); });
+    };
+    if (everywhere(*out.counted)) {
+        out.line = out.counted;
+        return out;
+    }
+    // Of this period's lines that every other period holds, the one the
+    // period counts (largest on the values that can be).
+    Rows held;
+    for (const Json* entry : now)
+        if (const std::string& element = entry->at("element").get_ref<const std::string&>();
+            rx.contains(element) && everywhere(element))
+            held.push_back(entry);
+    out.line = counted_element(held, rx);
+    return out;
+}
+
+namespace {
+// The entries whose lines facility_totals_rx counts on this thread, set by
+// LinesCountedAs.
+thread_local const Entries* lines_counted_as = nullptr;
+}  // namespace
+
+LinesCountedAs::LinesCountedAs(const Entries& reference) : reference_(reference), outer_(lines_counted_as) {
+    lines_counted_as = &reference_;
+}
+
+LinesCountedAs::~LinesCountedAs() { lines_counted_as = outer_; }
+
 FacilityMap facility_totals_rx(const Entries& indicators, const base::Regex& rx) {
     const auto per_element = matching_per_element(indicators, rx);
     if (per_element.empty()) return {};
+    if (lines_counted_as != nullptr) {
+        const SharedLine shared = shared_line(*lines_counted_as, {indicators}, rx);
+        if (shared.line)
+            for (const auto& [element, map] : per_element)
+                if (element == *shared.line) return map;
+        // The reference counts a line these entries do not share: no figure.
+        if (shared.counted) return {};
+    }
     return per_element[matching_counted(per_element)].second;
 }
 

@@ -276,6 +276,40 @@ FacilityMap facility_totals_rx(const Entries& indicators, const base::Regex& rx)
 // The element facility_totals_rx counts; none when no matching entry lists
 // a facility.
 std::optional<std::string> counted_element(const Entries& indicators, const base::Regex& rx);
+// A pattern that finds exactly this element's name.
+base::Regex one_line_rx(const std::string& element);
+// Whether an entry of exactly this element lists a facility.
+bool holds_line(const Entries& rows, const std::string& element);
+
+// The line a figure of this period is set against other periods' figures
+// on, so that every period counts the same line: the line this period
+// counts (counted_element) when every other period holds it; else, of the
+// pattern's lines of this period that every other period holds, the one
+// counted_element picks among them; none when no line is held by all.
+struct SharedLine {
+    std::optional<std::string> counted;  // the line this period counts alone
+    std::optional<std::string> line;     // the line counted in every period
+    bool others_hold = false;            // every other period holds some line of the pattern
+    // The periods are compared on another line than this period's own.
+    bool other_line() const { return line && counted && *line != *counted; }
+};
+SharedLine shared_line(const Entries& now, const std::vector<Entries>& others, const base::Regex& rx);
+// For its life, on its thread, facility_totals_rx counts the line that
+// shared_line gives for the reference entries against the entries it is
+// given, and gives no figure where the reference counts a line they do not
+// share: a figure of another period is counted on this period's lines. The
+// reference's entries stay where they are and must outlive the object.
+class LinesCountedAs {
+public:
+    explicit LinesCountedAs(const Entries& reference);
+    ~LinesCountedAs();
+    LinesCountedAs(const LinesCountedAs&) = delete;
+    LinesCountedAs& operator=(const LinesCountedAs&) = delete;
+
+private:
+    Entries reference_;
+    const Entries* outer_;
+};
 // The facility values of every matching entry, whatever element or category.
 FacilityMap totals_rx_all(const Entries& indicators, const base::Regex& rx);
 // As totals_rx_all, over the entries whose element matches `el_rx` and whose
@@ -351,12 +385,22 @@ struct YearFigure {
     // population the year's file lacks (when the caller asked for them).
     std::vector<std::string> gap;
 };
+// The years a comparison across years leaves out because their document
+// counts none of its line but some of another line of the same quantity
+// (`family`): their labels, oldest first.
+struct YearsOnAnotherLine {
+    const base::Regex* family = nullptr;
+    std::vector<std::string> labels;
+};
 // The years of yearly_coverage with their targets, in the same order. With
 // the report's band map `bands`, each year also names the areas its
-// population lacks whose facilities it counts (year_population_gap).
+// population lacks whose facilities it counts (year_population_gap); with
+// `other_line`, the years left out for holding only another line of its
+// family.
 std::vector<YearFigure> yearly_coverage_rows(std::string_view district_file, const base::Regex& rx,
                                              std::string_view band, std::optional<std::string_view> period,
-                                             int span = 5, const Json* bands = nullptr);
+                                             int span = 5, const Json* bands = nullptr,
+                                             YearsOnAnotherLine* other_line = nullptr);
 // (label, coverage %) of the same part of the year in each of the `span`
 // years ending with the period's year, oldest first, usable years only. The
 // year's count is the sum of facility_totals_rx over load_period_doc of

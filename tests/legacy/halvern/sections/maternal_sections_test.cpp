@@ -10,6 +10,8 @@
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/maternal_fixture.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/patterns.hpp"
 
 namespace fs = std::filesystem;
 namespace i18n = corvane::legacy::halvern::i18n;
@@ -278,6 +280,91 @@ TEST_F(HalvernAntenatal, TheChangeAgainstThePreviousPeriodCountsOneLineInBoth) {
     }
 }
 
+TEST_F(HalvernAntenatal, AMonthTrendCountsOneLineInEveryMonth) {
+    // The ANC total on the reproductive-health form's line and on the
+    // malaria form's: each month of the series counts the same line, the
+    // one the quarter counts where every month holds it, else the one every
+    // month holds; no series where the months share none.
+    const std::string RH = ANC_TOT;
+    const std::string MAL = "VURU_1.10.Nombre total de femmes enceintes reçues en CPN au cours du mois";
+    struct Case {
+        const char* what;
+        std::vector<std::vector<Json>> months;  // 202601 to 202603
+        std::vector<double> values;
+    };
+    const std::vector<Case> cases = {
+        {"the quarter counts the malaria line, which February lacks: the line all hold",
+         {{row(RH, {{ALPHA, 300}}), row(MAL, {{ALPHA, 500}})},
+          {row(RH, {{ALPHA, 320}})},
+          {row(RH, {{ALPHA, 310}}), row(MAL, {{ALPHA, 600}})}},
+         {300, 320, 310}},
+        {"every month holds both: the line the quarter counts, whichever a month holds more of",
+         {{row(RH, {{ALPHA, 300}}), row(MAL, {{ALPHA, 500}})},
+          {row(RH, {{ALPHA, 420}}), row(MAL, {{ALPHA, 100}})},
+          {row(RH, {{ALPHA, 310}}), row(MAL, {{ALPHA, 600}})}},
+         {500, 100, 600}},
+        {"no line in every month: no series", {{row(RH, {{ALPHA, 300}})}, {row(MAL, {{ALPHA, 500}})}, {}}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Json> quarter;
+        for (std::size_t m = 0; m < c.months.size(); ++m) {
+            const std::string month = "20260" + std::to_string(m + 1);
+            put_doc(month, "District_Dunor", document("District Dunor", c.months[m], month));
+            quarter.insert(quarter.end(), c.months[m].begin(), c.months[m].end());
+        }
+        report::Trend trend("District_Dunor", "2026Q1");
+        const report::Series series =
+            report::one_line_series(trend, document("District Dunor", quarter, "2026Q1"),
+                                    corvane::legacy::halvern::ANC_TOTAL_RX());
+        EXPECT_EQ(series.values, c.values);
+    }
+}
+
+TEST_F(HalvernAntenatal, LinesTheMonthsExportHoldsNoRowOfAreSaidToBeMissing) {
+    // A month whose export holds the malaria form's ANC lines and the
+    // second tetanus–diphtheria dose but none of the screening lines, and
+    // deliveries without a line of live births.
+    const std::string MAL_TOT = "VURU_1.10.Nombre total de femmes enceintes reçues en CPN au cours du mois";
+    const std::string MAL_ANC4 = "VURU_1.9.Consultation Prénatale (CPN4)";
+    const std::vector<Json> rows = {row(MAL_TOT, {{ALPHA, 900}}), row(ANC1, {{ALPHA, 600}}),
+                                    row(MAL_ANC4, {{ALPHA, 300}}), row(TD2, {{ALPHA, 200}}),
+                                    row(DELIV, {{ALPHA, 80}, {BETA, 20}})};
+    const struct {
+        const char* lang;
+        std::string antenatal, deliveries;
+    } cases[] = {
+        {"en",
+         "_The DHIS2 export of May 2026 holds no row of the lines of syphilis tests at ANC, haemoglobin tests at ANC "
+         "and hepatitis B screening at ANC: these figures are missing, not zero._",
+         "_The DHIS2 export of May 2026 holds no row of the lines of live births in the facility: these figures are "
+         "missing, not zero._"},
+        {"fr",
+         "_L'export DHIS2 de mai 2026 ne porte aucune ligne de tests de syphilis en CPN, dosages de l'hémoglobine en "
+         "CPN et dépistage de l'hépatite B en CPN : ces chiffres manquent (ils ne sont pas nuls)._",
+         "_L'export DHIS2 de mai 2026 ne porte aucune ligne de naissances vivantes dans la formation : ces chiffres "
+         "manquent (ils ne sont pas nuls)._"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const std::string plabel = std::string(c.lang) == "en" ? "May 2026" : "mai 2026";
+        const Json doc = document("District Dunor", rows, "202605");
+        report::Figures f("District_Dunor", "202605");
+        report::Trend trend("District_Dunor", "202605");
+        const auto antenatal =
+            report::prenatal_section(doc, bands({{EXPECTED, 12000}}), 1, f, trend, std::nullopt, plabel, "DUNOR");
+        ASSERT_FALSE(antenatal.empty());
+        EXPECT_EQ(antenatal.back(), c.antenatal);
+        // No screening figure is drawn from the lines not there.
+        EXPECT_EQ(holding(antenatal, "syphilis"), 1u);
+        const auto deliveries =
+            report::deliveries_section(doc, bands({{EXPECTED, 12000}}), 1, f, trend, std::nullopt, plabel, "DUNOR");
+        ASSERT_FALSE(deliveries.empty());
+        EXPECT_EQ(deliveries.back(), c.deliveries);
+    }
+}
+
 TEST_F(HalvernAntenatal, QualitySentencesAtTheirBounds) {
     // 1,000 women at ANC1: each count is its rate times ten.
     struct Case {
@@ -368,7 +455,10 @@ TEST_F(HalvernAntenatal, LowestSyphilisCoverage) {
 TEST_F(HalvernAntenatal, AnAnc1Anc4ChartThatDrawsNothingGivesItsNumberBack) {
     const auto lines = run({row(ANC_TOT, {{ALPHA, 300}}), row(ANC1, {{ALPHA, 0}, {BETA, 0}}), row(ANC4, {{ALPHA, 0}})},
                            Json::object());
-    ASSERT_EQ(lines.size(), 1u);
+    // The attendance paragraph, then the note of the screening lines the
+    // export holds no row of.
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[2].starts_with("_The DHIS2 export of ")) << lines[2];
     EXPECT_EQ(figures, 0);
     EXPECT_FALSE(fs::exists(figure_dir("202601") / "fig01.png"));
 }
@@ -426,15 +516,49 @@ TEST_F(HalvernAntenatalYears, DirectionOverTheYears) {
         // The attendance paragraph, the ANC1/ANC4 figure, then this one.
         ASSERT_GE(lines.size(), 3u);
         EXPECT_TRUE(lines[2].ends_with(c.ending)) << lines[2];
+        // Last, the note of the screening lines the export holds no row of.
+        EXPECT_TRUE(lines.back().starts_with("_The DHIS2 export of ")) << lines.back();
         if (c.chart) {
-            ASSERT_EQ(lines.size(), 4u);
+            ASSERT_EQ(lines.size(), 6u);
             EXPECT_EQ(figures_as_any_build(lines[3]),
                       "![Figure 2: Coverage of ANC4 — same period compared across years, Q1 2024 to Q1 2026]"
                       "(figures/District_Dunor_2026Q1/<n>/fig02.png)");
         } else {
-            EXPECT_EQ(lines.size(), 3u);
+            EXPECT_EQ(lines.size(), 5u);
         }
         EXPECT_EQ(figures, c.chart ? 2 : 1);
+    }
+}
+
+TEST_F(HalvernAntenatalYears, AYearOnTheOtherFormsLineOnlyStandsOutAndIsNamed) {
+    // Q1 2023, 2025 and 2026 on the reproductive-health form's ANC4 line,
+    // Q1 2024 on the malaria form's only: the years compared count one line,
+    // and the year left out is named.
+    const std::string MAL = "VURU_1.9.Consultation Prénatale (CPN4)";
+    const std::vector<std::pair<int, std::string>> years = {{2023, ANC4}, {2024, MAL}, {2025, ANC4}};
+    for (const auto& [year, line] : years) {
+        const std::string period = std::to_string(year) + "Q1";
+        put_doc(period, "District_Dunor", document("District Dunor", {row(line, {{ALPHA, 1000}})}, period));
+        denominators(year, bands({{EXPECTED, 10000}}));
+    }
+    denominators(2026, bands({{EXPECTED, 10000}}));
+    put_doc("2026Q1", "District_Dunor", document("District Dunor", {row(ANC4, {{ALPHA, 750}})}, "2026Q1"));
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        const Json doc =
+            document("District Dunor", {row(ANC1, {{ALPHA, 5000}}), row(ANC4, {{ALPHA, 750}})}, "2026Q1");
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "202601");
+        const auto lines =
+            report::prenatal_section(doc, bands({{EXPECTED, 10000}}), 3, f, trend, std::nullopt, "Q1 2026", "DUNOR");
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_TRUE(lines[2].ends_with(
+            lang == "en" ? " Coverage has fallen against Q1 2023 (40.0% → 30.0%). The years compared count this "
+                           "period's ANC4 line; Q1 2024, which holds ANC4 on another form's line only, stands out "
+                           "of the comparison."
+                         : " Les années comparées comptent la ligne de CPN4 de cette période ; T1 2024, qui ne "
+                           "tient la CPN4 que sur la ligne d'un autre formulaire, reste hors de la comparaison."))
+            << lines[2];
     }
 }
 

@@ -53,19 +53,28 @@ const Json LIVEB_100 = row(LIVEB, {{ALPHA, 100}});
 // ---- section 5
 
 TEST_F(HalvernRhSections, MotherNoDataLine) {
-    const std::vector<std::vector<Json>> cases = {
-        {},
-        {DELIV_100, row(EBF_C, {{ALPHA, 90}}), row(EBF_I, {{ALPHA, 80}})},  // breastfeeding alone
-        {row(DELIV, {{ALPHA, 0}}), row(PNC, {{ALPHA, 50}})},                // no deliveries
+    // Rows and whether the export holds no row of the section's lines,
+    // which the line then says are missing.
+    const std::vector<std::pair<std::vector<Json>, bool>> cases = {
+        {{}, true},
+        {{DELIV_100}, true},  // deliveries are the share's whole, no post-natal line
+        {{DELIV_100, row(EBF_C, {{ALPHA, 90}}), row(EBF_I, {{ALPHA, 80}})}, false},  // breastfeeding alone
+        {{row(DELIV, {{ALPHA, 0}}), row(PNC, {{ALPHA, 50}})}, false},                // no deliveries
     };
     for (const std::string lang : {"en", "fr"}) {
         i18n::set_lang(lang);
-        for (const auto& rows : cases) {
+        for (const auto& [rows, no_row] : cases) {
             const auto lines = mother(rows);
             ASSERT_EQ(lines.size(), 1u);
-            EXPECT_EQ(lines[0], lang == "en" ? "_No post-natal care data reported in DHIS2 for this period._"
+            const std::string en = no_row ? ": the export holds no row of its lines, which are missing, not zero._"
+                                          : "._";
+            const std::string fr = no_row ? " : l'export ne porte aucune ligne de ses données, qui manquent (elles "
+                                            "ne sont pas nulles)._"
+                                          : "._";
+            EXPECT_EQ(lines[0], lang == "en" ? "_No post-natal care data reported in DHIS2 for this period" + en
                                              : "_Aucune donnée de soins postnatals rapportée dans DHIS2 pour cette "
-                                               "période._");
+                                               "période" +
+                                                   fr);
             EXPECT_EQ(figures, 0);
         }
     }
@@ -135,15 +144,19 @@ TEST_F(HalvernRhSections, MotherSentencesAtTheirBounds) {
 // ---- section 6
 
 TEST_F(HalvernRhSections, NewbornNoDataLine) {
-    const std::vector<std::vector<Json>> cases = {
-        {},
-        {LIVEB_100, row(KMC, {{ALPHA, 3}}), row(LBW, {{ALPHA, 5}})},  // kangaroo care alone
-        {row(NB48, {{ALPHA, 50}})},                                   // no live births
+    // Rows and whether the export holds no row of the section's lines.
+    const std::vector<std::pair<std::vector<Json>, bool>> cases = {
+        {{}, true},
+        {{DELIV_100}, true},
+        {{LIVEB_100, row(KMC, {{ALPHA, 3}}), row(LBW, {{ALPHA, 5}})}, false},  // kangaroo care alone
+        {{row(NB48, {{ALPHA, 50}})}, false},                                   // no live births
     };
-    for (const auto& rows : cases) {
+    for (const auto& [rows, no_row] : cases) {
         const auto lines = newborn(rows);
         ASSERT_EQ(lines.size(), 1u);
-        EXPECT_EQ(lines[0], "_No newborn post-natal care data reported in DHIS2 for this period._");
+        EXPECT_EQ(lines[0], std::string("_No newborn post-natal care data reported in DHIS2 for this period") +
+                                (no_row ? ": the export holds no row of its lines, which are missing, not zero._"
+                                        : "._"));
         EXPECT_EQ(figures, 0);
     }
 }

@@ -3,6 +3,7 @@
 // morbidity causes.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -212,4 +213,62 @@ TEST_F(HalvernReportMatching, CausesByKind) {
     EXPECT_EQ(items(report::causes_en(list, "Hospi")), (Items{{"Malaria", 3}}));
     EXPECT_TRUE(report::causes_en(list, "Deces").empty());
     EXPECT_EQ(report::value_or_zero(en, "Cough"), 0);
+}
+
+TEST_F(HalvernReportMatching, TheLineEveryPeriodComparedHolds) {
+    // Two forms' lines of one quantity, "ANC RH" and "ANC MAL".
+    const auto month = [](double rh, double mal) {
+        Json list = Json::array();
+        if (rh >= 0) list.push_back(entry("ANC RH", "default", rh, {{"F1", rh}}));
+        if (mal >= 0) list.push_back(entry("ANC MAL", "default", mal, {{"F1", mal}}));
+        return list;
+    };
+    const Regex rx{"ANC"};
+    struct Case {
+        const char* what;
+        Json now;
+        std::vector<Json> others;
+        std::optional<std::string> counted, line;
+        bool others_hold, other_line;
+    };
+    const Case cases[] = {
+        {"both hold this period's line", month(500, 300), {month(400, 450)}, "ANC RH", "ANC RH", true, false},
+        {"the other period lacks it: the line both hold", month(500, 300), {month(-1, 450)}, "ANC RH", "ANC MAL",
+         true, true},
+        {"one of two others lacks it", month(500, 300), {month(400, 450), month(-1, 200)}, "ANC RH", "ANC MAL",
+         true, true},
+        {"each holds only the other line", month(500, -1), {month(-1, 450)}, "ANC RH", std::nullopt, true, false},
+        {"the other holds no line at all", month(500, 300), {Json::array()}, "ANC RH", std::nullopt, false, false},
+        {"this period holds none", Json::array(), {month(400, 450)}, std::nullopt, std::nullopt, false, false},
+        {"no other period", month(500, 300), {}, "ANC RH", "ANC RH", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<report::Entries> others(c.others.begin(), c.others.end());
+        const report::SharedLine shared = report::shared_line(c.now, others, rx);
+        EXPECT_EQ(shared.counted, c.counted);
+        EXPECT_EQ(shared.line, c.line);
+        EXPECT_EQ(shared.others_hold, c.others_hold);
+        EXPECT_EQ(shared.other_line(), c.other_line);
+    }
+
+    // Counted as another period counts: the previous period's larger line
+    // is not the one this period counts.
+    const Json now = month(500, 300), before = month(400, 450);
+    EXPECT_EQ(items(report::facility_totals_rx(before, rx)), (Items{{"F1", 450}}));
+    {
+        const report::LinesCountedAs same_lines(now);
+        EXPECT_EQ(items(report::facility_totals_rx(before, rx)), (Items{{"F1", 400}}));
+        // A line the other period does not hold: the one both hold.
+        EXPECT_EQ(items(report::facility_totals_rx(month(-1, 450), rx)), (Items{{"F1", 450}}));
+    }
+    {
+        // No line in common: no figure rather than the other line.
+        const Json rh_only = month(500, -1);
+        const report::LinesCountedAs same_lines(rh_only);
+        EXPECT_EQ(items(report::facility_totals_rx(month(-1, 450), rx)), Items{});
+        // A pattern the reference holds no line of is counted as before.
+        EXPECT_EQ(items(report::facility_totals_rx(month(-1, 450), Regex{"MAL"})), (Items{{"F1", 450}}));
+    }
+    EXPECT_EQ(items(report::facility_totals_rx(before, rx)), (Items{{"F1", 450}}));
 }
