@@ -3,6 +3,7 @@
 // month, and the mother-to-child transmission cascade from ANC1 to the
 // infants' PCR test.
 #include <algorithm>
+#include <tuple>
 
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
@@ -125,8 +126,15 @@ void hiv_active_file(Trend& trend, Figures& figs, const std::string& plabel, Lin
 
 // The mother-to-child transmission block: silent unless ANC1 and one of the
 // known positives, ART initiations or exposed births are reported.
-void hiv_pmtct(const Json& rows, Figures& figs, const std::string& plabel, Lines& out) {
+// A figure counted from lines that hold what cannot be is marked, its
+// judgement drawn no more.
+void hiv_pmtct(const Json& doc, Figures& figs, const std::string& plabel, Lines& out) {
+    const Json& rows = indicators(doc);
     const double anc1 = rows_total(rows, ANC1_RX());
+    const auto tag = [&](const base::Regex& rx) { return validate_tag(!lines_doubt(doc, rx).empty()); };
+    const std::string anc1_t = tag(ANC1_RX()), knownpos_t = tag(PMTCT_KNOWNPOS_RX()), init_t = tag(PMTCT_INIT_RX()),
+                      already_t = tag(PMTCT_ALREADY_RX()), deliv_t = tag(PMTCT_DELIV_RX()),
+                      born_t = tag(PMTCT_BORN_RX()), nvp_t = tag(PMTCT_NVP_RX()), pcr_t = tag(PMTCT_PCR_RX());
     const double knownpos = rows_total_all(rows, PMTCT_KNOWNPOS_RX());
     const double initart = rows_total_all(rows, PMTCT_INIT_RX());
     const double already = rows_total_all(rows, PMTCT_ALREADY_RX());
@@ -137,56 +145,70 @@ void hiv_pmtct(const Json& rows, Figures& figs, const std::string& plabel, Lines
     if (anc1 == 0 || (knownpos == 0 && initart == 0 && born == 0)) return;
 
     std::vector<std::string> s;
-    s.push_back(T("For PMTCT, of the **" + fmt(anc1) + "** women received at ANC1, " + fmt(knownpos) +
-                      " were already known HIV-positive, " + fmt(already) + " were already on ART and **" +
-                      fmt(initart) + "** newly initiated ART on site.",
-                  "Pour la PTME, sur les **" + fmt(anc1) + "** femmes reçues en CPN1, " + fmt(knownpos) +
-                      " étaient déjà connues VIH+, " + fmt(already) + " étaient déjà sous TARV et **" + fmt(initart) +
-                      "** ont initié le TARV sur site."));
+    s.push_back(T("For PMTCT, of the **" + fmt(anc1) + "**" + anc1_t + " women received at ANC1, " + fmt(knownpos) +
+                      knownpos_t + " were already known HIV-positive, " + fmt(already) + already_t +
+                      " were already on ART and **" + fmt(initart) + "**" + init_t + " newly initiated ART on site.",
+                  "Pour la PTME, sur les **" + fmt(anc1) + "**" + anc1_t + " femmes reçues en CPN1, " + fmt(knownpos) +
+                      knownpos_t + " étaient déjà connues VIH+, " + fmt(already) + already_t +
+                      " étaient déjà sous TARV et **" + fmt(initart) + "**" + init_t + " ont initié le TARV sur site."));
     if (hivdeliv != 0 || born != 0) {
-        const bool beyond = nvp > born;
-        s.push_back(T("**" + fmt(hivdeliv) + "** HIV-positive women delivered in facility and " + fmt(born) +
-                          " exposed infants were born, of whom **" + fmt(nvp) + "** started ARV prophylaxis (NVP)" +
+        const bool beyond = nvp_t.empty() && born_t.empty() && nvp > born;
+        s.push_back(T("**" + fmt(hivdeliv) + "**" + deliv_t + " HIV-positive women delivered in facility and " +
+                          fmt(born) + born_t + " exposed infants were born, of whom **" + fmt(nvp) + "**" + nvp_t +
+                          " started ARV prophylaxis (NVP)" +
                           (beyond ? " — more than facility births, consistent with out-of-facility deliveries "
                                     "returning within 72h."
                                   : "."),
-                      "**" + fmt(hivdeliv) + "** femmes VIH+ ont accouché en formation et " + fmt(born) +
-                          " enfants exposés sont nés, dont **" + fmt(nvp) + "** ont débuté la prophylaxie ARV (NVP)" +
+                      "**" + fmt(hivdeliv) + "**" + deliv_t + " femmes VIH+ ont accouché en formation et " +
+                          fmt(born) + born_t + " enfants exposés sont nés, dont **" + fmt(nvp) + "**" + nvp_t +
+                          " ont débuté la prophylaxie ARV (NVP)" +
                           (beyond ? " — plus que les naissances en formation, cohérent avec des accouchements hors "
                                     "formation revenant sous 72h."
                                   : ".")));
     }
     if (born != 0 && pcr != 0) {
         const double pcr_p = 100.0 * pcr / born;
+        const bool doubt = !pcr_t.empty() || !born_t.empty();
         const bool weak = pcr_p < 80;
-        s.push_back(T("Only **" + fmt(pcr) + "** exposed infants (" + i18n::fpct(pcr_p, 0) +
-                          ") were PCR-tested at 6–8 weeks — early infant diagnosis " +
-                          (weak ? "must be strengthened." : "is on track."),
-                      "Seuls **" + fmt(pcr) + "** enfants exposés (" + i18n::fpct(pcr_p, 0) +
-                          ") ont été testés par PCR à 6–8 semaines — le diagnostic précoce du nourrisson " +
-                          (weak ? "doit être renforcé." : "est sur la bonne voie.")));
+        if (doubt)
+            s.push_back(T("**" + fmt(pcr) + "**" + pcr_t + " exposed infants (" + i18n::fpct(pcr_p, 0) +
+                              validate_tag(true) + ") were PCR-tested at 6–8 weeks.",
+                          "**" + fmt(pcr) + "**" + pcr_t + " enfants exposés (" + i18n::fpct(pcr_p, 0) +
+                              validate_tag(true) + ") ont été testés par PCR à 6–8 semaines."));
+        else
+            s.push_back(T("Only **" + fmt(pcr) + "** exposed infants (" +
+                              i18n::fpct(pcr_p, 0) + ") were PCR-tested at 6–8 weeks — early infant diagnosis " +
+                              (weak ? "must be strengthened." : "is on track."),
+                          "Seuls **" + fmt(pcr) + "** enfants exposés (" +
+                              i18n::fpct(pcr_p, 0) + ") ont été testés par PCR à 6–8 semaines — le diagnostic précoce du nourrisson " +
+                              (weak ? "doit être renforcé." : "est sur la bonne voie.")));
     }
     out.push_back(paragraph(s));
 
-    const std::pair<std::string, double> candidates[] = {
-        {T("ANC1", "CPN1"), anc1},
+    const std::tuple<std::string, double, bool> candidates[] = {
+        {T("ANC1", "CPN1"), anc1, !anc1_t.empty()},
         // The bars are the sentence's figures: known positives and women
         // already on ART are two lines of the form, shown apart.
-        {T("Known HIV+", "VIH+ connues"), knownpos},
-        {T("Already on ART", "Déjà sous TARV"), already},
-        {T("Initiated ART", "TARV initié"), initart},
-        {T("HIV+ deliveries", "Accouchements VIH+"), hivdeliv},
-        {T("Exposed infants", "Enfants exposés"), born},
-        {T("NVP prophylaxis", "Prophylaxie NVP"), nvp},
-        {T("PCR 6-8 wk", "PCR 6-8 sem"), pcr},
+        {T("Known HIV+", "VIH+ connues"), knownpos, !knownpos_t.empty()},
+        {T("Already on ART", "Déjà sous TARV"), already, !already_t.empty()},
+        {T("Initiated ART", "TARV initié"), initart, !init_t.empty()},
+        {T("HIV+ deliveries", "Accouchements VIH+"), hivdeliv, !deliv_t.empty()},
+        {T("Exposed infants", "Enfants exposés"), born, !born_t.empty()},
+        {T("NVP prophylaxis", "Prophylaxie NVP"), nvp, !nvp_t.empty()},
+        {T("PCR 6-8 wk", "PCR 6-8 sem"), pcr, !pcr_t.empty()},
     };
     charts::Items pm;
-    for (const auto& item : candidates)
-        if (item.second != 0) pm.push_back(item);
+    std::vector<std::string> marked;
+    for (const auto& [label, value, doubt] : candidates)
+        if (value != 0) {
+            pm.emplace_back(label, value);
+            if (doubt) marked.push_back(label);
+        }
     if (pm.size() < 4) return;
     add_figure(figs, out,
                T("PMTCT cascade — mother and exposed infant, " + plabel,
-                 "Cascade PTME — mère et enfant exposé, " + plabel),
+                 "Cascade PTME — mère et enfant exposé, " + plabel) +
+                   caption_to_validate(marked),
                [&](const fs::path& png) {
                    return charts::top_causes(pm, T("PMTCT cascade, " + plabel, "Cascade PTME, " + plabel), png);
                });
@@ -235,7 +257,7 @@ Lines hiv_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
                });
 
     hiv_active_file(trend, figs, plabel, out);
-    hiv_pmtct(rows, figs, plabel, out);
+    hiv_pmtct(doc, figs, plabel, out);
     return out;
 }
 
