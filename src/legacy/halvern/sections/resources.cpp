@@ -13,6 +13,7 @@
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -166,6 +167,11 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
 Lines blood_section(const Json& doc, Figures&, const std::string& plabel) {
     const Json& list = indicators(doc);
     const double collected = rows_total_all(list, BLOOD_COLLECTED_RX());
+    const auto doubt = [&](const base::Regex& rx) { return !lines_doubt(doc, rx).empty(); };
+    // No count of units collected but one that cannot be: not known.
+    if (collected == 0 && doubt(BLOOD_COLLECTED_RX()))
+        return {T("_The blood units collected in " + plabel + " are not known (figure to validate)._",
+                  "_Les poches de sang prélevées en " + plabel + " ne sont pas connues (chiffre à valider)._")};
     if (collected == 0)
         return {T("_No blood safety data reported in DHIS2 for this period._",
                   "_Aucune donnée de sécurité transfusionnelle rapportée dans DHIS2 pour cette période._")};
@@ -174,15 +180,25 @@ Lines blood_section(const Json& doc, Figures&, const std::string& plabel) {
     const double don_hiv = rows_total_all(list, BLOOD_DONOR_HIV_RX());
     const double don_pos = rows_total_all(list, BLOOD_DONOR_HIVPOS_RX());
     const double tn = 100.0 * tested / collected;
-    const std::string tn_text = fpct(tn, 0);
+    // A count whose lines hold what cannot be is marked, and so is what is
+    // drawn from it; no judgement is.
+    const bool collected_d = doubt(BLOOD_COLLECTED_RX()), transfused_d = doubt(BLOOD_TRANSFUSED_RX()),
+               tested_d = doubt(BLOOD_TESTED_NORMS_RX()) || collected_d,
+               donors_d = doubt(BLOOD_DONOR_HIV_RX()) || doubt(BLOOD_DONOR_HIVPOS_RX()),
+               ratio_d = collected_d || transfused_d;
+    const std::string tn_text = fpct(tn, 0) + validate_tag(tested_d);
 
-    std::string en = "**" + fmt(collected) + "** blood units were collected in " + plabel + " and **" +
-                     fmt(transfused) + "** transfused. **" + tn_text +
+    const std::string collected_t = validate_tag(collected_d), transfused_t = validate_tag(transfused_d);
+    std::string en = "**" + fmt(collected) + "**" + collected_t + " blood units were collected in " + plabel +
+                     " and **" + fmt(transfused) + "**" + transfused_t + " transfused. **" + tn_text +
                      "** of collected units were tested according to national norms";
-    std::string fr = "**" + fmt(collected) + "** poches de sang ont été prélevées en " + plabel + " et **" +
-                     fmt(transfused) + "** transfusées. **" + tn_text +
+    std::string fr = "**" + fmt(collected) + "**" + collected_t + " poches de sang ont été prélevées en " + plabel +
+                     " et **" + fmt(transfused) + "**" + transfused_t + " transfusées. **" + tn_text +
                      "** des poches prélevées ont été testées selon les normes nationales";
-    if (tn < BLOOD_REQUIRED) {
+    if (tested_d) {
+        en += ".";
+        fr += ".";
+    } else if (tn < BLOOD_REQUIRED) {
         en += " — below the 100% requirement: no unit may be transfused untested.";
         fr += " — en deçà de l'exigence de 100 % : aucune poche ne doit être transfusée sans test.";
     } else if (tn > BLOOD_REQUIRED) {
@@ -194,7 +210,16 @@ Lines blood_section(const Json& doc, Figures&, const std::string& plabel) {
         fr += ".";
     }
     std::vector<std::string> sentences{T(en, fr)};
-    if (don_hiv != 0) {
+    if (don_hiv != 0 && donors_d) {
+        const std::string tag = validate_tag(true);
+        const std::string pos_p = fpct(100.0 * don_pos / don_hiv) + tag;
+        sentences.push_back(T("Of " + fmt(don_hiv) + tag + " donors tested for HIV, **" + fmt(don_pos) + "**" + tag +
+                                  " donations were found HIV-positive (" + pos_p + ").",
+                              "Sur " + fmt(don_hiv) + tag + " donneurs testés au VIH, **" + fmt(don_pos) + "**" + tag +
+                                  " " +
+                                  std::string(i18n::agree(don_pos, "don s'est révélé positif", "dons se sont révélés positifs")) +
+                                  " (" + pos_p + ")."));
+    } else if (don_hiv != 0) {
         const std::string pos_p = fpct(100.0 * don_pos / don_hiv);
         sentences.push_back(T("Of " + fmt(don_hiv) + " donors tested for HIV, **" + fmt(don_pos) +
                                   "** donations were found HIV-positive (" + pos_p +
@@ -206,14 +231,17 @@ Lines blood_section(const Json& doc, Figures&, const std::string& plabel) {
                                   ") — les poches positives doivent être tracées et éliminées, et les donneurs "
                                   "orientés vers les soins."));
     }
-    const std::string tn_cell =
-        tn > BLOOD_REQUIRED ? "{{Y}}" + tn_text : grade(tn_text, tn, BLOOD_REQUIRED, BLOOD_AMBER);
-    const std::string tn_assess = tn > BLOOD_REQUIRED    ? T("Above 100% — verify recording",
+    const std::string tn_cell = tested_d              ? tn_text
+                                : tn > BLOOD_REQUIRED ? "{{Y}}" + tn_text
+                                                      : grade(tn_text, tn, BLOOD_REQUIRED, BLOOD_AMBER);
+    const std::string tn_assess = tested_d ? T("Figure to validate", "Chiffre à valider")
+                                  : tn > BLOOD_REQUIRED  ? T("Above 100% — verify recording",
                                                              "Au-dessus de 100 % — vérifier l'enregistrement")
                                   : tn == BLOOD_REQUIRED ? T("Compliant", "Conforme")
                                                          : T("Gap in transfusion safety",
                                                              "Faille de sécurité transfusionnelle");
-    const std::string ratio_assess = transfused / collected > BLOOD_HIGH_USE
+    const std::string ratio_assess = ratio_d ? T("Figure to validate", "Chiffre à valider")
+                                     : transfused / collected > BLOOD_HIGH_USE
                                          ? T("High use of collected units", "Bonne utilisation des poches prélevées")
                                          : T("Review discard causes", "Analyser les causes de rejet");
     return {
@@ -224,7 +252,7 @@ Lines blood_section(const Json& doc, Figures&, const std::string& plabel) {
         "| " + T("Units tested per norms", "Poches testées selon les normes") + " | " + tn_cell + " | " + tn_assess +
             " |",
         "| " + T("Transfusion/collection ratio", "Ratio transfusion/prélèvement") + " | " +
-            pct(transfused, collected) + " | " + ratio_assess + " |",
+            pct(transfused, collected) + validate_tag(ratio_d) + " | " + ratio_assess + " |",
     };
 }
 

@@ -300,7 +300,7 @@ std::vector<std::string> faults(const std::vector<std::string>& before, const st
 
 // The sections whose lines the comparison changes (by their outline
 // pattern): those whose every figure is checked so far.
-const std::set<std::string> CHECKED = {"3.", "4.", "6.", "7.", "7b.", "8.", "11.", "13.", "14."};
+const std::set<std::string> CHECKED = {"3.", "4.", "5.", "6.", "6b.", "7.", "7b.", "8.", "11.", "12.", "13.", "14.", "19."};
 
 // The changes: the entries of each checked section (the lines its outline
 // pattern finds first), a facility at a time (the one that holds most of
