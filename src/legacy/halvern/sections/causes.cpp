@@ -107,6 +107,35 @@ std::set<std::string> causes_to_validate(const Json& doc, const std::string& kin
         while (!key.empty() && key.back() == '*') key.pop_back();
         out.insert(key);
     }
+    if (kind != "Deces") return out;
+    // The programme blocks' deaths, under the name the ranking gives them.
+    const std::pair<const DirectDeathCause*, std::vector<const base::Regex*>> direct[] = {
+        {&DIRECT_DEATH_CAUSES[0], {&MAL_DEATH_RX(), &MAL_DEATH_CAUSE_RX()}},
+        {&DIRECT_DEATH_CAUSES[1], {&MATDEATH_RX()}},
+        {&DIRECT_DEATH_CAUSES[2], {&NEODEATH24_RX()}},
+        {&DIRECT_DEATH_CAUSES[3], {&TB_DEATH_RX(), &TB_DEATH_CAUSE_RX()}},
+        {&DIRECT_DEATH_CAUSES[4], {&HTADEATH_RX(), &HTA_DEATH_CAUSE_RX()}},
+        {&DIRECT_DEATH_CAUSES[5], {&CARDIACDEATH_RX()}},
+        {&DIRECT_DEATH_CAUSES[6], {&DIAB_DEATH_LINE_RX(), &DIAB_DEATH_CAUSE_RX()}},
+    };
+    for (const auto& [cause, lines] : direct) {
+        if (std::none_of(lines.begin(), lines.end(),
+                         [&](const base::Regex* rx) { return !lines_doubt(doc, *rx).empty(); }))
+            continue;
+        // Where the morbidity block holds the same deaths, the ranking names
+        // them by that line.
+        bool named = false;
+        if (cause->morbidity_line)
+            for (const Json* entry : Entries(indicators(doc))) {
+                const auto m = MORBIDITY_RX().match(entry->at("element").get_ref<const std::string&>());
+                if (!m || m->group(1) != kind || !cause->morbidity_line().contains(m->str(0))) continue;
+                std::string key = fr ? base::strip(m->str(2)) : labels::en(base::strip(m->str(2)));
+                while (!key.empty() && key.back() == '*') key.pop_back();
+                out.insert(key);
+                named = true;
+            }
+        if (!named) out.insert(T(cause->en, cause->fr));
+    }
     return out;
 }
 
@@ -209,7 +238,9 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
         over.total_over = !recorded_fac.empty() && total > sum(recorded_fac);
         over.part_sum = total;
         past_note = pair_note(pair, over);
-        const std::string tag = validate_tag(over.any());
+        const bool recorded_doubt =
+            !lines_doubt(doc, TOTALDEATH_OLD_RX()).empty() || !lines_doubt(doc, TOTALDEATH_NEW_RX()).empty();
+        const std::string tag = validate_tag(over.any() || !doubtful.empty() || recorded_doubt);
         s += T(" A total of **" + fmt(total) + "**" + tag +
                    " deaths were attributed to identified causes across the district in " + plabel + ".",
                " Au total, **" + fmt(total) + "**" + tag +

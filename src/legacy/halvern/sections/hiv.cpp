@@ -10,6 +10,7 @@
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/part_whole.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -21,28 +22,43 @@ namespace {
 // The testing paragraph: tests and results, new positives with their
 // treatment tail, and the ART initiations far above the new positives.
 // `results_tag` and `positivity_tag` mark a share that counts a facility
-// past its whole (validate_tag).
+// past its whole (validate_tag); `doubt` the counts whose lines hold what
+// cannot be, which are marked, and so is what is drawn from them.
+struct HivDoubts {
+    bool tested = false, results = false, newpos = false, newtreat = false, onart = false;
+};
+
 std::string hiv_testing_paragraph(double tested, double results, double newpos, double newtreat, double onart,
-                                  const std::string& plabel, const std::string& results_tag,
-                                  const std::string& positivity_tag) {
+                                  const std::string& plabel, std::string results_tag, std::string positivity_tag,
+                                  const HivDoubts& doubt) {
+    const std::string tested_t = validate_tag(doubt.tested), newpos_t = validate_tag(doubt.newpos),
+                      newtreat_t = validate_tag(doubt.newtreat), onart_t = validate_tag(doubt.onart);
+    if (results_tag.empty() && (doubt.results || doubt.tested)) results_tag = validate_tag(true);
+    if (positivity_tag.empty() && (doubt.newpos || doubt.tested)) positivity_tag = validate_tag(true);
+    const std::string treat_t = validate_tag(doubt.newtreat || doubt.newpos);
     std::vector<std::string> s;
     s.push_back(
-        T("A total of **" + fmt(tested) + "** HIV tests were conducted in the district during " + plabel +
+        T("A total of **" + fmt(tested) + "**" + tested_t + " HIV tests were conducted in the district during " + plabel +
               (results != 0 ? ", and " + pct(results, tested) + results_tag + " of tested persons collected their results."
                             : "."),
-          "Au total, **" + fmt(tested) + "** tests VIH ont été réalisés dans le district durant " + plabel +
+          "Au total, **" + fmt(tested) + "**" + tested_t + " tests VIH ont été réalisés dans le district durant " + plabel +
               (results != 0 ? ", et " + pct(results, tested) + results_tag +
                                   " des personnes testées ont retiré leurs résultats."
                             : ".")));
     if (newpos != 0) {
-        std::string en = "**" + fmt(newpos) + "** persons were newly tested positive, a positivity rate of **" +
+        std::string en = "**" + fmt(newpos) + "**" + newpos_t + " persons were newly tested positive, a positivity rate of **" +
                          pct(newpos, tested) + "**" + positivity_tag;
-        std::string fr = "**" + fmt(newpos) + "** " +
+        std::string fr = "**" + fmt(newpos) + "**" + newpos_t + " " +
                          std::string(i18n::agree(newpos, "personne a été nouvellement testée positive",
                                                  "personnes ont été nouvellement testées positives")) +
                          ", soit un taux de positivité de **" +
                          pct(newpos, tested) + "**" + positivity_tag;
-        if (newtreat > newpos) {
+        if (newtreat != 0 && !treat_t.empty()) {
+            en += ", and **" + fmt(newtreat) + "**" + newtreat_t + " were put on treatment (" + pct(newtreat, newpos) +
+                  treat_t + ").";
+            fr += ", et **" + fmt(newtreat) + "**" + newtreat_t + " ont été mises sous traitement (" +
+                  pct(newtreat, newpos) + treat_t + ").";
+        } else if (newtreat > newpos) {
             en += ", and **" + fmt(newtreat) + "** were put on treatment (" + pct(newtreat, newpos) +
                   " — above 100% because people diagnosed earlier or referred in also start treatment).";
             fr += ", et **" + fmt(newtreat) + "** ont été mises sous traitement (" + pct(newtreat, newpos) +
@@ -57,7 +73,10 @@ std::string hiv_testing_paragraph(double tested, double results, double newpos, 
             fr += ".";
         }
         s.push_back(T(en, fr));
-        if (onart != 0 && onart > 1.5 * newpos)
+        if (onart != 0 && (doubt.onart || doubt.newpos))
+            s.push_back(T("**" + fmt(onart) + "**" + onart_t + " persons in total were initiated on ARV.",
+                          "**" + fmt(onart) + "**" + onart_t + " personnes au total ont été mises sous ARV."));
+        else if (onart != 0 && onart > 1.5 * newpos)
             s.push_back(T("However, **" + fmt(onart) +
                               "** persons in total were initiated on ARV — well above the number of new positives, "
                               "which points to transfers-in or documentation incoherence that should be reconciled.",
@@ -233,9 +252,12 @@ Lines hiv_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
     const DeclaredPair& positive_pair = declared_pair("hiv_positive");
     const PairOver results_over = pair_over(results_pair, entries);
     const PairOver positive_over = pair_over(positive_pair, entries);
+    const auto doubtful = [&](const base::Regex& rx) { return !lines_doubt(doc, rx).empty(); };
+    const HivDoubts doubt{doubtful(HIV_TESTED_RX()), doubtful(HIV_RESULTS_RX()), doubtful(HIV_NEWPOS_RX()),
+                          doubtful(HIV_NEWTREAT_RX()), doubtful(HIV_ONART_RX())};
     Lines out{hiv_testing_paragraph(tested, results, newpos, newtreat, onart, plabel,
                                     validate_tag(results != 0 && results_over.any()),
-                                    validate_tag(newpos != 0 && positive_over.any()))};
+                                    validate_tag(newpos != 0 && positive_over.any()), doubt)};
     std::vector<std::string> past;
     if (results != 0) past.push_back(pair_reason(results_pair, results_over));
     if (newpos != 0) past.push_back(pair_reason(positive_pair, positive_over));
@@ -243,12 +265,20 @@ Lines hiv_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
     if (!past.empty()) out.insert(out.end(), {"", figure_to_validate(reasons_text(past)), ""});
 
     charts::Items casc{{T("Tested", "Testés"), tested}};
-    if (results != 0) casc.emplace_back(T("Collected results", "Résultats retirés"), results);
-    if (newpos != 0) casc.emplace_back(T("Newly positive", "Nouveaux positifs"), newpos);
-    if (newtreat != 0) casc.emplace_back(T("Put on treatment", "Mis sous traitement"), newtreat);
+    std::vector<std::string> marked;
+    if (doubt.tested) marked.push_back(casc.back().first);
+    const auto bar = [&](const std::string& label, double value, bool to_validate) {
+        if (value == 0) return;
+        casc.emplace_back(label, value);
+        if (to_validate) marked.push_back(label);
+    };
+    bar(T("Collected results", "Résultats retirés"), results, doubt.results);
+    bar(T("Newly positive", "Nouveaux positifs"), newpos, doubt.newpos);
+    bar(T("Put on treatment", "Mis sous traitement"), newtreat, doubt.newtreat);
     add_figure(figs, out,
                T("HIV testing cascade — tested, results collected, positives, on treatment, " + plabel,
-                 "Cascade de dépistage VIH — testés, résultats retirés, positifs, sous traitement, " + plabel),
+                 "Cascade de dépistage VIH — testés, résultats retirés, positifs, sous traitement, " + plabel) +
+                   caption_to_validate(marked),
                [&](const fs::path& png) {
                    return charts::top_causes(casc,
                                              T("HIV testing and treatment cascade, " + plabel,

@@ -77,7 +77,8 @@ struct MalariaFigures {
     // them is to validate, and no grade or ranking is drawn from it.
     struct Doubts {
         bool susp = false, tested = false, tdr = false, simple = false, sev_conf = false, act = false,
-             sev_treat = false, deaths = false, tpi2 = false, tpi3 = false, milda = false, anc1 = false;
+             sev_treat = false, deaths = false, tpi2 = false, tpi3 = false, milda = false, anc1 = false,
+             all_deaths = false;
         bool confirmed() const { return simple || sev_conf; }
         bool positivity() const { return tdr || tested || confirmed(); }
     } doubt;
@@ -104,6 +105,11 @@ void malaria_doubts(const Json& doc, MalariaFigures& m) {
     d.tpi3 = malaria_lines_doubtful(doc, {&MAL_TPI3_RX()});
     d.milda = malaria_lines_doubtful(doc, {&MAL_MILDA_ANC_RX()});
     d.anc1 = malaria_lines_doubtful(doc, {&ANC1_RX()});
+    // All deaths: those recorded, or those the causes list.
+    static const base::Regex death_causes(R"(RMA\d{4}_5\.1_\d+\.Deces_)");
+    d.all_deaths = malaria_lines_doubtful(
+        doc, {&TOTALDEATH_OLD_RX(), &TOTALDEATH_NEW_RX(), &death_causes, &MATDEATH_RX(), &NEODEATH24_RX(),
+              &TB_DEATH_RX(), &HTADEATH_RX(), &CARDIACDEATH_RX(), &DIAB_DEATH_LINE_RX(), &MAL_DEATH_RX()});
     m.doubtful = places_to_validate(
         doc, {&MAL_SUSP_RX(), &MAL_SUSP_SPLIT_RX(), &MAL_TESTED_RX(), &MAL_TESTED_SPLIT_RX(), &MAL_TDRDONE_RX(),
               &MAL_TDRPOS_RX(), &MAL_SIMPLECONF_RX(), &MAL_SIMPLEPOS_RX(), &MAL_SEVCONF_RX(), &MAL_SEVCONF_SPLIT_RX()});
@@ -500,10 +506,10 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
     if (m.all_deaths.from_causes)
         row("Proportional mortality (of the deaths listed by cause)",
             "Mortalité proportionnelle (des décès rapportés par cause)",
-            pct(m.deaths, m.all_deaths.deaths) + validate_tag(d.deaths));
+            pct(m.deaths, m.all_deaths.deaths) + validate_tag(d.deaths || d.all_deaths));
     else
         row("Proportional mortality (of all deaths)", "Mortalité proportionnelle (de tous décès)",
-            pct(m.deaths, m.all_deaths.deaths) + validate_tag(d.deaths));
+            pct(m.deaths, m.all_deaths.deaths) + validate_tag(d.deaths || d.all_deaths));
     row("Simple cases treated with ACT", "Cas simples traités par ACT",
         malaria_graded(m.act, m.simple_pos, 95, 80, false, d.act || d.simple), "≥95%", "≥95%");
     row("Severe cases treated with injectables", "Cas graves traités par injectables",

@@ -42,7 +42,24 @@ struct DrugRow {
     std::size_t nf = 0;
     double avg = 0;
     double avail = 0;
+    bool to_validate = false;
 };
+
+// The drugs (as drug_stocks names them) whose lines hold what cannot be: a
+// count below zero, one no register holds, a cell that held no number.
+std::set<std::string> drugs_to_validate(const Json& doc) {
+    std::set<std::string> out;
+    for (const Json& e : indicators(doc)) {
+        const std::string element = e.at("element").get<std::string>();
+        if (!ESSENTIAL_RX().contains(element) || !TRACER_RX().contains(element)) continue;
+        if (lines_doubt(doc, Rows{&e}).empty()) continue;
+        const auto named_rupture = RUPTURE_ELEMENT_RX().match(element);
+        std::string name = disp(named_rupture ? named_rupture->str(1) : element, DRUGS_NAME_WIDTH);
+        while (!name.empty() && name.back() == '*') name.pop_back();
+        out.insert(name);
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -77,12 +94,14 @@ base::OrderedMap<DrugStock> drug_stocks(const Json& doc, std::string_view units)
 Lines uhc_section(const Json& doc, Figures&, const std::string& plabel) {
     Lines out;
     const double amount = rows_total_all(indicators(doc), CSU_SUBSIDY_RX());
+    // An amount counted from cells that cannot be is marked.
+    const std::string tag = validate_tag(!lines_doubt(doc, CSU_SUBSIDY_RX()).empty());
     if (amount != 0)
         out.push_back(T("State subsidies including UHC phase-1 payments (BIP/BF/CSU) amounted to **" + fmt(amount) +
-                            " FCFA** received by facilities of the district in " + plabel + ".",
+                            " FCFA**" + tag + " received by facilities of the district in " + plabel + ".",
                         "Les subventions de l'État, y compris les paiements de la phase 1 de la CSU (BIP/BF/CSU), se "
                         "sont élevées à **" +
-                            fmt(amount) + " FCFA** reçus par les formations du district en " + plabel + "."));
+                            fmt(amount) + " FCFA**" + tag + " reçus par les formations du district en " + plabel + "."));
     out.push_back(T("[UHC phase-1 enrolment counts and target achievement per facility are managed in the dedicated "
                     "CSU platform and are not part of the routine DHIS2 export — to be completed from the district "
                     "UHC focal point's data.]",
@@ -95,9 +114,13 @@ Lines uhc_section(const Json& doc, Figures&, const std::string& plabel) {
 Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Trend&, const PrevDoc&,
                     const std::string& plabel, const std::string&) {
     std::vector<DrugRow> rows;
+    // A drug counted from lines that hold what cannot be is marked where it
+    // stands, graded and ranked no more, and so is the mean that counts it.
+    const std::set<std::string> doubtful = drugs_to_validate(doc);
     for (const auto& [name, acc] : drug_stocks(doc, "facilities")) {
         if (acc.facs.empty()) continue;
         DrugRow r{name, acc.so.size(), acc.facs.size()};
+        r.to_validate = doubtful.contains(name);
         r.avg = acc.rupt / (static_cast<double>(r.nf) * months);
         r.avail = std::max(0.0, 100.0 * (1.0 - r.avg / DRUGS_DAYS_PER_MONTH));
         rows.push_back(std::move(r));
@@ -108,48 +131,58 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
                   "période._")};
     double sum_avail = 0;
     std::size_t n_so = 0;
-    const DrugRow* worst = &rows.front();
+    const DrugRow* worst = nullptr;
+    std::vector<std::string> unranked;
+    bool any_doubt = false;
     for (const DrugRow& r : rows) {
         sum_avail += r.avail;
         n_so += r.stocked_out > 0;
-        if (r.avail < worst->avail) worst = &r;
+        any_doubt = any_doubt || r.to_validate;
+        if (r.to_validate) unranked.push_back(r.name);
+        else if (!worst || r.avail < worst->avail) worst = &r;
     }
     const double dist_avail = sum_avail / static_cast<double>(rows.size());
-    const std::string count = std::to_string(rows.size()), so = std::to_string(n_so), mean = fpct(dist_avail, 0);
+    const std::string tag = validate_tag(any_doubt);
+    const std::string count = std::to_string(rows.size()), so = std::to_string(n_so) + tag,
+                      mean = fpct(dist_avail, 0) + tag;
     const bool below = dist_avail < DRUGS_TARGET;
 
     Lines out;
     out.push_back(T("The district tracked **" + count + "** national tracer medicines in " + plabel + "; **" + so +
                         "** experienced at least one stockout. Mean tracer-drug availability was **" + mean + "**" +
-                        (below ? " — below the 95% target, so supply-chain follow-up is needed."
-                               : ", meeting the 95% availability target."),
+                        (any_doubt ? "."
+                         : below   ? " — below the 95% target, so supply-chain follow-up is needed."
+                                   : ", meeting the 95% availability target."),
                     "Le district a suivi **" + count + "** médicaments traceurs nationaux en " + plabel + " ; **" + so +
                         "** " + std::string(i18n::agree(static_cast<double>(n_so), "a connu", "ont connu")) +
                         " au moins une rupture. La disponibilité moyenne des médicaments traceurs était "
                         "de **" +
                         mean + "**" +
-                        (below ? " — en deçà de la cible de 95 %, un suivi de la chaîne d'approvisionnement est "
-                                 "nécessaire."
-                               : ", atteignant la cible de disponibilité de 95 %.")));
-    if (worst->avail < DRUGS_TARGET) {
+                        (any_doubt ? "."
+                         : below   ? " — en deçà de la cible de 95 %, un suivi de la chaîne d'approvisionnement est "
+                                     "nécessaire."
+                                   : ", atteignant la cible de disponibilité de 95 %.")));
+    if (worst && worst->avail < DRUGS_TARGET) {
         const std::string name = base::line_safe(worst->name), avail = fpct(worst->avail, 0),
                           out_of = std::to_string(worst->stocked_out), nf = std::to_string(worst->nf);
         out.push_back(T("The least available product was **" + name + "** (" + avail +
-                            " availability, out of stock in " + out_of + " of " + nf + " reporting facilities).",
+                            " availability, out of stock in " + out_of + " of " + nf + " reporting facilities)" +
+                            not_ranked_text(unranked) + ".",
                         "Le produit le moins disponible était **" + name + "** (" + avail +
                             " de disponibilité, en rupture dans " + out_of + " des " + nf +
-                            " formations rapportantes)."));
+                            " formations rapportantes)" + not_ranked_text(unranked) + "."));
     }
     base::OrderedMap<double> bars;
     for (const DrugRow& r : rows) bars.set(r.name, r.avail);
     add_figure(figs, out,
                T("Availability of essential tracer medicines, " + plabel,
-                 "Disponibilité des médicaments traceurs essentiels, " + plabel),
+                 "Disponibilité des médicaments traceurs essentiels, " + plabel) +
+                   caption_to_validate(unranked),
                [&](const fs::path& png) {
                    return charts::barh_facilities(bars,
                                                   T("Tracer-drug availability (%), " + plabel,
                                                     "Disponibilité des médicaments traceurs (%), " + plabel),
-                                                  png);
+                                                  png, unranked);
                });
     out.push_back("");
     out.push_back(T("| Tracer drug | Facilities stocked-out | Avg stockout days / facility / month | Availability |",
@@ -160,7 +193,9 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
     for (const DrugRow& r : rows)
         out.push_back("| " + base::cell_safe(r.name) + " | " + std::to_string(r.stocked_out) + "/" +
                       std::to_string(r.nf) + " | " + fnum(r.avg, 1) + " | " +
-                      grade(fpct(r.avail, 0), r.avail, DRUGS_TARGET, DRUGS_AMBER) + " |");
+                      (r.to_validate ? fpct(r.avail, 0) + validate_tag(true)
+                                     : grade(fpct(r.avail, 0), r.avail, DRUGS_TARGET, DRUGS_AMBER)) +
+                      " |");
     return out;
 }
 
@@ -210,7 +245,10 @@ Lines blood_section(const Json& doc, Figures&, const std::string& plabel) {
         fr += ".";
     }
     std::vector<std::string> sentences{T(en, fr)};
-    if (don_hiv != 0 && donors_d) {
+    if (don_hiv == 0 && donors_d)
+        sentences.push_back(T("The donors tested for HIV are not known" + validate_tag(true) + ".",
+                              "Les donneurs testés au VIH ne sont pas connus" + validate_tag(true) + "."));
+    else if (don_hiv != 0 && donors_d) {
         const std::string tag = validate_tag(true);
         const std::string pos_p = fpct(100.0 * don_pos / don_hiv) + tag;
         sentences.push_back(T("Of " + fmt(don_hiv) + tag + " donors tested for HIV, **" + fmt(don_pos) + "**" + tag +

@@ -299,8 +299,10 @@ std::vector<std::string> faults(const std::vector<std::string>& before, const st
 }
 
 // The sections whose lines the comparison changes (by their outline
-// pattern): those whose every figure is checked so far.
-const std::set<std::string> CHECKED = {"3.", "4.", "5.", "6.", "6b.", "7.", "7b.", "8.", "11.", "12.", "13.", "14.", "19."};
+// pattern): every section, and ("none") the lines no outline pattern finds
+// first, which the staff, finance, stock and cause figures read.
+const std::set<std::string> CHECKED = {"3.",  "4.",  "5.",  "6.",  "6b.", "7.",  "7b.", "8.",  "9.",  "10.",
+                                       "11.", "12.", "13.", "14.", "15.", "16.", "17.", "18.", "19.", "none"};
 
 // The changes: the entries of each checked section (the lines its outline
 // pattern finds first), a facility at a time (the one that holds most of
