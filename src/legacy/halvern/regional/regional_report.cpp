@@ -137,9 +137,12 @@ void opening_sections(RegionRun& run, const Json& denoms) {
     L.push_back("");
     L.push_back(H2("2. COMPLETENESS AND TIMELINESS OF REPORTS"));
     L.push_back(T("- Districts reporting: **" + n + "/21**", "- Districts ayant rapporté : **" + n + "/21**"));
+    // Entries that hold what cannot be make the count one to validate.
+    static const base::Regex every_line(".");
+    const std::string nz_tag = report::validate_tag(!report::lines_doubt(run.doc, every_line, "districts").empty());
     const std::string nz = std::to_string(nonzero_entries(run.doc));
-    std::string bullet = T("- Non-zero regional indicator entries: **" + nz + "**",
-                           "- Entrées d'indicateurs régionaux non nulles : **" + nz + "**");
+    std::string bullet = T("- Non-zero regional indicator entries: **" + nz + "**" + nz_tag,
+                           "- Entrées d'indicateurs régionaux non nulles : **" + nz + "**" + nz_tag);
     if (run.prev_doc) {
         const std::string pnz = std::to_string(nonzero_entries(*run.prev_doc));
         bullet += T(" (previous period: " + pnz + ")", " (période précédente : " + pnz + ")");
@@ -200,11 +203,14 @@ void key_coverage_block(RegionRun& run) {
     } else if (best) {
         const std::string best_text = "**" + TT(best->label) + "** (" + i18n::fpct(best->coverage, 1) + ")";
         const std::string worst_text = "**" + TT(worst->label) + "** (" + i18n::fpct(worst->coverage, 1) + ")";
+        // The coverages left out of the ranking, named.
+        const std::string left_out = report::not_ranked_text(marked);
         L.push_back(T("Regional coverage against period-adjusted population targets is shown in " + where +
-                          ": strongest on " + best_text + ", weakest on " + worst_text + ".",
+                          ": strongest on " + best_text + ", weakest on " + worst_text + left_out + ".",
                       "La couverture régionale par rapport aux cibles démographiques ajustées à la période est "
                       "présentée " +
-                          where + " : meilleure sur " + best_text + ", plus faible sur " + worst_text + "."));
+                          where + " : meilleure sur " + best_text + ", plus faible sur " + worst_text + left_out +
+                          "."));
     } else {
         L.push_back(T("Regional coverage against period-adjusted population targets is shown in " + where +
                           "; every coverage of the designated indicators is a figure to validate.",

@@ -390,18 +390,20 @@ TEST(HalvernDunorHome, EveryFigureAChangedCellMovesIsMarkedAndNoOtherMoves) {
 TEST(HalvernDunorHome, EveryRegionalFigureAChangedCellMovesIsMarkedAndNoOtherMoves) {
     ChangedCells run;
     const std::vector<std::string> before = lines_of(run.region_report(nullptr));
-    // The lines of the sections the regional report leads with, at the
-    // facility that holds most of them: below zero, then no number.
+    // The lines of each section, at the facility that holds most of them:
+    // below zero, then no number.
     std::vector<Change> changes;
-    for (const char* key : {"4.", "14."}) {
+    const std::vector<std::string> keys = {"3.", "4.",  "5.",  "6.",  "6b.", "7.",  "7b.", "8.",
+                                           "9.", "10.", "11.", "12.", "13.", "14.", "16."};
+    const std::vector<Change> all = changes_of(run.district);
+    for (const std::string& key : keys) {
         std::size_t taken = 0;
-        for (const Change& change : changes_of(run.district))
-            if (change.what.starts_with(std::string("section ") + key + ",") && taken < 2) {
+        for (const Change& change : all)
+            if (change.what.starts_with("section " + key + ",") && taken < 2) {
                 changes.push_back(change);
                 ++taken;
             }
     }
-    ASSERT_EQ(changes.size(), 4u);
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
         const std::vector<std::string> found = faults(before, lines_of(run.region_report(&change)), {}, "");
