@@ -393,8 +393,8 @@ TEST(HalvernDunorHome, EveryRegionalFigureAChangedCellMovesIsMarkedAndNoOtherMov
     // The lines of each section, at the facility that holds most of them:
     // below zero, then no number.
     std::vector<Change> changes;
-    const std::vector<std::string> keys = {"3.", "4.",  "5.",  "6.",  "6b.", "7.",  "7b.", "8.",
-                                           "9.", "10.", "11.", "12.", "13.", "14.", "16."};
+    const std::vector<std::string> keys = {"3.",  "4.",  "5.",  "6.",  "6b.", "7.",  "7b.", "8.",  "9.",
+                                           "10.", "11.", "12.", "13.", "14.", "15.", "16.", "17.", "18.", "none"};
     const std::vector<Change> all = changes_of(run.district);
     for (const std::string& key : keys) {
         std::size_t taken = 0;
