@@ -270,9 +270,21 @@ void human_resources(Context& ctx) {
     }
     if (categories.size() == 0) return;
 
+    // A category whose lines of the period hold what cannot be (a count
+    // below zero, one no register holds, a cell that held no number) is
+    // marked where it stands and not ranked; the total counting it is marked.
+    std::set<std::string> doubtful;
+    for (const Json* entry : Entries(indicators(ctx.doc)))
+        if (in_post(*entry) && !lines_doubt(ctx.doc, Rows{entry}).empty()) doubtful.insert(disp(key_of(*entry).first));
+    const std::string staff_tag = validate_tag(!doubtful.empty());
+
     std::vector<std::pair<std::string, Staff>> rows(categories.begin(), categories.end());
     std::stable_sort(rows.begin(), rows.end(), [](const auto& a, const auto& b) { return a.second.count > b.second.count; });
-    const auto& top = rows.front();  // the stable sort keeps the first of equal counts first
+    // The stable sort keeps the first of equal counts first.
+    const auto top_at = std::find_if(rows.begin(), rows.end(), [&](const auto& r) { return !doubtful.contains(r.first); });
+    std::vector<std::string> unranked;
+    for (const auto& [name, staff] : rows)
+        if (doubtful.contains(name)) unranked.push_back(name);
     double total = 0;
     std::string as_of;  // the latest month a count is taken at
     for (const auto& [name, staff] : rows) {
@@ -280,25 +292,33 @@ void human_resources(Context& ctx) {
         as_of = std::max(as_of, staff.month);
     }
     const std::string total_staff = std::to_string(round_half_even(total));
-    const std::string top_name = base::line_safe(top.first);
-    const std::string top_count = fmt(static_cast<double>(round_half_even(top.second.count)));
     const std::string when = month_text(as_of);
 
     auto& L = ctx.L;
     L.push_back("");
     L.push_back(H3("Human Resources"));
-    L.push_back(T("The district counts **" + total_staff + "** health personnel (staffing as of " + when +
-                      "), the largest category being **" + top_name + "** (" + top_count +
-                      "). Staffing per category is shown below.",
-                  "Le district compte **" + total_staff + "** personnels de santé (effectif en date " +
-                      i18n::elide("de", when) + "), la catégorie la plus nombreuse étant **" + top_name + "** (" +
-                      top_count + "). L'effectif par catégorie est présenté ci-dessous."));
+    if (top_at == rows.end())
+        L.push_back(T("The district counts **" + total_staff + "**" + staff_tag + " health personnel (staffing as of " + when + ")" +
+                          not_ranked_text(unranked) + ". Staffing per category is shown below.",
+                      "Le district compte **" + total_staff + "**" + staff_tag + " personnels de santé (effectif en date " +
+                          i18n::elide("de", when) + ")" + not_ranked_text(unranked) +
+                          ". L'effectif par catégorie est présenté ci-dessous."));
+    else {
+        const std::string top_name = base::line_safe(top_at->first);
+        const std::string top_count = fmt(static_cast<double>(round_half_even(top_at->second.count)));
+        L.push_back(T("The district counts **" + total_staff + "**" + staff_tag + " health personnel (staffing as of " + when +
+                          "), the largest category being **" + top_name + "** (" + top_count + ")" +
+                          not_ranked_text(unranked) + ". Staffing per category is shown below.",
+                      "Le district compte **" + total_staff + "**" + staff_tag + " personnels de santé (effectif en date " +
+                          i18n::elide("de", when) + "), la catégorie la plus nombreuse étant **" + top_name + "** (" +
+                          top_count + ")" + not_ranked_text(unranked) + ". L'effectif par catégorie est présenté ci-dessous."));
+    }
     L.push_back(TT("| Category | Count | Facilities |"));
     L.push_back("|---|---|---|");
     std::string earlier;  // the categories that recorded nothing then, with their latest month
     for (const auto& [name, staff] : rows) {
         L.push_back("| " + base::cell_safe(name) + " | " + fmt(static_cast<double>(round_half_even(staff.count))) +
-                    " | " + std::to_string(staff.facilities) + " |");
+                    validate_tag(doubtful.contains(name)) + " | " + std::to_string(staff.facilities) + " |");
         if (staff.month != as_of)
             earlier += (earlier.empty() ? "" : ", ") + base::line_safe(name) + " (" + month_text(staff.month) + ")";
     }
@@ -328,8 +348,10 @@ void human_resources(Context& ctx) {
         }
     }
     const std::vector<MissingFacility> missing = missing_facilities(looked_in, staff_line, as_of);
+    // A facility whose staff cells held no number is among them: the note
+    // is to validate with the count.
     if (const std::string note = missing_note(missing, as_of, "staff", "personnels"); !note.empty())
-        L.push_back(note);
+        L.push_back(note + staff_tag);
     // The facilities of the month that sent lines but none of staff, and
     // no staff line before either: the count holds nothing of theirs.
     const auto month_doc = std::find_if(latest_first.begin(), latest_first.end(),
@@ -356,7 +378,8 @@ void human_resources(Context& ctx) {
                       "_Non comptées en " + when + " : " + std::to_string(count) +
                           (count == 1 ? " formation qui a envoyé le rapport du mois sans lignes d'effectif"
                                       : " formations qui ont envoyé le rapport du mois sans lignes d'effectif") +
-                          ", dont l'effectif manque (il n'est pas nul) — " + none + "._"));
+                          ", dont l'effectif manque (il n'est pas nul) — " + none + "._") +
+                    staff_tag);
 }
 
 }  // namespace corvane::legacy::halvern::report

@@ -185,9 +185,12 @@ void opening_sections(RegionRun& run, const Json& denoms) {
     L.push_back("");
     L.push_back(H2("2. COMPLETENESS AND TIMELINESS OF REPORTS"));
     L.push_back(T("- Districts reporting: **" + n + "/21**", "- Districts ayant rapporté : **" + n + "/21**"));
+    // Entries that hold what cannot be make the count one to validate.
+    static const base::Regex every_line(".");
+    const std::string nz_tag = report::validate_tag(!report::lines_doubt(run.doc, every_line, "districts").empty());
     const std::string nz = std::to_string(nonzero_entries(run.doc));
-    std::string bullet = T("- Non-zero regional indicator entries: **" + nz + "**",
-                           "- Entrées d'indicateurs régionaux non nulles : **" + nz + "**");
+    std::string bullet = T("- Non-zero regional indicator entries: **" + nz + "**" + nz_tag,
+                           "- Entrées d'indicateurs régionaux non nulles : **" + nz + "**" + nz_tag);
     if (run.prev_doc) {
         const std::string pnz = std::to_string(nonzero_entries(*run.prev_doc));
         bullet += T(" (previous period: " + pnz + ")", " (période précédente : " + pnz + ")");
@@ -251,11 +254,14 @@ void key_coverage_block(RegionRun& run) {
     } else if (best) {
         const std::string best_text = "**" + TT(best->label) + "** (" + i18n::fpct(best->coverage, 1) + ")";
         const std::string worst_text = "**" + TT(worst->label) + "** (" + i18n::fpct(worst->coverage, 1) + ")";
+        // The coverages left out of the ranking, named.
+        const std::string left_out = report::not_ranked_text(marked);
         L.push_back(T("Regional coverage against period-adjusted population targets is shown in " + where +
-                          ": strongest on " + best_text + ", weakest on " + worst_text + ".",
+                          ": strongest on " + best_text + ", weakest on " + worst_text + left_out + ".",
                       "La couverture régionale par rapport aux cibles démographiques ajustées à la période est "
                       "présentée " +
-                          where + " : meilleure sur " + best_text + ", plus faible sur " + worst_text + "."));
+                          where + " : meilleure sur " + best_text + ", plus faible sur " + worst_text + left_out +
+                          "."));
     } else {
         L.push_back(T("Regional coverage against period-adjusted population targets is shown in " + where +
                           "; every coverage of the designated indicators is a figure to validate.",
@@ -454,8 +460,10 @@ void staffing_block(RegionRun& run) {
                 reporting != entry->end() && reporting->is_number()
                     ? std::to_string(reporting->get<long long>())
                     : std::to_string(entry->contains("districts") ? entry->at("districts").size() : 0);
-            L.push_back("| " + base::cell_safe(report::disp(region_element_of(*entry))) +
-                        " | " + fmt(region_total_of(*entry)) + " | " + districts + " |");
+            // A count of cells that cannot be is marked where it stands.
+            const bool doubt = !report::lines_doubt(run.doc, report::Rows{entry}, "districts").empty();
+            L.push_back("| " + base::cell_safe(report::disp(region_element_of(*entry))) + " | " +
+                        fmt(region_total_of(*entry)) + report::validate_tag(doubt) + " | " + districts + " |");
         }
         if (const std::string note = as_of_note(run, staff); !note.empty()) L.push_back(note);
         if (const std::string note = missing_by_district_note(run, staff_in_post, "staff", "personnels");
@@ -582,20 +590,25 @@ StockoutLead stockout_lead(RegionRun& run) {
 // Section 18's paragraph: the district report's count of tracer medicines
 // with a stock-out, then the districts with the most and the fewest (or the
 // one count of them all).
-std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, const std::string& plabel) {
+// A district whose section lines hold what cannot be (`doubtful`) leaves the
+// counts to validate and is not ranked.
+std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, const std::string& plabel,
+                               const std::set<std::string>& doubtful) {
+    const std::string tag = report::validate_tag(!doubtful.empty());
     const std::string tracked = std::to_string(lead.tracked), out = fmt(region_total_of(*lead.entry));
     const std::string count = std::to_string(dt.size());
     std::string text = T("The districts tracked **" + tracked + "** national tracer medicines in " + plabel + " (" +
-                             count + "/21 districts); **" + out + "** experienced at least one stockout.",
+                             count + "/21 districts); **" + out + "**" + tag + " experienced at least one stockout.",
                          "Les districts ont suivi **" + tracked + "** " +
                              std::string(i18n::agree(static_cast<double>(lead.tracked), "médicament traceur national",
                                                      "médicaments traceurs nationaux")) +
-                             " en " + plabel + " (" + count + "/21 districts) ; **" + out + "** " +
+                             " en " + plabel + " (" + count + "/21 districts) ; **" + out + "**" + tag + " " +
                              std::string(i18n::agree(region_total_of(*lead.entry), "a connu", "ont connu")) +
                              " au moins une rupture.");
-    if (dt.size() >= 2) {
-        auto top = dt.begin(), bottom = dt.begin();
-        for (auto it = dt.begin(); it != dt.end(); ++it) {
+    const FacilityMap ranked = report::without_places(dt, doubtful);
+    if (ranked.size() >= 2) {
+        auto top = ranked.begin(), bottom = ranked.begin();
+        for (auto it = ranked.begin(); it != ranked.end(); ++it) {
             if (it->second > top->second) top = it;
             if (it->second < bottom->second) bottom = it;
         }
@@ -812,7 +825,7 @@ void programme_sections(RegionRun& run) {
         const bool made_lead = table.cols.front().first.starts_with('\x01') ||
                                table.cols.front().first.starts_with(NAMED_COLUMN);
         const Json* prev_of_lead = made_lead ? (prev ? &prev_figures : nullptr) : prev;
-        L.push_back(stockouts.entry ? stockout_paragraph(stockouts, dt, run.plabel)
+        L.push_back(stockouts.entry ? stockout_paragraph(stockouts, dt, run.plabel, doubtful)
                                     : regional_report::narrative(shown, table.by_el, table.cols, prev_of_lead,
                                                                  run.plabel, doubtful, past_whole));
         if (dt.size() >= 2) {
@@ -902,6 +915,17 @@ void finance_block(RegionRun& run) {
         loans += totals.loans;
         spent += totals.spent;
     }
+    // The districts whose finance cells (a facility's, in the district's own
+    // document) cannot be: their figures, and the region's sums that add
+    // them, are to validate.
+    std::set<std::string> doubtful;
+    for (const std::string& d : report::places_to_validate(run.doc, FINANCE_RX(), "districts"))
+        doubtful.insert(district_name(d));
+    for (const auto& [stored, finance] : lines)
+        if (const Json* doc = run.district_docs.doc(run.period, stored);
+            doc && !report::lines_doubt(*doc, FINANCE_RX()).empty())
+            doubtful.insert(district_name(stored));
+    const std::string tag = report::validate_tag(!doubtful.empty());
     const std::string left_out_note = report::finance_left_out_note(left_out);
     if (dist_rev.empty()) {
         L.push_back(T("_No revenue data reported this period._", "_Aucune donnée de recettes rapportée cette période._"));
@@ -913,18 +937,19 @@ void finance_block(RegionRun& run) {
     auto hi = dist_rev.begin();
     for (auto it = dist_rev.begin(); it != dist_rev.end(); ++it)
         if (it->second > hi->second) hi = it;
-    const std::string name = base::line_safe(hi->first), amount = fmt(hi->second);
-    std::string text = T("Health facilities of the region recorded total revenue of **" + fmt(grand) + " FCFA** for " +
-                             run.plabel + ", led by **" + name + "** (" + amount + " FCFA).",
+    const std::string name = base::line_safe(hi->first),
+                      amount = fmt(hi->second) + " FCFA" + report::validate_tag(doubtful.contains(hi->first));
+    std::string text = T("Health facilities of the region recorded total revenue of **" + fmt(grand) + " FCFA**" + tag +
+                             " for " + run.plabel + ", led by **" + name + "** (" + amount + ").",
                          "Les formations sanitaires de la région ont enregistré des recettes totales de **" +
-                             fmt(grand) + " FCFA** pour " + run.plabel + ", en tête **" + name + "** (" + amount +
-                             " FCFA).");
+                             fmt(grand) + " FCFA**" + tag + " pour " + run.plabel + ", en tête **" + name + "** (" +
+                             amount + ").");
     if (loans != 0)
-        text += T(" In addition, " + fmt(loans) + " FCFA was received as loans.",
-                  " En outre, " + fmt(loans) + " FCFA ont été reçus sous forme d'emprunts.");
+        text += T(" In addition, " + fmt(loans) + " FCFA" + tag + " was received as loans.",
+                  " En outre, " + fmt(loans) + " FCFA" + tag + " ont été reçus sous forme d'emprunts.");
     if (spent != 0)
-        text += T(" Recorded expenditure totalled **" + fmt(spent) + " FCFA**.",
-                  " Les dépenses enregistrées ont totalisé **" + fmt(spent) + " FCFA**.");
+        text += T(" Recorded expenditure totalled **" + fmt(spent) + " FCFA**" + tag + ".",
+                  " Les dépenses enregistrées ont totalisé **" + fmt(spent) + " FCFA**" + tag + ".");
     L.push_back(text);
     if (!left_out_note.empty()) L.insert(L.end(), {"", left_out_note});
     if (dist_rev.size() > 1) {
@@ -940,7 +965,10 @@ void finance_block(RegionRun& run) {
                            });
     }
     if (!run.finance.empty()) {
-        const DistrictTable table = district_table(run.finance);
+        const CellToValidate marked = [&](const std::string& district, const Key&) {
+            return doubtful.contains(district);
+        };
+        const DistrictTable table = district_table(run.finance, 8, {}, &run.doc, marked);
         append_lines(L, table.lines);
         if (const std::string note = table_note(run, run.finance, table); !note.empty()) L.push_back(note);
     }

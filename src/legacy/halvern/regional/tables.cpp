@@ -223,27 +223,38 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
         header += (i ? " | " : "") + base::cell_safe(head);
         separator += "---|";
     }
+    const std::size_t header_at = out.lines.size();
     out.lines.push_back(header + " |");
     out.lines.push_back(separator);
     // A district's value that cannot be (below zero, one no register holds,
     // or counted without a cell that held no number) is marked where it
     // stands, and so is the region's total that adds it.
     std::set<std::pair<std::string, Key>> doubtful;
+    // A count below zero or a cell that held no number leaves its column's
+    // total, which chooses and orders the columns, one to validate (one no
+    // register holds is not counted in it).
+    bool choice_doubtful = false;
     for (const Json* entry : rows) {
         const Key key = column_key(*entry, banded);
         if (!counted_below_ceiling(key.first)) continue;
         for (const auto& item : entry_districts(*entry).items())
-            if (const double v = item.value().get<double>(); v < 0 || v >= report::SUSPECT_VALUE)
+            if (const double v = item.value().get<double>(); v < 0 || v >= report::SUSPECT_VALUE) {
                 doubtful.insert({item.key(), key});
+                choice_doubtful = choice_doubtful || v < 0;
+            }
         if (doc == nullptr) continue;
         if (const auto cells = doc->find(std::string(parse::NO_NUMBER_CELLS)); cells != doc->end() && cells->is_array())
             for (const Json& cell : *cells)
                 if (cell.is_object() && cell.value("element", "") == entry->value("element", "") &&
-                    cell.value("category", "") == entry->value("category", ""))
+                    cell.value("category", "") == entry->value("category", "")) {
                     doubtful.insert({cell.value("district", ""), key});
+                    choice_doubtful = true;
+                }
     }
     std::set<Key> doubtful_cols;
     for (const auto& [district, key] : doubtful) doubtful_cols.insert(key);
+    if (choice_doubtful)
+        out.lines[header_at].replace(0, std::string("| DISTRICT").size(), "| DISTRICT" + report::validate_tag(true));
     for (const std::string& name : districts) {
         std::string line = "| " + base::cell_safe(district_name(name)) + " | ";
         const auto& cells = grid[name];

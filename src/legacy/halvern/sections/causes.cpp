@@ -4,10 +4,13 @@
 // programme blocks report and the share of all recorded deaths that a
 // cause explains.
 #include <algorithm>
+#include <set>
 
 #include "base/markdown_safe.hpp"
+#include "base/unicode.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/part_whole.hpp"
@@ -90,6 +93,52 @@ FacilityMap causes_ranked(const Json& ind, const std::string& kind, const MonthE
     return ranked;
 }
 
+// The causes of one kind (by the name the ranking gives them) whose
+// morbidity lines hold what cannot be: a count below zero, one no register
+// holds, a cell that held no number.
+std::set<std::string> causes_to_validate(const Json& doc, const std::string& kind) {
+    std::set<std::string> out;
+    const bool fr = i18n::is_fr();
+    for (const Json* entry : Entries(indicators(doc))) {
+        const auto m = MORBIDITY_RX().match(entry->at("element").get_ref<const std::string&>());
+        if (!m || m->group(1) != kind || lines_doubt(doc, Rows{entry}).empty()) continue;
+        const std::string cause = base::strip(m->str(2));
+        std::string key = fr ? cause : labels::en(cause);
+        while (!key.empty() && key.back() == '*') key.pop_back();
+        out.insert(key);
+    }
+    if (kind != "Deces") return out;
+    // The programme blocks' deaths, under the name the ranking gives them.
+    const std::pair<const DirectDeathCause*, std::vector<const base::Regex*>> direct[] = {
+        {&DIRECT_DEATH_CAUSES[0], {&MAL_DEATH_RX(), &MAL_DEATH_CAUSE_RX()}},
+        {&DIRECT_DEATH_CAUSES[1], {&MATDEATH_RX()}},
+        {&DIRECT_DEATH_CAUSES[2], {&NEODEATH24_RX()}},
+        {&DIRECT_DEATH_CAUSES[3], {&TB_DEATH_RX(), &TB_DEATH_CAUSE_RX()}},
+        {&DIRECT_DEATH_CAUSES[4], {&HTADEATH_RX(), &HTA_DEATH_CAUSE_RX()}},
+        {&DIRECT_DEATH_CAUSES[5], {&CARDIACDEATH_RX()}},
+        {&DIRECT_DEATH_CAUSES[6], {&DIAB_DEATH_LINE_RX(), &DIAB_DEATH_CAUSE_RX()}},
+    };
+    for (const auto& [cause, lines] : direct) {
+        if (std::none_of(lines.begin(), lines.end(),
+                         [&](const base::Regex* rx) { return !lines_doubt(doc, *rx).empty(); }))
+            continue;
+        // Where the morbidity block holds the same deaths, the ranking names
+        // them by that line.
+        bool named = false;
+        if (cause->morbidity_line)
+            for (const Json* entry : Entries(indicators(doc))) {
+                const auto m = MORBIDITY_RX().match(entry->at("element").get_ref<const std::string&>());
+                if (!m || m->group(1) != kind || !cause->morbidity_line().contains(m->str(0))) continue;
+                std::string key = fr ? base::strip(m->str(2)) : labels::en(base::strip(m->str(2)));
+                while (!key.empty() && key.back() == '*') key.pop_back();
+                out.insert(key);
+                named = true;
+            }
+        if (!named) out.insert(T(cause->en, cause->fr));
+    }
+    return out;
+}
+
 }  // namespace
 
 AllDeaths deaths_of_all_causes(const Json& ind, const MonthEntries* by_month) {
@@ -123,8 +172,23 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
     std::stable_sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     if (top.size() > 10) top.resize(10);
     const double total = sum(ranked);
+    // A cause counted from lines that hold what cannot be is not ranked:
+    // the sentence ranks the others and names it; its count in the table is
+    // marked, and so is every share of a total that counts it or that a
+    // cause left out of the table made.
+    const std::set<std::string> doubtful = causes_to_validate(doc, kind);
+    std::vector<std::string> unranked(doubtful.begin(), doubtful.end());
+    charts::Items lead;
+    for (const auto& item : top)
+        if (!doubtful.contains(item.first)) lead.push_back(item);
 
     std::string lead_en, lead_fr;
+    if (lead.empty()) {
+        Lines out{T("No cause of " + noun + " can be ranked" + not_ranked_text(unranked) + ".",
+                    "Aucune cause " + i18n::elide("de", noun) + " ne peut être classée" + not_ranked_text(unranked) +
+                        ".")};
+        return out;
+    }
     if (kind == "Cons") {
         // The one best all-cause element, not the sum of its wordings; the
         // causes' own total when none reports.
@@ -132,35 +196,37 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
         if (denom != 0) {
             // A share of all consultations counted from lines to validate
             // is marked, as is one above 100 %.
-            const bool doubtful = top[0].second > denom || !lines_doubt(doc, ALL_CONS_RX()).empty() ||
-                                  !lines_doubt(doc, CAUSE_CONS_RX()).empty();
-            lead_en = " (" + share(top[0].second, denom) + " of all " + noun +
-                      (doubtful ? ", a figure to validate" : "") + ")";
-            lead_fr = " (" + share(top[0].second, denom) + " de toutes les " + noun +
-                      (doubtful ? ", chiffre à valider" : "") + ")";
+            const bool to_validate = lead[0].second > denom || !lines_doubt(doc, ALL_CONS_RX()).empty() ||
+                                     !lines_doubt(doc, CAUSE_CONS_RX()).empty();
+            lead_en = " (" + share(lead[0].second, denom) + " of all " + noun +
+                      (to_validate ? ", a figure to validate" : "") + ")";
+            lead_fr = " (" + share(lead[0].second, denom) + " de toutes les " + noun +
+                      (to_validate ? ", chiffre à valider" : "") + ")";
         } else if (total != 0) {
             // Without the all-cause line, the share is of the causes' own
             // total, and says so.
-            lead_en = " (" + share(top[0].second, total) + " of the " + noun + " listed by cause)";
-            lead_fr = " (" + share(top[0].second, total) + " des " + noun + " rapportées par cause)";
+            const std::string tag = validate_tag(!doubtful.empty());
+            lead_en = " (" + share(lead[0].second, total) + " of the " + noun + " listed by cause" + tag + ")";
+            lead_fr = " (" + share(lead[0].second, total) + " des " + noun + " rapportées par cause" + tag + ")";
         }
     }
 
-    const auto name = [&](std::size_t k) { return base::line_safe(top[k].first); };
-    std::string s = T("The leading cause of " + noun + " was **" + name(0) + "** with **" + fmt(top[0].second) +
+    const auto name = [&](std::size_t k) { return base::line_safe(lead[k].first); };
+    const std::string left_out = not_ranked_text(unranked);
+    std::string s = T("The leading cause of " + noun + " was **" + name(0) + "** with **" + fmt(lead[0].second) +
                           "** cases" + lead_en,
-                      "La première cause " + i18n::elide("de", noun) + " était **" + name(0) + "** avec **" + fmt(top[0].second) +
+                      "La première cause " + i18n::elide("de", noun) + " était **" + name(0) + "** avec **" + fmt(lead[0].second) +
                           "** cas" + lead_fr);
-    if (top.size() >= 3)
-        s += T(", followed by " + name(1) + " (" + fmt(top[1].second) + ") and " + name(2) + " (" +
-                   fmt(top[2].second) + ").",
-               ", suivie " + i18n::elide("de", name(1)) + " (" + fmt(top[1].second) + ") et " + name(2) + " (" +
-                   fmt(top[2].second) + ").");
-    else if (top.size() == 2)
-        s += T(", followed by " + name(1) + " (" + fmt(top[1].second) + ").",
-               ", suivie " + i18n::elide("de", name(1)) + " (" + fmt(top[1].second) + ").");
+    if (lead.size() >= 3)
+        s += T(", followed by " + name(1) + " (" + fmt(lead[1].second) + ") and " + name(2) + " (" +
+                   fmt(lead[2].second) + ")" + left_out + ".",
+               ", suivie " + i18n::elide("de", name(1)) + " (" + fmt(lead[1].second) + ") et " + name(2) + " (" +
+                   fmt(lead[2].second) + ")" + left_out + ".");
+    else if (lead.size() == 2)
+        s += T(", followed by " + name(1) + " (" + fmt(lead[1].second) + ")" + left_out + ".",
+               ", suivie " + i18n::elide("de", name(1)) + " (" + fmt(lead[1].second) + ")" + left_out + ".");
     else
-        s += ".";
+        s += left_out + ".";
 
     std::string past_note;
     if (deaths) {
@@ -172,7 +238,9 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
         over.total_over = !recorded_fac.empty() && total > sum(recorded_fac);
         over.part_sum = total;
         past_note = pair_note(pair, over);
-        const std::string tag = validate_tag(over.any());
+        const bool recorded_doubt =
+            !lines_doubt(doc, TOTALDEATH_OLD_RX()).empty() || !lines_doubt(doc, TOTALDEATH_NEW_RX()).empty();
+        const std::string tag = validate_tag(over.any() || !doubtful.empty() || recorded_doubt);
         s += T(" A total of **" + fmt(total) + "**" + tag +
                    " deaths were attributed to identified causes across the district in " + plabel + ".",
                " Au total, **" + fmt(total) + "**" + tag +
@@ -194,10 +262,11 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
     const std::string shown = top.size() == 10 ? "" : std::to_string(top.size());
     const std::string count_en = shown.empty() ? "Ten" : shown, count_fr = shown.empty() ? "Dix" : shown;
     add_figure(figs, out,
-               top.size() == 1 ? T("Principal cause of " + noun + ", " + plabel,
-                                   "Principale cause " + i18n::elide("de", noun) + ", " + plabel)
-                               : T(count_en + " principal causes of " + noun + ", " + plabel,
-                                   count_fr + " principales causes " + i18n::elide("de", noun) + ", " + plabel),
+               (top.size() == 1 ? T("Principal cause of " + noun + ", " + plabel,
+                                    "Principale cause " + i18n::elide("de", noun) + ", " + plabel)
+                                : T(count_en + " principal causes of " + noun + ", " + plabel,
+                                    count_fr + " principales causes " + i18n::elide("de", noun) + ", " + plabel)) +
+                   caption_to_validate(unranked),
                [&](const std::filesystem::path& png) {
                    return charts::top_causes(top,
                                              T("Principal causes of " + noun + ", " + plabel,
@@ -208,12 +277,17 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
     double top_sum = 0;
     for (const auto& item : top) top_sum += item.second;
     out.push_back("");
-    out.push_back(shown.empty() ? T("| Cause | Cases | % of top-ten |", "| Cause | Cas | % du top dix |")
-                                : T("| Cause | Cases | % of top-" + shown + " |",
-                                    "| Cause | Cas | % du top " + shown + " |"));
+    // The causes the shares count are to validate when one of them, or one
+    // the table might have shown, is.
+    const std::string share_tag = validate_tag(!doubtful.empty());
+    out.push_back(shown.empty() ? T("| Cause | Cases | % of top-ten" + share_tag + " |",
+                                    "| Cause | Cas | % du top dix" + share_tag + " |")
+                                : T("| Cause | Cases | % of top-" + shown + share_tag + " |",
+                                    "| Cause | Cas | % du top " + shown + share_tag + " |"));
     out.push_back("|---|---|---|");
     for (const auto& [cause, count] : top)
-        out.push_back("| " + base::cell_safe(cause) + " | " + fmt(count) + " | " + share(count, top_sum) + " |");
+        out.push_back("| " + base::cell_safe(cause) + " | " + fmt(count) + validate_tag(doubtful.contains(cause)) +
+                      " | " + share(count, top_sum) + share_tag + " |");
     return out;
 }
 

@@ -13,6 +13,7 @@
 // paragraph.
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 #include "base/markdown_safe.hpp"
 #include "legacy/halvern/charts/charts.hpp"
@@ -20,6 +21,7 @@
 #include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -39,7 +41,15 @@ struct FinanceSums {
     FacilityMap exp;      // expenditure category -> amount
     FacilityMap fac_rev;  // facility -> revenue, loans included
     std::vector<FinanceLeftOut> left_out;
+    // The lines (by key) and facilities whose cells cannot be (an amount
+    // below zero, a cell that held no number): every figure counting them
+    // is to validate, and no judgement is drawn from it.
+    std::set<std::string> doubtful, doubtful_facilities;
+    bool rev_doubt = false, exp_doubt = false;
 };
+
+// The mark finance_entries leaves on an entry whose cells cannot be.
+constexpr const char* FINANCE_DOUBT_KEY = "to_validate_facilities";
 
 // A line's name as the report shows it: in French the finance table's French
 // name of an English label, any other label as it is.
@@ -68,6 +78,14 @@ FinanceSums gather_finance(const std::vector<Json>& finance) {
             out.left_out.push_back({finance_display(key), total});
             continue;
         }
+        const auto doubt = entry.find(FINANCE_DOUBT_KEY);
+        const bool doubtful = doubt != entry.end() && doubt->is_array();
+        if (doubtful && (REV_RX().match(element) || EXP_RX().match(element))) {
+            out.doubtful.insert(key);
+            for (const Json& facility : *doubt) out.doubtful_facilities.insert(facility.get<std::string>());
+            (REV_RX().match(element) ? out.rev_doubt : out.exp_doubt) = true;
+        }
+        if (total == 0) continue;
         if (REV_RX().match(element)) {
             add(out.rev, key, total);
             const auto facilities = entry.find("facilities");
@@ -98,17 +116,20 @@ charts::Items finance_ranked(const FacilityMap& map) {
     return items;
 }
 
-std::string revenue_sentence(const charts::Items& top_r, double earned, const std::string& plabel) {
+std::string revenue_sentence(const charts::Items& top_r, double earned, const std::string& plabel,
+                             const FinanceSums& sums) {
+    const std::string tag = validate_tag(sums.rev_doubt);
+    const auto line_tag = [&](const std::string& key) { return validate_tag(sums.doubtful.contains(key)); };
     const std::string first = base::line_safe(finance_display(top_r[0].first));
-    const std::string amount = fmt(top_r[0].second);
-    const std::string of_earned = share(top_r[0].second, earned);
-    std::string en = "Facilities of the district generated total revenue of **" + fmt(earned) + " FCFA** in " +
-                     plabel + ", led by **" + first + "** (" + amount + " FCFA, " + of_earned + ")";
-    std::string fr = "Les formations du district ont généré des recettes totales de **" + fmt(earned) +
-                     " FCFA** en " + plabel + ", en tête **" + first + "** (" + amount + " FCFA, " + of_earned + ")";
+    const std::string amount = fmt(top_r[0].second) + line_tag(top_r[0].first);
+    const std::string of_earned = share(top_r[0].second, earned) + tag;
+    std::string en = "Facilities of the district generated total revenue of **" + fmt(earned) + " FCFA**" + tag +
+                     " in " + plabel + ", led by **" + first + "** (" + amount + " FCFA, " + of_earned + ")";
+    std::string fr = "Les formations du district ont généré des recettes totales de **" + fmt(earned) + " FCFA**" +
+                     tag + " en " + plabel + ", en tête **" + first + "** (" + amount + " FCFA, " + of_earned + ")";
     if (top_r.size() >= 2) {
-        const std::string second =
-            base::line_safe(finance_display(top_r[1].first)) + " (" + fmt(top_r[1].second) + ").";
+        const std::string second = base::line_safe(finance_display(top_r[1].first)) + " (" + fmt(top_r[1].second) +
+                                   line_tag(top_r[1].first) + ").";
         en += ", followed by " + second;
         fr += ", suivi " + i18n::elide("de", second);
     } else {
@@ -118,18 +139,31 @@ std::string revenue_sentence(const charts::Items& top_r, double earned, const st
     return T(en, fr);
 }
 
-std::string expenditure_sentence(const FacilityMap& exp, double spent) {
+std::string expenditure_sentence(const FacilityMap& exp, double spent, const FinanceSums& sums) {
     const std::string& top = first_largest_key(exp);
     const double amount = value_or_zero(exp, top);
-    const std::string tail = base::line_safe(finance_display(top)) + " (" + fmt(amount) + " FCFA, " +
-                             share(amount, spent) + ").";
-    return T("Recorded expenditure totalled **" + fmt(spent) + " FCFA**, dominated by " + tail,
-             "Les dépenses enregistrées ont totalisé **" + fmt(spent) + " FCFA**, dominées par " + tail);
+    const std::string tag = validate_tag(sums.exp_doubt);
+    const std::string tail = base::line_safe(finance_display(top)) + " (" + fmt(amount) +
+                             validate_tag(sums.doubtful.contains(top)) + " FCFA, " + share(amount, spent) + tag + ").";
+    return T("Recorded expenditure totalled **" + fmt(spent) + " FCFA**" + tag + ", dominated by " + tail,
+             "Les dépenses enregistrées ont totalisé **" + fmt(spent) + " FCFA**" + tag + ", dominées par " + tail);
 }
 
-std::string balance_sentence(double state_sal, double op_spent, double bal) {
+std::string balance_sentence(double state_sal, double op_spent, double bal, const FinanceSums& sums) {
+    const bool to_validate = sums.rev_doubt || sums.exp_doubt;
     const bool deficit = bal < 0;
     const std::string amount = fmt(std::fabs(bal));
+    if (to_validate)
+        return T("Excluding State-paid salaries (" + fmt(state_sal) + " FCFA" +
+                     validate_tag(sums.doubtful.contains(STATE_SALARIES_KEY)) +
+                     ", which do not transit facility accounts), operational expenditure is " + fmt(op_spent) +
+                     " FCFA" + validate_tag(sums.exp_doubt) + ", leaving a balance of **" + fmt(bal) + " FCFA**" +
+                     validate_tag(true) + ".",
+                 "Hors salaires payés par l'État (" + fmt(state_sal) + " FCFA" +
+                     validate_tag(sums.doubtful.contains(STATE_SALARIES_KEY)) +
+                     ", qui ne transitent pas par les comptes des formations), les dépenses opérationnelles sont de " +
+                     fmt(op_spent) + " FCFA" + validate_tag(sums.exp_doubt) + ", laissant un solde de **" + fmt(bal) +
+                     " FCFA**" + validate_tag(true) + ".");
     return T("Excluding State-paid salaries (" + fmt(state_sal) +
                  " FCFA, which do not transit facility accounts), operational expenditure is " + fmt(op_spent) +
                  " FCFA, leaving **" + (deficit ? "a deficit" : "a surplus") + " of " + amount + " FCFA**" +
@@ -182,9 +216,17 @@ std::string finance_left_out_note(const std::vector<std::pair<std::string, std::
 
 std::vector<Json> finance_entries(const Json& doc) {
     std::vector<Json> out;
-    for (const Json& entry : indicators(doc))
-        if (FINANCE_RX().match(entry.at("element").get<std::string>()) && entry.at("total").get<double>() != 0)
-            out.push_back(entry);
+    for (const Json& entry : indicators(doc)) {
+        const std::string element = entry.at("element").get<std::string>();
+        if (!FINANCE_RX().match(element)) continue;
+        // The facilities whose cells on the line cannot be, for the sums
+        // to mark what counts them; a line they leave at 0 is kept for it.
+        const std::set<std::string> doubtful =
+            places_to_validate(doc, base::Regex("^" + base::regex_escape(element) + "$"));
+        if (entry.at("total").get<double>() == 0 && doubtful.empty()) continue;
+        out.push_back(entry);
+        if (!doubtful.empty()) out.back()[FINANCE_DOUBT_KEY] = Json(std::vector<std::string>(doubtful.begin(), doubtful.end()));
+    }
     return out;
 }
 
@@ -203,21 +245,27 @@ Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std
     const double loans = totals.loans, earned = totals.earned, spent = totals.spent;
     const charts::Items top_r = finance_ranked(sums.rev);
 
-    std::vector<std::string> sentences{revenue_sentence(top_r, earned, plabel)};
+    std::vector<std::string> sentences{revenue_sentence(top_r, earned, plabel, sums)};
+    const std::string loans_tag = validate_tag(sums.doubtful.contains(LOANS_KEY));
     if (loans != 0)
-        sentences.push_back(T("In addition, " + fmt(loans) + " FCFA was received as loans.",
-                              "En outre, " + fmt(loans) + " FCFA ont été reçus sous forme d'emprunts."));
+        sentences.push_back(T("In addition, " + fmt(loans) + " FCFA" + loans_tag + " was received as loans.",
+                              "En outre, " + fmt(loans) + " FCFA" + loans_tag + " ont été reçus sous forme d'emprunts."));
     if (spent != 0) {
         const double state_sal = value_or_zero(sums.exp, STATE_SALARIES_KEY);
         const double op_spent = spent - state_sal;
-        sentences.push_back(expenditure_sentence(sums.exp, spent));
-        sentences.push_back(balance_sentence(state_sal, op_spent, earned - op_spent));
+        sentences.push_back(expenditure_sentence(sums.exp, spent, sums));
+        sentences.push_back(balance_sentence(state_sal, op_spent, earned - op_spent, sums));
     }
     Lines out{paragraph(sentences)};
     if (!left_out.empty()) out.insert(out.end(), {"", left_out});
 
     const charts::Items rev_items = finance_chart_items(top_r, FINANCE_CHART_ITEMS);
-    add_figure(figs, out, T("Facility revenue by source, " + plabel, "Recettes des formations par source, " + plabel),
+    std::vector<std::string> rev_marked, exp_marked;
+    for (const std::string& key : sums.doubtful)
+        (sums.rev.contains(key) ? rev_marked : exp_marked).push_back(finance_display(key));
+    add_figure(figs, out,
+               T("Facility revenue by source, " + plabel, "Recettes des formations par source, " + plabel) +
+                   caption_to_validate(rev_marked),
                [&](const fs::path& png) {
                    return charts::top_causes(
                        rev_items, T("Revenue by source (FCFA), " + plabel, "Recettes par source (FCFA), " + plabel),
@@ -227,7 +275,8 @@ Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std
         const charts::Items exp_items = finance_chart_items(finance_ranked(sums.exp), FINANCE_CHART_ITEMS);
         add_figure(figs, out,
                    T("Facility expenditure by category, " + plabel,
-                     "Dépenses des formations par catégorie, " + plabel),
+                     "Dépenses des formations par catégorie, " + plabel) +
+                       caption_to_validate(exp_marked),
                    [&](const fs::path& png) {
                        return charts::top_causes(exp_items,
                                                  T("Expenditure by category (FCFA), " + plabel,
@@ -238,7 +287,9 @@ Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std
     if (sums.fac_rev.size() > 1)
         add_figure(figs, out,
                    T("Total revenue per health facility, " + plabel,
-                     "Recettes totales par formation sanitaire, " + plabel),
+                     "Recettes totales par formation sanitaire, " + plabel) +
+                       caption_to_validate(std::vector<std::string>(sums.doubtful_facilities.begin(),
+                                                                    sums.doubtful_facilities.end())),
                    [&](const fs::path& png) {
                        return charts::barh_facilities(
                            sums.fac_rev,

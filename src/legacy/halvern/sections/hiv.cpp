@@ -3,12 +3,14 @@
 // month, and the mother-to-child transmission cascade from ANC1 to the
 // infants' PCR test.
 #include <algorithm>
+#include <tuple>
 
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/part_whole.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -20,28 +22,43 @@ namespace {
 // The testing paragraph: tests and results, new positives with their
 // treatment tail, and the ART initiations far above the new positives.
 // `results_tag` and `positivity_tag` mark a share that counts a facility
-// past its whole (validate_tag).
+// past its whole (validate_tag); `doubt` the counts whose lines hold what
+// cannot be, which are marked, and so is what is drawn from them.
+struct HivDoubts {
+    bool tested = false, results = false, newpos = false, newtreat = false, onart = false;
+};
+
 std::string hiv_testing_paragraph(double tested, double results, double newpos, double newtreat, double onart,
-                                  const std::string& plabel, const std::string& results_tag,
-                                  const std::string& positivity_tag) {
+                                  const std::string& plabel, std::string results_tag, std::string positivity_tag,
+                                  const HivDoubts& doubt) {
+    const std::string tested_t = validate_tag(doubt.tested), newpos_t = validate_tag(doubt.newpos),
+                      newtreat_t = validate_tag(doubt.newtreat), onart_t = validate_tag(doubt.onart);
+    if (results_tag.empty() && (doubt.results || doubt.tested)) results_tag = validate_tag(true);
+    if (positivity_tag.empty() && (doubt.newpos || doubt.tested)) positivity_tag = validate_tag(true);
+    const std::string treat_t = validate_tag(doubt.newtreat || doubt.newpos);
     std::vector<std::string> s;
     s.push_back(
-        T("A total of **" + fmt(tested) + "** HIV tests were conducted in the district during " + plabel +
+        T("A total of **" + fmt(tested) + "**" + tested_t + " HIV tests were conducted in the district during " + plabel +
               (results != 0 ? ", and " + pct(results, tested) + results_tag + " of tested persons collected their results."
                             : "."),
-          "Au total, **" + fmt(tested) + "** tests VIH ont été réalisés dans le district durant " + plabel +
+          "Au total, **" + fmt(tested) + "**" + tested_t + " tests VIH ont été réalisés dans le district durant " + plabel +
               (results != 0 ? ", et " + pct(results, tested) + results_tag +
                                   " des personnes testées ont retiré leurs résultats."
                             : ".")));
     if (newpos != 0) {
-        std::string en = "**" + fmt(newpos) + "** persons were newly tested positive, a positivity rate of **" +
+        std::string en = "**" + fmt(newpos) + "**" + newpos_t + " persons were newly tested positive, a positivity rate of **" +
                          pct(newpos, tested) + "**" + positivity_tag;
-        std::string fr = "**" + fmt(newpos) + "** " +
+        std::string fr = "**" + fmt(newpos) + "**" + newpos_t + " " +
                          std::string(i18n::agree(newpos, "personne a été nouvellement testée positive",
                                                  "personnes ont été nouvellement testées positives")) +
                          ", soit un taux de positivité de **" +
                          pct(newpos, tested) + "**" + positivity_tag;
-        if (newtreat > newpos) {
+        if (newtreat != 0 && !treat_t.empty()) {
+            en += ", and **" + fmt(newtreat) + "**" + newtreat_t + " were put on treatment (" + pct(newtreat, newpos) +
+                  treat_t + ").";
+            fr += ", et **" + fmt(newtreat) + "**" + newtreat_t + " ont été mises sous traitement (" +
+                  pct(newtreat, newpos) + treat_t + ").";
+        } else if (newtreat > newpos) {
             en += ", and **" + fmt(newtreat) + "** were put on treatment (" + pct(newtreat, newpos) +
                   " — above 100% because people diagnosed earlier or referred in also start treatment).";
             fr += ", et **" + fmt(newtreat) + "** ont été mises sous traitement (" + pct(newtreat, newpos) +
@@ -56,7 +73,10 @@ std::string hiv_testing_paragraph(double tested, double results, double newpos, 
             fr += ".";
         }
         s.push_back(T(en, fr));
-        if (onart != 0 && onart > 1.5 * newpos)
+        if (onart != 0 && (doubt.onart || doubt.newpos))
+            s.push_back(T("**" + fmt(onart) + "**" + onart_t + " persons in total were initiated on ARV.",
+                          "**" + fmt(onart) + "**" + onart_t + " personnes au total ont été mises sous ARV."));
+        else if (onart != 0 && onart > 1.5 * newpos)
             s.push_back(T("However, **" + fmt(onart) +
                               "** persons in total were initiated on ARV — well above the number of new positives, "
                               "which points to transfers-in or documentation incoherence that should be reconciled.",
@@ -125,8 +145,15 @@ void hiv_active_file(Trend& trend, Figures& figs, const std::string& plabel, Lin
 
 // The mother-to-child transmission block: silent unless ANC1 and one of the
 // known positives, ART initiations or exposed births are reported.
-void hiv_pmtct(const Json& rows, Figures& figs, const std::string& plabel, Lines& out) {
+// A figure counted from lines that hold what cannot be is marked, its
+// judgement drawn no more.
+void hiv_pmtct(const Json& doc, Figures& figs, const std::string& plabel, Lines& out) {
+    const Json& rows = indicators(doc);
     const double anc1 = rows_total(rows, ANC1_RX());
+    const auto tag = [&](const base::Regex& rx) { return validate_tag(!lines_doubt(doc, rx).empty()); };
+    const std::string anc1_t = tag(ANC1_RX()), knownpos_t = tag(PMTCT_KNOWNPOS_RX()), init_t = tag(PMTCT_INIT_RX()),
+                      already_t = tag(PMTCT_ALREADY_RX()), deliv_t = tag(PMTCT_DELIV_RX()),
+                      born_t = tag(PMTCT_BORN_RX()), nvp_t = tag(PMTCT_NVP_RX()), pcr_t = tag(PMTCT_PCR_RX());
     const double knownpos = rows_total_all(rows, PMTCT_KNOWNPOS_RX());
     const double initart = rows_total_all(rows, PMTCT_INIT_RX());
     const double already = rows_total_all(rows, PMTCT_ALREADY_RX());
@@ -137,56 +164,70 @@ void hiv_pmtct(const Json& rows, Figures& figs, const std::string& plabel, Lines
     if (anc1 == 0 || (knownpos == 0 && initart == 0 && born == 0)) return;
 
     std::vector<std::string> s;
-    s.push_back(T("For PMTCT, of the **" + fmt(anc1) + "** women received at ANC1, " + fmt(knownpos) +
-                      " were already known HIV-positive, " + fmt(already) + " were already on ART and **" +
-                      fmt(initart) + "** newly initiated ART on site.",
-                  "Pour la PTME, sur les **" + fmt(anc1) + "** femmes reçues en CPN1, " + fmt(knownpos) +
-                      " étaient déjà connues VIH+, " + fmt(already) + " étaient déjà sous TARV et **" + fmt(initart) +
-                      "** ont initié le TARV sur site."));
+    s.push_back(T("For PMTCT, of the **" + fmt(anc1) + "**" + anc1_t + " women received at ANC1, " + fmt(knownpos) +
+                      knownpos_t + " were already known HIV-positive, " + fmt(already) + already_t +
+                      " were already on ART and **" + fmt(initart) + "**" + init_t + " newly initiated ART on site.",
+                  "Pour la PTME, sur les **" + fmt(anc1) + "**" + anc1_t + " femmes reçues en CPN1, " + fmt(knownpos) +
+                      knownpos_t + " étaient déjà connues VIH+, " + fmt(already) + already_t +
+                      " étaient déjà sous TARV et **" + fmt(initart) + "**" + init_t + " ont initié le TARV sur site."));
     if (hivdeliv != 0 || born != 0) {
-        const bool beyond = nvp > born;
-        s.push_back(T("**" + fmt(hivdeliv) + "** HIV-positive women delivered in facility and " + fmt(born) +
-                          " exposed infants were born, of whom **" + fmt(nvp) + "** started ARV prophylaxis (NVP)" +
+        const bool beyond = nvp_t.empty() && born_t.empty() && nvp > born;
+        s.push_back(T("**" + fmt(hivdeliv) + "**" + deliv_t + " HIV-positive women delivered in facility and " +
+                          fmt(born) + born_t + " exposed infants were born, of whom **" + fmt(nvp) + "**" + nvp_t +
+                          " started ARV prophylaxis (NVP)" +
                           (beyond ? " — more than facility births, consistent with out-of-facility deliveries "
                                     "returning within 72h."
                                   : "."),
-                      "**" + fmt(hivdeliv) + "** femmes VIH+ ont accouché en formation et " + fmt(born) +
-                          " enfants exposés sont nés, dont **" + fmt(nvp) + "** ont débuté la prophylaxie ARV (NVP)" +
+                      "**" + fmt(hivdeliv) + "**" + deliv_t + " femmes VIH+ ont accouché en formation et " +
+                          fmt(born) + born_t + " enfants exposés sont nés, dont **" + fmt(nvp) + "**" + nvp_t +
+                          " ont débuté la prophylaxie ARV (NVP)" +
                           (beyond ? " — plus que les naissances en formation, cohérent avec des accouchements hors "
                                     "formation revenant sous 72h."
                                   : ".")));
     }
     if (born != 0 && pcr != 0) {
         const double pcr_p = 100.0 * pcr / born;
+        const bool doubt = !pcr_t.empty() || !born_t.empty();
         const bool weak = pcr_p < 80;
-        s.push_back(T("Only **" + fmt(pcr) + "** exposed infants (" + i18n::fpct(pcr_p, 0) +
-                          ") were PCR-tested at 6–8 weeks — early infant diagnosis " +
-                          (weak ? "must be strengthened." : "is on track."),
-                      "Seuls **" + fmt(pcr) + "** enfants exposés (" + i18n::fpct(pcr_p, 0) +
-                          ") ont été testés par PCR à 6–8 semaines — le diagnostic précoce du nourrisson " +
-                          (weak ? "doit être renforcé." : "est sur la bonne voie.")));
+        if (doubt)
+            s.push_back(T("**" + fmt(pcr) + "**" + pcr_t + " exposed infants (" + i18n::fpct(pcr_p, 0) +
+                              validate_tag(true) + ") were PCR-tested at 6–8 weeks.",
+                          "**" + fmt(pcr) + "**" + pcr_t + " enfants exposés (" + i18n::fpct(pcr_p, 0) +
+                              validate_tag(true) + ") ont été testés par PCR à 6–8 semaines."));
+        else
+            s.push_back(T("Only **" + fmt(pcr) + "** exposed infants (" +
+                              i18n::fpct(pcr_p, 0) + ") were PCR-tested at 6–8 weeks — early infant diagnosis " +
+                              (weak ? "must be strengthened." : "is on track."),
+                          "Seuls **" + fmt(pcr) + "** enfants exposés (" +
+                              i18n::fpct(pcr_p, 0) + ") ont été testés par PCR à 6–8 semaines — le diagnostic précoce du nourrisson " +
+                              (weak ? "doit être renforcé." : "est sur la bonne voie.")));
     }
     out.push_back(paragraph(s));
 
-    const std::pair<std::string, double> candidates[] = {
-        {T("ANC1", "CPN1"), anc1},
+    const std::tuple<std::string, double, bool> candidates[] = {
+        {T("ANC1", "CPN1"), anc1, !anc1_t.empty()},
         // The bars are the sentence's figures: known positives and women
         // already on ART are two lines of the form, shown apart.
-        {T("Known HIV+", "VIH+ connues"), knownpos},
-        {T("Already on ART", "Déjà sous TARV"), already},
-        {T("Initiated ART", "TARV initié"), initart},
-        {T("HIV+ deliveries", "Accouchements VIH+"), hivdeliv},
-        {T("Exposed infants", "Enfants exposés"), born},
-        {T("NVP prophylaxis", "Prophylaxie NVP"), nvp},
-        {T("PCR 6-8 wk", "PCR 6-8 sem"), pcr},
+        {T("Known HIV+", "VIH+ connues"), knownpos, !knownpos_t.empty()},
+        {T("Already on ART", "Déjà sous TARV"), already, !already_t.empty()},
+        {T("Initiated ART", "TARV initié"), initart, !init_t.empty()},
+        {T("HIV+ deliveries", "Accouchements VIH+"), hivdeliv, !deliv_t.empty()},
+        {T("Exposed infants", "Enfants exposés"), born, !born_t.empty()},
+        {T("NVP prophylaxis", "Prophylaxie NVP"), nvp, !nvp_t.empty()},
+        {T("PCR 6-8 wk", "PCR 6-8 sem"), pcr, !pcr_t.empty()},
     };
     charts::Items pm;
-    for (const auto& item : candidates)
-        if (item.second != 0) pm.push_back(item);
+    std::vector<std::string> marked;
+    for (const auto& [label, value, doubt] : candidates)
+        if (value != 0) {
+            pm.emplace_back(label, value);
+            if (doubt) marked.push_back(label);
+        }
     if (pm.size() < 4) return;
     add_figure(figs, out,
                T("PMTCT cascade — mother and exposed infant, " + plabel,
-                 "Cascade PTME — mère et enfant exposé, " + plabel),
+                 "Cascade PTME — mère et enfant exposé, " + plabel) +
+                   caption_to_validate(marked),
                [&](const fs::path& png) {
                    return charts::top_causes(pm, T("PMTCT cascade, " + plabel, "Cascade PTME, " + plabel), png);
                });
@@ -211,9 +252,12 @@ Lines hiv_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
     const DeclaredPair& positive_pair = declared_pair("hiv_positive");
     const PairOver results_over = pair_over(results_pair, entries);
     const PairOver positive_over = pair_over(positive_pair, entries);
+    const auto doubtful = [&](const base::Regex& rx) { return !lines_doubt(doc, rx).empty(); };
+    const HivDoubts doubt{doubtful(HIV_TESTED_RX()), doubtful(HIV_RESULTS_RX()), doubtful(HIV_NEWPOS_RX()),
+                          doubtful(HIV_NEWTREAT_RX()), doubtful(HIV_ONART_RX())};
     Lines out{hiv_testing_paragraph(tested, results, newpos, newtreat, onart, plabel,
                                     validate_tag(results != 0 && results_over.any()),
-                                    validate_tag(newpos != 0 && positive_over.any()))};
+                                    validate_tag(newpos != 0 && positive_over.any()), doubt)};
     std::vector<std::string> past;
     if (results != 0) past.push_back(pair_reason(results_pair, results_over));
     if (newpos != 0) past.push_back(pair_reason(positive_pair, positive_over));
@@ -221,12 +265,20 @@ Lines hiv_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
     if (!past.empty()) out.insert(out.end(), {"", figure_to_validate(reasons_text(past)), ""});
 
     charts::Items casc{{T("Tested", "Testés"), tested}};
-    if (results != 0) casc.emplace_back(T("Collected results", "Résultats retirés"), results);
-    if (newpos != 0) casc.emplace_back(T("Newly positive", "Nouveaux positifs"), newpos);
-    if (newtreat != 0) casc.emplace_back(T("Put on treatment", "Mis sous traitement"), newtreat);
+    std::vector<std::string> marked;
+    if (doubt.tested) marked.push_back(casc.back().first);
+    const auto bar = [&](const std::string& label, double value, bool to_validate) {
+        if (value == 0) return;
+        casc.emplace_back(label, value);
+        if (to_validate) marked.push_back(label);
+    };
+    bar(T("Collected results", "Résultats retirés"), results, doubt.results);
+    bar(T("Newly positive", "Nouveaux positifs"), newpos, doubt.newpos);
+    bar(T("Put on treatment", "Mis sous traitement"), newtreat, doubt.newtreat);
     add_figure(figs, out,
                T("HIV testing cascade — tested, results collected, positives, on treatment, " + plabel,
-                 "Cascade de dépistage VIH — testés, résultats retirés, positifs, sous traitement, " + plabel),
+                 "Cascade de dépistage VIH — testés, résultats retirés, positifs, sous traitement, " + plabel) +
+                   caption_to_validate(marked),
                [&](const fs::path& png) {
                    return charts::top_causes(casc,
                                              T("HIV testing and treatment cascade, " + plabel,
@@ -235,7 +287,7 @@ Lines hiv_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
                });
 
     hiv_active_file(trend, figs, plabel, out);
-    hiv_pmtct(rows, figs, plabel, out);
+    hiv_pmtct(doc, figs, plabel, out);
     return out;
 }
 

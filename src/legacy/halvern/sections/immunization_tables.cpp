@@ -10,6 +10,7 @@
 #include "base/markdown_safe.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/read/parse.hpp"
 #include "legacy/halvern/sections/immunization_blocks.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
@@ -206,9 +207,20 @@ void vaccine_wastage(Section& s, const std::vector<MonthEntries>& months) {
     base::OrderedMap<base::OrderedMap<std::vector<ClosedBelowZero>>> below;
     // (facility, antigen) of a rate counted from doses that cannot be.
     std::set<std::pair<std::string, std::string>> doubtful;
+    // (facility, antigen) whose doses consumed are below zero or held no
+    // number, which leave it no rate.
+    std::set<std::pair<std::string, std::string>> consumed_doubtful;
+    const auto no_number = s.doc ? s.doc->find(std::string(parse::NO_NUMBER_CELLS)) : Json::const_iterator{};
     for (const WastageAntigen& w : WASTAGE_ANTIGENS()) {
         const FacilityMap consumed = fac_by_cat(s.ind, w.stock_rx, CONSUMED_CAT_RX());
         const FacilityMap admin = totals_rx_all(s.ind, w.admin_rx);
+        for (const auto& [facility, c] : consumed)
+            if (c < 0) consumed_doubtful.insert({facility, std::string(w.label_a)});
+        if (s.doc && no_number != s.doc->end() && no_number->is_array())
+            for (const Json& cell : *no_number)
+                if (cell.is_object() && w.stock_rx.contains(cell.value("element", "")) &&
+                    CONSUMED_CAT_RX().contains(cell.value("category", "")))
+                    consumed_doubtful.insert({cell.value("facility", ""), std::string(w.label_a)});
         for (const std::string& facility : s.doubtful({&w.stock_rx, &w.admin_rx}))
             doubtful.insert({facility, std::string(w.label_a)});
         const auto cards = cards_below_zero(months, w.stock_rx);
@@ -273,6 +285,11 @@ void vaccine_wastage(Section& s, const std::vector<MonthEntries>& months) {
             }
             if (rate && doubtful.contains({f, std::string(w.label_a)})) {
                 row += " | " + fpct(*rate, 0) + validate_tag(true);
+                continue;
+            }
+            // No rate, as the doses consumed cannot be: the cell says so.
+            if (!rate && consumed_doubtful.contains({f, std::string(w.label_a)})) {
+                row += " | —" + validate_tag(true);
                 continue;
             }
             row += " | " + grade_dev(rate ? std::optional<double>(*rate) : std::nullopt);

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -74,7 +75,48 @@ struct MalariaFigures {
     PairOver tested_over, confirmed_over;
     // More positives than tests at a facility the test positivity counts.
     PairOver positive_over;
+    // The counts whose lines hold what cannot be (a count below zero, one no
+    // register holds, a cell that held no number): each figure built on
+    // them is to validate, and no grade or ranking is drawn from it.
+    struct Doubts {
+        bool susp = false, tested = false, tdr = false, simple = false, sev_conf = false, act = false,
+             sev_treat = false, deaths = false, tpi2 = false, tpi3 = false, milda = false, anc1 = false,
+             all_deaths = false;
+        bool confirmed() const { return simple || sev_conf; }
+        bool positivity() const { return tdr || tested || confirmed(); }
+    } doubt;
+    // The facilities whose cells on the section's lines cannot be: not
+    // ranked, their rows marked.
+    std::set<std::string> doubtful;
 };
+
+bool malaria_lines_doubtful(const Json& doc, std::initializer_list<const base::Regex*> lines) {
+    return std::any_of(lines.begin(), lines.end(), [&](const base::Regex* rx) { return !lines_doubt(doc, *rx).empty(); });
+}
+
+void malaria_doubts(const Json& doc, MalariaFigures& m) {
+    auto& d = m.doubt;
+    d.susp = malaria_lines_doubtful(doc, {&MAL_SUSP_RX(), &MAL_SUSP_SPLIT_RX()});
+    d.tested = malaria_lines_doubtful(doc, {&MAL_TESTED_RX(), &MAL_TESTED_SPLIT_RX()});
+    d.tdr = malaria_lines_doubtful(doc, {&MAL_TDRDONE_RX(), &MAL_TDRPOS_RX()});
+    d.simple = malaria_lines_doubtful(doc, {&MAL_SIMPLECONF_RX(), &MAL_SIMPLEPOS_RX()});
+    d.sev_conf = malaria_lines_doubtful(doc, {&MAL_SEVCONF_RX(), &MAL_SEVCONF_SPLIT_RX()});
+    d.act = malaria_lines_doubtful(doc, {&MAL_ACT_RX(), &MAL_ACT_DRUGS_RX()});
+    d.sev_treat = malaria_lines_doubtful(doc, {&MAL_SEVTREAT_RX(), &MAL_SEVTREAT_DRUGS_RX()});
+    d.deaths = malaria_lines_doubtful(doc, {&MAL_DEATH_RX(), &MAL_DEATH_CAUSE_RX()});
+    d.tpi2 = malaria_lines_doubtful(doc, {&MAL_TPI2_RX()});
+    d.tpi3 = malaria_lines_doubtful(doc, {&MAL_TPI3_RX()});
+    d.milda = malaria_lines_doubtful(doc, {&MAL_MILDA_ANC_RX()});
+    d.anc1 = malaria_lines_doubtful(doc, {&ANC1_RX()});
+    // All deaths: those recorded, or those the causes list.
+    static const base::Regex death_causes(R"(RMA\d{4}_5\.1_\d+\.Deces_)");
+    d.all_deaths = malaria_lines_doubtful(
+        doc, {&TOTALDEATH_OLD_RX(), &TOTALDEATH_NEW_RX(), &death_causes, &MATDEATH_RX(), &NEODEATH24_RX(),
+              &TB_DEATH_RX(), &HTADEATH_RX(), &CARDIACDEATH_RX(), &DIAB_DEATH_LINE_RX(), &MAL_DEATH_RX()});
+    m.doubtful = places_to_validate(
+        doc, {&MAL_SUSP_RX(), &MAL_SUSP_SPLIT_RX(), &MAL_TESTED_RX(), &MAL_TESTED_SPLIT_RX(), &MAL_TDRDONE_RX(),
+              &MAL_TDRPOS_RX(), &MAL_SIMPLECONF_RX(), &MAL_SIMPLEPOS_RX(), &MAL_SEVCONF_RX(), &MAL_SEVCONF_SPLIT_RX()});
+}
 
 MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, const Json& dpop, int months) {
     MalariaFigures m;
@@ -173,7 +215,7 @@ bool confirmed_over_tested(const MalariaFigures& m) {
 // The share of suspected cases tested, and its mark when the pair is past
 // its whole.
 std::string tested_share_text(const MalariaFigures& m) {
-    return pct(m.tested, m.susp) + validate_tag(m.tested_over.any());
+    return pct(m.tested, m.susp) + validate_tag(m.tested_over.any() || m.doubt.tested || m.doubt.susp);
 }
 
 // More nets given at ANC than women received at ANC1: the share passes
@@ -187,7 +229,7 @@ std::string cons_share_tag(const MalariaFigures& m) {
 }
 
 std::string confirmed_text(const MalariaFigures& m) {
-    return fmt(m.confirmed) + (confirmed_over_tested(m) ? T(" (figure to validate)", " (chiffre à valider)") : "");
+    return fmt(m.confirmed) + validate_tag(confirmed_over_tested(m) || m.doubt.confirmed());
 }
 
 // The burden paragraph: always written.
@@ -196,24 +238,23 @@ std::string malaria_burden(const MalariaFigures& m, const std::string& plabel) {
     // The rate with the positives and tests it divides, which need not be
     // the tested and confirmed cases of the sentence before it.
     const std::string rate = pct(m.positives, m.pos_tests), name = positivity_name(m, false);
-    const std::string rate_tag = validate_tag(m.positive_over.any());
+    const std::string rate_tag = validate_tag(m.positive_over.any() || m.doubt.positivity());
+    const std::string susp_tag = validate_tag(m.doubt.susp), tested_tag = validate_tag(m.doubt.tested);
     const std::string of_en = m.pos_tests != 0 ? " (" + fmt(m.positives) + " of " + fmt(m.pos_tests) + ")" : "";
     const std::string of_fr = m.pos_tests != 0 ? " (" + fmt(m.positives) + " sur " + fmt(m.pos_tests) + ")" : "";
-    s.push_back(T("Health facilities of the district received **" + fmt(m.susp) +
-                      "** suspected malaria cases during " + plabel + "; **" + fmt(m.tested) + "** (" +
+    s.push_back(T("Health facilities of the district received **" + fmt(m.susp) + "**" + susp_tag +
+                      " suspected malaria cases during " + plabel + "; **" + fmt(m.tested) + "**" + tested_tag + " (" +
                       tested_share_text(m) + ") were tested and **" + confirmed_text(m) + "** confirmed. The " +
                       name + " is **" + rate + "**" + rate_tag + of_en + ".",
-                  "Les formations sanitaires du district ont reçu **" + fmt(m.susp) +
-                      "** cas suspects de paludisme durant " + plabel + " ; **" + fmt(m.tested) + "** (" +
+                  "Les formations sanitaires du district ont reçu **" + fmt(m.susp) + "**" + susp_tag +
+                      " cas suspects de paludisme durant " + plabel + " ; **" + fmt(m.tested) + "**" + tested_tag + " (" +
                       tested_share_text(m) + ") ont été testés et **" + confirmed_text(m) + "** confirmés. Le " +
                       name + " est de **" + rate + "**" + rate_tag + of_fr + "."));
     if (m.pop != 0) {
         const std::string inc = fnum(1000.0 * m.confirmed / m.period_pop, 0);
-        const std::string tag = validate_tag(!m.pop_gap.empty());
-        s.push_back(T("The confirmed-case incidence stands at **" + inc + " per 1,000 inhabitants (annualised)**" +
-                          tag + ".",
-                      "L'incidence des cas confirmés s'établit à **" + inc + " pour 1 000 habitants (annualisée)**" +
-                          tag + "."));
+        const std::string tag = validate_tag(!m.pop_gap.empty() || m.doubt.confirmed());
+        s.push_back(T("The confirmed-case incidence stands at **" + inc + " per 1,000 inhabitants (annualised)**" + tag + ".",
+                      "L'incidence des cas confirmés s'établit à **" + inc + " pour 1 000 habitants (annualisée)**" + tag + "."));
     }
     if (m.all_cons > 0 && m.cons_palu != 0) {
         const std::string share = "**" + pct(m.cons_palu, m.all_cons) + "**" + cons_share_tag(m);
@@ -222,25 +263,28 @@ std::string malaria_burden(const MalariaFigures& m, const std::string& plabel) {
     }
     if (m.confirmed != 0 && m.sev_conf != 0) {
         const double sev_p = 100.0 * m.sev_conf / m.confirmed;
-        const bool high = sev_p > 30;
-        s.push_back(T("**" + fpct(sev_p, 0) + "** of confirmed cases were severe" +
+        const bool doubt = m.doubt.confirmed();
+        const bool high = !doubt && sev_p > 30;
+        s.push_back(T("**" + fpct(sev_p, 0) + "**" + validate_tag(doubt) + " of confirmed cases were severe" +
                           (high ? " — a high proportion that may reflect late care-seeking or delayed treatment."
                                 : "."),
-                      "**" + fpct(sev_p, 0) + "** des cas confirmés étaient graves" +
+                      "**" + fpct(sev_p, 0) + "**" + validate_tag(doubt) + " des cas confirmés étaient graves" +
                           (high ? " — une proportion élevée pouvant refléter un recours tardif aux soins ou un "
                                   "traitement différé."
                                 : ".")));
     }
     if (m.deaths != 0 && m.pop != 0) {
         const std::string mort = fnum(100000.0 * m.deaths / m.period_pop, 1);
-        const std::string tag = validate_tag(!m.pop_gap.empty());
-        s.push_back(T("**" + fmt(m.deaths) + "** malaria deaths were recorded (**" + mort +
-                          " per 100,000 inhabitants**" + tag + "; CFR " + pct(m.deaths, m.confirmed) + ").",
-                      "**" + fmt(m.deaths) + "** " +
+        const std::string tag = validate_tag(m.doubt.deaths);
+        const std::string mort_tag = validate_tag(m.doubt.deaths || !m.pop_gap.empty());
+        const std::string cfr = pct(m.deaths, m.confirmed) + validate_tag(m.doubt.deaths || m.doubt.confirmed());
+        s.push_back(T("**" + fmt(m.deaths) + "**" + tag + " malaria deaths were recorded (**" + mort +
+                          " per 100,000 inhabitants**" + mort_tag + "; CFR " + cfr + ").",
+                      "**" + fmt(m.deaths) + "**" + tag + " " +
                           std::string(i18n::agree(m.deaths, "décès dû au paludisme a été enregistré",
                                                   "décès dus au paludisme ont été enregistrés")) +
-                          " (**" + mort + " pour 100 000 habitants**" + tag + " ; létalité " +
-                          pct(m.deaths, m.confirmed) + ")."));
+                          " (**" + mort +
+                          " pour 100 000 habitants**" + mort_tag + " ; létalité " + cfr + ")."));
     } else if (m.deaths == 0) {
         s.push_back(T("No malaria death was recorded in the period.",
                       "Aucun décès dû au paludisme n'a été enregistré durant la période."));
@@ -256,27 +300,39 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
         if (const auto positivity = facility_positivity(m, name); done >= MALARIA_MIN_TESTS && positivity)
             pos_fac.set(name, *positivity);
     if (pos_fac.size() < 2) return;
-    const std::string& hi = first_largest_key(pos_fac);
-    const double value = pos_fac.at(hi);
-    const std::string shown = fpct(value, 0);
-    const bool over = value > 100;
-    out.push_back(T("**" + base::line_safe(hi) + "** shows the highest test positivity (" + shown + ")" +
-                        (over ? " — above 100%, indicating positives reported without matching tests; diagnostic "
-                                "recording must be verified."
-                              : "; it should be prioritised for vector control and community sensitisation."),
-                    "**" + base::line_safe(hi) + "** présente la plus forte positivité des tests (" + shown + ")" +
-                        (over ? " — supérieure à 100 %, indiquant des positifs rapportés sans tests correspondants ; "
-                                "l'enregistrement diagnostique doit être vérifié."
-                              : " ; elle devrait être priorisée pour la lutte antivectorielle et la sensibilisation "
-                                "communautaire.")));
+    // A facility whose cells cannot be is drawn apart and not ranked.
+    const FacilityMap ranked = without_places(pos_fac, m.doubtful);
+    std::vector<std::string> unranked, bars_marked = shares_to_validate(pos_fac);
+    for (const auto& [name, v] : pos_fac)
+        if (m.doubtful.contains(name)) {
+            unranked.push_back(name);
+            if (std::find(bars_marked.begin(), bars_marked.end(), name) == bars_marked.end())
+                bars_marked.push_back(name);
+        }
+    if (!ranked.empty()) {
+        const std::string& hi = first_largest_key(ranked);
+        const double value = ranked.at(hi);
+        const std::string shown = fpct(value, 0) + not_ranked_text(unranked);
+        const bool over = value > 100;
+        out.push_back(T("**" + base::line_safe(hi) + "** shows the highest test positivity (" + shown + ")" +
+                            (over ? " — above 100%, indicating positives reported without matching tests; diagnostic "
+                                    "recording must be verified."
+                                  : "; it should be prioritised for vector control and community sensitisation."),
+                        "**" + base::line_safe(hi) + "** présente la plus forte positivité des tests (" + shown + ")" +
+                            (over ? " — supérieure à 100 %, indiquant des positifs rapportés sans tests correspondants ; "
+                                    "l'enregistrement diagnostique doit être vérifié."
+                                  : " ; elle devrait être priorisée pour la lutte antivectorielle et la sensibilisation "
+                                    "communautaire.")));
+    }
     add_figure(figs, out,
                T("Malaria test positivity rate per health facility, " + plabel,
-                 "Taux de positivité des tests de paludisme par formation sanitaire, " + plabel),
+                 "Taux de positivité des tests de paludisme par formation sanitaire, " + plabel) +
+                   caption_to_validate(unranked),
                [&](const fs::path& png) {
                    return charts::barh_facilities(pos_fac,
                                                   T("Malaria test positivity by facility (%), " + plabel,
                                                     "Positivité des tests de paludisme par formation (%), " + plabel),
-                                                  png, shares_to_validate(pos_fac));
+                                                  png, bars_marked);
                });
 }
 
@@ -291,7 +347,7 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
         // The share as the indicator table writes and grades it: in line
         // with the policy only where the table grades it at its target;
         // past its whole, or counting a facility that is, judged by none.
-        const bool judged = !m.tested_over.any();
+        const bool judged = !m.tested_over.any() && !m.doubt.tested && !m.doubt.susp;
         const bool low = t_p < TEST_BEFORE_TREAT_TARGET;
         const std::string shown = "**" + pct(m.tested, m.susp) + "**" + validate_tag(!judged);
         s.push_back(T("Testing covered " + shown + " of suspected cases" +
@@ -309,46 +365,53 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
     }
     if (m.act != 0 && m.simple_pos != 0) {
         const double a_p = 100.0 * m.act / m.simple_pos;
-        const bool over = a_p > 110;
-        s.push_back(T("**" + fpct(a_p, 0) + "** of confirmed simple cases were treated with ACTs" +
+        const bool doubt = m.doubt.act || m.doubt.simple;
+        const bool over = !doubt && a_p > 110;
+        s.push_back(T("**" + fpct(a_p, 0) + "**" + validate_tag(doubt) + " of confirmed simple cases were treated with ACTs" +
                           (over ? " (above 100% — treatment reported without matching confirmations, a data-quality "
                                   "issue)."
                                 : "."),
-                      "**" + fpct(a_p, 0) + "** des cas simples confirmés ont été traités par ACT" +
+                      "**" + fpct(a_p, 0) + "**" + validate_tag(doubt) + " des cas simples confirmés ont été traités par ACT" +
                           (over ? " (au-dessus de 100 % — traitement rapporté sans confirmations correspondantes, un "
                                   "problème de qualité des données)."
                                 : ".")));
         perf.emplace_back(T("Simple cases on ACT", "Cas simples sous ACT"), a_p);
+        if (doubt) marked.push_back(perf.back().first);
     }
     if (m.sev_treat != 0 && m.sev_conf != 0) {
         const double sv_p = 100.0 * m.sev_treat / m.sev_conf;
-        s.push_back(T("**" + fpct(sv_p, 0) + "** of confirmed severe cases received injectable antimalarials.",
-                      "**" + fpct(sv_p, 0) + "** des cas graves confirmés ont reçu des antipaludiques injectables."));
+        const std::string tag = validate_tag(m.doubt.sev_treat || m.doubt.sev_conf);
+        s.push_back(T("**" + fpct(sv_p, 0) + "**" + tag + " of confirmed severe cases received injectable antimalarials.",
+                      "**" + fpct(sv_p, 0) + "**" + tag + " des cas graves confirmés ont reçu des antipaludiques injectables."));
         perf.emplace_back(T("Severe cases treated", "Cas graves traités"), sv_p);
+        if (!tag.empty()) marked.push_back(perf.back().first);
     }
     if (m.tpi3 != 0 && m.expected_pw != 0) {
         const double i_p = 100.0 * m.tpi3 / m.expected_pw;
-        // Against a population that lacks counted areas: no target reading.
-        const bool gap = !m.pop_gap.empty();
-        const bool low = !gap && i_p < 80;
-        const std::string tag = validate_tag(gap);
+        // Against a population that lacks counted areas, or counted from a
+        // cell that cannot be: no target reading.
+        const bool doubt = m.doubt.tpi3 || !m.pop_gap.empty();
+        const bool low = !doubt && i_p < 80;
+        const std::string tag = validate_tag(doubt);
         s.push_back(T("IPT3 coverage among expected pregnant women reached **" + fpct(i_p, 0) + "**" + tag +
                           (low ? " — intermittent preventive treatment must be strengthened at ANC." : "."),
                       "La couverture en TPI3 parmi les femmes enceintes attendues a atteint **" + fpct(i_p, 0) + "**" +
                           tag + (low ? " — le traitement préventif intermittent doit être renforcé en CPN." : ".")));
         perf.emplace_back(T("IPT3 coverage", "Couverture TPI3"), i_p);
-        if (gap) marked.push_back(perf.back().first);
+        if (doubt) marked.push_back(perf.back().first);
     }
     if (m.milda != 0 && m.anc1 != 0) {
         const double l_p = 100.0 * m.milda / m.anc1;
         const bool over = llins_over_anc1(m);
-        const std::string tag = over ? T(" (figure to validate)", " (chiffre à valider)") : "";
+        const bool doubt = over || m.doubt.milda || m.doubt.anc1;
+        const std::string tag = validate_tag(doubt);
         // A share just above 100 takes the decimal that keeps it above.
         const std::string shown = fpct(l_p, over && std::round(l_p) <= 100 ? 1 : 0);
         s.push_back(T("LLIN distribution at ANC covered **" + shown + "**" + tag + " of women received at ANC1.",
                       "La distribution de MILDA en CPN a couvert **" + shown + "**" + tag +
                           " des femmes reçues en CPN1."));
         perf.emplace_back(T("LLIN in ANC", "MILDA en CPN"), l_p);
+        if (doubt) marked.push_back(perf.back().first);
     }
     if (s.empty()) return;
     out.push_back(paragraph(s));
@@ -407,8 +470,11 @@ void malaria_monthly(const std::string& plabel, Figures& figs, Trend& trend, Lin
 }
 
 // A graded share; a zero denominator gives the not-available text alone,
-// with no grade (a marker would colour a share that does not exist).
-std::string malaria_graded(double n, double d, double green_at, double amber_at, bool reverse = false) {
+// with no grade (a marker would colour a share that does not exist); one
+// counted from lines to validate is marked, graded no more.
+std::string malaria_graded(double n, double d, double green_at, double amber_at, bool reverse = false,
+                           bool to_validate = false) {
+    if (to_validate) return pct(n, d) + validate_tag(true);
     if (d == 0) return pct(n, d);
     return grade(pct(n, d), 100.0 * n / d, green_at, amber_at, reverse);
 }
@@ -424,51 +490,56 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
         out.push_back(T("| " + std::string(en) + " | " + value + " | " + std::string(target_en) + " |",
                         "| " + std::string(fr) + " | " + value + " | " + std::string(target_fr) + " |"));
     };
-    row("Suspected cases received", "Cas suspects reçus", fmt(m.susp));
+    const MalariaFigures::Doubts& d = m.doubt;
+    row("Suspected cases received", "Cas suspects reçus", fmt(m.susp) + validate_tag(d.susp));
     row("Suspected cases tested", "Cas suspects testés", fmt(m.tested) + " (" + tested_share_text(m) + ")", "100%",
         "100 %");
     row("Confirmed cases", "Cas confirmés", confirmed_text(m));
     const std::string positivity = positivity_name(m, true);
-    row(positivity, positivity, pct(m.positives, m.pos_tests) + validate_tag(m.positive_over.any()));
-    const std::string gap_tag = validate_tag(!m.pop_gap.empty());
+    row(positivity, positivity, pct(m.positives, m.pos_tests) + validate_tag(m.positive_over.any() || d.positivity()));
+    const bool gap = !m.pop_gap.empty();
+    const std::string gap_tag = validate_tag(gap);
     if (m.period_pop != 0)
         row("Incidence per 1,000 inhabitants (annualised)", "Incidence pour 1 000 habitants (annualisée)",
-            fnum(m.confirmed * 1000.0 / m.period_pop, 1) + gap_tag);
+            fnum(m.confirmed * 1000.0 / m.period_pop, 1) + validate_tag(gap || d.confirmed()));
     row("Proportional morbidity (of all consultations)", "Morbidité proportionnelle (de toutes consultations)",
         pct(m.cons_palu, m.all_cons) + cons_share_tag(m));
     row("Severe cases (% of confirmed)", "Cas graves (% des confirmés)",
-        malaria_graded(m.sev_conf, m.confirmed, 10, 25, true), "<10%", "<10 %");
-    row("Malaria deaths", "Décès dus au paludisme", fmt(m.deaths));
+        malaria_graded(m.sev_conf, m.confirmed, 10, 25, true, d.confirmed()), "<10%", "<10 %");
+    row("Malaria deaths", "Décès dus au paludisme", fmt(m.deaths) + validate_tag(d.deaths));
     if (m.period_pop != 0)
         row("Deaths per 100,000 inhabitants (annualised)", "Décès pour 100 000 habitants (annualisés)",
-            fnum(m.deaths * 100000.0 / m.period_pop, 1) + gap_tag);
+            fnum(m.deaths * 100000.0 / m.period_pop, 1) + validate_tag(gap || d.deaths));
     // Fewer deaths recorded than the causes list: the share is of the
     // causes' deaths, and its label says so.
     if (m.all_deaths.from_causes)
         row("Proportional mortality (of the deaths listed by cause)",
-            "Mortalité proportionnelle (des décès rapportés par cause)", pct(m.deaths, m.all_deaths.deaths));
+            "Mortalité proportionnelle (des décès rapportés par cause)",
+            pct(m.deaths, m.all_deaths.deaths) + validate_tag(d.deaths || d.all_deaths));
     else
         row("Proportional mortality (of all deaths)", "Mortalité proportionnelle (de tous décès)",
-            pct(m.deaths, m.all_deaths.deaths));
-    row("Simple cases treated with ACT", "Cas simples traités par ACT", malaria_graded(m.act, m.simple_pos, 95, 80),
-        "≥95%", "≥95%");
+            pct(m.deaths, m.all_deaths.deaths) + validate_tag(d.deaths || d.all_deaths));
+    row("Simple cases treated with ACT", "Cas simples traités par ACT",
+        malaria_graded(m.act, m.simple_pos, 95, 80, false, d.act || d.simple), "≥95%", "≥95%");
     row("Severe cases treated with injectables", "Cas graves traités par injectables",
-        malaria_graded(m.sev_treat, m.sev_conf, 95, 80), "≥95%", "≥95%");
+        malaria_graded(m.sev_treat, m.sev_conf, 95, 80, false, d.sev_treat || d.sev_conf), "≥95%", "≥95%");
     row("Test-before-treat compliance", "Respect du tester-avant-traiter",
-        m.tested_over.any() ? tested_share_text(m) : malaria_graded(m.tested, m.susp, TEST_BEFORE_TREAT_TARGET, 80),
+        m.tested_over.any() || d.tested || d.susp ? tested_share_text(m)
+                                                  : malaria_graded(m.tested, m.susp, TEST_BEFORE_TREAT_TARGET, 80),
         "≥95%", "≥95%");
     if (m.expected_pw != 0) {
         // Against a population that lacks counted areas, not graded.
-        const auto ipt = [&](double part) {
-            return m.pop_gap.empty() ? malaria_graded(part, m.expected_pw, 60, 40) : pct(part, m.expected_pw) + gap_tag;
+        const auto ipt = [&](double part, bool doubt) {
+            return gap ? pct(part, m.expected_pw) + gap_tag : malaria_graded(part, m.expected_pw, 60, 40, false, doubt);
         };
-        row("IPT2 coverage (pregnant women)", "Couverture TPI2 (femmes enceintes)", ipt(m.tpi2), "≥60%", "≥60%");
-        row("IPT3 coverage (pregnant women)", "Couverture TPI3 (femmes enceintes)", ipt(m.tpi3), "≥60%", "≥60%");
+        row("IPT2 coverage (pregnant women)", "Couverture TPI2 (femmes enceintes)", ipt(m.tpi2, d.tpi2), "≥60%", "≥60%");
+        row("IPT3 coverage (pregnant women)", "Couverture TPI3 (femmes enceintes)", ipt(m.tpi3, d.tpi3), "≥60%", "≥60%");
     }
     // More nets than women received at ANC1 cannot be: never graded good.
     if (m.anc1 != 0)
         row("LLIN (MILDA) distributed in ANC", "MILDA distribuées en CPN",
-            graded_share(pct(m.milda, m.anc1), 100.0 * m.milda / m.anc1, 80, 50),
+            d.milda || d.anc1 ? pct(m.milda, m.anc1) + validate_tag(true)
+                              : graded_share(pct(m.milda, m.anc1), 100.0 * m.milda / m.anc1, 80, 50),
             "≥80%", "≥80%");
     out.push_back("");
 }
@@ -491,14 +562,17 @@ void malaria_facility_table(const MalariaFigures& m, Lines& out) {
     const std::string missing = "—";
     FacilityMap tested_share, positivity_share;
     for (const auto& [name, n] : facs) {
+        // A facility whose cells cannot be: its figures marked, graded no more.
+        const bool doubt = m.doubtful.contains(name);
+        const std::string tag = validate_tag(doubt);
         std::string tested = missing, positivity = missing, severe = missing;
         if (m.tested_fac.contains(name)) {
             const double t = 100.0 * m.tested_fac.at(name) / n;
-            tested = graded_share(share_text(Checked{t, false}, 0), t, 95, 80);
+            tested = doubt ? share_text(Checked{t, true}, 0) + tag : graded_share(share_text(Checked{t, false}, 0), t, 95, 80);
             tested_share.set(name, t);
         }
         if (const auto p = facility_positivity(m, name)) {
-            positivity = fpct(*p, 0);
+            positivity = fpct(*p, 0) + tag;
             positivity_share.set(name, *p);
         }
         if (m.simplepos_fac.contains(name) || m.sevconf_fac.contains(name)) {
@@ -506,10 +580,10 @@ void malaria_facility_table(const MalariaFigures& m, Lines& out) {
             const double conf_f = value_or_zero(m.simplepos_fac, name) + sev_f;
             if (conf_f != 0) {
                 const double sev = 100.0 * sev_f / conf_f;
-                severe = grade(fpct(sev, 0), sev, 10, 25, true);
+                severe = doubt ? fpct(sev, 0) + tag : grade(fpct(sev, 0), sev, 10, 25, true);
             }
         }
-        out.push_back("| " + base::cell_safe(name) + " | " + fmt(n) + " | " + tested +
+        out.push_back("| " + base::cell_safe(name) + " | " + fmt(n) + tag + " | " + tested +
                       " | " + positivity + " | " + severe + " |");
     }
     // A share above 100 % stays in its cell as computed; the note under the
@@ -533,6 +607,7 @@ void malaria_facility_table(const MalariaFigures& m, Lines& out) {
 Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend, const PrevDoc&,
                       const std::string& plabel, const std::string&) {
     MalariaFigures m = gather_malaria(indicators(doc), month_entries(trend, doc), dpop, months);
+    malaria_doubts(doc, m);
     m.cons_share_to_validate = !lines_doubt(doc, ALL_CONS_RX()).empty() || !lines_doubt(doc, MAL_CONS_RX()).empty();
     if (m.susp == 0 && m.tdr_done == 0)
         return {T("_No malaria programme data reported in DHIS2 for this period._",

@@ -85,10 +85,10 @@ std::string anc4_against_previous(const Entries& now, const Entries& before) {
 }
 
 // The ANC4 coverage paragraph, with its multi-year figure when one draws.
-void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double expected, bool population_gap,
+void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4, double expected, bool population_gap,
                    const Json& dpop, Figures& figs, Lines& out) {
-    const double p4 = 100.0 * anc4 / expected;
-    const std::string judge = population_gap ? T("a figure to validate", "un chiffre à valider")
+    const double p4 = 100.0 * *anc4.value / expected;
+    const std::string judge = population_gap || anc4.to_validate ? T("a figure to validate", "un chiffre à valider")
                               : p4 < 50      ? T("far below the target", "très en deçà de la cible")
                               : p4 < 80 ? T("below the target", "en deçà de la cible")
                                         : T("close to the target", "proche de la cible");
@@ -98,7 +98,13 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double
                              " — la plupart des femmes commencent les soins prénatals trop tard pour effectuer les "
                              "quatre visites.");
 
-    if (prev_doc && !prev_doc->empty()) para += anc4_against_previous(indicators(doc), indicators(*prev_doc));
+    // A change drawn from a count to validate is to validate too.
+    if (prev_doc && !prev_doc->empty()) {
+        std::string change = anc4_against_previous(indicators(doc), indicators(*prev_doc));
+        if (anc4.to_validate && !change.empty() && change.back() == '.')
+            change.insert(change.size() - 1, validate_tag(true));
+        para += change;
+    }
 
     const std::string orgunit = doc.value("orgunit", "");
     const std::string period = doc.value("period", "");
@@ -118,12 +124,14 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double
         const std::vector<double> vals = values_of(hist);
         const std::string& first = labels.front();
         const std::string& last = labels.back();
-        const std::string arrow = fpct(vals.front()) + " → " + fpct(vals.back());
+        const std::string arrow = fpct(vals.front()) + " → " + fpct(vals.back()) + validate_tag(anc4.to_validate);
         const std::string from_text = year_figure_text(hist.front(), fpct(vals.front()));
         const std::string to_text = year_figure_text(hist.back(), fpct(vals.back()));
         // "Steadily" only for a fall at every step; otherwise the last year
         // against the first, and the high in between.
-        if (years_gap)
+        if (anc4.to_validate)
+            para += T(" Against " + first + ": " + arrow + ".", " Par rapport à " + first + " : " + arrow + ".");
+        else if (years_gap)
             para += T(" The coverage went from " + from_text + " in " + first + " to " + to_text + " in " + last +
                           "; no trend is drawn from years whose population lacks health areas whose facilities are "
                           "counted.",
@@ -145,7 +153,7 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double
         } else if (vals.back() > vals.front())
             para += T(" Coverage has improved against " + first + " (" + arrow + ").",
                       " La couverture s'est améliorée par rapport à " + first + " (" + arrow + ").");
-        if (!years_gap) para += target_jump_sentence(hist, "the coverage", "la couverture");
+        if (!years_gap && !anc4.to_validate) para += target_jump_sentence(hist, "the coverage", "la couverture");
         std::string marked;
         for (const auto& year : hist)
             if (!year.gap.empty()) marked += (marked.empty() ? "" : ", ") + year.label;
@@ -189,22 +197,35 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, double anc4, double
     out.push_back(para);
 }
 
-// The quality paragraph; fills the bars of the performance chart.
+// The quality paragraph; fills the bars of the performance chart, and
+// `marked` with those that are figures to validate.
 // A syphilis share that counts a facility past its whole (`syph_to_validate`)
-// is marked and judged neither way.
-void anc_quality(double td2, double syph, bool syph_to_validate, double hb, double hepb, double base,
-                 charts::Items& perf, Lines& out) {
+// is marked and judged neither way; so is a share counted from lines that
+// hold what cannot be (`to_validate` of its count or of the base).
+void anc_quality(const Checked& td2, const Checked& syph, bool syph_to_validate, const Checked& hb,
+                 const Checked& hepb, const Checked& base, charts::Items& perf, std::vector<std::string>& marked,
+                 Lines& out) {
     std::vector<std::string> s;
-    if (td2 != 0) {
-        s.push_back(T("Coverage of the second dose of tetanus–diphtheria vaccine stands at **" + pct(td2, base) +
-                          "**, suggesting a need for improved follow-up to ensure complete vaccination.",
-                      "La couverture de la deuxième dose du vaccin tétanos–diphtérie s'établit à **" + pct(td2, base) +
-                          "**, ce qui appelle un meilleur suivi pour assurer une vaccination complète."));
-        perf.emplace_back(T("TD2 vaccine", "Vaccin Td2"), 100.0 * td2 / base);
+    const auto doubt_of = [&](const Checked& count) { return count.to_validate || base.to_validate; };
+    const auto shown_pct = [&](const Checked& count) {
+        return pct(*count.value, *base.value) + validate_tag(doubt_of(count));
+    };
+    const auto bar = [&](const std::string& label, const Checked& count) {
+        perf.emplace_back(label, 100.0 * *count.value / *base.value);
+        if (doubt_of(count)) marked.push_back(label);
+    };
+    if (*td2.value != 0) {
+        s.push_back(T("Coverage of the second dose of tetanus–diphtheria vaccine stands at **" + pct(*td2.value, *base.value) +
+                          "**" + validate_tag(doubt_of(td2)) +
+                          (doubt_of(td2) ? "." : ", suggesting a need for improved follow-up to ensure complete vaccination."),
+                      "La couverture de la deuxième dose du vaccin tétanos–diphtérie s'établit à **" +
+                          pct(*td2.value, *base.value) + "**" + validate_tag(doubt_of(td2)) +
+                          (doubt_of(td2) ? "." : ", ce qui appelle un meilleur suivi pour assurer une vaccination complète.")));
+        bar(T("TD2 vaccine", "Vaccin Td2"), td2);
     }
-    if (syph != 0) {
-        const double sy_p = 100.0 * syph / base;
-        const bool doubt = syph_to_validate || share_cannot_be(sy_p);
+    if (*syph.value != 0) {
+        const double sy_p = 100.0 * *syph.value / *base.value;
+        const bool doubt = syph_to_validate || doubt_of(syph) || share_cannot_be(sy_p);
         const bool high = !doubt && sy_p >= 80;
         const std::string shown = "**" + fpct(sy_p) + "**" + validate_tag(doubt);
         s.push_back(
@@ -220,33 +241,42 @@ void anc_quality(double td2, double syph, bool syph_to_validate, double hb, doub
                    : high ? ", signe de pratiques de dépistage efficaces."
                           : " — le dépistage doit être renforcé.")));
         perf.emplace_back(T("Syphilis testing", "Test de syphilis"), sy_p);
+        if (doubt) marked.push_back(T("Syphilis testing", "Test de syphilis"));
     }
-    if (hb != 0) {
-        const double hb_p = 100.0 * hb / base;
-        if (hb_p > 100)
-            s.push_back(T("**" + pct(hb, base) +
+    if (*hb.value != 0) {
+        const double hb_p = 100.0 * *hb.value / *base.value;
+        if (doubt_of(hb))
+            s.push_back(T("**" + shown_pct(hb) + "** of women had their haemoglobin level measured at ANC 1–2.",
+                          "**" + shown_pct(hb) + "** des femmes ont eu leur taux d'hémoglobine mesuré en CPN 1–2."));
+        else if (hb_p > 100)
+            s.push_back(T("**" + pct(*hb.value, *base.value) +
                               "** of women had their haemoglobin level measured at ANC 1–2 — above 100% because tests "
                               "done at both contacts are counted against women received at ANC1.",
-                          "**" + pct(hb, base) +
+                          "**" + pct(*hb.value, *base.value) +
                               "** des femmes ont eu leur taux d'hémoglobine mesuré en CPN 1–2 — au-dessus de 100 % car "
                               "les tests des deux contacts sont rapportés aux femmes reçues en CPN1."));
         else
-            s.push_back(T("**" + pct(hb, base) +
+            s.push_back(T("**" + pct(*hb.value, *base.value) +
                               "** of women had their haemoglobin level measured at ANC 1–2, reflecting " +
                               (hb_p >= 80 ? "strong" : "insufficient") + " monitoring of maternal health.",
-                          "**" + pct(hb, base) +
+                          "**" + pct(*hb.value, *base.value) +
                               "** des femmes ont eu leur taux d'hémoglobine mesuré en CPN 1–2, reflétant un suivi " +
                               (hb_p >= 80 ? "solide" : "insuffisant") + " de la santé maternelle."));
-        perf.emplace_back(T("Haemoglobin measured", "Hémoglobine mesurée"), hb_p);
+        bar(T("Haemoglobin measured", "Hémoglobine mesurée"), hb);
     }
-    if (hepb != 0) {
-        const double rate = 100.0 * hepb / base;
-        s.push_back(T("**" + pct(hepb, base) + "** of pregnant women were screened for hepatitis B, displaying " +
-                          (rate >= 80 ? "good" : "weak") + " preventive care.",
-                      "**" + pct(hepb, base) +
-                          "** des femmes enceintes ont été dépistées pour l'hépatite B, témoignant d'une prévention " +
-                          (rate >= 80 ? "satisfaisante" : "faible") + "."));
-        perf.emplace_back(T("Hepatitis B screening", "Dépistage hépatite B"), rate);
+    if (*hepb.value != 0) {
+        const double rate = 100.0 * *hepb.value / *base.value;
+        if (doubt_of(hepb))
+            s.push_back(T("**" + shown_pct(hepb) + "** of pregnant women were screened for hepatitis B.",
+                          "**" + shown_pct(hepb) + "** des femmes enceintes ont été dépistées pour l'hépatite B."));
+        else
+            s.push_back(T("**" + pct(*hepb.value, *base.value) +
+                              "** of pregnant women were screened for hepatitis B, displaying " +
+                              (rate >= 80 ? "good" : "weak") + " preventive care.",
+                          "**" + pct(*hepb.value, *base.value) +
+                              "** des femmes enceintes ont été dépistées pour l'hépatite B, témoignant d'une prévention " +
+                              (rate >= 80 ? "satisfaisante" : "faible") + "."));
+        bar(T("Hepatitis B screening", "Dépistage hépatite B"), hepb);
     }
     if (!s.empty()) out.push_back(paragraph(s));
 }
@@ -323,14 +353,25 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     // A total element below ANC1 (or none) gives way to ANC1: the women
     // received are never fewer than those received at their first contact.
     if (sum(anc_fac) < sum(anc1_fac)) anc_fac = anc1_fac;
+    const bool total_is_first = sum(anc_fac) == sum(anc1_fac);
     const double ancT = sum(anc_fac);
     const double anc1 = sum(anc1_fac);
     const double anc4 = sum(anc4_fac);
-    const double td2 = sum(facility_totals_rx(rows, TD2_RX()));
     const FacilityMap syph_fac = facility_totals_rx(rows, SYPH_ANC_RX());
     const double syph = sum(syph_fac);
-    const double hb = sum(facility_totals_rx(rows, HB_ANC_RX()));
-    const double hepb = sum(facility_totals_rx(rows, HEPB_ANC_RX()));
+    // Each count with whether its lines hold what cannot be; a facility
+    // whose cells do is not ranked.
+    const Checked anc1_c = checked_value(anc1, doc, ANC1_RX());
+    const Checked ancT_c =
+        total_is_first ? anc1_c : checked_value(ancT, doc, ANC_TOTAL_RX());
+    const Checked anc4_c = checked_value(anc4, doc, ANC4_RX());
+    const Checked td2 = checked_value(sum(facility_totals_rx(rows, TD2_RX())), doc, TD2_RX());
+    const Checked syph_c = checked_value(syph, doc, SYPH_ANC_RX());
+    const Checked hb = checked_value(sum(facility_totals_rx(rows, HB_ANC_RX())), doc, HB_ANC_RX());
+    const Checked hepb = checked_value(sum(facility_totals_rx(rows, HEPB_ANC_RX())), doc, HEPB_ANC_RX());
+    const std::set<std::string> total_doubt =
+        places_to_validate(doc, total_is_first ? ANC1_RX() : ANC_TOTAL_RX());
+    const std::set<std::string> syph_doubt = places_to_validate(doc, {&SYPH_ANC_RX(), &ANC1_RX()});
 
     if (ancT == 0 && anc1 == 0)
         return {no_data_line("No antenatal care data reported in DHIS2 for this period",
@@ -341,14 +382,26 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     Lines out;
     std::vector<std::string> s;
     if (ancT != 0) {
-        const std::string& hi = first_largest_key(anc_fac);
-        const std::string hi_value = fmt(anc_fac.at(hi));
-        s.push_back(T("A total of **" + fmt(ancT) + "** pregnant women were received at ANC throughout " + plabel +
-                          " in the district; the highest number was received in **" + safe(hi) + "** (" + hi_value +
-                          ").",
-                      "Au total, **" + fmt(ancT) + "** femmes enceintes ont été reçues en CPN durant " + plabel +
-                          " dans le district ; le nombre le plus élevé a été enregistré à **" + safe(hi) + "** (" +
-                          hi_value + ")."));
+        const FacilityMap ranked = without_places(anc_fac, total_doubt);
+        std::vector<std::string> unranked;
+        for (const auto& [name, v] : anc_fac)
+            if (total_doubt.contains(name)) unranked.push_back(name);
+        const std::string total = "**" + fmt(ancT) + "**" + validate_tag(ancT_c);
+        if (ranked.empty())
+            s.push_back(T("A total of " + total + " pregnant women were received at ANC throughout " + plabel +
+                              " in the district" + not_ranked_text(unranked) + ".",
+                          "Au total, " + total + " femmes enceintes ont été reçues en CPN durant " + plabel +
+                              " dans le district" + not_ranked_text(unranked) + "."));
+        else {
+            const std::string& hi = first_largest_key(ranked);
+            const std::string hi_value = fmt(ranked.at(hi));
+            s.push_back(T("A total of " + total + " pregnant women were received at ANC throughout " + plabel +
+                              " in the district; the highest number was received in **" + safe(hi) + "** (" +
+                              hi_value + ")" + not_ranked_text(unranked) + ".",
+                          "Au total, " + total + " femmes enceintes ont été reçues en CPN durant " + plabel +
+                              " dans le district ; le nombre le plus élevé a été enregistré à **" + safe(hi) +
+                              "** (" + hi_value + ")" + not_ranked_text(unranked) + "."));
+        }
     }
     // Against a population that lacks areas whose facilities are counted,
     // every share of the expected women is to validate.
@@ -356,17 +409,22 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     const std::string gap_tag = validate_tag(!gap.empty());
     if (anc1 != 0) {
         const double drop = 100.0 * (anc1 - anc4) / anc1;
-        const std::string share_en = expected != 0 ? " (" + pct(anc1, expected) + " of expected)" + gap_tag : "";
-        const std::string share_fr = expected != 0 ? " (" + pct(anc1, expected) + " des attendues)" + gap_tag : "";
+        const std::string anc1_tag = validate_tag(anc1_c), anc4_tag = validate_tag(anc4_c);
+        const std::string drop_tag = validate_tag(anc1_c.to_validate || anc4_c.to_validate);
+        const std::string share1_tag = validate_tag(!gap.empty() || anc1_c.to_validate);
+        const std::string share4_tag = validate_tag(!gap.empty() || anc4_c.to_validate);
+        const std::string share_en = expected != 0 ? " (" + pct(anc1, expected) + " of expected)" + share1_tag : anc1_tag;
+        const std::string share_fr = expected != 0 ? " (" + pct(anc1, expected) + " des attendues)" + share1_tag : anc1_tag;
+        const std::string share4 = " (" + pct(anc4, expected) + ")" + (expected != 0 ? share4_tag : anc4_tag);
         const std::string follow_en =
-            anc4 != 0 ? "; however only **" + fmt(anc4) + "** (" + pct(anc4, expected) + ")" + gap_tag +
+            anc4 != 0 ? "; however only **" + fmt(anc4) + "**" + share4 +
                             " were followed up to ANC4, giving the district an ANC drop-off rate of **" +
-                            fpct(drop, 0) + "**."
+                            fpct(drop, 0) + "**" + drop_tag + "."
                       : ".";
         const std::string follow_fr =
-            anc4 != 0 ? " ; toutefois, seules **" + fmt(anc4) + "** (" + pct(anc4, expected) + ")" + gap_tag +
+            anc4 != 0 ? " ; toutefois, seules **" + fmt(anc4) + "**" + share4 +
                             " ont été suivies jusqu'à la CPN4, soit un taux d'abandon en CPN de **" + fpct(drop, 0) +
-                            "** pour le district."
+                            "**" + drop_tag + " pour le district."
                       : ".";
         s.push_back(T("**" + fmt(anc1) + "**" + share_en + " pregnant women were received at ANC1" + follow_en,
                       "**" + fmt(anc1) + "**" + share_fr + " femmes enceintes ont été reçues en CPN1" + follow_fr));
@@ -388,7 +446,7 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                    });
     }
 
-    if (anc4 != 0 && expected != 0) anc4_coverage(doc, prev_doc, anc4, expected, !gap.empty(), dpop, figs, out);
+    if (anc4 != 0 && expected != 0) anc4_coverage(doc, prev_doc, anc4_c, expected, !gap.empty(), dpop, figs, out);
     if (!gap.empty()) out.insert(out.end(), {"", figure_to_validate(T("the shares of the expected pregnant women, "
                                                                        "counted against ",
                                                                        "les parts des femmes enceintes attendues, "
@@ -415,18 +473,19 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                        });
     }
 
-    const double base = anc1 != 0 ? anc1 : ancT;
+    const Checked base = anc1 != 0 ? anc1_c : ancT_c;
     charts::Items perf;
+    std::vector<std::string> marked;
     const bool syph_past = pair_over(declared_pair("syphilis_tested"), syph_fac, anc1_fac).any();
-    anc_quality(td2, syph, syph_past, hb, hepb, base, perf, out);
+    anc_quality(td2, syph_c, syph_past, hb, hepb, base, perf, marked, out);
     if (expected != 0) {
         perf.insert(perf.begin(),
                     {{T("ANC1", "CPN1"), 100.0 * anc1 / expected}, {T("ANC4", "CPN4"), 100.0 * anc4 / expected}});
+        if (anc1_c.to_validate) marked.push_back(T("ANC1", "CPN1"));
+        if (anc4_c.to_validate) marked.push_back(T("ANC4", "CPN4"));
     }
     if (perf.size() >= 3) {
         const std::string district = title_case(dname);
-        std::vector<std::string> marked;
-        if (syph != 0 && syph_past) marked.push_back(T("Syphilis testing", "Test de syphilis"));
         add_figure(figs, out,
                    T("Performance evaluation of key prenatal indicators (ANC1/ANC4 vs expected pregnancies; screening "
                      "vs women received at ANC1)",
@@ -449,24 +508,37 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
         for (const auto& [name, first] : anc1_fac)
             if (const double* tested = syph_fac.find(name); tested && first != 0)
                 cov_fac.set(name, 100.0 * *tested / first);
-        if (cov_fac.size() >= 2) {
-            const std::string& lo = first_smallest_key(cov_fac);
-            const std::string lo_value = fpct(cov_fac.at(lo), 0);
+        // The lowest share is drawn from the facilities whose cells can be.
+        const FacilityMap ranked = without_places(cov_fac, syph_doubt);
+        std::vector<std::string> unranked;
+        for (const auto& [name, v] : cov_fac)
+            if (syph_doubt.contains(name)) unranked.push_back(name);
+        if (cov_fac.size() >= 2 && !ranked.empty()) {
+            const std::string& lo = first_smallest_key(ranked);
+            const std::string lo_value = fpct(ranked.at(lo), 0);
             out.push_back(
-                T(safe(lo) + " has the lowest syphilis testing coverage among all facilities (" + lo_value + ").",
+                T(safe(lo) + " has the lowest syphilis testing coverage among all facilities (" + lo_value + ")" +
+                      not_ranked_text(unranked) + ".",
                   safe(lo) +
                       " présente la plus faible couverture en test de syphilis parmi toutes les "
                       "formations (" +
-                      lo_value + ")."));
+                      lo_value + ")" + not_ranked_text(unranked) + "."));
+        }
+        if (cov_fac.size() >= 2) {
+            std::vector<std::string> bars_marked = shares_to_validate(cov_fac);
+            for (const std::string& name : unranked)
+                if (std::find(bars_marked.begin(), bars_marked.end(), name) == bars_marked.end())
+                    bars_marked.push_back(name);
             add_figure(figs, out,
                        T("Syphilis testing coverage per health facility (% of ANC1)",
-                         "Couverture du test de syphilis par formation sanitaire (% de la CPN1)"),
+                         "Couverture du test de syphilis par formation sanitaire (% de la CPN1)") +
+                           caption_to_validate(unranked),
                        [&](const fs::path& png) {
                            return charts::barh_facilities(
                                cov_fac,
                                T("Syphilis testing coverage per facility (%), " + plabel,
                                  "Couverture du test de syphilis par formation (%), " + plabel),
-                               png, shares_to_validate(cov_fac));
+                               png, bars_marked);
                        });
             if (const std::string names = above_hundred(cov_fac); !names.empty()) {
                 out.push_back("");

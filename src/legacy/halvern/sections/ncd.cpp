@@ -8,6 +8,7 @@
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -27,12 +28,28 @@ Lines ncd_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
         return {T("_No non-communicable disease data reported in DHIS2 for this period._",
                   "_Aucune donnée sur les maladies non transmissibles rapportée dans DHIS2 pour cette période._")};
 
+    // A count whose lines hold what cannot be is marked, no judgement drawn
+    // from it.
+    const auto tag = [&](std::initializer_list<const base::Regex*> lines) {
+        return validate_tag(std::any_of(lines.begin(), lines.end(),
+                                        [&](const base::Regex* rx) { return !lines_doubt(doc, *rx).empty(); }));
+    };
+    const std::string cons_t = tag({&DIAB_CONS_RX()}), new_tt = tag({&DIAB_NEW_RX()}),
+                      deaths_t = tag({&DIAB_DEATH_LINE_RX(), &DIAB_DEATH_CAUSE_RX()}),
+                      scr_dt = tag({&DIAB_SCREEN_RX()}), scr_ht = tag({&HTA_SCREEN_RX()}),
+                      talks_t = tag({&NCD_TALKS_RX()}), hta_t = tag({&HTA_CONS_RX()});
     std::vector<std::string> s;
-    s.push_back(T("The district recorded **" + fmt(cons) + "** consultations for diabetes in " + plabel +
-                      ", including **" + fmt(new_t) + "** newly diagnosed cases.",
-                  "Le district a enregistré **" + fmt(cons) + "** consultations pour diabète en " + plabel +
-                      ", dont **" + fmt(new_t) + "** nouveaux cas diagnostiqués."));
-    if (deaths != 0)
+    s.push_back(T("The district recorded **" + fmt(cons) + "**" + cons_t + " consultations for diabetes in " + plabel +
+                      ", including **" + fmt(new_t) + "**" + new_tt + " newly diagnosed cases.",
+                  "Le district a enregistré **" + fmt(cons) + "**" + cons_t + " consultations pour diabète en " +
+                      plabel + ", dont **" + fmt(new_t) + "**" + new_tt + " nouveaux cas diagnostiqués."));
+    if (deaths != 0 && !deaths_t.empty())
+        s.push_back(T("**" + fmt(deaths) + "**" + deaths_t + " diabetes-related deaths were recorded.",
+                      "**" + fmt(deaths) + "**" + deaths_t + " " +
+                          std::string(i18n::agree(deaths, "décès lié au diabète a été enregistré",
+                                                  "décès liés au diabète ont été enregistrés")) +
+                          "."));
+    else if (deaths != 0)
         s.push_back(T("**" + fmt(deaths) +
                           "** diabetes-related deaths were recorded — a case-fatality burden that argues for earlier "
                           "detection and follow-up of known patients.",
@@ -42,19 +59,22 @@ Lines ncd_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
                           " — une létalité qui plaide pour un dépistage "
                           "plus précoce et un meilleur suivi des patients connus."));
     if (scr_d != 0 || scr_h != 0)
-        s.push_back(T("Community screening during home visits reached " + fmt(scr_d) + " people for diabetes and " +
-                          fmt(scr_h) +
+        s.push_back(T("Community screening during home visits reached " + fmt(scr_d) + scr_dt +
+                          " people for diabetes and " + fmt(scr_h) + scr_ht +
                           " for hypertension — a very small fraction of the adult population; systematic "
                           "opportunistic screening at consultations should be considered.",
-                      "Le dépistage communautaire lors des visites à domicile a touché " + fmt(scr_d) +
-                          " personnes pour le diabète et " + fmt(scr_h) +
+                      "Le dépistage communautaire lors des visites à domicile a touché " + fmt(scr_d) + scr_dt +
+                          " personnes pour le diabète et " + fmt(scr_h) + scr_ht +
                           " pour l'hypertension — une très faible part de la population adulte ; un dépistage "
                           "opportuniste systématique en consultation devrait être envisagé."));
     if (talks != 0)
-        s.push_back(T(fmt(talks) + " educational talks on diabetes and hypertension were held.",
-                      fmt(talks) + " causeries éducatives sur le diabète et l'hypertension ont été organisées."));
+        s.push_back(T(fmt(talks) + talks_t + " educational talks on diabetes and hypertension were held.",
+                      fmt(talks) + talks_t + " causeries éducatives sur le diabète et l'hypertension ont été organisées."));
     const double hta_cons = rows_total_all(rows, HTA_CONS_RX());
-    if (hta_cons != 0)
+    if (hta_cons != 0 && !hta_t.empty())
+        s.push_back(T("Hypertensive diseases accounted for **" + fmt(hta_cons) + "**" + hta_t + " consultations.",
+                      "Les maladies hypertensives ont représenté **" + fmt(hta_cons) + "**" + hta_t + " consultations."));
+    else if (hta_cons != 0)
         s.push_back(T("Hypertensive diseases accounted for **" + fmt(hta_cons) +
                           "** consultations, making hypertension a leading chronic condition in the district's case "
                           "load.",

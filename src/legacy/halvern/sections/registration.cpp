@@ -74,32 +74,38 @@ Lines family_planning_section(const Json& doc, const Json& dpop, int months, Fig
                                      .size() == 5)};
 
     const double fap = period_target(dpop, FAP_BAND, months);
+    // A count whose lines hold what cannot be is marked, and so is what is
+    // drawn from it; no judgement is.
+    const auto tag = [&](const base::Regex& rx) { return validate_tag(!lines_doubt(doc, rx).empty()); };
+    const std::string visits_t = tag(FP_VISITS_RX()), new_t = tag(FP_NEW_RX()), counsel_t = tag(FP_COUNSEL_RX()),
+                      pp_t = tag(FP_PP_RX()), methods_t = tag(FP_METHOD_RX());
     const std::string v = fmt_or_dash(visits), n = fmt_or_dash(new_acc), c = fmt_or_dash(counsel);
     std::vector<std::string> s{
-        T("The district recorded **" + v + "** family-planning visits in " + plabel + ", with **" + n +
-              "** new acceptors and " + c + " clients counselled.",
-          "Le district a enregistré **" + v + "** visites de planification familiale en " + plabel + ", avec **" + n +
-              "** nouvelles acceptatrices et " + c + " clientes conseillées.")};
+        T("The district recorded **" + v + "**" + visits_t + " family-planning visits in " + plabel + ", with **" +
+              n + "**" + new_t + " new acceptors and " + c + counsel_t + " clients counselled.",
+          "Le district a enregistré **" + v + "**" + visits_t + " visites de planification familiale en " + plabel +
+              ", avec **" + n + "**" + new_t + " nouvelles acceptatrices et " + c + counsel_t +
+              " clientes conseillées.")};
     // Against a population that lacks areas whose facilities are counted,
     // the share is to validate and read against nothing.
     const std::vector<std::string> gap = population_gap(dpop);
     if (fap != 0 && new_acc.value_or(0) != 0) {
-        if (gap.empty())
-            s.push_back(T("New acceptors represent **" + pct(*new_acc, fap) +
-                              "** of the estimated women of reproductive age — modern contraceptive uptake remains an "
-                              "area to expand.",
-                          "Les nouvelles acceptatrices représentent **" + pct(*new_acc, fap) +
-                              "** des femmes en âge de procréer estimées — l'adoption de la contraception moderne "
-                              "reste à développer."));
-        else
+        if (!new_t.empty() || !gap.empty())
             s.push_back(T("New acceptors represent **" + pct(*new_acc, fap) + "**" + validate_tag(true) +
                               " of the estimated women of reproductive age.",
                           "Les nouvelles acceptatrices représentent **" + pct(*new_acc, fap) + "**" +
                               validate_tag(true) + " des femmes en âge de procréer estimées."));
+        else
+            s.push_back(T("New acceptors represent **" + pct(*new_acc, fap) +
+                              "** of the estimated women of reproductive age — modern contraceptive uptake remains an "
+                              "area to expand.",
+                          "Les nouvelles acceptatrices représentent **" + pct(*new_acc, fap) +
+                              "** des femmes en âge de procréer estimées — l'adoption de la contraception moderne reste à "
+                              "développer."));
     }
     if (pp != 0)
-        s.push_back(T(fmt(pp) + " women adopted a method in the immediate post-partum period.",
-                      fmt(pp) + " femmes ont adopté une méthode dans le post-partum immédiat."));
+        s.push_back(T(fmt(pp) + pp_t + " women adopted a method in the immediate post-partum period.",
+                      fmt(pp) + pp_t + " femmes ont adopté une méthode dans le post-partum immédiat."));
     Lines out{paragraph(s)};
     if (!gap.empty() && fap != 0 && new_acc.value_or(0) != 0)
         out.insert(out.end(), {"", figure_to_validate(T("the share of the women of reproductive age, counted against ",
@@ -110,11 +116,13 @@ Lines family_planning_section(const Json& doc, const Json& dpop, int months, Fig
     std::vector<std::pair<std::string, double>> top(methods.begin(), methods.end());
     std::stable_sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     const double total_m = sum(methods);
+    // Shares of methods counted from lines that hold what cannot be are
+    // marked, the ranking with them.
     if (top.size() >= 2) {
         const std::string first = base::line_safe(method_display(top[0].first));
         const std::string second = base::line_safe(method_display(top[1].first));
-        const std::string share_1 = share(top[0].second, total_m);
-        const std::string share_2 = share(top[1].second, total_m);
+        const std::string share_1 = share(top[0].second, total_m) + methods_t;
+        const std::string share_2 = share(top[1].second, total_m) + methods_t;
         out.push_back(T("The contraceptive method mix is led by **" + first + "** (" + share_1 +
                             " of methods provided), followed by " + second + " (" + share_2 + ").",
                         "L'éventail des méthodes contraceptives est dominé par **" + first + "** (" + share_1 +
@@ -126,7 +134,8 @@ Lines family_planning_section(const Json& doc, const Json& dpop, int months, Fig
         items.emplace_back(method_display(top[i].first), top[i].second);
     add_figure(
         figs, out,
-        T("Family planning method mix, " + plabel, "Éventail des méthodes de planification familiale, " + plabel),
+        T("Family planning method mix, " + plabel, "Éventail des méthodes de planification familiale, " + plabel) +
+            methods_t,
         [&](const fs::path& png) {
             return charts::top_causes(
                 items, T("Contraceptive method mix, " + plabel, "Éventail des méthodes contraceptives, " + plabel),

@@ -13,6 +13,7 @@
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -41,7 +42,24 @@ struct DrugRow {
     std::size_t nf = 0;
     double avg = 0;
     double avail = 0;
+    bool to_validate = false;
 };
+
+// The drugs (as drug_stocks names them) whose lines hold what cannot be: a
+// count below zero, one no register holds, a cell that held no number.
+std::set<std::string> drugs_to_validate(const Json& doc) {
+    std::set<std::string> out;
+    for (const Json& e : indicators(doc)) {
+        const std::string element = e.at("element").get<std::string>();
+        if (!ESSENTIAL_RX().contains(element) || !TRACER_RX().contains(element)) continue;
+        if (lines_doubt(doc, Rows{&e}).empty()) continue;
+        const auto named_rupture = RUPTURE_ELEMENT_RX().match(element);
+        std::string name = disp(named_rupture ? named_rupture->str(1) : element, DRUGS_NAME_WIDTH);
+        while (!name.empty() && name.back() == '*') name.pop_back();
+        out.insert(name);
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -76,12 +94,14 @@ base::OrderedMap<DrugStock> drug_stocks(const Json& doc, std::string_view units)
 Lines uhc_section(const Json& doc, Figures&, const std::string& plabel) {
     Lines out;
     const double amount = rows_total_all(indicators(doc), CSU_SUBSIDY_RX());
+    // An amount counted from cells that cannot be is marked.
+    const std::string tag = validate_tag(!lines_doubt(doc, CSU_SUBSIDY_RX()).empty());
     if (amount != 0)
         out.push_back(T("State subsidies including UHC phase-1 payments (BIP/BF/CSU) amounted to **" + fmt(amount) +
-                            " FCFA** received by facilities of the district in " + plabel + ".",
+                            " FCFA**" + tag + " received by facilities of the district in " + plabel + ".",
                         "Les subventions de l'État, y compris les paiements de la phase 1 de la CSU (BIP/BF/CSU), se "
                         "sont élevées à **" +
-                            fmt(amount) + " FCFA** reçus par les formations du district en " + plabel + "."));
+                            fmt(amount) + " FCFA**" + tag + " reçus par les formations du district en " + plabel + "."));
     out.push_back(T("[UHC phase-1 enrolment counts and target achievement per facility are managed in the dedicated "
                     "CSU platform and are not part of the routine DHIS2 export — to be completed from the district "
                     "UHC focal point's data.]",
@@ -94,9 +114,13 @@ Lines uhc_section(const Json& doc, Figures&, const std::string& plabel) {
 Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Trend&, const PrevDoc&,
                     const std::string& plabel, const std::string&) {
     std::vector<DrugRow> rows;
+    // A drug counted from lines that hold what cannot be is marked where it
+    // stands, graded and ranked no more, and so is the mean that counts it.
+    const std::set<std::string> doubtful = drugs_to_validate(doc);
     for (const auto& [name, acc] : drug_stocks(doc, "facilities")) {
         if (acc.facs.empty()) continue;
         DrugRow r{name, acc.so.size(), acc.facs.size()};
+        r.to_validate = doubtful.contains(name);
         r.avg = acc.rupt / (static_cast<double>(r.nf) * months);
         r.avail = std::max(0.0, 100.0 * (1.0 - r.avg / DRUGS_DAYS_PER_MONTH));
         rows.push_back(std::move(r));
@@ -107,48 +131,58 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
                   "période._")};
     double sum_avail = 0;
     std::size_t n_so = 0;
-    const DrugRow* worst = &rows.front();
+    const DrugRow* worst = nullptr;
+    std::vector<std::string> unranked;
+    bool any_doubt = false;
     for (const DrugRow& r : rows) {
         sum_avail += r.avail;
         n_so += r.stocked_out > 0;
-        if (r.avail < worst->avail) worst = &r;
+        any_doubt = any_doubt || r.to_validate;
+        if (r.to_validate) unranked.push_back(r.name);
+        else if (!worst || r.avail < worst->avail) worst = &r;
     }
     const double dist_avail = sum_avail / static_cast<double>(rows.size());
-    const std::string count = std::to_string(rows.size()), so = std::to_string(n_so), mean = fpct(dist_avail, 0);
+    const std::string tag = validate_tag(any_doubt);
+    const std::string count = std::to_string(rows.size()), so = std::to_string(n_so) + tag,
+                      mean = fpct(dist_avail, 0) + tag;
     const bool below = dist_avail < DRUGS_TARGET;
 
     Lines out;
     out.push_back(T("The district tracked **" + count + "** national tracer medicines in " + plabel + "; **" + so +
                         "** experienced at least one stockout. Mean tracer-drug availability was **" + mean + "**" +
-                        (below ? " — below the 95% target, so supply-chain follow-up is needed."
-                               : ", meeting the 95% availability target."),
+                        (any_doubt ? "."
+                         : below   ? " — below the 95% target, so supply-chain follow-up is needed."
+                                   : ", meeting the 95% availability target."),
                     "Le district a suivi **" + count + "** médicaments traceurs nationaux en " + plabel + " ; **" + so +
                         "** " + std::string(i18n::agree(static_cast<double>(n_so), "a connu", "ont connu")) +
                         " au moins une rupture. La disponibilité moyenne des médicaments traceurs était "
                         "de **" +
                         mean + "**" +
-                        (below ? " — en deçà de la cible de 95 %, un suivi de la chaîne d'approvisionnement est "
-                                 "nécessaire."
-                               : ", atteignant la cible de disponibilité de 95 %.")));
-    if (worst->avail < DRUGS_TARGET) {
+                        (any_doubt ? "."
+                         : below   ? " — en deçà de la cible de 95 %, un suivi de la chaîne d'approvisionnement est "
+                                     "nécessaire."
+                                   : ", atteignant la cible de disponibilité de 95 %.")));
+    if (worst && worst->avail < DRUGS_TARGET) {
         const std::string name = base::line_safe(worst->name), avail = fpct(worst->avail, 0),
                           out_of = std::to_string(worst->stocked_out), nf = std::to_string(worst->nf);
         out.push_back(T("The least available product was **" + name + "** (" + avail +
-                            " availability, out of stock in " + out_of + " of " + nf + " reporting facilities).",
+                            " availability, out of stock in " + out_of + " of " + nf + " reporting facilities)" +
+                            not_ranked_text(unranked) + ".",
                         "Le produit le moins disponible était **" + name + "** (" + avail +
                             " de disponibilité, en rupture dans " + out_of + " des " + nf +
-                            " formations rapportantes)."));
+                            " formations rapportantes)" + not_ranked_text(unranked) + "."));
     }
     base::OrderedMap<double> bars;
     for (const DrugRow& r : rows) bars.set(r.name, r.avail);
     add_figure(figs, out,
                T("Availability of essential tracer medicines, " + plabel,
-                 "Disponibilité des médicaments traceurs essentiels, " + plabel),
+                 "Disponibilité des médicaments traceurs essentiels, " + plabel) +
+                   caption_to_validate(unranked),
                [&](const fs::path& png) {
                    return charts::barh_facilities(bars,
                                                   T("Tracer-drug availability (%), " + plabel,
                                                     "Disponibilité des médicaments traceurs (%), " + plabel),
-                                                  png);
+                                                  png, unranked);
                });
     out.push_back("");
     out.push_back(T("| Tracer drug | Facilities stocked-out | Avg stockout days / facility / month | Availability |",
@@ -159,13 +193,20 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
     for (const DrugRow& r : rows)
         out.push_back("| " + base::cell_safe(r.name) + " | " + std::to_string(r.stocked_out) + "/" +
                       std::to_string(r.nf) + " | " + fnum(r.avg, 1) + " | " +
-                      grade(fpct(r.avail, 0), r.avail, DRUGS_TARGET, DRUGS_AMBER) + " |");
+                      (r.to_validate ? fpct(r.avail, 0) + validate_tag(true)
+                                     : grade(fpct(r.avail, 0), r.avail, DRUGS_TARGET, DRUGS_AMBER)) +
+                      " |");
     return out;
 }
 
 Lines blood_section(const Json& doc, Figures&, const std::string& plabel) {
     const Json& list = indicators(doc);
     const double collected = rows_total_all(list, BLOOD_COLLECTED_RX());
+    const auto doubt = [&](const base::Regex& rx) { return !lines_doubt(doc, rx).empty(); };
+    // No count of units collected but one that cannot be: not known.
+    if (collected == 0 && doubt(BLOOD_COLLECTED_RX()))
+        return {T("_The blood units collected in " + plabel + " are not known (figure to validate)._",
+                  "_Les poches de sang prélevées en " + plabel + " ne sont pas connues (chiffre à valider)._")};
     if (collected == 0)
         return {T("_No blood safety data reported in DHIS2 for this period._",
                   "_Aucune donnée de sécurité transfusionnelle rapportée dans DHIS2 pour cette période._")};
@@ -174,15 +215,25 @@ Lines blood_section(const Json& doc, Figures&, const std::string& plabel) {
     const double don_hiv = rows_total_all(list, BLOOD_DONOR_HIV_RX());
     const double don_pos = rows_total_all(list, BLOOD_DONOR_HIVPOS_RX());
     const double tn = 100.0 * tested / collected;
-    const std::string tn_text = fpct(tn, 0);
+    // A count whose lines hold what cannot be is marked, and so is what is
+    // drawn from it; no judgement is.
+    const bool collected_d = doubt(BLOOD_COLLECTED_RX()), transfused_d = doubt(BLOOD_TRANSFUSED_RX()),
+               tested_d = doubt(BLOOD_TESTED_NORMS_RX()) || collected_d,
+               donors_d = doubt(BLOOD_DONOR_HIV_RX()) || doubt(BLOOD_DONOR_HIVPOS_RX()),
+               ratio_d = collected_d || transfused_d;
+    const std::string tn_text = fpct(tn, 0) + validate_tag(tested_d);
 
-    std::string en = "**" + fmt(collected) + "** blood units were collected in " + plabel + " and **" +
-                     fmt(transfused) + "** transfused. **" + tn_text +
+    const std::string collected_t = validate_tag(collected_d), transfused_t = validate_tag(transfused_d);
+    std::string en = "**" + fmt(collected) + "**" + collected_t + " blood units were collected in " + plabel +
+                     " and **" + fmt(transfused) + "**" + transfused_t + " transfused. **" + tn_text +
                      "** of collected units were tested according to national norms";
-    std::string fr = "**" + fmt(collected) + "** poches de sang ont été prélevées en " + plabel + " et **" +
-                     fmt(transfused) + "** transfusées. **" + tn_text +
+    std::string fr = "**" + fmt(collected) + "**" + collected_t + " poches de sang ont été prélevées en " + plabel +
+                     " et **" + fmt(transfused) + "**" + transfused_t + " transfusées. **" + tn_text +
                      "** des poches prélevées ont été testées selon les normes nationales";
-    if (tn < BLOOD_REQUIRED) {
+    if (tested_d) {
+        en += ".";
+        fr += ".";
+    } else if (tn < BLOOD_REQUIRED) {
         en += " — below the 100% requirement: no unit may be transfused untested.";
         fr += " — en deçà de l'exigence de 100 % : aucune poche ne doit être transfusée sans test.";
     } else if (tn > BLOOD_REQUIRED) {
@@ -194,7 +245,19 @@ Lines blood_section(const Json& doc, Figures&, const std::string& plabel) {
         fr += ".";
     }
     std::vector<std::string> sentences{T(en, fr)};
-    if (don_hiv != 0) {
+    if (don_hiv == 0 && donors_d)
+        sentences.push_back(T("The donors tested for HIV are not known" + validate_tag(true) + ".",
+                              "Les donneurs testés au VIH ne sont pas connus" + validate_tag(true) + "."));
+    else if (don_hiv != 0 && donors_d) {
+        const std::string tag = validate_tag(true);
+        const std::string pos_p = fpct(100.0 * don_pos / don_hiv) + tag;
+        sentences.push_back(T("Of " + fmt(don_hiv) + tag + " donors tested for HIV, **" + fmt(don_pos) + "**" + tag +
+                                  " donations were found HIV-positive (" + pos_p + ").",
+                              "Sur " + fmt(don_hiv) + tag + " donneurs testés au VIH, **" + fmt(don_pos) + "**" + tag +
+                                  " " +
+                                  std::string(i18n::agree(don_pos, "don s'est révélé positif", "dons se sont révélés positifs")) +
+                                  " (" + pos_p + ")."));
+    } else if (don_hiv != 0) {
         const std::string pos_p = fpct(100.0 * don_pos / don_hiv);
         sentences.push_back(T("Of " + fmt(don_hiv) + " donors tested for HIV, **" + fmt(don_pos) +
                                   "** donations were found HIV-positive (" + pos_p +
@@ -206,14 +269,17 @@ Lines blood_section(const Json& doc, Figures&, const std::string& plabel) {
                                   ") — les poches positives doivent être tracées et éliminées, et les donneurs "
                                   "orientés vers les soins."));
     }
-    const std::string tn_cell =
-        tn > BLOOD_REQUIRED ? "{{Y}}" + tn_text : grade(tn_text, tn, BLOOD_REQUIRED, BLOOD_AMBER);
-    const std::string tn_assess = tn > BLOOD_REQUIRED    ? T("Above 100% — verify recording",
+    const std::string tn_cell = tested_d              ? tn_text
+                                : tn > BLOOD_REQUIRED ? "{{Y}}" + tn_text
+                                                      : grade(tn_text, tn, BLOOD_REQUIRED, BLOOD_AMBER);
+    const std::string tn_assess = tested_d ? T("Figure to validate", "Chiffre à valider")
+                                  : tn > BLOOD_REQUIRED  ? T("Above 100% — verify recording",
                                                              "Au-dessus de 100 % — vérifier l'enregistrement")
                                   : tn == BLOOD_REQUIRED ? T("Compliant", "Conforme")
                                                          : T("Gap in transfusion safety",
                                                              "Faille de sécurité transfusionnelle");
-    const std::string ratio_assess = transfused / collected > BLOOD_HIGH_USE
+    const std::string ratio_assess = ratio_d ? T("Figure to validate", "Chiffre à valider")
+                                     : transfused / collected > BLOOD_HIGH_USE
                                          ? T("High use of collected units", "Bonne utilisation des poches prélevées")
                                          : T("Review discard causes", "Analyser les causes de rejet");
     return {
@@ -224,7 +290,7 @@ Lines blood_section(const Json& doc, Figures&, const std::string& plabel) {
         "| " + T("Units tested per norms", "Poches testées selon les normes") + " | " + tn_cell + " | " + tn_assess +
             " |",
         "| " + T("Transfusion/collection ratio", "Ratio transfusion/prélèvement") + " | " +
-            pct(transfused, collected) + " | " + ratio_assess + " |",
+            pct(transfused, collected) + validate_tag(ratio_d) + " | " + ratio_assess + " |",
     };
 }
 

@@ -207,7 +207,14 @@ void tb_trend(const std::vector<YearFigure>& hist, Figures& figs, Lines& out) {
 // The TB/HIV, resistance, child prevention and deaths paragraph, when one
 // of its sentences applies, and the note on a part larger than its whole.
 // A share of patients on treatment to validate is compared with no target.
-void tb_hiv_paragraph(const Json& ind, double treat, bool treat_to_validate, double deaths, Lines& out) {
+// A count whose lines hold what cannot be is marked, no judgement drawn
+// from it.
+void tb_hiv_paragraph(const Json& doc, double treat, bool treat_to_validate, double deaths, Lines& out) {
+    const Json& ind = indicators(doc);
+    const auto tag_of = [&](const base::Regex& rx) { return validate_tag(!lines_doubt(doc, rx).empty()); };
+    const std::string hivtest_t = tag_of(TB_HIVTEST_RX()), hivpos_t = tag_of(TB_HIVPOS_RX()),
+                      hivarv_t = tag_of(TB_HIVARV_RX()), cpt_t = tag_of(TB_CPT_RX()), rr_t = tag_of(TB_RR_RX()),
+                      childtpt_t = tag_of(TB_CHILD_TPT_RX());
     const double hivtest = tb_total(ind, TB_HIVTEST_RX());
     const double hivpos = tb_total(ind, TB_HIVPOS_RX());
     const double hivarv = tb_total(ind, TB_HIVARV_RX());
@@ -219,10 +226,15 @@ void tb_hiv_paragraph(const Json& ind, double treat, bool treat_to_validate, dou
     const DeclaredPair& hiv_tested_pair = declared_pair("tb_hiv_tested");
     const PairOver hiv_tested_over = pair_over(hiv_tested_pair, Entries(ind));
     std::vector<std::string> s;
+    // No count left but one that cannot be: not known.
+    if (treat != 0 && hivtest == 0 && !hivtest_t.empty())
+        s.push_back(T("The TB patients tested for HIV are not known" + hivtest_t + ".",
+                      "Les patients TB testés pour le VIH ne sont pas connus" + hivtest_t + "."));
     if (treat != 0 && hivtest != 0) {
         // More tested than on treatment: the share is printed as computed,
         // tagged as the note under the paragraph names it.
-        const bool doubtful = hivtest > treat || treat < 0 || treat_to_validate || hiv_tested_over.any();
+        const bool doubtful =
+            hivtest > treat || treat < 0 || treat_to_validate || hiv_tested_over.any() || !hivtest_t.empty();
         const bool low = !doubtful && 100.0 * hivtest / treat < 90;
         const std::string tag = validate_tag(doubtful);
         s.push_back(T("**" + pct(hivtest, treat) + "**" + tag + " of TB patients were tested for HIV" +
@@ -233,7 +245,15 @@ void tb_hiv_paragraph(const Json& ind, double treat, bool treat_to_validate, dou
                                  "être imposé."
                                : ".")));
     }
-    if (hivpos != 0) {
+    if (hivpos != 0 && !(hivpos_t + hivarv_t + cpt_t).empty())
+        s.push_back(T("**" + fmt(hivpos) + "**" + hivpos_t + " TB patients were HIV-positive, of whom " + fmt(hivarv) +
+                          hivarv_t + " are on ARV and " + fmt(cpt) + cpt_t + " documented on cotrimoxazole prophylaxis.",
+                      "**" + fmt(hivpos) + "**" + hivpos_t + " " +
+                          std::string(i18n::agree(hivpos, "patient TB était", "patients TB étaient")) + " VIH+, dont " +
+                          fmt(hivarv) + hivarv_t + " sous ARV et " + fmt(cpt) + cpt_t + " " +
+                          std::string(i18n::agree(cpt, "documenté", "documentés")) +
+                          " sous prophylaxie au cotrimoxazole."));
+    else if (hivpos != 0) {
         const bool gap = cpt < hivpos;
         s.push_back(T("**" + fmt(hivpos) + "** TB patients were HIV-positive, of whom " + fmt(hivarv) +
                           " are on ARV and only " + fmt(cpt) + " documented on cotrimoxazole prophylaxis" +
@@ -245,12 +265,12 @@ void tb_hiv_paragraph(const Json& ind, double treat, bool treat_to_validate, dou
                                : ".")));
     }
     if (rr != 0) {
-        const bool high = treat != 0 && rr > 0.3 * treat;
-        s.push_back(T("**" + fmt(rr) + "** rifampicin-resistant patients reportedly started second-line treatment" +
+        const bool high = rr_t.empty() && !treat_to_validate && treat != 0 && rr > 0.3 * treat;
+        s.push_back(T("**" + fmt(rr) + "**" + rr_t + " rifampicin-resistant patients reportedly started second-line treatment" +
                           (high ? " — implausibly high against total notifications; the RR-TB register requires "
                                   "verification."
                                 : "."),
-                      "**" + fmt(rr) + "** " +
+                      "**" + fmt(rr) + "**" + rr_t + " " +
                           std::string(i18n::agree(rr, "patient résistant à la rifampicine aurait",
                                                   "patients résistants à la rifampicine auraient")) +
                           " débuté un traitement de deuxième ligne" +
@@ -259,8 +279,8 @@ void tb_hiv_paragraph(const Json& ind, double treat, bool treat_to_validate, dou
                                 : ".")));
     }
     if (childtpt != 0)
-        s.push_back(T(fmt(childtpt) + " child contacts were put on TB preventive treatment (3RH).",
-                      fmt(childtpt) + " " +
+        s.push_back(T(fmt(childtpt) + childtpt_t + " child contacts were put on TB preventive treatment (3RH).",
+                      fmt(childtpt) + childtpt_t + " " +
                           std::string(i18n::agree(childtpt, "enfant contact a été mis", "enfants contacts ont été mis")) +
                           " sous traitement préventif de la TB (3RH)."));
     if (deaths != 0)
@@ -585,7 +605,7 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
         if (hist.size() >= 3) tb_trend(hist, figs, out);
     }
 
-    tb_hiv_paragraph(ind, treat, treat_to_validate, deaths, out);
+    tb_hiv_paragraph(doc, treat, treat_to_validate, deaths, out);
     tb_cohort(dname, plabel, out);
     return out;
 }

@@ -302,8 +302,10 @@ std::vector<std::string> faults(const std::vector<std::string>& before, const st
 }
 
 // The sections whose lines the comparison changes (by their outline
-// pattern): those whose every figure is checked so far.
-const std::set<std::string> CHECKED = {"4.", "6.", "7.", "7b.", "11.", "13.", "14."};
+// pattern): every section, and ("none") the lines no outline pattern finds
+// first, which the staff, finance, stock and cause figures read.
+const std::set<std::string> CHECKED = {"3.",  "4.",  "5.",  "6.",  "6b.", "7.",  "7b.", "8.",  "9.",  "10.",
+                                       "11.", "12.", "13.", "14.", "15.", "16.", "17.", "18.", "19.", "none"};
 
 // The changes: the entries of each checked section (the lines its outline
 // pattern finds first), a facility at a time (the one that holds most of
@@ -391,18 +393,20 @@ TEST(HalvernDunorHome, EveryFigureAChangedCellMovesIsMarkedAndNoOtherMoves) {
 TEST(HalvernDunorHome, EveryRegionalFigureAChangedCellMovesIsMarkedAndNoOtherMoves) {
     ChangedCells run;
     const std::vector<std::string> before = lines_of(run.region_report(nullptr));
-    // The lines of the sections the regional report leads with, at the
-    // facility that holds most of them: below zero, then no number.
+    // The lines of each section, at the facility that holds most of them:
+    // below zero, then no number.
     std::vector<Change> changes;
-    for (const char* key : {"4.", "14."}) {
+    const std::vector<std::string> keys = {"3.",  "4.",  "5.",  "6.",  "6b.", "7.",  "7b.", "8.",  "9.",
+                                           "10.", "11.", "12.", "13.", "14.", "15.", "16.", "17.", "18.", "none"};
+    const std::vector<Change> all = changes_of(run.district);
+    for (const std::string& key : keys) {
         std::size_t taken = 0;
-        for (const Change& change : changes_of(run.district))
-            if (change.what.starts_with(std::string("section ") + key + ",") && taken < 2) {
+        for (const Change& change : all)
+            if (change.what.starts_with("section " + key + ",") && taken < 2) {
                 changes.push_back(change);
                 ++taken;
             }
     }
-    ASSERT_EQ(changes.size(), 4u);
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
         const std::vector<std::string> found = faults(before, lines_of(run.region_report(&change)), {}, "");

@@ -289,7 +289,9 @@ TEST_F(RegionalTables, ALeagueTableShowsTheEightLargestPlausibleColumns) {
     EXPECT_EQ(table.cols.front().first, "E10");
     EXPECT_EQ(table.cols.back().first, "E3");
     EXPECT_EQ(table.by_el.size(), 12u);
-    EXPECT_EQ(table.lines[0], "| DISTRICT | E10 | E9 | E8 | E7 | E6 | E5 | E4 | E3 |");
+    // C's count below zero leaves the totals that choose the columns, and
+    // so the choice, to validate.
+    EXPECT_EQ(table.lines[0], "| DISTRICT (figure to validate) | E10 | E9 | E8 | E7 | E6 | E5 | E4 | E3 |");
     EXPECT_EQ(table.lines[1], "|---|---|---|---|---|---|---|---|---|");
     // A and C hold values only outside the columns: a dash in every cell.
     EXPECT_EQ(table.lines[2], "| A | — | — | — | — | — | — | — | — |");

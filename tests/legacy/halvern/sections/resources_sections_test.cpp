@@ -122,9 +122,9 @@ TEST_F(HalvernResourceSections, UhcSubsidySentence) {
         {"a fractional sum has one decimal", {row(SUBSIDY, {{ALPHA, 1250000.5}})},
          "State subsidies including UHC phase-1 payments (BIP/BF/CSU) amounted to **1,250,000.5 FCFA** received by "
          "facilities of the district in Q1 2026."},
-        {"a negative sum is written", {row(SUBSIDY, {{ALPHA, -300}})},
-         "State subsidies including UHC phase-1 payments (BIP/BF/CSU) amounted to **-300 FCFA** received by "
-         "facilities of the district in Q1 2026."},
+        {"a negative sum is written, a figure to validate", {row(SUBSIDY, {{ALPHA, -300}})},
+         "State subsidies including UHC phase-1 payments (BIP/BF/CSU) amounted to **-300 FCFA** (figure to "
+         "validate) received by facilities of the district in Q1 2026."},
         {"a zero sum: the note alone", {row(SUBSIDY, {{ALPHA, 100}, {BETA, -100}})}, ""},
         {"no subsidy line: the note alone", {row(ANC1, {{ALPHA, 5}})}, ""},
     };
@@ -177,8 +177,8 @@ TEST_F(HalvernResourceSections, DrugAvailabilityAtItsBounds) {
          "| Amoxicilline 250 mg comprimé | 1/1 | 1.5 | {{G}}95% |"},
         {"200 days over 5 facilities floor at 0", stocked(AMOX, 5, {{ALPHA, 200}}), 1,
          "| Amoxicilline 250 mg comprimé | 1/5 | 40.0 | {{R}}0% |"},
-        {"a negative stock-out entry adds nothing", stocked(AMOX, 2, {{ALPHA, -30}}), 1,
-         "| Amoxicilline 250 mg comprimé | 0/2 | 0.0 | {{G}}100% |"},
+        {"a negative stock-out entry adds nothing, its availability to validate", stocked(AMOX, 2, {{ALPHA, -30}}), 1,
+         "| Amoxicilline 250 mg comprimé | 0/2 | 0.0 | 100% (figure to validate) |"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -217,8 +217,9 @@ TEST_F(HalvernResourceSections, DrugTiesAndReportingFacilities) {
     lines = drugs({drug(AMOX, STOCK, {{ALPHA, 0}, {BETA, 0}}), drug(AMOX, RUPTURE, {{ALPHA, 0}}),
                    drug(OXY, STOCK, {{ALPHA, 5}, {BETA, 0}}), drug(OXY, RUPTURE, {{BETA, 3}, {ALPHA, -3}})});
     EXPECT_EQ(lines[0].rfind("The district tracked **1** national", 0), 0u);
-    // Beta stocked out although the line's total is 0: counted, with no day.
-    EXPECT_EQ(lines.back(), "| Ocytocine 10 UI injectable | 1/2 | 0.0 | {{G}}100% |");
+    // Beta stocked out although the line's total is 0: counted, with no
+    // day; Alpha's days below zero leave the availability to validate.
+    EXPECT_EQ(lines.back(), "| Ocytocine 10 UI injectable | 1/2 | 0.0 | 100% (figure to validate) |");
     EXPECT_EQ(holding(lines, "Amoxicilline"), 0u);
 }
 

@@ -608,13 +608,14 @@ TEST_F(HalvernTbCauses, ConsultationShareAndRunnersUp) {
                                    "Cons", "consultations", figs, "Q1 2026");
     EXPECT_EQ(lines[0], "The leading cause of consultations was **Diarrhée** with **50** cases (50% of the "
                         "consultations listed by cause), followed by Malaria (50).");
-    // Hospitalisations: two causes, no share clause.
+    // Hospitalisations: two causes, no share clause; a cause below zero is
+    // no count: not ranked, named.
     lines = report::causes_section(document("District Dunor", {row(cause("Hospi", 1, "Paludisme"), {{ALPHA, 9}}),
                                                                row(cause("Hospi", 2, "Pneumonie"), {{ALPHA, 4}}),
                                                                row(cause("Hospi", 3, "Rougeole"), {{ALPHA, -2}})}),
                                    "Hospi", "hospitalizations", figs, "Q1 2026");
-    EXPECT_EQ(lines[0],
-              "The leading cause of hospitalizations was **Malaria** with **9** cases, followed by Pneumonie (4).");
+    EXPECT_EQ(lines[0], "The leading cause of hospitalizations was **Malaria** with **9** cases, followed by Pneumonie "
+                        "(4) (figure to validate, not ranked: Measles).");
     // A cause name from DHIS2 cannot split its table cell.
     lines = report::causes_section(
         document("District Dunor", {row(cause("Hospi", 1, "Plaies | brûlures*"), {{ALPHA, 9}})}), "Hospi",
