@@ -68,9 +68,10 @@ bool area_dose_below_zero(const Context& ctx, const std::string* area, std::stri
     return false;
 }
 
-// The note naming every counted dose cell below zero (facility, antigen,
-// month and value): no count of doses is below zero, so what is built on
-// it reads "To validate". None when no cell is.
+// The note naming every counted dose cell below zero or sent holding no
+// number (facility, antigen, month and value as sent): no count of doses
+// is either, so what is built on it reads "To validate". None when no cell
+// is.
 Lines doses_below_zero_note(const Context& ctx) {
     Lines lines;
     for (const epi_data::DoseBelowZero& cell : ctx.model.doses_below_zero) {
@@ -78,6 +79,20 @@ Lines doses_below_zero_note(const Context& ctx) {
             core::render::markdown::line_safe(ctx.model.keys.facility_name(cell.facility));
         const std::string antigen = epi_vocabulary::label_of(cell.antigen);
         const std::string month = periods::label(cell.month, ctx.lang);
+        if (!cell.text.empty()) {
+            // Sent, but no number: not a cell left empty, and no zero.
+            const std::string sent = core::render::markdown::line_safe(cell.text);
+            append_lines(lines,
+                         narrative::note(antigen + " at " + facility + " in " + month + " was sent as \"" + sent +
+                                             "\", which is no number: it is counted in no sum, and every figure built "
+                                             "on it reads \"To validate\" until the unit has corrected the monthly "
+                                             "report.",
+                                         antigen + " \u00e0 " + facility + " en " + month + " a \u00e9t\u00e9 envoy\u00e9 "
+                                             "comme \"" + sent + "\", qui n'est pas un nombre : il n'entre dans aucune "
+                                             "somme, et chaque chiffre qui en d\u00e9pend est \"\u00c0 valider\" "
+                                             "jusqu'\u00e0 ce que l'unit\u00e9 corrige le rapport mensuel."));
+            continue;
+        }
         const std::string value = formatting::num(cell.value);
         append_lines(lines,
                      narrative::note(antigen + " at " + facility + " in " + month + " reads " + value +

@@ -137,6 +137,7 @@ FilledSets mark_reporting(Model& model, const DosePlace& at, std::string_view me
 std::set<std::string> add_rows(Model& model, ingest::Cache& cache, const std::vector<const ingest::ValueRow*>& rows);
 void add_district_months_absent(Model& model, const ingest::Cache& cache,
                                 const std::vector<const ingest::ValueRow*>& rows, const std::set<std::string>& seen);
+void add_unread(Model& model, ingest::Cache& cache, const std::set<std::string>& months, std::string_view scope);
 
 }  // namespace
 
@@ -153,6 +154,7 @@ Model build(const std::shared_ptr<ingest::Cache>& parsed, std::string_view scope
     model.keys = UnitKeys(cache, in_scope);
 
     const std::set<std::string> seen_months = add_rows(model, *parsed, in_scope);
+    add_unread(model, *parsed, wanted, scope);
     model.months_present.assign(seen_months.begin(), seen_months.end());
     for (const std::string& month : months)
         if (!seen_months.contains(month)) model.months_absent.push_back(month);
@@ -450,7 +452,7 @@ std::set<std::string> add_rows(Model& model, ingest::Cache& cache, const std::ve
         at.add(antigen, row->value);
         if (row->value < 0)
             model.doses_below_zero.push_back({std::string(model.keys.facility(cache, *row)), doses.name(antigen),
-                                              std::string(cache.text(cache.month(*row))), row->value});
+                                              std::string(cache.text(cache.month(*row))), row->value, {}});
     }
     at.flush(maps, doses);
     maps.write(model, doses);
@@ -465,6 +467,23 @@ std::set<std::string> add_rows(Model& model, ingest::Cache& cache, const std::ve
     });
     for (const ingest::ValueRow* row : others) other_rows.collect(*row);
     return seen_months;
+}
+
+// The counted dose cells of the scope's months that were sent holding no
+// number: no sum holds them, and every figure of their antigen built on
+// the facility's rows is to validate, as for a count below zero.
+void add_unread(Model& model, ingest::Cache& cache, const std::set<std::string>& months, std::string_view scope) {
+    if (cache.unread.empty()) return;
+    Classes doses(cache);
+    ScopeTest relevant(scope);
+    for (const ingest::UnreadValue& cell : cache.unread) {
+        const std::string_view month = cache.text(cache.month(cell.row));
+        if (!months.contains(std::string(month)) || !relevant(cache, cell.row)) continue;
+        const int antigen = doses.counted(cell.row);
+        if (antigen < 0) continue;
+        model.doses_below_zero.push_back({std::string(model.keys.facility(cache, cell.row)), doses.name(antigen),
+                                          std::string(month), 0.0, std::string(cache.text(cell.text))});
+    }
 }
 
 void add_district_months_absent(Model& model, const ingest::Cache& cache,

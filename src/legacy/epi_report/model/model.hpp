@@ -118,13 +118,14 @@ struct StockBucket {
 };
 using Stock = base::OrderedMap<StockBucket>;  // vaccine -> bucket
 
-// One facility's dose cell below zero: a count of doses cannot be, so
-// every figure built on its antigen is to validate.
+// One facility's dose cell below zero, or sent holding no number: a count
+// of doses cannot be, so every figure built on its antigen is to validate.
 struct DoseBelowZero {
     std::string facility;  // its key
     std::string antigen;
     std::string month;     // YYYYMM
-    double value = 0.0;
+    double value = 0.0;    // below zero; unused for a cell of no number
+    std::string text;      // the cell as sent when it holds no number, else empty
     bool operator==(const DoseBelowZero&) const = default;
 };
 
@@ -258,7 +259,8 @@ struct Model {
     // from before the period; in the order first met.
     base::OrderedMap<std::string> stock_left_out;                     // 44
 
-    // Every counted dose cell below zero, in the order the rows came.
+    // Every counted dose cell below zero, in the order the rows came, then
+    // every one sent holding no number (counted in no sum).
     std::vector<DoseBelowZero> doses_below_zero;
     // Whether some counted dose of the antigen stands below zero.
     bool dose_below_zero(std::string_view antigen) const {
