@@ -465,7 +465,15 @@ std::set<std::string> add_rows(Model& model, ingest::Cache& cache, const std::ve
     other_rows.leave_out_stock_of([&model, &moved](std::string_view facility) {
         return model.facilities.find(facility) == nullptr && !moved.contains(facility);
     });
-    for (const ingest::ValueRow* row : others) other_rows.collect(*row);
+    for (const ingest::ValueRow* row : others) {
+        other_rows.collect(*row);
+        if (row->value >= 0) continue;
+        if (const auto vaccine = epi_config::stock_for(cache.maybe(cache.element(*row))))
+            model.stock_cells_to_validate.push_back(
+                {std::string(model.keys.facility(cache, *row)), *vaccine,
+                 epi_config::stock_measure(cache.maybe(row->category)).value_or(""),
+                 std::string(cache.text(cache.month(*row))), row->value, {}});
+    }
     return seen_months;
 }
 
@@ -480,7 +488,14 @@ void add_unread(Model& model, ingest::Cache& cache, const std::set<std::string>&
         const std::string_view month = cache.text(cache.month(cell.row));
         if (!months.contains(std::string(month)) || !relevant(cache, cell.row)) continue;
         const int antigen = doses.counted(cell.row);
-        if (antigen < 0) continue;
+        if (antigen < 0) {
+            if (const auto vaccine = epi_config::stock_for(cache.maybe(cache.element(cell.row))))
+                model.stock_cells_to_validate.push_back(
+                    {std::string(model.keys.facility(cache, cell.row)), *vaccine,
+                     epi_config::stock_measure(cache.maybe(cell.row.category)).value_or(""), std::string(month), 0.0,
+                     std::string(cache.text(cell.text))});
+            continue;
+        }
         model.doses_below_zero.push_back({std::string(model.keys.facility(cache, cell.row)), doses.name(antigen),
                                           std::string(month), 0.0, std::string(cache.text(cell.text))});
     }

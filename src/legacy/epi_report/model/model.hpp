@@ -129,6 +129,18 @@ struct DoseBelowZero {
     bool operator==(const DoseBelowZero&) const = default;
 };
 
+// One facility's stock cell below zero, or sent holding no number: every
+// level, movement and rate of its vaccine is then to validate.
+struct StockCellToValidate {
+    std::string facility;  // its key
+    std::string vaccine;
+    std::string movement;  // the category's movement, empty when it names none
+    std::string month;     // YYYYMM
+    double value = 0.0;    // below zero; unused for a cell of no number
+    std::string text;      // the cell as sent when it holds no number, else empty
+    bool operator==(const StockCellToValidate&) const = default;
+};
+
 // ---------------------------------------------------------------- unit keys
 
 // The keys a model gives the facilities and health areas of its rows: the
@@ -258,6 +270,15 @@ struct Model {
     // rows are left out of every level, since the balance they carry dates
     // from before the period; in the order first met.
     base::OrderedMap<std::string> stock_left_out;                     // 44
+
+    // Every stock cell of the period below zero, in the order the rows
+    // came, then every one sent holding no number.
+    std::vector<StockCellToValidate> stock_cells_to_validate;
+    bool stock_to_validate(std::string_view vaccine) const {
+        for (const auto& cell : stock_cells_to_validate)
+            if (cell.vaccine == vaccine) return true;
+        return false;
+    }
 
     // Every counted dose cell below zero, in the order the rows came, then
     // every one sent holding no number (counted in no sum).

@@ -76,14 +76,12 @@ TEST(EpiChangedLinesDunor, EveryChangedFigureOfADoseOrStockLineIsMarked) {
     // (an antigen, a vaccine's movement); the facility with the most.
     std::map<std::string, std::vector<Line>> by_facility;
     std::set<std::pair<std::string, std::string>> met;
-    // The stock lines change only the stock section, which is not checked yet.
-    constexpr bool with_stock = false;
     for (std::size_t i = 0; i < cache->values.size(); ++i) {
         const ingest::ValueRow& row = cache->values[i];
         if (cache->text(cache->month(row)) != "202601" || cache->text(cache->district(row)) != "Dunor") continue;
         const auto element = cache->maybe(cache->element(row));
         const auto antigen = config::indicator_for(element);
-        const auto vaccine = with_stock ? config::stock_for(element) : std::nullopt;
+        const auto vaccine = config::stock_for(element);
         if (!antigen && !vaccine) continue;
         const std::string key =
             antigen ? *antigen : *vaccine + " " + config::stock_measure(cache->maybe(row.category)).value_or("");
@@ -105,9 +103,9 @@ TEST(EpiChangedLinesDunor, EveryChangedFigureOfADoseOrStockLineIsMarked) {
     ASSERT_FALSE(plain.empty());
 
     // The sections that mark every figure built on the cell: coverage by
-    // antigen and by area, and the performance by facility.
+    // antigen and by area, the performance by facility and the stock.
     const auto checked = [](const std::string& text) {
-        return text.starts_with("### 4.1.3 ") || text.starts_with("### 4.1.9 ");
+        return text.starts_with("### 4.1.3 ") || text.starts_with("### 4.1.9 ") || text.starts_with("### 5.2 ");
     };
     std::map<std::string, long> left;
     long runs = 0, failures = 0;
