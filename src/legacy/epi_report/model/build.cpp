@@ -31,6 +31,7 @@
 // code and build() follows them; after it comes the machinery that applies
 // the rule fast, then the month and year totals of one antigen.
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -162,6 +163,19 @@ Model build(const std::shared_ptr<ingest::Cache>& parsed, std::string_view scope
 
     _attach_rates(model, cache, rate_rows_for(*parsed, wanted, scope));
     _finish_stocks(model);
+    // An opening below zero carried from a month of the period whose card
+    // closed below zero is that month's closing, marked where it stands.
+    std::erase_if(model.stock_cells_to_validate, [&model](const StockCellToValidate& cell) {
+        if (cell.movement != "opening" || !cell.text.empty() || cell.month.size() != 6) return false;
+        const Stock* store = model.facility_stock.find(cell.facility);
+        const StockBucket* bucket = store ? store->find(cell.vaccine) : nullptr;
+        if (!bucket) return false;
+        int year = std::atoi(cell.month.substr(0, 4).c_str()), month = std::atoi(cell.month.substr(4).c_str()) - 1;
+        if (month == 0) --year, month = 12;
+        const std::string before = std::to_string(year) + (month < 10 ? "0" : "") + std::to_string(month);
+        return std::any_of(bucket->months_below_zero.begin(), bucket->months_below_zero.end(),
+                           [&](const BelowZero& held) { return held.month == before; });
+    });
     return model;
 }
 
@@ -468,11 +482,16 @@ std::set<std::string> add_rows(Model& model, ingest::Cache& cache, const std::ve
     for (const ingest::ValueRow* row : others) {
         other_rows.collect(*row);
         if (row->value >= 0) continue;
-        if (const auto vaccine = epi_config::stock_for(cache.maybe(cache.element(*row))))
-            model.stock_cells_to_validate.push_back(
-                {std::string(model.keys.facility(cache, *row)), *vaccine,
-                 epi_config::stock_measure(cache.maybe(row->category)).value_or(""),
-                 std::string(cache.text(cache.month(*row))), row->value, {}});
+        // A closing level below zero is marked where the levels are
+        // settled; any other stock cell below zero leaves every figure of
+        // its vaccine to validate.
+        const auto vaccine = epi_config::stock_for(cache.maybe(cache.element(*row)));
+        if (!vaccine) continue;
+        std::string movement = epi_config::stock_measure(cache.maybe(row->category)).value_or("");
+        if (movement == "closing") continue;
+        model.stock_cells_to_validate.push_back({std::string(model.keys.facility(cache, *row)), *vaccine,
+                                                 std::move(movement), std::string(cache.text(cache.month(*row))),
+                                                 row->value, {}});
     }
     return seen_months;
 }
