@@ -23,6 +23,29 @@ namespace grids = epi_reference_tables;
 using formatting::Value;
 using i18n::T;
 
+// Whether the health area (the whole scope, for none) holds a dose cell of
+// the antigen below zero or of no number.
+bool zero_dose_area_to_validate(const report_context::Context& ctx, const std::string* area, std::string_view antigen) {
+    for (const epi_data::DoseBelowZero& cell : ctx.model.doses_below_zero) {
+        if (cell.antigen != antigen) continue;
+        const std::string* held = ctx.model.facility_area.find(cell.facility);
+        if (!area || (held && *held == *area)) return true;
+    }
+    return false;
+}
+
+// The clause a count built without those areas ends with.
+std::string zero_dose_clause(const std::vector<std::string>& areas) {
+    if (areas.empty()) return {};
+    std::string names;
+    for (const std::string& area : areas) names += (names.empty() ? "" : ", ") + core::render::markdown::line_safe(area);
+    const bool one = areas.size() == 1;
+    return T(" " + names + (one ? " reads" : " read") + " \"To validate\" and " + (one ? "is" : "are") +
+                 " counted in none of these.",
+             " " + names + (one ? " est" : " sont") + " \"\u00c0 valider\" et " +
+                 (one ? "n'est compt\u00e9e" : "ne sont compt\u00e9es") + " dans aucun de ces nombres.");
+}
+
 // The grid's first header as a district table names it, and its total row
 // labelled `total`.
 void relabel_area_grid(grids::Grid& grid, const std::string& total) {
@@ -86,6 +109,17 @@ Lines zero_dose(const report_context::Context& ctx) {
     grids::Grid grid = grids::unvaccinated_grid(areas, helpers.value_of, helpers.target_of, nullptr, &district);
     relabel_area_grid(grid, base::to_upper(ctx.scope));
     const std::string period = ctx.period_label();
+    // Rows: one an area, then the district's. Over a Penta 1 to validate
+    // neither remainder is a count; over a Penta 3, the under-vaccinated.
+    std::vector<std::string> unjudged;
+    for (std::size_t r = 0; r < grid.rows.size(); ++r) {
+        const std::string* area = r < areas.size() ? &areas[r] : nullptr;
+        const bool first = zero_dose_area_to_validate(ctx, area, "Penta1");
+        const bool last = zero_dose_area_to_validate(ctx, area, "Penta3");
+        if (area && (first || last)) unjudged.push_back(*area);
+        for (std::size_t c = first ? 2 : 5; (first || last) && c < grid.rows[r].size() && c <= 6; ++c)
+            grid.rows[r][c] = formatting::to_validate_cell();
+    }
 
     detail::append(lines,
                    narrative::lead("Zero-dose children are those the target expects and Penta 1 did not reach. "
@@ -96,12 +130,14 @@ Lines zero_dose(const report_context::Context& ctx) {
     detail::append(lines, formatting::table(grid.headers, grid.rows,
                                             T("Zero-dose and under-vaccinated children, " + period,
                                               "Enfants z\u00e9ro dose et insuffisamment vaccin\u00e9s, " + period)));
+    detail::append(lines, narrative::to_validate_note(grid.rows));
     detail::append(lines, grids::unmatched_areas_note(ctx));
 
     std::vector<findings::ZeroDoseRow> rows;
     std::string over;  // the areas whose Penta 1 exceeds the target, in table order
     int over_count = 0;
     for (const auto& area : areas) {
+        if (zero_dose_area_to_validate(ctx, &area, "Penta1")) continue;
         const Value target = helpers.target_of(area, "surviving_infants");
         const Value penta1 = helpers.value_of(area, "Penta1");
         rows.push_back({area, target, penta1});
@@ -110,8 +146,12 @@ Lines zero_dose(const report_context::Context& ctx) {
             ++over_count;
         }
     }
-    detail::append(lines, findings::zero_dose(rows));
-    detail::append(lines, under_vaccinated_note(ctx, areas, helpers));
+    const std::string clause = zero_dose_clause(unjudged);
+    Lines counted = findings::zero_dose(rows);
+    detail::append(counted, under_vaccinated_note(ctx, areas, helpers));
+    for (std::string& text : counted)
+        if (!text.empty()) text += clause;
+    detail::append(lines, counted);
     if (over_count > 0) {
         const std::string n = std::to_string(over_count);
         detail::append(
@@ -122,6 +162,7 @@ Lines zero_dose(const report_context::Context& ctx) {
                                    "Dans " + n + " " + narrative::agree(over_count, "aire", "aires") + " (" + over +
                                        "), le Penta 1 d\u00e9passe la cible : le nombre d'enfants z\u00e9ro dose n'en "
                                        "est pas un. C'est un d\u00e9nominateur \u00e0 valider."));
+        if (!clause.empty() && lines.size() >= 2) lines[lines.size() - 2] += clause;
     }
     detail::append(lines, narrative::dhis2_source(period));
     return lines;
