@@ -1,6 +1,7 @@
 // Sections 4.1.5 to 4.1.8: the reference tables of a district by health
 // area (zero-dose children, malaria, HPV and tetanus vaccination) with the
 // sentences that read them.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -179,10 +180,25 @@ Lines malaria(const report_context::Context& ctx) {
     const grids::UnitValue yearly_target_of = [&ctx](const std::string& area) {
         return grids::malaria_area_target(ctx, area);
     };
-    const grids::Grid grid = grids::district_malaria_grid(areas, helpers.value_of, yearly_target_of,
-                                                          base::to_upper(ctx.scope) + " HD",
-                                                          grids::malaria_scope_target(ctx));
+    grids::Grid grid = grids::district_malaria_grid(areas, helpers.value_of, yearly_target_of,
+                                                    base::to_upper(ctx.scope) + " HD", grids::malaria_scope_target(ctx));
     const std::string period = ctx.period_label();
+    // Rows: one an area, then the district's; columns: the four doses, then
+    // their coverages. A dose cell to validate leaves its dose and coverage
+    // no figure, and is counted in no sentence below.
+    constexpr const char* MALARIA_DOSES[] = {"RTSS1", "RTSS2", "RTSS3", "RTSS4"};
+    std::vector<std::string> unjudged;
+    for (std::size_t r = 0; r < grid.rows.size(); ++r) {
+        const std::string* area = r < areas.size() ? &areas[r] : nullptr;
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (!zero_dose_area_to_validate(ctx, area, MALARIA_DOSES[i])) continue;
+            for (const std::size_t c : {2 + i, 6 + i})
+                if (c < grid.rows[r].size()) grid.rows[r][c] = formatting::to_validate_cell();
+            if (area && std::find(unjudged.begin(), unjudged.end(), *area) == unjudged.end()) unjudged.push_back(*area);
+        }
+    }
+    const bool scope_held_back = std::any_of(std::begin(MALARIA_DOSES), std::end(MALARIA_DOSES),
+                                             [&ctx](const char* code) { return ctx.model.dose_below_zero(code); });
 
     detail::append(lines,
                    narrative::lead("Malaria vaccine doses by health area, against the yearly 0-11 month population "
@@ -192,21 +208,51 @@ Lines malaria(const report_context::Context& ctx) {
     detail::append(lines, formatting::table(grid.headers, grid.rows,
                                             T("Malaria vaccination coverage, " + period,
                                               "Couverture de la vaccination antipaludique, " + period)));
+    detail::append(lines, narrative::to_validate_note(grid.rows));
 
     findings::Counts totals;
-    for (const char* code : {"RTSS1", "RTSS2", "RTSS3", "RTSS4"}) totals.set(code, ctx.model.total(code));
+    for (const char* code : MALARIA_DOSES)
+        totals.set(code, ctx.model.dose_below_zero(code) ? Value() : ctx.model.total(code));
     base::OrderedMap<findings::Counts> by_area;
     std::vector<Value> coverages;
     for (const auto& area : areas) {
+        const auto dose_of = [&](const char* code) {
+            return zero_dose_area_to_validate(ctx, &area, code) ? Value() : helpers.value_of(area, code);
+        };
         findings::Counts doses;
-        doses.set("RTSS1", helpers.value_of(area, "RTSS1"));
-        doses.set("RTSS4", helpers.value_of(area, "RTSS4"));
+        doses.set("RTSS1", dose_of("RTSS1"));
+        doses.set("RTSS4", dose_of("RTSS4"));
         by_area.set(area, std::move(doses));
-        coverages.push_back(formatting::coverage(helpers.value_of(area, "RTSS1"), yearly_target_of(area)));
+        coverages.push_back(formatting::coverage(dose_of("RTSS1"), yearly_target_of(area)));
     }
-    detail::append(lines, findings::malaria_series(totals, by_area, "health area", "aire"));
-    detail::append(lines, findings::fourth_doses_left_out(ctx.model));
-    detail::append(lines, narrative::bands(coverages, AREA_NOUN_EN, AREA_NOUN_FR));
+    Lines series = findings::malaria_series(totals, by_area, "health area", "aire");
+    Lines banded = narrative::bands(coverages, AREA_NOUN_EN, AREA_NOUN_FR);
+    if (scope_held_back) {
+        std::vector<std::string> named = unjudged;
+        if (named.empty()) named.push_back(base::to_upper(ctx.scope) + " HD");
+        const std::string clause = zero_dose_clause(named);
+        for (Lines* part : {&series, &banded})
+            for (std::string& text : *part)
+                if (!text.empty()) text += clause;
+    }
+    detail::append(lines, series);
+    Lines fourth = findings::fourth_doses_left_out(ctx.model);
+    // A fourth dose outside the routine rule sent below zero or as no
+    // number leaves the doses held outside it no count.
+    std::vector<std::string> fourth_held_back;
+    for (const epi_data::DoseBelowZero& cell : ctx.model.doses_left_out_to_validate)
+        if (cell.antigen == "RTSS4") {
+            const std::string name(ctx.model.keys.facility_name(cell.facility));
+            if (std::find(fourth_held_back.begin(), fourth_held_back.end(), name) == fourth_held_back.end())
+                fourth_held_back.push_back(name);
+        }
+    if (ctx.model.dose_below_zero("RTSS4") && fourth_held_back.empty())
+        fourth_held_back.push_back(base::to_upper(ctx.scope) + " HD");
+    const std::string fourth_clause = zero_dose_clause(fourth_held_back);
+    for (std::string& text : fourth)
+        if (!text.empty()) text += fourth_clause;
+    detail::append(lines, fourth);
+    detail::append(lines, banded);
     detail::append(lines, narrative::note("The target is the whole year's 0-11 month population, so a coverage here "
                                           "is not comparable with the prorated coverages elsewhere in this report.",
                                           "La cible est la population annuelle de 0-11 mois : une couverture ici "

@@ -448,6 +448,10 @@ std::set<std::string> add_rows(Model& model, ingest::Cache& cache, const std::ve
             // A dose row outside the routine rule counts in no total.
             double& held = entry(entry(model.doses_left_out, doses.name(left_out)), doses.band(*row));
             held += row->value;
+            if (row->value < 0)
+                model.doses_left_out_to_validate.push_back({std::string(model.keys.facility(cache, *row)),
+                                                            doses.name(left_out),
+                                                            std::string(cache.text(cache.month(*row))), row->value, {}});
             // A dose of another band, strategy or population on the
             // antigen's own line still used vaccine at its facility and
             // district: the stock's wastage reads it.
@@ -507,6 +511,12 @@ void add_unread(Model& model, ingest::Cache& cache, const std::set<std::string>&
         const std::string_view month = cache.text(cache.month(cell.row));
         if (!months.contains(std::string(month)) || !relevant(cache, cell.row)) continue;
         const int antigen = doses.counted(cell.row);
+        if (const int left_out = doses.antigen(cache.element(cell.row)); antigen < 0 && left_out >= 0) {
+            model.doses_left_out_to_validate.push_back({std::string(model.keys.facility(cache, cell.row)),
+                                                        doses.name(left_out), std::string(month), 0.0,
+                                                        std::string(cache.text(cell.text))});
+            continue;
+        }
         if (antigen < 0) {
             if (const auto vaccine = epi_config::stock_for(cache.maybe(cache.element(cell.row))))
                 model.stock_cells_to_validate.push_back(

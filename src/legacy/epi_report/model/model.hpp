@@ -280,6 +280,11 @@ struct Model {
         return false;
     }
 
+    // The same for the dose cells outside the routine rule (another band,
+    // strategy or population on an antigen's line), which no coverage
+    // counts but the notes of doses left out and the wastage read.
+    std::vector<DoseBelowZero> doses_left_out_to_validate;
+
     // Every counted dose cell below zero, in the order the rows came, then
     // every one sent holding no number (counted in no sum).
     std::vector<DoseBelowZero> doses_below_zero;
