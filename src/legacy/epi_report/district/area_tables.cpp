@@ -312,15 +312,35 @@ Lines tetanus(const report_context::Context& ctx) {
     grids::Grid grid = grids::pregnant_women_grid(areas, helpers.value_of, helpers.target_of, &district);
     relabel_area_grid(grid, base::to_upper(ctx.scope));
     const std::string period = ctx.period_label();
+    // Rows: one an area, then the district's; columns: the five doses, then
+    // their coverages. A dose cell to validate leaves both no figure.
+    constexpr const char* TD_DOSES[] = {"Td1", "Td2", "Td3", "Td4", "Td5"};
+    for (std::size_t r = 0; r < grid.rows.size(); ++r) {
+        const std::string* area = r < areas.size() ? &areas[r] : nullptr;
+        for (std::size_t i = 0; i < 5; ++i)
+            if (zero_dose_area_to_validate(ctx, area, TD_DOSES[i]))
+                for (const std::size_t c : {2 + i, 7 + i})
+                    if (c < grid.rows[r].size()) grid.rows[r][c] = formatting::to_validate_cell();
+    }
 
     detail::append(lines, formatting::table(grid.headers, grid.rows,
                                             T("Vaccination of Pregnant Women, " + period,
                                               "Vaccination des femmes enceintes, " + period)));
+    detail::append(lines, narrative::to_validate_note(grid.rows));
     std::vector<Value> coverages;
-    for (const auto& area : areas)
-        coverages.push_back(
-            formatting::coverage(helpers.value_of(area, "Td1"), helpers.target_of(area, "pregnant_women")));
-    detail::append(lines, narrative::bands(coverages, AREA_NOUN_EN, AREA_NOUN_FR));
+    std::vector<std::string> unjudged;
+    for (const auto& area : areas) {
+        const bool to_validate = zero_dose_area_to_validate(ctx, &area, "Td1");
+        if (to_validate) unjudged.push_back(area);
+        coverages.push_back(to_validate ? Value()
+                                        : formatting::coverage(helpers.value_of(area, "Td1"),
+                                                               helpers.target_of(area, "pregnant_women")));
+    }
+    Lines banded = narrative::bands(coverages, AREA_NOUN_EN, AREA_NOUN_FR);
+    const std::string clause = zero_dose_clause(unjudged);
+    for (std::string& text : banded)
+        if (!text.empty()) text += clause;
+    detail::append(lines, banded);
     detail::append(lines, narrative::dhis2_source(period));
     return lines;
 }
