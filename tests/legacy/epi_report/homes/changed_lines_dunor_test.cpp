@@ -3,14 +3,18 @@
 // is no number (the cell the import keeps aside instead of a row), each in
 // its own build over a second load of the Dunor home's parsed cache (one
 // process, one load, the line put back after each build). The district
-// document is compared line by line with the build of the unchanged cache:
-// every line that changed and holds a figure carries "To validate" or is
-// the note naming the cell (line, facility, month, value as sent).
+// document's Markdown is compared line by line with the build of the
+// unchanged cache: in the sections that mark what is built on such a cell
+// (listed in the test), every line that changed and holds a figure carries
+// "To validate" or is the note naming the cell (line, facility, month,
+// value as sent). The changed, unmarked lines of the other sections are
+// counted and printed, not judged.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <set>
@@ -33,7 +37,7 @@ using corvane::testing::epi::generated::markdown_lines;
 
 namespace {
 
-bool holds_digit_changed(const std::string& line) {
+bool holds_digit(const std::string& line) {
     return std::any_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
@@ -135,7 +139,7 @@ TEST(EpiChangedLinesDunor, EveryChangedFigureOfADoseOrStockLineIsMarked) {
             }
             for (const std::string& text : changed) {
                 const std::string shown = text.substr(text.find(" \u2192 ") + 5);
-                if (!holds_digit_changed(shown) || shown.starts_with("![")) continue;
+                if (!holds_digit(shown) || shown.starts_with("![")) continue;
                 if (!checked(text)) {
                     ++left[text.substr(0, text.find(" \u2192 "))];
                     continue;
