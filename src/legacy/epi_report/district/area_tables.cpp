@@ -1,6 +1,7 @@
 // Sections 4.1.5 to 4.1.8: the reference tables of a district by health
 // area (zero-dose children, malaria, HPV and tetanus vaccination) with the
 // sentences that read them.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -22,6 +23,29 @@ namespace {
 namespace grids = epi_reference_tables;
 using formatting::Value;
 using i18n::T;
+
+// Whether the health area (the whole scope, for none) holds a dose cell of
+// the antigen below zero or of no number.
+bool zero_dose_area_to_validate(const report_context::Context& ctx, const std::string* area, std::string_view antigen) {
+    for (const epi_data::DoseBelowZero& cell : ctx.model.doses_below_zero) {
+        if (cell.antigen != antigen) continue;
+        const std::string* held = ctx.model.facility_area.find(cell.facility);
+        if (!area || (held && *held == *area)) return true;
+    }
+    return false;
+}
+
+// The clause a count built without those areas ends with.
+std::string zero_dose_clause(const std::vector<std::string>& areas) {
+    if (areas.empty()) return {};
+    std::string names;
+    for (const std::string& area : areas) names += (names.empty() ? "" : ", ") + core::render::markdown::line_safe(area);
+    const bool one = areas.size() == 1;
+    return T(" " + names + (one ? " reads" : " read") + " \"To validate\" and " + (one ? "is" : "are") +
+                 " counted in none of these.",
+             " " + names + (one ? " est" : " sont") + " \"\u00c0 valider\" et " +
+                 (one ? "n'est compt\u00e9e" : "ne sont compt\u00e9es") + " dans aucun de ces nombres.");
+}
 
 // The grid's first header as a district table names it, and its total row
 // labelled `total`.
@@ -86,6 +110,17 @@ Lines zero_dose(const report_context::Context& ctx) {
     grids::Grid grid = grids::unvaccinated_grid(areas, helpers.value_of, helpers.target_of, nullptr, &district);
     relabel_area_grid(grid, base::to_upper(ctx.scope));
     const std::string period = ctx.period_label();
+    // Rows: one an area, then the district's. Over a Penta 1 to validate
+    // neither remainder is a count; over a Penta 3, the under-vaccinated.
+    std::vector<std::string> unjudged;
+    for (std::size_t r = 0; r < grid.rows.size(); ++r) {
+        const std::string* area = r < areas.size() ? &areas[r] : nullptr;
+        const bool first = zero_dose_area_to_validate(ctx, area, "Penta1");
+        const bool last = zero_dose_area_to_validate(ctx, area, "Penta3");
+        if (area && (first || last)) unjudged.push_back(*area);
+        for (std::size_t c = first ? 2 : 5; (first || last) && c < grid.rows[r].size() && c <= 6; ++c)
+            grid.rows[r][c] = formatting::to_validate_cell();
+    }
 
     detail::append(lines,
                    narrative::lead("Zero-dose children are those the target expects and Penta 1 did not reach. "
@@ -96,12 +131,14 @@ Lines zero_dose(const report_context::Context& ctx) {
     detail::append(lines, formatting::table(grid.headers, grid.rows,
                                             T("Zero-dose and under-vaccinated children, " + period,
                                               "Enfants z\u00e9ro dose et insuffisamment vaccin\u00e9s, " + period)));
+    detail::append(lines, narrative::to_validate_note(grid.rows));
     detail::append(lines, grids::unmatched_areas_note(ctx));
 
     std::vector<findings::ZeroDoseRow> rows;
     std::string over;  // the areas whose Penta 1 exceeds the target, in table order
     int over_count = 0;
     for (const auto& area : areas) {
+        if (zero_dose_area_to_validate(ctx, &area, "Penta1")) continue;
         const Value target = helpers.target_of(area, "surviving_infants");
         const Value penta1 = helpers.value_of(area, "Penta1");
         rows.push_back({area, target, penta1});
@@ -110,8 +147,12 @@ Lines zero_dose(const report_context::Context& ctx) {
             ++over_count;
         }
     }
-    detail::append(lines, findings::zero_dose(rows));
-    detail::append(lines, under_vaccinated_note(ctx, areas, helpers));
+    const std::string clause = zero_dose_clause(unjudged);
+    Lines counted = findings::zero_dose(rows);
+    detail::append(counted, under_vaccinated_note(ctx, areas, helpers));
+    for (std::string& text : counted)
+        if (!text.empty()) text += clause;
+    detail::append(lines, counted);
     if (over_count > 0) {
         const std::string n = std::to_string(over_count);
         detail::append(
@@ -122,6 +163,7 @@ Lines zero_dose(const report_context::Context& ctx) {
                                    "Dans " + n + " " + narrative::agree(over_count, "aire", "aires") + " (" + over +
                                        "), le Penta 1 d\u00e9passe la cible : le nombre d'enfants z\u00e9ro dose n'en "
                                        "est pas un. C'est un d\u00e9nominateur \u00e0 valider."));
+        if (!clause.empty() && lines.size() >= 2) lines[lines.size() - 2] += clause;
     }
     detail::append(lines, narrative::dhis2_source(period));
     return lines;
@@ -138,10 +180,25 @@ Lines malaria(const report_context::Context& ctx) {
     const grids::UnitValue yearly_target_of = [&ctx](const std::string& area) {
         return grids::malaria_area_target(ctx, area);
     };
-    const grids::Grid grid = grids::district_malaria_grid(areas, helpers.value_of, yearly_target_of,
-                                                          base::to_upper(ctx.scope) + " HD",
-                                                          grids::malaria_scope_target(ctx));
+    grids::Grid grid = grids::district_malaria_grid(areas, helpers.value_of, yearly_target_of,
+                                                    base::to_upper(ctx.scope) + " HD", grids::malaria_scope_target(ctx));
     const std::string period = ctx.period_label();
+    // Rows: one an area, then the district's; columns: the four doses, then
+    // their coverages. A dose cell to validate leaves its dose and coverage
+    // no figure, and is counted in no sentence below.
+    constexpr const char* MALARIA_DOSES[] = {"RTSS1", "RTSS2", "RTSS3", "RTSS4"};
+    std::vector<std::string> unjudged;
+    for (std::size_t r = 0; r < grid.rows.size(); ++r) {
+        const std::string* area = r < areas.size() ? &areas[r] : nullptr;
+        for (std::size_t i = 0; i < 4; ++i) {
+            if (!zero_dose_area_to_validate(ctx, area, MALARIA_DOSES[i])) continue;
+            for (const std::size_t c : {2 + i, 6 + i})
+                if (c < grid.rows[r].size()) grid.rows[r][c] = formatting::to_validate_cell();
+            if (area && std::find(unjudged.begin(), unjudged.end(), *area) == unjudged.end()) unjudged.push_back(*area);
+        }
+    }
+    const bool scope_held_back = std::any_of(std::begin(MALARIA_DOSES), std::end(MALARIA_DOSES),
+                                             [&ctx](const char* code) { return ctx.model.dose_below_zero(code); });
 
     detail::append(lines,
                    narrative::lead("Malaria vaccine doses by health area, against the yearly 0-11 month population "
@@ -151,21 +208,51 @@ Lines malaria(const report_context::Context& ctx) {
     detail::append(lines, formatting::table(grid.headers, grid.rows,
                                             T("Malaria vaccination coverage, " + period,
                                               "Couverture de la vaccination antipaludique, " + period)));
+    detail::append(lines, narrative::to_validate_note(grid.rows));
 
     findings::Counts totals;
-    for (const char* code : {"RTSS1", "RTSS2", "RTSS3", "RTSS4"}) totals.set(code, ctx.model.total(code));
+    for (const char* code : MALARIA_DOSES)
+        totals.set(code, ctx.model.dose_below_zero(code) ? Value() : ctx.model.total(code));
     base::OrderedMap<findings::Counts> by_area;
     std::vector<Value> coverages;
     for (const auto& area : areas) {
+        const auto dose_of = [&](const char* code) {
+            return zero_dose_area_to_validate(ctx, &area, code) ? Value() : helpers.value_of(area, code);
+        };
         findings::Counts doses;
-        doses.set("RTSS1", helpers.value_of(area, "RTSS1"));
-        doses.set("RTSS4", helpers.value_of(area, "RTSS4"));
+        doses.set("RTSS1", dose_of("RTSS1"));
+        doses.set("RTSS4", dose_of("RTSS4"));
         by_area.set(area, std::move(doses));
-        coverages.push_back(formatting::coverage(helpers.value_of(area, "RTSS1"), yearly_target_of(area)));
+        coverages.push_back(formatting::coverage(dose_of("RTSS1"), yearly_target_of(area)));
     }
-    detail::append(lines, findings::malaria_series(totals, by_area, "health area", "aire"));
-    detail::append(lines, findings::fourth_doses_left_out(ctx.model));
-    detail::append(lines, narrative::bands(coverages, AREA_NOUN_EN, AREA_NOUN_FR));
+    Lines series = findings::malaria_series(totals, by_area, "health area", "aire");
+    Lines banded = narrative::bands(coverages, AREA_NOUN_EN, AREA_NOUN_FR);
+    if (scope_held_back) {
+        std::vector<std::string> named = unjudged;
+        if (named.empty()) named.push_back(base::to_upper(ctx.scope) + " HD");
+        const std::string clause = zero_dose_clause(named);
+        for (Lines* part : {&series, &banded})
+            for (std::string& text : *part)
+                if (!text.empty()) text += clause;
+    }
+    detail::append(lines, series);
+    Lines fourth = findings::fourth_doses_left_out(ctx.model);
+    // A fourth dose outside the routine rule sent below zero or as no
+    // number leaves the doses held outside it no count.
+    std::vector<std::string> fourth_held_back;
+    for (const epi_data::DoseBelowZero& cell : ctx.model.doses_left_out_to_validate)
+        if (cell.antigen == "RTSS4") {
+            const std::string name(ctx.model.keys.facility_name(cell.facility));
+            if (std::find(fourth_held_back.begin(), fourth_held_back.end(), name) == fourth_held_back.end())
+                fourth_held_back.push_back(name);
+        }
+    if (ctx.model.dose_below_zero("RTSS4") && fourth_held_back.empty())
+        fourth_held_back.push_back(base::to_upper(ctx.scope) + " HD");
+    const std::string fourth_clause = zero_dose_clause(fourth_held_back);
+    for (std::string& text : fourth)
+        if (!text.empty()) text += fourth_clause;
+    detail::append(lines, fourth);
+    detail::append(lines, banded);
     detail::append(lines, narrative::note("The target is the whole year's 0-11 month population, so a coverage here "
                                           "is not comparable with the prorated coverages elsewhere in this report.",
                                           "La cible est la population annuelle de 0-11 mois : une couverture ici "
@@ -225,15 +312,35 @@ Lines tetanus(const report_context::Context& ctx) {
     grids::Grid grid = grids::pregnant_women_grid(areas, helpers.value_of, helpers.target_of, &district);
     relabel_area_grid(grid, base::to_upper(ctx.scope));
     const std::string period = ctx.period_label();
+    // Rows: one an area, then the district's; columns: the five doses, then
+    // their coverages. A dose cell to validate leaves both no figure.
+    constexpr const char* TD_DOSES[] = {"Td1", "Td2", "Td3", "Td4", "Td5"};
+    for (std::size_t r = 0; r < grid.rows.size(); ++r) {
+        const std::string* area = r < areas.size() ? &areas[r] : nullptr;
+        for (std::size_t i = 0; i < 5; ++i)
+            if (zero_dose_area_to_validate(ctx, area, TD_DOSES[i]))
+                for (const std::size_t c : {2 + i, 7 + i})
+                    if (c < grid.rows[r].size()) grid.rows[r][c] = formatting::to_validate_cell();
+    }
 
     detail::append(lines, formatting::table(grid.headers, grid.rows,
                                             T("Vaccination of Pregnant Women, " + period,
                                               "Vaccination des femmes enceintes, " + period)));
+    detail::append(lines, narrative::to_validate_note(grid.rows));
     std::vector<Value> coverages;
-    for (const auto& area : areas)
-        coverages.push_back(
-            formatting::coverage(helpers.value_of(area, "Td1"), helpers.target_of(area, "pregnant_women")));
-    detail::append(lines, narrative::bands(coverages, AREA_NOUN_EN, AREA_NOUN_FR));
+    std::vector<std::string> unjudged;
+    for (const auto& area : areas) {
+        const bool to_validate = zero_dose_area_to_validate(ctx, &area, "Td1");
+        if (to_validate) unjudged.push_back(area);
+        coverages.push_back(to_validate ? Value()
+                                        : formatting::coverage(helpers.value_of(area, "Td1"),
+                                                               helpers.target_of(area, "pregnant_women")));
+    }
+    Lines banded = narrative::bands(coverages, AREA_NOUN_EN, AREA_NOUN_FR);
+    const std::string clause = zero_dose_clause(unjudged);
+    for (std::string& text : banded)
+        if (!text.empty()) text += clause;
+    detail::append(lines, banded);
     detail::append(lines, narrative::dhis2_source(period));
     return lines;
 }

@@ -24,6 +24,25 @@ namespace {
 using formatting::Value;
 using i18n::T;
 
+// Whether the facility's dose cell of the antigen is below zero or of no
+// number: its count is set against no other.
+bool contact_cell_to_validate(const epi_data::Model& model, std::string_view facility, std::string_view code) {
+    return std::any_of(model.doses_below_zero.begin(), model.doses_below_zero.end(),
+                       [&](const epi_data::DoseBelowZero& cell) { return cell.facility == facility && cell.antigen == code; });
+}
+
+// The clause a sentence built without the figures to validate ends with.
+std::string contact_clause(const std::vector<std::string>& names) {
+    if (names.empty()) return {};
+    std::string joined;
+    for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + core::render::markdown::line_safe(name);
+    const bool one = names.size() == 1;
+    return T(" " + joined + (one ? " reads" : " read") + " \"To validate\" and " + (one ? "is" : "are") +
+                 " set against no other count here.",
+             " " + joined + (one ? " est" : " sont") + " \"\u00c0 valider\" et " + (one ? "n'est compar\u00e9" : "ne sont compar\u00e9s") +
+                 " \u00e0 aucun autre effectif ici.");
+}
+
 // A contact whose scope totals disagree beyond the limit.
 struct FlaggedContact {
     std::string phrase;
@@ -34,7 +53,8 @@ struct FlaggedContact {
 std::optional<FlaggedContact> flagged_contact(const epi_data::Model& model, const ContactGroup& group) {
     FlaggedContact contact{group.phrase, 0, {}};
     for (const auto& code : group.antigens)
-        if (const Value total = model.total(code)) contact.pairs.emplace_back(code, *total);
+        if (const Value total = model.total(code); total && !model.dose_below_zero(code))
+            contact.pairs.emplace_back(code, *total);
     if (contact.pairs.empty()) return std::nullopt;
     double high = contact.pairs.front().second, low = high;
     for (const auto& [code, total] : contact.pairs) {
@@ -76,7 +96,8 @@ std::vector<findings::ContactRow> facility_contact_rows(const epi_data::Model& m
         for (const auto& group : groups) {
             std::vector<std::pair<const std::string*, double>> values;
             for (const auto& code : group.antigens)
-                if (const Value count = model.facility(facility, code); count && *count != 0)
+                if (const Value count = model.facility(facility, code);
+                    count && *count != 0 && !contact_cell_to_validate(model, facility, code))
                     values.emplace_back(&code, *count);
             if (values.size() < 2) continue;
             double high = values.front().second;
@@ -118,7 +139,9 @@ Lines _contact_figures(const report_context::Context& ctx) {
             if (charted.empty()) {
                 values.push_back(model.total(code));
             } else {
-                for (const auto& facility : charted) values.push_back(model.facility(facility, code));
+                for (const auto& facility : charted)
+                values.push_back(contact_cell_to_validate(model, facility, code) ? Value()
+                                                                                 : model.facility(facility, code));
             }
             series.set(epi_vocabulary::label_of(code), std::move(values));
         }
@@ -135,8 +158,14 @@ Lines _contact_figures(const report_context::Context& ctx) {
                                                    "Vaccins administr\u00e9s ensemble au contact " + group.label)));
         if (!charted.empty()) {
             const epi_contacts::CountOf count_of = [&model](const std::string& unit, const std::string& code) {
-                return model.facility(unit, code);
+                return contact_cell_to_validate(model, unit, code) ? Value() : model.facility(unit, code);
             };
+            std::vector<std::string> unjudged;
+            for (const auto& facility : charted)
+                if (std::any_of(given.begin(), given.end(), [&](const std::string& code) {
+                        return contact_cell_to_validate(model, facility, code);
+                    }))
+                    unjudged.push_back(facility);
             const auto gap = widest_unit(charted, count_of, given);
             if (gap && gap->spread > CONSISTENCY_LIMIT) {
                 const std::string unit = core::render::markdown::line_safe(gap->unit);
@@ -151,6 +180,7 @@ Lines _contact_figures(const report_context::Context& ctx) {
                                         " % entre des antig\u00e8nes administr\u00e9s \u00e0 ce contact. " + low +
                                         " est l'effectif le plus bas. Soit un vaccin n'a pas \u00e9t\u00e9 "
                                         "administr\u00e9, soit il l'a \u00e9t\u00e9 sans \u00eatre enregistr\u00e9."));
+                if (!unjudged.empty() && lines.size() >= 2) lines[lines.size() - 2] += contact_clause(unjudged);
             }
         }
         detail::append(lines, narrative::dhis2_source(period));
@@ -177,18 +207,42 @@ Lines consistency(const report_context::Context& ctx) {
         if (auto contact = flagged_contact(model, group)) flagged.push_back(std::move(*contact));
 
     detail::append(lines, _contact_figures(ctx));
-    detail::append(lines, findings::same_contact(facility_contact_rows(model, detail::by_folded_name(model), groups),
-                                                 CONSISTENCY_LIMIT));
+    {
+        const std::vector<std::string> facilities = detail::by_folded_name(model);
+        std::vector<std::string> unjudged;
+        for (const auto& facility : facilities)
+            for (const auto& group : groups)
+                if (std::any_of(group.antigens.begin(), group.antigens.end(), [&](const std::string& code) {
+                        return contact_cell_to_validate(model, facility, code);
+                    }) &&
+                    std::find(unjudged.begin(), unjudged.end(), facility) == unjudged.end())
+                    unjudged.push_back(facility);
+        Lines found = findings::same_contact(facility_contact_rows(model, facilities, groups), CONSISTENCY_LIMIT);
+        const std::string clause = contact_clause(unjudged);
+        for (std::string& text : found)
+            if (!text.empty() && !clause.empty()) text += clause;
+        detail::append(lines, found);
+    }
 
     if (flagged.empty()) {
         const std::string limit = std::to_string(static_cast<long long>(CONSISTENCY_LIMIT));
+        std::vector<std::string> unjudged;
+        for (const auto& group : groups)
+            for (const auto& code : group.antigens)
+                if (model.dose_below_zero(code)) unjudged.push_back(epi_vocabulary::label_of(code));
         lines.push_back(T("No contact shows a spread beyond " + limit + "%.",
-                          "Aucun contact ne pr\u00e9sente un \u00e9cart sup\u00e9rieur \u00e0 " + limit + " %."));
+                          "Aucun contact ne pr\u00e9sente un \u00e9cart sup\u00e9rieur \u00e0 " + limit + " %.") +
+                        contact_clause(unjudged));
         lines.emplace_back();
         return lines;
     }
     for (const auto& contact : flagged) {
-        lines.push_back(contact_sentence(contact));
+        std::vector<std::string> unjudged;
+        for (const auto& group : groups)
+            if (group.phrase == contact.phrase)
+                for (const auto& code : group.antigens)
+                    if (model.dose_below_zero(code)) unjudged.push_back(epi_vocabulary::label_of(code));
+        lines.push_back(contact_sentence(contact) + contact_clause(unjudged));
         lines.emplace_back();
     }
     detail::request(

@@ -68,9 +68,10 @@ bool area_dose_below_zero(const Context& ctx, const std::string* area, std::stri
     return false;
 }
 
-// The note naming every counted dose cell below zero (facility, antigen,
-// month and value): no count of doses is below zero, so what is built on
-// it reads "To validate". None when no cell is.
+// The note naming every counted dose cell below zero or sent holding no
+// number (facility, antigen, month and value as sent): no count of doses
+// is either, so what is built on it reads "To validate". None when no cell
+// is.
 Lines doses_below_zero_note(const Context& ctx) {
     Lines lines;
     for (const epi_data::DoseBelowZero& cell : ctx.model.doses_below_zero) {
@@ -78,6 +79,20 @@ Lines doses_below_zero_note(const Context& ctx) {
             core::render::markdown::line_safe(ctx.model.keys.facility_name(cell.facility));
         const std::string antigen = epi_vocabulary::label_of(cell.antigen);
         const std::string month = periods::label(cell.month, ctx.lang);
+        if (!cell.text.empty()) {
+            // Sent, but no number: not a cell left empty, and no zero.
+            const std::string sent = core::render::markdown::line_safe(cell.text);
+            append_lines(lines,
+                         narrative::note(antigen + " at " + facility + " in " + month + " was sent as \"" + sent +
+                                             "\", which is no number: it is counted in no sum, and every figure built "
+                                             "on it reads \"To validate\" until the unit has corrected the monthly "
+                                             "report.",
+                                         antigen + " \u00e0 " + facility + " en " + month + " a \u00e9t\u00e9 envoy\u00e9 "
+                                             "comme \"" + sent + "\", qui n'est pas un nombre : il n'entre dans aucune "
+                                             "somme, et chaque chiffre qui en d\u00e9pend est \"\u00c0 valider\" "
+                                             "jusqu'\u00e0 ce que l'unit\u00e9 corrige le rapport mensuel."));
+            continue;
+        }
         const std::string value = formatting::num(cell.value);
         append_lines(lines,
                      narrative::note(antigen + " at " + facility + " in " + month + " reads " + value +
@@ -149,7 +164,7 @@ Lines coverage_by_antigen(const Context& ctx) {
 Lines _hepb0_note(const Context& ctx) {
     const Value given = ctx.model.total("HepB0");
     if (!given) return {};
-    const std::string count = formatting::num(given);
+    const std::string count = ctx.model.dose_below_zero("HepB0") ? formatting::to_validate_cell() : formatting::num(given);
     return narrative::note(
         count +
             " doses of HepB 0 were recorded. No coverage is shown for it: the birth dose is given only to babies "
@@ -171,9 +186,20 @@ Lines _district_movement(const Context& ctx) {
     const auto& [earlier_code, earlier] = periods_held[periods_held.size() - 2];
     const std::string earlier_label = periods::label(earlier_code, ctx.lang);
     Lines lines;
-    for (const auto& tracer : COVERAGE_TRACERS)
+    for (const auto& tracer : COVERAGE_TRACERS) {
+        // A movement over a dose cell to validate is no movement.
+        if (current->dose_below_zero(tracer.antigen) || earlier->dose_below_zero(tracer.antigen)) {
+            append_lines(lines, narrative::note("Against " + earlier_label + ", " + std::string(tracer.subject_en) +
+                                                    ": \"To validate\", a dose cell of the period being no count.",
+                                                "Par rapport \u00e0 " + earlier_label + ", " +
+                                                    std::string(tracer.subject_fr) +
+                                                    " : \"\u00c0 valider\", une cellule de doses de la p\u00e9riode "
+                                                    "n'\u00e9tant pas un nombre."));
+            continue;
+        }
         append_lines(lines, findings::movement(current, earlier, tracer.antigen, tracer.subject_en, tracer.subject_fr,
                                                earlier_label));
+    }
     if (lines.empty()) return {};
     append_lines(lines, findings::reporting_basis_changed(current, earlier, earlier_label));
     return lines;
@@ -270,7 +296,7 @@ std::string _named_antigens(const std::vector<std::pair<std::string, double>>& p
     return text;
 }
 
-Lines _coverage_commentary(const Context&, const std::vector<std::string>& labels, const std::vector<Value>& values) {
+Lines _coverage_commentary(const Context& ctx, const std::vector<std::string>& labels, const std::vector<Value>& values) {
     using Pairs = std::vector<std::pair<std::string, double>>;
     Pairs reached;
     Pairs short_of;
@@ -324,6 +350,22 @@ Lines _coverage_commentary(const Context&, const std::vector<std::string>& label
                     " %, et donc signal\u00e9s comme un probl\u00e8me et non comme une r\u00e9ussite : " + names +
                     ". Une couverture aussi \u00e9lev\u00e9e signifie que les doses compt\u00e9es et la "
                     "population au d\u00e9nominateur ne d\u00e9crivent pas les m\u00eames enfants."));
+    }
+    // The antigens to validate are in none of the counts: each count says so.
+    std::vector<std::string> held_back;
+    for (const std::string_view code : epi_vocabulary::DOSE_ORDER)
+        if (ctx.model.dose_below_zero(code)) held_back.push_back(epi_vocabulary::label_of(code));
+    if (!held_back.empty()) {
+        std::string names;
+        for (const std::string& label : held_back) names += (names.empty() ? "" : ", ") + label;
+        const bool one = held_back.size() == 1;
+        const std::string clause = T(" " + names + (one ? " reads" : " read") + " \"To validate\" and " +
+                                         (one ? "is" : "are") + " counted in none of these.",
+                                     " " + names + (one ? " est" : " sont") + " \"\u00c0 valider\" et " +
+                                         (one ? "n'est compt\u00e9" : "ne sont compt\u00e9s") + " dans aucun de ces "
+                                         "nombres.");
+        for (std::string& text : lines)
+            if (!text.empty()) text += clause;
     }
     if (!absent.empty()) {
         std::string names;
@@ -384,14 +426,16 @@ Lines _coverage_by_area(const Context& ctx) {
     append_lines(lines, narrative::to_validate_note(rows));
 
     std::vector<findings::DropoutRow> dropouts;
+    std::vector<std::string> unjudged;
     for (const auto& area : epi_reference_tables::areas_of(ctx)) {
         // A rate over a dose below zero is no rate: the table marks it.
         const bool to_validate = below_zero(&area, "Penta1") || below_zero(&area, "Penta3");
+        if (to_validate) unjudged.push_back(area);
         dropouts.push_back({area, "SDOR",
                             to_validate ? Value()
                                         : area_dropout(ctx.model.area(area, "Penta1"), ctx.model.area(area, "Penta3"))});
     }
-    append_lines(lines, findings::dropout(dropouts, {{"SDOR", 7.0}}));
+    append_lines(lines, findings::dropout(dropouts, {{"SDOR", 7.0}}, unjudged));
 
     if (ctx.figures) {
         const auto png =

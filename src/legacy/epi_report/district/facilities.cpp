@@ -84,9 +84,15 @@ Lines _variable_completeness(const report_context::Context& ctx, const std::vect
         std::vector<std::string> row{facility};
         std::size_t recorded = 0;
         for (const auto code : epi_vocabulary::DOSE_ORDER) {
-            const bool present = facility_dose(ctx.model, facility, code).has_value();
+            // A cell sent below zero or holding no number was filled, and
+            // is to validate.
+            const bool to_validate = std::any_of(ctx.model.doses_below_zero.begin(), ctx.model.doses_below_zero.end(),
+                                                 [&](const epi_data::DoseBelowZero& cell) {
+                                                     return cell.facility == facility && cell.antigen == code;
+                                                 });
+            const bool present = to_validate || facility_dose(ctx.model, facility, code).has_value();
             recorded += present ? 1 : 0;
-            row.push_back(present ? "Y" : formatting::dash());
+            row.push_back(to_validate ? formatting::to_validate_cell() : present ? "Y" : formatting::dash());
         }
         row.push_back(std::to_string(recorded) + "/" + std::to_string(codes));
         rows.push_back(std::move(row));
@@ -97,6 +103,7 @@ Lines _variable_completeness(const report_context::Context& ctx, const std::vect
                    formatting::table(headers, rows,
                                      T("Completeness of vaccine variables by health facility, " + period,
                                        "Compl\u00e9tude des variables vaccinales par formation sanitaire, " + period)));
+    detail::append(lines, narrative::to_validate_note(rows));
     lines.insert(lines.end(), {PORTRAIT, ""});
     detail::append(
         lines, formatting::truncation_note(static_cast<long long>(shown.size()), static_cast<long long>(names.size())));
@@ -105,8 +112,12 @@ Lines _variable_completeness(const report_context::Context& ctx, const std::vect
     blanks.reserve(names.size() * codes);
     for (const auto& facility : names)
         for (const auto code : epi_vocabulary::DOSE_ORDER)
-            blanks.push_back(
-                {facility, epi_vocabulary::label_of(code), facility_dose(ctx.model, facility, code).has_value()});
+            blanks.push_back({facility, epi_vocabulary::label_of(code),
+                              facility_dose(ctx.model, facility, code).has_value() ||
+                                  std::any_of(ctx.model.doses_below_zero.begin(), ctx.model.doses_below_zero.end(),
+                                              [&](const epi_data::DoseBelowZero& cell) {
+                                                  return cell.facility == facility && cell.antigen == code;
+                                              })});
     // The table reads each facility over the whole period; the months it
     // reported are read as the problem list reads them.
     findings::BlankMonths in_months;
@@ -187,6 +198,13 @@ Lines by_facility(const report_context::Context& ctx) {
     std::vector<findings::DropoutRow> dropouts;
     findings::DropoutLimits limits;
     for (const auto& measure : epi_reference_tables::DROPOUTS) limits.emplace(std::string(measure.name), measure.limit);
+    const auto cell_to_validate = [&model](const std::string& facility, std::string_view antigen) {
+        return std::any_of(model.doses_below_zero.begin(), model.doses_below_zero.end(),
+                           [&](const epi_data::DoseBelowZero& cell) {
+                               return cell.facility == facility && cell.antigen == antigen;
+                           });
+    };
+    std::vector<std::string> unjudged;
     for (const auto& name : names)
         for (const auto& measure : epi_reference_tables::DROPOUTS) {
             const Value started = model.facility(name, measure.first);
@@ -195,20 +213,41 @@ Lines by_facility(const report_context::Context& ctx) {
                 model.doses_below_zero.begin(), model.doses_below_zero.end(), [&](const epi_data::DoseBelowZero& cell) {
                     return cell.facility == name && (cell.antigen == measure.first || cell.antigen == measure.last);
                 });
+            if (to_validate && std::find(unjudged.begin(), unjudged.end(), name) == unjudged.end())
+                unjudged.push_back(name);
             if (started && *started != 0 && finished && !to_validate)
                 // Scaled before the division, so that 7 of 100 is exactly 7.0.
                 dropouts.push_back({name, std::string(measure.name), (*started - *finished) * 100.0 / *started});
         }
-    detail::append(lines, findings::dropout(dropouts, limits));
+    detail::append(lines, findings::dropout(dropouts, limits, unjudged));
 
+    // A birth dose set against a BCG to validate (or to validate itself)
+    // is judged nowhere; the sentence says so.
     std::vector<findings::BirthDoseRow> births;
     births.reserve(names.size());
-    for (const auto& name : names) births.push_back({name, model.facility(name, "HepB0"), model.facility(name, "BCG")});
-    detail::append(lines, findings::hepb0_recorded_universally(births));
+    std::string births_held_back;
+    std::size_t births_held = 0;
+    for (const auto& name : names) {
+        if (cell_to_validate(name, "HepB0") || cell_to_validate(name, "BCG")) {
+            births_held_back += (births_held++ ? ", " : "") + core::render::markdown::line_safe(name);
+            continue;
+        }
+        births.push_back({name, model.facility(name, "HepB0"), model.facility(name, "BCG")});
+    }
+    Lines birth_lines = findings::hepb0_recorded_universally(births);
+    if (births_held > 0)
+        for (std::string& text : birth_lines)
+            if (!text.empty())
+                text += T(" " + births_held_back + (births_held == 1 ? " reads" : " read") +
+                              " \"To validate\" and is judged in no count.",
+                          " " + births_held_back + (births_held == 1 ? " est" : " sont") +
+                              " \"\u00c0 valider\" et n'entre dans aucun compte.");
+    detail::append(lines, birth_lines);
 
     std::vector<std::string> zero_penta;
     for (const auto& name : names)
-        if (model.facility(name, "Penta1").value_or(0.0) == 0) zero_penta.push_back(name);
+        if (model.facility(name, "Penta1").value_or(0.0) == 0 && !cell_to_validate(name, "Penta1"))
+            zero_penta.push_back(name);
     if (!zero_penta.empty()) {
         const auto count = static_cast<double>(zero_penta.size());
         std::string listed;

@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/render/markdown.hpp"
 #include "legacy/epi_report/config/config.hpp"
+#include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/district/stocks_to_actions.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
@@ -250,6 +252,49 @@ std::string stock_caption(const report_context::Context& ctx) {
     return T("Vaccine stock management, " + ctx.period_label(), "Gestion des stocks de vaccins, " + ctx.period_label());
 }
 
+// The movements as the stock table heads them.
+struct StockCellMovement {
+    std::string_view key, en, fr;
+};
+constexpr StockCellMovement STOCK_CELL_MOVEMENTS[] = {
+    {"opening", "opening stock", "stock initial"}, {"received", "received", "re\u00e7u"},
+    {"used", "used", "utilis\u00e9"},             {"closing", "closing stock", "stock final"},
+    {"lost", "lost", "perdu"},                     {"stockout_days", "stock-out days", "jours de rupture"},
+};
+
+// The note naming every stock cell below zero or sent holding no number
+// (vaccine, movement, facility, month, value as sent); none when no cell is.
+Lines stock_cells_note(const report_context::Context& ctx) {
+    Lines lines;
+    for (const epi_data::StockCellToValidate& cell : ctx.model.stock_cells_to_validate) {
+        const std::string facility =
+            core::render::markdown::line_safe(ctx.model.keys.facility_name(cell.facility));
+        const std::string month = periods::label(cell.month, ctx.lang);
+        std::string vaccine = cell.vaccine;
+        if (const auto french = epi_reference_tables::french_vaccine_name(vaccine)) vaccine = T(vaccine, *french);
+        std::string movement = cell.movement;
+        for (const auto& [key, en, fr] : STOCK_CELL_MOVEMENTS)
+            if (movement == key) movement = T(en, fr);
+        const std::string line = vaccine + (movement.empty() ? "" : " (" + movement + ")");
+        const std::string sent = core::render::markdown::line_safe(cell.text);
+        const std::string value = formatting::num(cell.value);
+        lines.push_back(
+            cell.text.empty()
+                ? T("The stock of " + line + " at " + facility + " in " + month + " reads " + value +
+                        ": a stock figure below zero cannot be, so every figure of that vaccine reads \"To validate\".",
+                    "Le stock de " + line + " \u00e0 " + facility + " en " + month + " vaut " + value +
+                        " : un chiffre de stock n\u00e9gatif est impossible, chaque chiffre de ce vaccin est \"\u00c0 "
+                        "valider\".")
+                : T("The stock of " + line + " at " + facility + " in " + month + " was sent as \"" + sent +
+                        "\", which is no number: every figure of that vaccine reads \"To validate\".",
+                    "Le stock de " + line + " \u00e0 " + facility + " en " + month + " a \u00e9t\u00e9 envoy\u00e9 "
+                        "comme \"" + sent + "\", qui n'est pas un nombre : chaque chiffre de ce vaccin est \"\u00c0 "
+                        "valider\"."));
+        lines.emplace_back();
+    }
+    return lines;
+}
+
 void stock_part(const report_context::Context& ctx, Lines& lines) {
     const epi_data::Model& model = ctx.model;
     if (model.stocks.empty()) {
@@ -296,19 +341,41 @@ void stock_part(const report_context::Context& ctx, Lines& lines) {
                                         "ci-dessous, \u00e0 partir de la section stocks du rapport mensuel."));
     // A vaccine named in words is named in the report language.
     std::vector<std::vector<std::string>> rows = grid.rows;
+    // A vaccine with a stock cell below zero or of no number has no level,
+    // movement or loss to state: each of its figures reads "To validate".
+    std::vector<std::string> held_back;
+    for (std::size_t i = 0; i < rows.size() && i < vaccines.size(); ++i)
+        if (model.stock_to_validate(vaccines[i])) {
+            for (std::size_t c = 1; c < rows[i].size(); ++c) rows[i][c] = formatting::to_validate_cell();
+            held_back.push_back(rows[i].front());
+        }
     for (auto& row : rows)
         if (!row.empty())
             if (const auto french = epi_reference_tables::french_vaccine_name(row.front()))
                 row.front() = T(row.front(), *french);
     detail::append(lines, formatting::table(grid.headers, rows, stock_caption(ctx)));
     detail::append(lines, narrative::to_validate_note(rows));
+    detail::append(lines, stock_cells_note(ctx));
     detail::append(lines, findings::stock_left_out(model.stock_left_out, false));
     detail::append(lines, findings::below_zero_facilities(model.facility_stock));
     base::OrderedMap<double> by_facility;
     for (const auto& [facility, store] : model.facility_stock)
         if (const double days = findings::stockout_days(store); days != 0.0) by_facility.set(facility, days);
-    detail::append(lines,
-                   findings::stock(held, ctx.month_count(), by_facility, vaccines, findings::StockTable::rows));
+    Lines found = findings::stock(held, ctx.month_count(), by_facility, vaccines, findings::StockTable::rows);
+    if (!held_back.empty()) {
+        // What the findings count leaves those vaccines' figures out.
+        std::string names;
+        for (const std::string& name : held_back) names += (names.empty() ? "" : ", ") + name;
+        const bool one = held_back.size() == 1;
+        const std::string clause = T(" " + names + (one ? " reads" : " read") + " \"To validate\" and " +
+                                         (one ? "is" : "are") + " to be read in none of these figures.",
+                                     " " + names + (one ? " est" : " sont") + " \"\u00c0 valider\" et " +
+                                         (one ? "n'est" : "ne sont") + " \u00e0 lire dans aucun de ces chiffres.");
+        for (std::string& text : found)
+            if (!text.empty() && std::any_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+                text += clause;
+    }
+    detail::append(lines, found);
     detail::append(lines, narrative::dhis2_source(ctx.period_label()));
 }
 

@@ -34,6 +34,23 @@ std::string count(std::size_t n) { return std::to_string(n); }
 
 }  // namespace
 
+Lines dropout(const std::vector<DropoutRow>& rows, const DropoutLimits& limits,
+              const std::vector<std::string>& to_validate) {
+    Lines lines = dropout(rows, limits);
+    if (to_validate.empty()) return lines;
+    std::string names;
+    for (const std::string& name : to_validate) names += (names.empty() ? "" : ", ") + line_safe(name);
+    const bool one = to_validate.size() == 1;
+    const std::string clause =
+        i18n::T(" " + names + (one ? " reads" : " read") + " \"To validate\" and " + (one ? "stands" : "stand") +
+                    " against no limit.",
+                " " + names + (one ? " est" : " sont") + " \"\u00c0 valider\" et " + (one ? "n'est" : "ne sont") +
+                    " compar\u00e9" + (one ? "" : "s") + " \u00e0 aucune limite.");
+    for (std::string& line : lines)
+        if (!line.empty()) line += clause;
+    return lines;
+}
+
 Lines dropout(const std::vector<DropoutRow>& rows, const DropoutLimits& limits) {
     std::vector<std::pair<std::string, double>> over;
     std::vector<std::string> negative;

@@ -156,6 +156,11 @@ Lines stock(const epi_data::Stock& held, int months, const base::OrderedMap<doub
 // The rates above their limit (highest first) and the negative rates (in
 // row order), or the all-clear sentence.
 Lines dropout(const std::vector<DropoutRow>& rows, const DropoutLimits& limits = {});
+// The same, where the units named in `to_validate` have a rate built on a
+// dose cell to validate: each sentence says that they read "To validate"
+// and stand against no limit (their rows are left out of `rows`).
+Lines dropout(const std::vector<DropoutRow>& rows, const DropoutLimits& limits,
+              const std::vector<std::string>& to_validate);
 
 // The units whose widest same-visit gap exceeds `threshold` (widest first),
 // then the antigen that is the lower count for at least two units and half

@@ -521,8 +521,64 @@ Cache read_cache(std::string_view text, std::string_view source) {
 }
 
 fs::path cache_file() { return detail::parsed_folder() / "epi_values.json"; }
+fs::path unread_file() { return detail::parsed_folder() / "epi_unread_values.json"; }
 
 namespace detail {
+
+// The cells of the file beside the cache, their names interned into `names`.
+// A file that is no such list refuses to be read: a cell it held would
+// otherwise go unnamed.
+std::vector<UnreadValue> read_unread_file(const fs::path& file, Names& names) {
+    const json doc = json::parse(base::read_file(file), nullptr, false);
+    const auto refuse = [&file]() -> std::vector<UnreadValue> {
+        throw base::ValueError(base::path_text(file) + ": not a list of the value cells that held no number");
+    };
+    if (!doc.is_object() || !doc.contains("unread_values") || !doc["unread_values"].is_array()) return refuse();
+    std::vector<UnreadValue> out;
+    for (const json& entry : doc["unread_values"]) {
+        if (!entry.is_object()) return refuse();
+        const auto name = [&](const char* key) -> Name {
+            const auto it = entry.find(key);
+            if (it == entry.end() || it->is_null()) return ABSENT;
+            if (!it->is_string()) refuse();
+            return names.intern(it->get<std::string>());
+        };
+        UnreadValue cell;
+        cell.row.element_group = names.group(RowElement{name("element_id"), name("element")});
+        cell.row.category = name("category");
+        cell.row.unit_group =
+            names.group(RowUnit{name("orgunit_id"), name("facility"), name("health_area"), name("district")});
+        cell.row.period_group = names.group(RowPeriod{name("period"), name("month")});
+        cell.text = name("text");
+        if (cell.text == ABSENT) return refuse();
+        out.push_back(cell);
+    }
+    return out;
+}
+
+// The file's text for these cells: one line of ASCII JSON.
+std::string unread_text(const Cache& cache, const std::vector<UnreadValue>& cells) {
+    json list = json::array();
+    for (const UnreadValue& cell : cells) {
+        const ValueRow& r = cell.row;
+        const auto name = [&](Name n) { return n == ABSENT ? json(nullptr) : json(std::string(cache.text(n))); };
+        json entry = json::object();
+        entry["element_id"] = name(cache.element_id(r));
+        entry["element"] = name(cache.element(r));
+        entry["category"] = name(r.category);
+        entry["orgunit_id"] = name(cache.orgunit_id(r));
+        entry["facility"] = name(cache.facility(r));
+        entry["health_area"] = name(cache.health_area(r));
+        entry["district"] = name(cache.district(r));
+        entry["period"] = name(cache.period(r));
+        entry["month"] = name(cache.month(r));
+        entry["text"] = name(cell.text);
+        list.push_back(std::move(entry));
+    }
+    json doc = json::object();
+    doc["unread_values"] = std::move(list);
+    return base::json_line(doc);
+}
 
 Cache read_cache_file(const fs::path& file, bool lists_only) {
     std::ifstream in(file, std::ios::binary);
@@ -543,7 +599,10 @@ Cache load_parsed() {
     const fs::path file = cache_file();
     std::error_code ec;
     if (!fs::exists(file, ec)) throw NoDataImported();
-    return detail::read_cache_file(file, false);
+    Cache cache = detail::read_cache_file(file, false);
+    const fs::path beside = unread_file();
+    if (fs::exists(beside, ec)) cache.unread = detail::read_unread_file(beside, cache.names);
+    return cache;
 }
 
 Available available() {

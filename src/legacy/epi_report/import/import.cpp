@@ -39,6 +39,8 @@ namespace corvane::legacy::epi_report::ingest_epi {
 
 namespace detail {
 Cache read_cache_file(const std::filesystem::path& file, bool lists_only);
+std::vector<UnreadValue> read_unread_file(const std::filesystem::path& file, Names& names);
+std::string unread_text(const Cache& cache, const std::vector<UnreadValue>& cells);
 }
 
 namespace fs = std::filesystem;
@@ -210,6 +212,7 @@ void open_previous(const fs::path& file, Previous& p) {
 struct Incoming {
     std::vector<ValueRow> values;
     std::vector<RateRow> rates;
+    std::vector<UnreadValue> unread;  // the cells that held no number
     std::set<std::string> scopes, bundle_periods;
 };
 
@@ -231,7 +234,7 @@ void read_one(const fs::path& path, Incoming& in, ExportMemo& memo, ImportStats&
                 count = static_cast<std::int64_t>(rows.size());
                 in.rates.insert(in.rates.end(), rows.begin(), rows.end());
             } else {
-                auto rows = parse_data_values(body, memo);
+                auto rows = parse_data_values(body, memo, in.unread);
                 count = static_cast<std::int64_t>(rows.size());
                 in.values.insert(in.values.end(), rows.begin(), rows.end());
             }
@@ -588,6 +591,42 @@ void merge_whole(const fs::path& file, Previous& previous, Incoming& incoming, I
     stats.facilities = facilities.count();
 }
 
+// The cells held no number kept beside the cache, by the value rows' rule:
+// a cell of the previous file goes when this import brings a value row or
+// such a cell of its (month, district), or (period, district) for a period
+// that is no month; this import's cells follow. The file is written only
+// when it stands already or some cell is to be kept.
+class UnreadMerge {
+public:
+    explicit UnreadMerge(const Cache& cache, const Incoming& incoming) {
+        for (const ValueRow& r : incoming.values) claim(cache, r);
+        for (const UnreadValue& u : incoming.unread) claim(cache, u.row);
+    }
+
+    void write(const fs::path& file, Cache& cache, const Incoming& incoming) const {
+        std::error_code ec;
+        const bool stands = fs::exists(file, ec);
+        if (!stands && incoming.unread.empty()) return;
+        std::vector<UnreadValue> kept;
+        if (stands)
+            for (const UnreadValue& u : detail::read_unread_file(file, cache.names))
+                if (!claimed(cache, u.row)) kept.push_back(u);
+        kept.insert(kept.end(), incoming.unread.begin(), incoming.unread.end());
+        base::write_file_atomic(file, detail::unread_text(cache, kept));
+    }
+
+private:
+    static bool has_month(const Cache& cache, Name month) { return month != ABSENT && !cache.text(month).empty(); }
+    std::string key_of(const Cache& cache, const ValueRow& r) const {
+        const Name month = cache.month(r);
+        return (has_month(cache, month) ? "m" + std::string(cache.text(month)) : "p" + std::string(cache.text(cache.period(r)))) +
+               '\n' + std::string(cache.text(cache.district(r)));
+    }
+    void claim(const Cache& cache, const ValueRow& r) { keys_.insert(key_of(cache, r)); }
+    bool claimed(const Cache& cache, const ValueRow& r) const { return keys_.contains(key_of(cache, r)); }
+    std::set<std::string> keys_;
+};
+
 // What this import brings, before any merge: its months and the districts
 // its value rows name.
 std::set<std::string> read_brought(const Cache& cache, const Incoming& incoming, ImportStats& stats) {
@@ -620,6 +659,7 @@ ImportStats import_paths(const std::vector<fs::path>& paths, bool keep_raw) {
         record_import_order(paths);
     };
     std::set<std::string> districts_seen = read_brought(previous.cache, incoming, stats);
+    std::optional<UnreadMerge> unread(std::in_place, previous.cache, incoming);
     bool merged = false;
     if (previous.splicer) {
         try {
@@ -632,6 +672,7 @@ ImportStats import_paths(const std::vector<fs::path>& paths, bool keep_raw) {
             stats = ImportStats{};
             incoming = read_incoming(paths, previous.cache.names, stats);
             districts_seen = read_brought(previous.cache, incoming, stats);
+            unread.emplace(previous.cache, incoming);
         }
     }
     if (!merged) {
@@ -643,6 +684,7 @@ ImportStats import_paths(const std::vector<fs::path>& paths, bool keep_raw) {
         }
         merge_whole(file, previous, incoming, stats, keep_copies);
     }
+    unread->write(unread_file(), previous.cache, incoming);
 
     const Cache& cache = previous.cache;
     stats.file = file;

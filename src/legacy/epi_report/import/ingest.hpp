@@ -124,6 +124,15 @@ struct ValueRow {
     double value = 0;
 };
 
+// A value cell that holds text but no number ("nan", "1e400", "12abc") on a
+// row the report reads: kept beside the rows, as sent, so that the report
+// names it instead of taking it for a cell that was never sent. Its row's
+// value is unused.
+struct UnreadValue {
+    ValueRow row;
+    Name text = ABSENT;  // the cell as sent, its quotes removed and trimmed
+};
+
 // One reporting-rate figure.
 struct RateRow {
     Name dataset = ABSENT;
@@ -224,6 +233,10 @@ private:
 // memo's `Names`).
 std::vector<ValueRow> parse_data_values(std::string_view text, ExportMemo& memo);
 std::vector<RateRow> parse_rates(std::string_view text, ExportMemo& memo);
+// The value rows, and into `unread` the cells left out for holding text
+// that is no number (of an element the report reads, an org unit given, the
+// row not deleted), in file order.
+std::vector<ValueRow> parse_data_values(std::string_view text, ExportMemo& memo, std::vector<UnreadValue>& unread);
 
 // ---------------------------------------------------------------- bundles
 
@@ -273,6 +286,9 @@ struct Cache {
     std::vector<std::string> districts;
     std::vector<ValueRow> values;
     std::vector<RateRow> rates;
+    // The cells of value rows that held no number, from the file beside the
+    // cache (unread_file): none where it is absent.
+    std::vector<UnreadValue> unread;
     bool fixture = false;
 
     // Places in `values` or `rates`, ascending (cache order).
@@ -333,6 +349,12 @@ public:
 
 // The cache file: epi_values.json in the parsed folder as it stands now.
 std::filesystem::path cache_file();
+// Beside it, epi_unread_values.json: the value cells the imports found
+// holding no number, under "unread_values" (each with the row's fields, as
+// the cache writes them, and "text", the cell as sent), replaced by the
+// rule of the cache's value rows. Written only once some import met such a
+// cell, so that a cache's readers find the cache file as it always was.
+std::filesystem::path unread_file();
 
 // What one import did.
 struct ImportStats {

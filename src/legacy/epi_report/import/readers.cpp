@@ -273,6 +273,11 @@ std::vector<RateRow> parse_rates(std::string_view text, Names& names) {
 }
 
 std::vector<ValueRow> parse_data_values(std::string_view text, ExportMemo& memo) {
+    std::vector<UnreadValue> unread;
+    return parse_data_values(text, memo, unread);
+}
+
+std::vector<ValueRow> parse_data_values(std::string_view text, ExportMemo& memo, std::vector<UnreadValue>& unread) {
     const Metadata& meta = metadata();
     ExportMemo::Held& held = memo.held();
     std::vector<ValueRow> out;
@@ -296,8 +301,18 @@ std::vector<ValueRow> parse_data_values(std::string_view text, ExportMemo& memo)
         if (!element->second.readable) continue;
         const std::string_view orgunit_id = rows.column(orgunit_column);
         const std::string_view period = rows.column(period_column);
-        const std::optional<double> value = number(rows.column(value_column));
-        if (orgunit_id.empty() || !value) continue;
+        const std::string_view cell = rows.column(value_column);
+        const std::optional<double> value = number(cell);
+        if (orgunit_id.empty()) continue;
+        // An empty cell was not sent; text that is no number was, and is
+        // kept to be named.
+        std::string sent;
+        if (!value) {
+            for (char c : cell)
+                if (c != '"') sent.push_back(c);
+            sent = base::strip(sent);
+            if (sent.empty()) continue;
+        }
         if (is_true(rows.column(deleted_column))) continue;
 
         ValueRow row;
@@ -306,6 +321,10 @@ std::vector<ValueRow> parse_data_values(std::string_view text, ExportMemo& memo)
         if (unit == nullptr || unit->first != orgunit_id) unit = &held.unit(orgunit_id);
         row.unit_group = unit->second.group;
         row.period_group = periods.group_of(period);
+        if (!value) {
+            unread.push_back({row, held.names.intern(sent)});
+            continue;
+        }
         row.value = *value;
         out.push_back(row);
     }

@@ -31,6 +31,7 @@
 // code and build() follows them; after it comes the machinery that applies
 // the rule fast, then the month and year totals of one antigen.
 #include <algorithm>
+#include <cstdlib>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -137,6 +138,7 @@ FilledSets mark_reporting(Model& model, const DosePlace& at, std::string_view me
 std::set<std::string> add_rows(Model& model, ingest::Cache& cache, const std::vector<const ingest::ValueRow*>& rows);
 void add_district_months_absent(Model& model, const ingest::Cache& cache,
                                 const std::vector<const ingest::ValueRow*>& rows, const std::set<std::string>& seen);
+void add_unread(Model& model, ingest::Cache& cache, const std::set<std::string>& months, std::string_view scope);
 
 }  // namespace
 
@@ -153,6 +155,7 @@ Model build(const std::shared_ptr<ingest::Cache>& parsed, std::string_view scope
     model.keys = UnitKeys(cache, in_scope);
 
     const std::set<std::string> seen_months = add_rows(model, *parsed, in_scope);
+    add_unread(model, *parsed, wanted, scope);
     model.months_present.assign(seen_months.begin(), seen_months.end());
     for (const std::string& month : months)
         if (!seen_months.contains(month)) model.months_absent.push_back(month);
@@ -160,6 +163,19 @@ Model build(const std::shared_ptr<ingest::Cache>& parsed, std::string_view scope
 
     _attach_rates(model, cache, rate_rows_for(*parsed, wanted, scope));
     _finish_stocks(model);
+    // An opening below zero carried from a month of the period whose card
+    // closed below zero is that month's closing, marked where it stands.
+    std::erase_if(model.stock_cells_to_validate, [&model](const StockCellToValidate& cell) {
+        if (cell.movement != "opening" || !cell.text.empty() || cell.month.size() != 6) return false;
+        const Stock* store = model.facility_stock.find(cell.facility);
+        const StockBucket* bucket = store ? store->find(cell.vaccine) : nullptr;
+        if (!bucket) return false;
+        int year = std::atoi(cell.month.substr(0, 4).c_str()), month = std::atoi(cell.month.substr(4).c_str()) - 1;
+        if (month == 0) --year, month = 12;
+        const std::string before = std::to_string(year) + (month < 10 ? "0" : "") + std::to_string(month);
+        return std::any_of(bucket->months_below_zero.begin(), bucket->months_below_zero.end(),
+                           [&](const BelowZero& held) { return held.month == before; });
+    });
     return model;
 }
 
@@ -432,6 +448,10 @@ std::set<std::string> add_rows(Model& model, ingest::Cache& cache, const std::ve
             // A dose row outside the routine rule counts in no total.
             double& held = entry(entry(model.doses_left_out, doses.name(left_out)), doses.band(*row));
             held += row->value;
+            if (row->value < 0)
+                model.doses_left_out_to_validate.push_back({std::string(model.keys.facility(cache, *row)),
+                                                            doses.name(left_out),
+                                                            std::string(cache.text(cache.month(*row))), row->value, {}});
             // A dose of another band, strategy or population on the
             // antigen's own line still used vaccine at its facility and
             // district: the stock's wastage reads it.
@@ -450,7 +470,7 @@ std::set<std::string> add_rows(Model& model, ingest::Cache& cache, const std::ve
         at.add(antigen, row->value);
         if (row->value < 0)
             model.doses_below_zero.push_back({std::string(model.keys.facility(cache, *row)), doses.name(antigen),
-                                              std::string(cache.text(cache.month(*row))), row->value});
+                                              std::string(cache.text(cache.month(*row))), row->value, {}});
     }
     at.flush(maps, doses);
     maps.write(model, doses);
@@ -463,8 +483,51 @@ std::set<std::string> add_rows(Model& model, ingest::Cache& cache, const std::ve
     other_rows.leave_out_stock_of([&model, &moved](std::string_view facility) {
         return model.facilities.find(facility) == nullptr && !moved.contains(facility);
     });
-    for (const ingest::ValueRow* row : others) other_rows.collect(*row);
+    for (const ingest::ValueRow* row : others) {
+        other_rows.collect(*row);
+        if (row->value >= 0) continue;
+        // A closing level below zero is marked where the levels are
+        // settled; any other stock cell below zero leaves every figure of
+        // its vaccine to validate.
+        const auto vaccine = epi_config::stock_for(cache.maybe(cache.element(*row)));
+        if (!vaccine) continue;
+        std::string movement = epi_config::stock_measure(cache.maybe(row->category)).value_or("");
+        if (movement == "closing") continue;
+        model.stock_cells_to_validate.push_back({std::string(model.keys.facility(cache, *row)), *vaccine,
+                                                 std::move(movement), std::string(cache.text(cache.month(*row))),
+                                                 row->value, {}});
+    }
     return seen_months;
+}
+
+// The counted dose cells of the scope's months that were sent holding no
+// number: no sum holds them, and every figure of their antigen built on
+// the facility's rows is to validate, as for a count below zero.
+void add_unread(Model& model, ingest::Cache& cache, const std::set<std::string>& months, std::string_view scope) {
+    if (cache.unread.empty()) return;
+    Classes doses(cache);
+    ScopeTest relevant(scope);
+    for (const ingest::UnreadValue& cell : cache.unread) {
+        const std::string_view month = cache.text(cache.month(cell.row));
+        if (!months.contains(std::string(month)) || !relevant(cache, cell.row)) continue;
+        const int antigen = doses.counted(cell.row);
+        if (const int left_out = doses.antigen(cache.element(cell.row)); antigen < 0 && left_out >= 0) {
+            model.doses_left_out_to_validate.push_back({std::string(model.keys.facility(cache, cell.row)),
+                                                        doses.name(left_out), std::string(month), 0.0,
+                                                        std::string(cache.text(cell.text))});
+            continue;
+        }
+        if (antigen < 0) {
+            if (const auto vaccine = epi_config::stock_for(cache.maybe(cache.element(cell.row))))
+                model.stock_cells_to_validate.push_back(
+                    {std::string(model.keys.facility(cache, cell.row)), *vaccine,
+                     epi_config::stock_measure(cache.maybe(cell.row.category)).value_or(""), std::string(month), 0.0,
+                     std::string(cache.text(cell.text))});
+            continue;
+        }
+        model.doses_below_zero.push_back({std::string(model.keys.facility(cache, cell.row)), doses.name(antigen),
+                                          std::string(month), 0.0, std::string(cache.text(cell.text))});
+    }
 }
 
 void add_district_months_absent(Model& model, const ingest::Cache& cache,

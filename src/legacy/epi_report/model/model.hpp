@@ -118,14 +118,27 @@ struct StockBucket {
 };
 using Stock = base::OrderedMap<StockBucket>;  // vaccine -> bucket
 
-// One facility's dose cell below zero: a count of doses cannot be, so
-// every figure built on its antigen is to validate.
+// One facility's dose cell below zero, or sent holding no number: a count
+// of doses cannot be, so every figure built on its antigen is to validate.
 struct DoseBelowZero {
     std::string facility;  // its key
     std::string antigen;
     std::string month;     // YYYYMM
-    double value = 0.0;
+    double value = 0.0;    // below zero; unused for a cell of no number
+    std::string text;      // the cell as sent when it holds no number, else empty
     bool operator==(const DoseBelowZero&) const = default;
+};
+
+// One facility's stock cell below zero, or sent holding no number: every
+// level, movement and rate of its vaccine is then to validate.
+struct StockCellToValidate {
+    std::string facility;  // its key
+    std::string vaccine;
+    std::string movement;  // the category's movement, empty when it names none
+    std::string month;     // YYYYMM
+    double value = 0.0;    // below zero; unused for a cell of no number
+    std::string text;      // the cell as sent when it holds no number, else empty
+    bool operator==(const StockCellToValidate&) const = default;
 };
 
 // ---------------------------------------------------------------- unit keys
@@ -258,7 +271,22 @@ struct Model {
     // from before the period; in the order first met.
     base::OrderedMap<std::string> stock_left_out;                     // 44
 
-    // Every counted dose cell below zero, in the order the rows came.
+    // Every stock cell of the period below zero, in the order the rows
+    // came, then every one sent holding no number.
+    std::vector<StockCellToValidate> stock_cells_to_validate;
+    bool stock_to_validate(std::string_view vaccine) const {
+        for (const auto& cell : stock_cells_to_validate)
+            if (cell.vaccine == vaccine) return true;
+        return false;
+    }
+
+    // The same for the dose cells outside the routine rule (another band,
+    // strategy or population on an antigen's line), which no coverage
+    // counts but the notes of doses left out and the wastage read.
+    std::vector<DoseBelowZero> doses_left_out_to_validate;
+
+    // Every counted dose cell below zero, in the order the rows came, then
+    // every one sent holding no number (counted in no sum).
     std::vector<DoseBelowZero> doses_below_zero;
     // Whether some counted dose of the antigen stands below zero.
     bool dose_below_zero(std::string_view antigen) const {

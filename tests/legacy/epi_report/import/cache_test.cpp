@@ -684,3 +684,49 @@ TEST(EpiCacheText, NumbersInTheirShortestForm) {
     EXPECT_NE(text.find(R"("value": -0.0}, )"), std::string::npos);
     EXPECT_NE(text.find(R"("value": 1e+16}, )"), std::string::npos);
 }
+
+// A value cell that holds text but no number is no cell left empty: the
+// import keeps it beside the cache, with its row's fields and the text as
+// sent, replaced by the rule of the value rows; the cache file itself holds
+// what it held, and no file stands beside it until such a cell comes.
+TEST_F(EpiCache, ACellOfNoNumberIsKeptBesideTheCacheAsSent) {
+    const auto sent = [](const char* element, const char* orgunit, const std::string& value) {
+        return std::string(element) + ",202601," + orgunit + ",,," + value + ",,,,,\n";
+    };
+    import({file("plain.csv", export_of(line(PENTA1, "202601", ALPHA, 1)))});
+    EXPECT_FALSE(fs::exists(ingest::unread_file()));
+    EXPECT_TRUE(ingest::load_parsed().unread.empty());
+
+    struct Case {
+        std::string value;
+        std::string kept;  // the text kept, empty for a cell taken as a number or as not sent
+    };
+    const std::vector<Case> cases{{"nan", "nan"}, {"1e400", "1e400"}, {"inf", "inf"}, {"\"12abc\"", "12abc"},
+                                  {" 7 ", ""},    {"", ""},           {"\"\"", ""}};
+    std::string lines;
+    for (const Case& c : cases) lines += sent(PENTA1, ALPHA, c.value);
+    lines += sent(BCG, ASH, "nan");
+    lines += sent(CONSULT, ALPHA, "nan");  // an element the report does not read
+    import({file("changed.csv", export_of(lines))});
+    const ingest::Cache cache = ingest::load_parsed();
+    std::vector<std::string> kept;
+    for (const ingest::UnreadValue& u : cache.unread)
+        kept.push_back(std::string(cache.text(cache.element_id(u.row))) + " " +
+                       std::string(cache.text(cache.orgunit_id(u.row))) + " " +
+                       std::string(cache.text(cache.month(u.row))) + " " + std::string(cache.text(cache.district(u.row))) +
+                       " " + std::string(cache.text(u.text)));
+    EXPECT_EQ(kept, (std::vector<std::string>{"elPenta1001 fAlpha00001 202601 Dunor nan",
+                                              "elPenta1001 fAlpha00001 202601 Dunor 1e400",
+                                              "elPenta1001 fAlpha00001 202601 Dunor inf",
+                                              "elPenta1001 fAlpha00001 202601 Dunor 12abc",
+                                              "elBCG000001 fAsh0000001 202601 Ash Vale nan"}));
+    // The cache's rows: the one number, as before.
+    EXPECT_EQ(held(), (std::vector<std::string>{"elPenta1001 fAlpha00001 202601 7"}));
+    EXPECT_EQ(read_file(ingest::cache_file()).find("nan"), std::string::npos);
+
+    // Dunor's January again, numbers alone: its cells go, Ash Vale's stays.
+    import({file("again.csv", export_of(line(PENTA1, "202601", ALPHA, 3)))});
+    const ingest::Cache again = ingest::load_parsed();
+    ASSERT_EQ(again.unread.size(), 1u);
+    EXPECT_EQ(again.text(again.orgunit_id(again.unread.front().row)), ASH);
+}
