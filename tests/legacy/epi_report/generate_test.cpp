@@ -10,8 +10,6 @@
 #include <exception>
 #include <filesystem>
 #include <functional>
-#include <condition_variable>
-#include <mutex>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +34,7 @@
 #include "legacy/epi_report/word/figures.hpp"
 #include "office/errors.hpp"
 #include "plot/text.hpp"
+#include "support/gate.hpp"
 #include "support/ooxml.hpp"
 
 namespace fs = std::filesystem;
@@ -46,6 +45,7 @@ namespace i18n = corvane::legacy::epi_report::i18n;
 namespace ingest = corvane::legacy::epi_report::ingest_epi;
 namespace report = corvane::testing::epi::report;
 namespace ooxml = corvane::testing::ooxml;
+using corvane::testing::Gate;
 using Texts = std::vector<std::string>;
 using corvane::testing::epi::generated::index_of;
 using corvane::testing::epi::generated::markdown_lines;
@@ -509,28 +509,6 @@ TEST_F(EpiGenerate, ALockedDocumentReachesTheCallerAndEarlierFilesStay) {
 // ---------------------------------------------------------------- two builds at once
 
 namespace {
-
-// A step one build waits for until the other opens it; opened again, or
-// never waited for, it does nothing.
-class Gate {
-public:
-    void open() {
-        {
-            const std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
 
 // One regional build of the small home as the driver makes it, up to its
 // Word document, each step run when the other build lets it: the figures

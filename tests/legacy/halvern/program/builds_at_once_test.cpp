@@ -8,12 +8,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <exception>
 #include <filesystem>
 #include <functional>
 #include <map>
-#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,37 +27,18 @@
 #include "legacy/halvern/regional/regional_report.hpp"
 #include "legacy/halvern/report.hpp"
 #include "plot/text.hpp"
+#include "support/gate.hpp"
 #include "support/ooxml.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
 namespace t = corvane::testing;
 namespace halvern = corvane::legacy::halvern;
+using corvane::testing::Gate;
 using corvane::base::path_text;
 using Json = nlohmann::json;
 
 namespace {
-
-// A gate one thread opens and another waits at.
-class AtOnceGate {
-public:
-    void open() {
-        {
-            const std::lock_guard lock(mutex_);
-            open_ = true;
-        }
-        changed_.notify_all();
-    }
-    void wait() {
-        std::unique_lock lock(mutex_);
-        changed_.wait(lock, [this] { return open_; });
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    bool open_ = false;
-};
 
 // The pictures a report's text links to, read from the files (path ->
 // bytes), relative to the reports folder.
@@ -129,7 +108,7 @@ std::pair<AtOnceRun, AtOnceRun> build_twice_at_once(const AtOnceCase& c) {
     const fs::path reports = tree.root() / "reports";
 
     AtOnceRun first, second;
-    AtOnceGate first_drawn, second_drawn, first_rendered;
+    Gate first_drawn, second_drawn, first_rendered;
     const auto open_all = [&] {
         first_drawn.open();
         second_drawn.open();
