@@ -99,6 +99,8 @@ TEST_F(RhRegional, NamesListShortenedSafeAndCounted) {
              {{}, "", ""},
              {{"Zulu", "Alpha", "Zulu"}, "Zulu, Alpha, Zulu", "Zulu, Alpha, Zulu"},
              {{eight.begin(), eight.begin() + 6}, "A HC, B IHC, C \u2223 D, E F, G, H", "A HC, B IHC, C \u2223 D, E F, G, H"},
+             {{eight.begin(), eight.begin() + 7}, "A HC, B IHC, C \u2223 D, E F, G, H and 1 more",
+              "A HC, B IHC, C \u2223 D, E F, G, H et 1 autre"},
              {eight, "A HC, B IHC, C \u2223 D, E F, G, H and 2 more", "A HC, B IHC, C \u2223 D, E F, G, H et 2 autres"},
          }) {
         i18n::set_lang("en");
