@@ -48,7 +48,8 @@ std::string blank_finding(const std::vector<std::string>& labels, const std::vec
     if (more > 0) {
         std::string joined;
         for (std::size_t k = 0; k < quoted.size(); ++k) joined += (k ? ", " : "") + quoted[k];
-        return joined + T(" and " + std::to_string(more) + " more blank", " et " + std::to_string(more) + " autres vides");
+        const std::string n = std::to_string(more);
+        return joined + T(" and " + n + " more blank", " et " + n + (more == 1 ? " autre vide" : " autres vides"));
     }
     return names(quoted) + T(" blank", " vides");
 }

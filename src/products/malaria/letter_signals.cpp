@@ -42,7 +42,9 @@ void Letter::signals() {
     // validate, as those facilities' own figures are in section 5: the row
     // is shaded as theirs are, a share above 100% is printed in red, the
     // facilities are named with their figures, and the share without them
-    // is given. No service question is asked of a share above its whole.
+    // is given. No service question is asked of a share to validate,
+    // whether or not the share itself is above its whole: the question
+    // would rest on figures the district must first correct.
     std::vector<std::optional<std::string>> fills;
     word::TableOptions o;
     auto mark = [&](std::string_view key, const Agg& total, std::string& detail) {
@@ -71,7 +73,7 @@ void Letter::signals() {
         fills.resize(rows.size() + 1);
         fills[rows.size()] = std::string(bands::ROW_INCOHERENT);
         if (over) o.cell_fills[{row, 0}] = word::Cell("", std::nullopt, "C00000", true);
-        return over;
+        return true;
     };
 
     const bool free_stored = stored(engine::BY_CHECK("c17s"));

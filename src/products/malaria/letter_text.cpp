@@ -95,7 +95,8 @@ std::string names(const std::vector<std::string>& items) {
         std::string out;
         for (int i = 0; i < *cap; ++i) out += (i ? ", " : "") + items[static_cast<std::size_t>(i)];
         const std::string more = std::to_string(items.size() - static_cast<std::size_t>(*cap));
-        return out + (fr ? " et " + more + " autres" : " and " + more + " more");
+        const bool one = items.size() == static_cast<std::size_t>(*cap) + 1;
+        return out + (fr ? " et " + more + (one ? " autre" : " autres") : " and " + more + " more");
     }
     if (items.size() == 1) return items.front();
     std::string out;

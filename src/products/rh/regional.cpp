@@ -26,7 +26,7 @@ std::string names(const std::vector<std::string>& items, int limit, const std::v
     }
     if (items.size() > shown) {
         std::string more = std::to_string(items.size() - shown);
-        out += T(" and " + more + " more", " et " + more + " autres");
+        out += T(" and " + more + " more", " et " + more + (items.size() - shown == 1 ? " autre" : " autres"));
     }
     return out;
 }

@@ -43,10 +43,13 @@ void RegionalBuilder::plan() {
             issues.emplace_back(T("Maternal death needing follow-up: ", "Décès maternel à suivre : ") + names(urgent),
                                 T("Confirm notification and review within 7 days",
                                   "Confirmer notification et revue sous 7 jours"));
+        // Every facility with a form not sent is named here, not the short
+        // list of section 5: the plan is where the reports are chased.
         auto reports = district_reporting(d.district);
         if (!reports.missing.empty())
             issues.emplace_back(T("Reports missing: ", "Rapports manquants : ") +
-                                    names(reports.missing, MAX_NAMES, &reports.form_missing),
+                                    names(reports.missing, static_cast<int>(reports.missing.size()),
+                                          &reports.form_missing),
                                 T("Obtain and enter the missing RMA", "Obtenir et saisir les RMA manquants"));
         std::vector<std::string> red;
         for (const auto& u : d.facilities)

@@ -206,8 +206,11 @@ void Builder::summary() {
             ".");
     if (items.size() > static_cast<std::size_t>(MAX_URGENT)) {
         add("");
-        add(std::to_string(items.size() - MAX_URGENT) +
-            T(" further actions are in Annex A.", " autres actions figurent en annexe A."));
+        const std::size_t further = items.size() - MAX_URGENT;
+        add(std::to_string(further) + (further == 1 ? T(" further action is in Annex A.",
+                                                         " autre action figure en annexe A.")
+                                                    : T(" further actions are in Annex A.",
+                                                        " autres actions figurent en annexe A.")));
     }
     add("");
 }

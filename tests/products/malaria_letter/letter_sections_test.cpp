@@ -224,7 +224,7 @@ TEST(LetterClosing, SignalCutOffsPrioritiesAndTheActionPlan) {
 // whole): a figure to validate, shaded as the facility's own finding is,
 // red when the share itself is above 100%, the facility named with its
 // figures and the share given without it; the free treatment's service
-// question is not asked of a share above its whole. The coherence group's
+// question is not asked of a share to validate, above its whole or not. The coherence group's
 // totals line marks the same sums.
 TEST(LetterClosing, ASharePastItsWholeIsAFigureToValidate) {
     English english;
@@ -252,10 +252,16 @@ TEST(LetterClosing, ASharePastItsWholeIsAFigureToValidate) {
         {"free treatment within its whole, one facility above", "en", "c17s", {"ok", 20, 10}, {"incoherent", 3, 6},
          "70%", true, false,
          {"16 of 23. A figure to validate: it includes the figures found incoherent in section 5 at Beta IHC (6 of 3). "
-          "Without them, 10 of 20 (50%). Policy is free treatment"},
-         {"Logically impossible"},
+          "Without them, 10 of 20 (50%)."},
+         {"Logically impossible", "Policy is free treatment"},
          "U5 simple confirmed \u2192 treated free 23 / 16 (0.70, to validate: it includes the incoherent figures at "
          "Beta IHC)"},
+        {"free treatment within its whole, one facility above, in French", "fr", "c17s", {"ok", 20, 10},
+         {"incoherent", 3, 6}, "70\u202F%", true, false,
+         {"16 sur 23. Chiffre \u00E0 valider : il comprend les chiffres jug\u00E9s incoh\u00E9rents en section 5 \u00E0 "
+          "Beta IHC (6 sur 3). Sans eux, 10 sur 20 (50\u202F%)."},
+         {"Logiquement impossible", "La politique est la gratuit\u00E9"},
+         "Simples confirm\u00E9s < 5 ans \u2192 trait\u00E9s gratuitement 23 / 16 (0,70, \u00E0 valider"},
         {"free treatment, every facility within", "en", "c17s", {"ok", 20, 10}, {"ok", 6, 3}, "50%", false, false,
          {"13 of 26. Policy is free treatment"},
          {"to validate"},
@@ -347,6 +353,28 @@ TEST(LetterCounts, OneAndNoneAgreeInBothLanguages) {
                 if (row.unit == &r.units[2]) gamma = &row;
             ASSERT_TRUE(gamma) << lang;
             EXPECT_EQ(gamma->cells.at(1), text);
+        }
+    }
+    // Blank lines past the four named: "1 more blank" is one line, singular
+    // in French too.
+    for (const Others& c : {Others{5, " and 1 more blank", " et 1 autre vide"},
+                            Others{6, " and 2 more blank", " et 2 autres vides"}}) {
+        SCOPED_TRACE(c.complete);
+        engine::Review r = fx::district_month();
+        r.clinical_stored = std::vector<bool>(c.complete + 1, true);
+        for (auto& u : r.units)
+            if (u.status == "reported") u.clinical.assign(c.complete + 1, 1.0);
+        for (std::size_t i = 0; i < c.complete; ++i) r.units[2].clinical[i] = 0.0;
+        for (const auto& [lang, text] : {std::pair{"en", c.en}, {"fr", c.fr}}) {
+            doc::Letter l(r, lang);
+            const auto rows = l.clinical_findings();
+            const doc::Finding* gamma = nullptr;
+            for (const auto& row : rows)
+                if (row.unit == &r.units[2]) gamma = &row;
+            ASSERT_TRUE(gamma) << lang;
+            const std::string& finding = gamma->cells.at(1);
+            ASSERT_GE(finding.size(), std::string(text).size()) << finding;
+            EXPECT_EQ(finding.substr(finding.size() - std::string(text).size()), text) << finding;
         }
     }
     struct Lead {

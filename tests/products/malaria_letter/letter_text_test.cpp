@@ -105,7 +105,10 @@ TEST(LetterText, NameListsPastTheCap) {
     }
     {
         Lang l("fr", 8);
-        EXPECT_EQ(doc::names(nine), "A, B, C, D, E, F, G, H et 1 autres");
+        EXPECT_EQ(doc::names(nine), "A, B, C, D, E, F, G, H et 1 autre");
+        Lines ten = nine;
+        ten.push_back("J");
+        EXPECT_EQ(doc::names(ten), "A, B, C, D, E, F, G, H et 2 autres");
     }
     Lang l("en");
     EXPECT_EQ(doc::names(nine), "A, B, C, D, E, F, G, H and I");

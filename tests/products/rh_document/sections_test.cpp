@@ -379,7 +379,7 @@ TEST_F(RhSections, ConclusionsRows) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 TEST_F(RhSections, UrgentCapAndFurtherActions) {
-    for (int n : {0, 8, 9}) {
+    for (int n : {0, 8, 9, 10}) {
         review::Results r = no_facility();
         for (int i = 0; i < n; ++i) {
             auto u = unit("F" + std::to_string(i), 80.0, engine::GREEN);
@@ -390,7 +390,19 @@ TEST_F(RhSections, UrgentCapAndFurtherActions) {
         b.summary();
         std::string all = joined(b.lines);
         EXPECT_EQ(all.find("No urgent action") != std::string::npos, n == 0);
-        EXPECT_EQ(all.find("1 further actions are in Annex A.") != std::string::npos, n == 9);
+        EXPECT_EQ(all.find("1 further action is in Annex A.") != std::string::npos, n == 9);
+        EXPECT_EQ(all.find("1 further actions"), std::string::npos);
+        EXPECT_EQ(all.find("2 further actions are in Annex A.") != std::string::npos, n == 10);
+        if (n >= 9) {
+            i18n::set_lang("fr");
+            Builder fr(r, "fr", "s");
+            fr.summary();
+            const std::string french = joined(fr.lines);
+            EXPECT_NE(french.find(n == 9 ? "1 autre action figure en annexe A." : "2 autres actions figurent en annexe A."),
+                      std::string::npos)
+                << french;
+            i18n::set_lang("en");
+        }
         EXPECT_EQ(all.find("\n8. ") != std::string::npos, n >= 8);
         EXPECT_EQ(all.find("\n9. "), std::string::npos);
         if (n) EXPECT_NE(all.find("1 maternal death(s) notified in the weekly report but not recorded"), std::string::npos);

@@ -99,6 +99,8 @@ TEST_F(RhRegional, NamesListShortenedSafeAndCounted) {
              {{}, "", ""},
              {{"Zulu", "Alpha", "Zulu"}, "Zulu, Alpha, Zulu", "Zulu, Alpha, Zulu"},
              {{eight.begin(), eight.begin() + 6}, "A HC, B IHC, C \u2223 D, E F, G, H", "A HC, B IHC, C \u2223 D, E F, G, H"},
+             {{eight.begin(), eight.begin() + 7}, "A HC, B IHC, C \u2223 D, E F, G, H and 1 more",
+              "A HC, B IHC, C \u2223 D, E F, G, H et 1 autre"},
              {eight, "A HC, B IHC, C \u2223 D, E F, G, H and 2 more", "A HC, B IHC, C \u2223 D, E F, G, H et 2 autres"},
          }) {
         i18n::set_lang("en");
@@ -462,6 +464,40 @@ TEST_F(RhRegional, PlanOrderAlertsAndEmpty) {
     EXPECT_EQ(calm.lines, (std::vector<std::string>{"[[PAGE:LANDSCAPE]]", "",
                                                     "## Annexe A. Plan d\u2019actions par district (à compléter)", "",
                                                     "Aucun district ne demande d'action.", ""}));
+}
+
+// Section 5 keeps its short list of the facilities with a report missing;
+// the action plan names every one of them, with the months not sent.
+TEST_F(RhRegional, EveryMissingReportIsNamedInThePlan) {
+    for (const bool fr : {false, true}) {
+        SCOPED_TRACE(fr ? "fr" : "en");
+        Results r = region();
+        std::vector<std::string> extra;
+        for (int i = 1; i <= 7; ++i) {
+            auto u = unit("Avel P" + std::to_string(i), "Avel", 90.0, rh::engine::REPORTED, 100);
+            r.units.push_back(u);
+            r.reporting.set(u.unit, report(3, 2, 2, {"202607"}));
+            extra.push_back(u.unit);
+        }
+        RegionalBuilder b(r, fr ? "fr" : "en", "x");
+        i18n::set_lang(fr ? "fr" : "en");
+        b.reports();
+        std::string section;
+        for (const auto& line : b.lines) section += line + "\n";
+        // Nine facilities: six named, three counted.
+        EXPECT_NE(section.find(fr ? " et 3 autres" : " and 3 more"), std::string::npos) << section;
+        b.lines.clear();
+        b.plan();
+        std::string plan;
+        for (const auto& line : b.lines) plan += line + "\n";
+        const std::size_t at = plan.find(fr ? "Rapports manquants : " : "Reports missing: ");
+        ASSERT_NE(at, std::string::npos) << plan;
+        const std::string cell = plan.substr(at, plan.find(" | ", at) - at);
+        for (const std::string name : {"Avel \u2223 Nord HC", "Avel Sud", "Avel P1", "Avel P4", "Avel P7"})
+            EXPECT_NE(cell.find(name), std::string::npos) << name << "\n" << cell;
+        EXPECT_EQ(cell.find(fr ? " autre" : " more"), std::string::npos) << cell;
+    }
+    i18n::set_lang("en");
 }
 
 TEST_F(RhRegional, ConclusionsMeanAndRedDistricts) {
