@@ -104,6 +104,14 @@ bool native_tools();
     if (!::corvane::testing::native_tools()) GTEST_SKIP() \
         << "the whole region's sample home is tested by the native build only"
 
+// Skips under Windows a test that builds one report over and over, a cell
+// changed each time, to compare each build with the unchanged one: it runs
+// no code of its own the Windows build's other tests do not run, and under
+// wine its hundreds of builds would take minutes of the Windows stage.
+#define CORVANE_MANY_BUILDS_NATIVE_ONLY()                 \
+    if (!::corvane::testing::native_tools()) GTEST_SKIP() \
+        << "the changed-cell comparisons run in the native build only"
+
 // Runs a command line of the native tools through the shell, capturing its
 // output. Under Windows there is no such shell: status -1, and a test
 // checks native_tools() first and skips.

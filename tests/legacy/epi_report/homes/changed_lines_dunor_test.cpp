@@ -63,6 +63,7 @@ struct Line {
 }  // namespace
 
 TEST(EpiChangedLinesDunor, EveryChangedFigureOfADoseOrStockLineIsMarked) {
+    CORVANE_MANY_BUILDS_NATIVE_ONLY();
     const auto started = std::chrono::steady_clock::now();
     const fs::path out = t::own_output_dir("epi/changed-lines");
     const t::epi::ReportsIn reports(out / "reports");

@@ -356,6 +356,7 @@ std::vector<Change> changes_of(const Json& doc) {
 }  // namespace
 
 TEST(HalvernDunorHome, EveryFigureAChangedCellMovesIsMarkedAndNoOtherMoves) {
+    CORVANE_MANY_BUILDS_NATIVE_ONLY();
     ChangedCells run;
     const std::set<std::string> facilities = facilities_of(run.district);
     const std::vector<std::string> before = lines_of(run.district_report(nullptr));
@@ -391,6 +392,7 @@ TEST(HalvernDunorHome, EveryFigureAChangedCellMovesIsMarkedAndNoOtherMoves) {
 }
 
 TEST(HalvernDunorHome, EveryRegionalFigureAChangedCellMovesIsMarkedAndNoOtherMoves) {
+    CORVANE_MANY_BUILDS_NATIVE_ONLY();
     ChangedCells run;
     const std::vector<std::string> before = lines_of(run.region_report(nullptr));
     // The lines of each section, at the facility that holds most of them:
