@@ -2,6 +2,7 @@
 // area (zero-dose children, malaria, HPV and tetanus vaccination) with the
 // sentences that read them.
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string>
 #include <utility>
@@ -272,10 +273,47 @@ Lines hpv(const report_context::Context& ctx) {
     grids::HpvGrid grid = grids::hpv_grid(areas, helpers.value_of, helpers.target_of, ctx.month_count(), &district);
     relabel_area_grid(grid, base::to_upper(ctx.scope));
     const std::string period = ctx.period_label();
+    // Rows: one an area, then the district's. A dose cell to validate
+    // leaves the doses and the coverage of that sex no figure.
+    const std::size_t boys_coverage = grids::hpv_period_share_shown(ctx.month_count()) ? 6 : 5;
+    const std::size_t girls_coverage = grid.headers.empty() ? 0 : grid.headers.size() - 1;
+    for (std::size_t r = 0; r < grid.rows.size(); ++r) {
+        const std::string* area = r < areas.size() ? &areas[r] : nullptr;
+        std::vector<std::size_t> marked;
+        if (zero_dose_area_to_validate(ctx, area, "HPV_boys")) marked.insert(marked.end(), {3, boys_coverage});
+        if (zero_dose_area_to_validate(ctx, area, "HPV_girls")) marked.insert(marked.end(), {4, girls_coverage});
+        for (const std::size_t c : marked)
+            if (c < grid.rows[r].size()) grid.rows[r][c] = formatting::to_validate_cell();
+    }
 
     detail::append(lines, formatting::table(grid.headers, grid.rows,
                                             T("HPV Vaccination, " + period, "Vaccination HPV, " + period)));
-    if (grid.girls_total || grid.boys_total) {
+    detail::append(lines, narrative::to_validate_note(grid.rows));
+    const bool boys_held_back = zero_dose_area_to_validate(ctx, nullptr, "HPV_boys");
+    const bool girls_held_back = zero_dose_area_to_validate(ctx, nullptr, "HPV_girls");
+    if (boys_held_back || girls_held_back) {
+        // A count built on a cell to validate is stated as such, not as
+        // a number of children vaccinated.
+        const std::string girls = formatting::num(grid.girls_total), boys = formatting::num(grid.boys_total);
+        std::string english, french;
+        if (!girls_held_back && grid.girls_total) {
+            english = girls + " girls were vaccinated against HPV in " + period + "; ";
+            french = girls + " filles ont \u00e9t\u00e9 vaccin\u00e9es contre le HPV en " + period + " ; ";
+        } else if (!boys_held_back && grid.boys_total) {
+            english = boys + " boys were vaccinated against HPV in " + period + "; ";
+            french = boys + " gar\u00e7ons ont \u00e9t\u00e9 vaccin\u00e9s contre le HPV en " + period + " ; ";
+        }
+        const bool both = boys_held_back && girls_held_back;
+        english += both ? "the girls' and the boys' counts read \"To validate\"."
+                        : (girls_held_back ? "the girls' count reads \"To validate\"."
+                                           : "the boys' count reads \"To validate\".");
+        french += both ? "les nombres de filles et de gar\u00e7ons sont \"\u00c0 valider\"."
+                       : (girls_held_back ? "le nombre de filles est \"\u00c0 valider\"."
+                                          : "le nombre de gar\u00e7ons est \"\u00c0 valider\".");
+        english[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(english[0])));
+        french[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(french[0])));
+        detail::append(lines, narrative::note(english, french));
+    } else if (grid.girls_total || grid.boys_total) {
         const std::string girls = formatting::num(grid.girls_total), boys = formatting::num(grid.boys_total);
         detail::append(
             lines,

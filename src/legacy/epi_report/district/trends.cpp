@@ -48,6 +48,18 @@ std::optional<int> calendar_month(std::string_view code) {
 // small type.
 constexpr std::size_t kPortraitColumns = 8;
 
+// The clause a comparison of years made without those years ends with.
+std::string year_clause(const std::vector<std::string>& years) {
+    if (years.empty()) return {};
+    std::string names;
+    for (const std::string& year : years) names += (names.empty() ? "" : ", ") + year;
+    const bool one = years.size() == 1;
+    return T(" " + names + (one ? " reads" : " read") + " \"To validate\" and " + (one ? "is" : "are") +
+                 " counted in none of these.",
+             " " + names + (one ? " est" : " sont") + " \"\u00c0 valider\" et " +
+                 (one ? "n'est compt\u00e9e" : "ne sont compt\u00e9es") + " dans aucun de ces nombres.");
+}
+
 const std::vector<std::string>& held_months(const epi_data::Model& model) {
     return model.months_present.empty() ? model.months : model.months_present;
 }
@@ -166,15 +178,31 @@ Lines five_years(const report_context::Context& ctx) {
     const auto period_total = [](const Entry& entry) -> Value {
         return entry.model ? entry.model->total("Penta3") : std::nullopt;
     };
+    // A Penta 3 cell below zero or of no number leaves its month and the
+    // year's total no count: they read "To validate", stand out of the
+    // chart and are compared with no other year.
+    const auto month_to_validate = [](const Entry& entry, int number) {
+        const auto it = entry.by_number.find(number);
+        if (it == entry.by_number.end() || !entry.model) return false;
+        return std::any_of(entry.model->doses_below_zero.begin(), entry.model->doses_below_zero.end(),
+                           [&](const epi_data::DoseBelowZero& cell) {
+                               return cell.antigen == "Penta3" && cell.month == it->second;
+                           });
+    };
+    const auto total_to_validate = [](const Entry& entry) {
+        return entry.model && entry.model->dose_below_zero("Penta3");
+    };
 
     std::vector<std::vector<std::string>> rows;
     std::set<std::vector<int>> held;
     for (const auto& entry : entries) {
         std::vector<std::string> row{entry.year};
         for (const int number : columns)
-            row.push_back(entry.by_number.contains(number) ? formatting::num(month_value(entry, number))
-                                                           : formatting::dash());
-        row.push_back(formatting::num(period_total(entry)));
+            row.push_back(!entry.by_number.contains(number)  ? formatting::dash()
+                          : month_to_validate(entry, number) ? formatting::to_validate_cell()
+                                                             : formatting::num(month_value(entry, number)));
+        row.push_back(total_to_validate(entry) ? formatting::to_validate_cell()
+                                               : formatting::num(period_total(entry)));
         rows.push_back(std::move(row));
         std::vector<int> numbers;
         for (const auto& [number, code] : entry.by_number) numbers.push_back(number);
@@ -186,6 +214,7 @@ Lines five_years(const report_context::Context& ctx) {
     detail::append(
         lines, formatting::table(headers, rows, T("Penta 3 by month and year", "Penta 3 par mois et par ann\u00e9e"),
                                  narrative::src_dhis2(ctx)));
+    detail::append(lines, narrative::to_validate_note(rows));
     if (held.size() > 1)
         detail::append(lines, narrative::note("Each cell is that year's own month. A dash is a month the import "
                                               "does not hold.",
@@ -195,7 +224,8 @@ Lines five_years(const report_context::Context& ctx) {
     figures::Series series;
     for (const auto& entry : entries) {
         figures::Values values;
-        for (const int number : columns) values.push_back(month_value(entry, number));
+        for (const int number : columns)
+            values.push_back(month_to_validate(entry, number) ? Value() : month_value(entry, number));
         series.set(entry.year, std::move(values));
     }
     const std::string count = std::to_string(entries.size());
@@ -213,7 +243,12 @@ Lines five_years(const report_context::Context& ctx) {
     const Entry* highest = nullptr;
     const Entry* lowest = nullptr;
     int known = 0;
+    std::vector<std::string> unjudged;
     for (const auto& entry : entries) {
+        if (total_to_validate(entry)) {
+            unjudged.push_back(entry.year);
+            continue;
+        }
         const Value total = period_total(entry);
         if (!total) continue;
         ++known;
@@ -227,7 +262,8 @@ Lines five_years(const report_context::Context& ctx) {
                               ") and the lowest " + lowest->year + " (" + low + ").",
                           "Le total de Penta 3 le plus \u00e9lev\u00e9 sur cette p\u00e9riode est celui de " +
                               highest->year + " (" + high + ") et le plus faible celui de " + lowest->year + " (" +
-                              low + ")."));
+                              low + ").") +
+                            year_clause(unjudged));
         lines.emplace_back();
     }
     return lines;

@@ -31,6 +31,13 @@ std::optional<double> total_of(const epi_data::Model* model, std::string_view co
     return model ? model->total(code) : std::nullopt;
 }
 
+// Whether the year's total of the antigen is built on a dose cell below
+// zero or of no number: it is then no count, and neither is a change or a
+// coverage taken from it.
+bool tracer_to_validate(const epi_data::Model* model, std::string_view code) {
+    return model && model->dose_below_zero(code);
+}
+
 // A percentage as plain fixed-point digits, no decimals, ties to the even
 // digit ("-0" for a fall of half a percent or less).
 std::string whole_percent(double value) {
@@ -112,9 +119,16 @@ DoseTable dose_table(const report_context::Context& ctx) {
     for (const auto& period : years) models.push_back(_model(ctx, period));
     for (const std::string_view code : TRACERS) {
         std::vector<std::string> row{epi_vocabulary::label_of(code)};
-        for (const auto* model : models) row.push_back(formatting::num(total_of(model, code)));
-        if (compared)
-            row.push_back(_change(total_of(models.back(), code), total_of(models[models.size() - 2], code)));
+        for (const auto* model : models)
+            row.push_back(tracer_to_validate(model, code) ? formatting::to_validate_cell()
+                                                          : formatting::num(total_of(model, code)));
+        if (compared) {
+            const epi_data::Model* now = models.back();
+            const epi_data::Model* before = models[models.size() - 2];
+            row.push_back(tracer_to_validate(now, code) || tracer_to_validate(before, code)
+                              ? formatting::to_validate_cell()
+                              : _change(total_of(now, code), total_of(before, code)));
+        }
         table.rows.push_back(std::move(row));
     }
     return table;
@@ -137,8 +151,11 @@ CoverageTable coverage_table(const report_context::Context& ctx) {
         for (std::size_t i = 0; i < years.size(); ++i) {
             const std::optional<double> target =
                 field ? held[i].held->prorated(*field, months[i]) : std::optional<double>();
-            const std::optional<double> doses = total_of(_model(ctx, years[i]), code);
-            row.push_back(formatting::standard_cell(formatting::coverage(doses, target), 0));
+            const epi_data::Model* model = _model(ctx, years[i]);
+            const std::optional<double> doses = total_of(model, code);
+            row.push_back(tracer_to_validate(model, code)
+                              ? formatting::to_validate_cell()
+                              : formatting::standard_cell(formatting::coverage(doses, target), 0));
         }
         table.rows.push_back(std::move(row));
     }
@@ -195,6 +212,12 @@ Lines section(const report_context::Context& ctx, std::string_view heading) {
     append(coverage.header, coverage.rows,
            T("Tracer vaccines: coverage for " + period + " and earlier years",
              "Vaccins traceurs : couverture pour " + period + " et les ann\u00e9es pr\u00e9c\u00e9dentes"));
+    Rows both = doses.rows;
+    both.insert(both.end(), coverage.rows.begin(), coverage.rows.end());
+    if (const std::string note = formatting::to_validate_note(both); !note.empty()) {
+        lines.push_back(note);
+        lines.emplace_back();
+    }
     for (auto& note : notes(ctx, coverage.borrowed)) {
         lines.push_back(std::move(note));
         lines.emplace_back();

@@ -110,11 +110,13 @@ TEST(EpiChangedLinesDunor, EveryChangedFigureOfADoseOrStockLineIsMarked) {
     // The sections that mark every figure built on the cell: coverage by
     // antigen and by area, the antigens of one contact, the zero-dose and
     // under-vaccinated children, the malaria vaccine, tetanus in pregnancy,
-    // the performance by facility and the stock.
+    // the performance by facility, HPV, Penta 3 across the years, the
+    // tracer vaccines against earlier years and the stock.
     const auto checked = [](const std::string& text) {
         return text.starts_with("### 4.1.3 ") || text.starts_with("### 4.1.4 ") || text.starts_with("### 4.1.5 ") ||
-               text.starts_with("### 4.1.6 ") || text.starts_with("### 4.1.8 ") || text.starts_with("### 4.1.9 ") ||
-               text.starts_with("### 5.2 ");
+               text.starts_with("### 4.1.6 ") || text.starts_with("### 4.1.7 ") || text.starts_with("### 4.1.8 ") ||
+               text.starts_with("### 4.1.9 ") || text.starts_with("### 4.1.11 ") ||
+               text.starts_with("### 4.1.12 ") || text.starts_with("### 5.2 ");
     };
     std::map<std::string, long> left;
     long runs = 0, failures = 0;
