@@ -245,6 +245,8 @@ TEST(RhEvaluateUnit, RatiosAndChecksOnTheMonthsHoldingBothLines) {
         {"complications blank in every month beside deliveries",
          {Figures{{"DELIVERIES_HF", 6}}, Figures{{"DELIVERIES_HF", 4}}, Figures{{"DELIVERIES_HF", 5}}}, "P7",
          std::nullopt, {"202601", "202602", "202603"}, ""},
+        {"caesareans blank at a facility without a theatre: nothing left out",
+         {Figures{{"DELIVERIES_HF", 6}}, Figures{{"DELIVERIES_HF", 4}}, Figures{}}, "P6", std::nullopt, {}, ""},
         {"every month holds both lines",
          {Figures{{"ANC1", 10}, {"LLIN_DISTRIBUTED", 10}}, Figures{{"ANC1", 10}, {"LLIN_DISTRIBUTED", 12}},
           Figures{}},
