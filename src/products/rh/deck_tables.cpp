@@ -105,10 +105,11 @@ std::optional<Block> performance_table(const Builder& b) {
             any_built_on = true;
             return shade(engine::RED, pc(rate(p, key), dec)) + " \u2021";
         };
-        // A ratio that leaves months out names them, as section 3 does.
+        // A ratio that leaves months out names them, as section 3 does,
+        // after its dash too when no month holds both of its lines.
         auto left = [&](std::string_view key, std::string text) {
             const auto* months = row.left_out.find(key);
-            if (months == nullptr || months->empty() || !rate(p, key)) return text;
+            if (months == nullptr || months->empty()) return text;
             return text + T(" (without ", " (sans ") + b.month_names(*months) + ")";
         };
         std::vector<std::string> texts = {

@@ -291,9 +291,11 @@ private:
         if (const auto* w = r.within.find(key); w != nullptr && !w->empty())
             return built_on(r.name, key, value, r.totals, *w, cell(value, band));
         std::string out = cell(value, band, verify_over_100);
-        if (blank(value)) return out;
         const auto* months = r.left_out.find(key);
         const bool left = months != nullptr && !months->empty();
+        // A missing ratio whose lines a month still holds on one side (a 0
+        // or a count beside a blank) names those months after its dash.
+        if (blank(value)) return left ? out + " (" + T("without ", "sans ") + b_.month_names(*months) + ")" : out;
         const auto a = line(r, key, first, true), b = line(r, key, second, false);
         const bool in_columns = first_shown && second_shown == b && !apart;
         std::vector<std::string> said;

@@ -199,7 +199,8 @@ TEST(RhEvaluateUnit, QuarterJudgement) {
 
 // A ratio and the check of the same two lines take the same months: those
 // that report both lines. A month holding one of them only (a form not
-// sent, a line left blank) is named, unless what it holds is 0.
+// sent, a line left blank) is named, a 0 as any figure, also when no
+// month holds both and the ratio is missing.
 TEST(RhEvaluateUnit, RatiosAndChecksOnTheMonthsHoldingBothLines) {
     Rules rules = make_rules(
         {.required = {"ANC1", "LLIN_DISTRIBUTED", "DELIVERIES_HF", "AMTSL", "PNC_6_10_DAYS", "PNC_NEWBORN_6_10"}});
@@ -236,8 +237,16 @@ TEST(RhEvaluateUnit, RatiosAndChecksOnTheMonthsHoldingBothLines) {
         {"a ratio no check judges",
          {Figures{{"PNC_NEWBORN_6_10", 87}}, Figures{{"DELIVERIES_HF", 20}, {"PNC_NEWBORN_6_10", 15}}, Figures{}},
          "Pn610", 75.0, {"202601"}, ""},
-        {"no month holds both lines",
-         {Figures{{"AMTSL", 5}}, Figures{{"AMTSL", 4}}, Figures{}}, "P4", std::nullopt, {}, "C3", Status::NAS},
+        {"no month holds both lines: the ratio is missing and still names the months holding one",
+         {Figures{{"AMTSL", 5}}, Figures{{"AMTSL", 4}}, Figures{}}, "P4", std::nullopt, {"202601", "202602"}, "C3",
+         Status::NAS},
+        {"no month holds both lines, deliveries 0 beside a blank AMTSL",
+         {Figures{}, Figures{{"DELIVERIES_HF", 0}}, Figures{}}, "P4", std::nullopt, {"202602"}, ""},
+        {"complications blank in every month beside deliveries",
+         {Figures{{"DELIVERIES_HF", 6}}, Figures{{"DELIVERIES_HF", 4}}, Figures{{"DELIVERIES_HF", 5}}}, "P7",
+         std::nullopt, {"202601", "202602", "202603"}, ""},
+        {"caesareans blank at a facility without a theatre: nothing left out",
+         {Figures{{"DELIVERIES_HF", 6}}, Figures{{"DELIVERIES_HF", 4}}, Figures{}}, "P6", std::nullopt, {}, ""},
         {"every month holds both lines",
          {Figures{{"ANC1", 10}, {"LLIN_DISTRIBUTED", 10}}, Figures{{"ANC1", 10}, {"LLIN_DISTRIBUTED", 12}},
           Figures{}},
@@ -533,6 +542,8 @@ TEST(RhEvaluateUnit, TheCountsOfTheMonthsARatioTakes) {
          "P1", std::pair{8.0, 10.0}},
         {"every month holds both",
          {Figures{{"ANC1", 5}, {"ANC4", 5}}, Figures{{"ANC1", 4}, {"ANC4", 2}}, Figures{}}, "P1", std::nullopt},
+        {"no month holds both: the months are named, no counts taken",
+         {Figures{{"FP_VISITS", 4}}, Figures{}, Figures{}}, "P11", std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

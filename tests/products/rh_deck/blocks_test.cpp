@@ -411,10 +411,20 @@ TEST_F(RhDeck, PerformanceTableOrderCellsAndTotalRow) {
         }
         u.status = engine::REPORTED;
         std::tie(u.unit, u.performance_score, u.performance_class) = made[k];
+        // The figures are the test's own: no month of the fixture's is left
+        // out of them.
+        u.left_out = {};
+        u.left_out_counts = {};
         u.performance.set("P3_IPT3", k == 0 ? 100.5 : k == 1 ? 100.0 : 65.0);
         u.performance.set("P9", 104.0);
         u.performance.set("Pn48", k == 0 ? 105.0 : 100.0);
         u.performance.set("P6", 3.24);
+        // FP visits 0 beside blank new acceptors, the only month holding
+        // either.
+        if (k == 3) {
+            u.performance.set("P11", std::nullopt);
+            u.left_out.set("P11", {"202602"});
+        }
         u.checks = {};
     }
     engine::PeriodCheck hard;
@@ -440,6 +450,7 @@ TEST_F(RhDeck, PerformanceTableOrderCellsAndTotalRow) {
     EXPECT_EQ(js(lake[7]), R"({"text":"✖ 105%","fill":"FCA5A5","ink":"000000","bold":false})") << "red above 100";
     EXPECT_EQ((*table)["rows"][1][2]["fill"], "FDE68A") << "65% is yellow";
     EXPECT_EQ((*table)["rows"][3][10]["text"], "—");
+    EXPECT_EQ((*table)["rows"][3][8]["text"], "— (without Feb)") << "no month holds both lines";
     const Block& total = (*table)["rows"][4];
     // The district's AMTSL coverage includes a facility's AMTSL above its
     // deliveries: red and marked, as section 3 marks it; the rest plain.

@@ -46,7 +46,7 @@ TEST_F(RhVerdicts, ARatioAndItsCheckTakeTheSameMonths) {
         {"AMTSL in a month without deliveries (the form's delivery line left blank)",
          {{"202608", {{"AMTSL", 24}}}, {"202609", {{"DELIVERIES_HF", 37}, {"AMTSL", 33}}}},
          "en",
-         {"| Alpha HC | 37 | \u2014 | \u2014 | {{g}} \u2714 89% (33/37, without Aug) | \u2014 |",
+         {"| Alpha HC | 37 | \u2014 | \u2014 (without Sep) | {{g}} \u2714 89% (33/37, without Aug) | \u2014 (without Sep) |",
           "AMTSL / deliveries: Alpha HC (Aug)"},
          {"| Alpha HC | 37 | 33 | -4 | {{g}} \u2714 acceptable | Not assessed: Aug (a line blank) |"},
          "| Alpha HC | ",
@@ -54,7 +54,7 @@ TEST_F(RhVerdicts, ARatioAndItsCheckTakeTheSameMonths) {
         {"the same in French",
          {{"202608", {{"AMTSL", 24}}}, {"202609", {{"DELIVERIES_HF", 37}, {"AMTSL", 33}}}},
          "fr",
-         {"| Alpha HC | 37 | \u2014 | \u2014 | {{g}} \u2714 89\u202F% (33/37, sans ao\u00FB) | \u2014 |",
+         {"| Alpha HC | 37 | \u2014 | \u2014 (sans sep) | {{g}} \u2714 89\u202F% (33/37, sans ao\u00FB) | \u2014 (sans sep) |",
           "GATPA / accouchements : Alpha HC (ao\u00FB)"},
          {"| Alpha HC | 37 | 33 | -4 | {{g}} \u2714 acceptable | Non évalué : ao\u00FB (une ligne vide) |"},
          "| Alpha HC | ",
@@ -72,7 +72,8 @@ TEST_F(RhVerdicts, ARatioAndItsCheckTakeTheSameMonths) {
           {"202608", {{"DELIVERIES_HF", 10}, {"AMTSL", 9}}},
           {"202609", {{"AMTSL", 5}}}},
          "en",
-         {"| Alpha HC \u2020 | 20 | \u2014 | \u2014 | {{r}} \u2716 105% (21/20, without Sep) | \u2014 |",
+         {"| Alpha HC \u2020 | 20 | \u2014 | \u2014 (without Jul, Aug) | {{r}} \u2716 105% (21/20, without Sep) | "
+          "\u2014 (without Jul, Aug) |",
           "| **District** | 20 | \u2014 | \u2014 | {{r}} \u2716 130% \u2021 | \u2014 |",
           "\u2021 District AMTSL coverage 130% includes facility values that cannot be (section 7): Alpha HC 26 for 20. "
           "Nothing else is left of it.",
@@ -81,13 +82,15 @@ TEST_F(RhVerdicts, ARatioAndItsCheckTakeTheSameMonths) {
           "Sep (a line blank) |"},
          "| Alpha HC | ",
          {"| 20 | 26 |"}},
-        {"every month holds both lines: no month named",
+        {"every month holds both lines: no month of the AMTSL named",
          {{"202607", {{"DELIVERIES_HF", 10}, {"AMTSL", 8}}}, {"202608", {{"DELIVERIES_HF", 10}, {"AMTSL", 9}}}},
          "en",
-         {"| Alpha HC | 20 | \u2014 | \u2014 | {{g}} \u2714 85% | \u2014 |"},
+         {"| Alpha HC | 20 | \u2014 | \u2014 (without Jul, Aug) | {{g}} \u2714 85% | \u2014 (without Jul, Aug) |"},
          {"| Alpha HC | 20 | 17 | -3 | {{g}} \u2714 acceptable | \u2014 |"},
          "| Alpha HC | ",
-         {"Facility ratios", "Not assessed"}},
+         // The lines no month holds beside the deliveries are named; AMTSL
+         // is not among them.
+         {"AMTSL / deliveries: ", "85% ("}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -136,7 +136,11 @@ TEST_F(RhRegionalOwnRules, ARegionalRatioIsOverTheDistrictsReportingBothLines) {
     b.performance();
     std::string text;
     for (const auto& l : b.lines) text += l + "\n";
-    EXPECT_NE(text.find("Left out: IPTp3 / ANC1: South; FP conversion (new acceptors / visits): South."),
-              std::string::npos)
-        << text;
+    EXPECT_NE(text.find("Left out: IPTp3 / ANC1: South; "), std::string::npos) << text;
+    EXPECT_NE(text.find("; FP conversion (new acceptors / visits): South."), std::string::npos) << text;
+    // A ratio no district reports whole is missing, and still names the
+    // districts holding one of its lines.
+    EXPECT_FALSE(pooled.performance.at("P5").has_value());
+    EXPECT_EQ(pooled.left_out.at("P5"), (std::vector<std::string>{"North", "South"}));
+    EXPECT_NE(text.find("; deliveries in a facility: North, South; "), std::string::npos) << text;
 }

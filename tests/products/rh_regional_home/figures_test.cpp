@@ -345,13 +345,15 @@ TEST(RhRegionFigures, TheCountsBesideARatioAreItsOwn) {
         {"Delivery indicators by facility", 3, "hFnN33b2Wyf", "az35HR0MXOp", true},         // in a facility
         {"Delivery indicators by facility", 4, "TmW2kSjLMu6", "hFnN33b2Wyf", false},        // AMTSL / deliveries
         {"Family planning indicators by facility", 4, "paVqAETXSmk", "A264uv5KKmR", false},  // new / visits
+        {"ANC indicators by facility", 6, "jV7zlrz8kgy", "CD9kaxYlBJz", false},             // IPTp3 / ANC1
+        {"Delivery indicators by facility", 5, "k7cnGwlT8NR", "hFnN33b2Wyf", false},        // complications
     };
     std::map<std::string, ByMonth> elements;
     for (const auto& l : lines)
         for (const char* e : {l.first, l.second})
             if (!elements.count(e)) elements[e] = element_by_month(reviews.store(), e);
     std::vector<std::string> unnamed;
-    std::size_t recomputed = 0, zero_beside_blank = 0;
+    std::size_t recomputed = 0, zero_beside_blank = 0, dash_naming = 0;
     for (const auto& [district, w] : reviews.districts) {
         for (const auto& l : lines) {
             const Table* table = w.table(l.caption);
@@ -360,7 +362,6 @@ TEST(RhRegionFigures, TheCountsBesideARatioAreItsOwn) {
                 const auto& row = table->rows[r];
                 if (row[0].rfind("**", 0) == 0) continue;
                 const auto value = figure(row[l.cell]);
-                if (!value) continue;
                 std::string name = row[0];  // without the mark of a facility with a flagged check
                 if (const std::string mark = " \u2020"; name.size() > mark.size() &&
                                                         name.compare(name.size() - mark.size(), mark.size(), mark) == 0)
@@ -386,9 +387,34 @@ TEST(RhRegionFigures, TheCountsBesideARatioAreItsOwn) {
                         zero_beside_blank += held == 0;
                     }
                 }
-                if (!any_both) continue;
-                ++recomputed;
+                // No month holding both lines: the ratio is missing, and its
+                // dash still names every month holding one of them.
+                if (!any_both) {
+                    EXPECT_FALSE(value) << district << ", " << l.caption << ", " << row[0] << ": " << row[l.cell];
+                    if (left.empty()) continue;
+                    ++dash_naming;
+                    if (months_named(row[l.cell]) != left)
+                        unnamed.push_back(district + ", " + l.caption + ", " + row[0] + ": " + row[l.cell] +
+                                          " (no month holds both lines; months holding one: " +
+                                          std::to_string(left.size()) + ")");
+                    // The note under the section's tables lists it as not assessed.
+                    const auto note = std::find_if(w.lines.begin(), w.lines.end(), [](const std::string& line) {
+                        return line.find("Not assessed: ") != std::string::npos;
+                    });
+                    if (note == w.lines.end() ||
+                        note->find(document::shown_name(reviews.key_of.at(id)) + " (") == std::string::npos)
+                        unnamed.push_back(district + ", " + l.caption + ", " + row[0] + ": not in the list of " +
+                                          "ratios not assessed");
+                    continue;
+                }
                 const double whole = l.share ? a + b : b;
+                if (!value) {
+                    if (whole > 0)
+                        unnamed.push_back(district + ", " + l.caption + ", " + row[0] + ": " + row[l.cell] +
+                                          " (the store's months give " + num_text(a) + "/" + num_text(whole) + ")");
+                    continue;
+                }
+                ++recomputed;
                 const std::string where_text = district + ", " + l.caption + ", " + row[0] + ": " + row[l.cell];
                 if (months_named(row[l.cell]) != left)
                     unnamed.push_back(where_text + " (months left out by the store: " + std::to_string(left.size()) +
@@ -403,11 +429,13 @@ TEST(RhRegionFigures, TheCountsBesideARatioAreItsOwn) {
             }
         }
     }
-    std::printf("[figures] %zu facility ratios recomputed from the store, %zu months with 0 beside a blank\n",
-                recomputed, zero_beside_blank);
+    std::printf("[figures] %zu facility ratios recomputed from the store, %zu months with 0 beside a blank, "
+                "%zu missing ratios with a month holding one line\n",
+                recomputed, zero_beside_blank, dash_naming);
     for (const auto& u : unnamed) ADD_FAILURE() << u;
     EXPECT_GT(recomputed, 21u * 20u);
     EXPECT_GT(zero_beside_blank, 0u);
+    EXPECT_GT(dash_naming, 0u);
     // A column serving ratios over different months is no ratio's count
     // alone: each of them then prints its own.
     struct Shared {

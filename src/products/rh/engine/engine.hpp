@@ -111,8 +111,9 @@ struct RatioCounts {
 struct Pooled {
     Indicators performance;
     base::OrderedMap<std::vector<std::string>> left_out;
-    // Per indicator of `left_out`: its lines over the units it takes, which
-    // a report prints beside the ratio instead of the totals.
+    // Per indicator of `left_out` that some unit reports whole: its lines
+    // over the units it takes, which a report prints beside the ratio
+    // instead of the totals.
     base::OrderedMap<RatioCounts> counts;
 };
 
@@ -120,17 +121,17 @@ struct Pooled {
 // report both of its lines, as the period judgement of the checks takes
 // the same pairs, since a month holding one side only (a form not sent, a
 // line left blank) would put that side in without the other; the LARC
-// share on the totals. `left_out` names, per indicator that some month
-// reports whole, the months holding one side only (a 0 beside a blank as
-// any figure), in month order.
+// share on the totals. `left_out` names, per indicator, the months holding
+// one side only (a 0 beside a blank as any figure), in month order, also
+// when no month reports it whole and the ratio is missing.
 Pooled paired_performance(const MonthValues& months, const Values& totals, const Rules& rules);
 
 // The region's indicators over its districts: each ratio over the districts
 // that report both of its lines, since a district holding one side only
 // (a line its form lacks) would put that side in without the other; the
 // rest on every district's summed values, as `performance` gives them.
-// `left_out` names, per indicator that some district reports whole, the
-// districts holding one side only, in the order given.
+// `left_out` names, per indicator, the districts holding one side only,
+// in the order given, also when no district reports it whole.
 Pooled pooled_performance(std::span<const DistrictResult> districts, const Values& totals, const Rules& rules);
 
 // ---- deaths -----------------------------------------------------------------

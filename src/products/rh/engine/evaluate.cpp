@@ -176,6 +176,11 @@ UnitResult evaluate_unit(std::string unit, const MonthValues& months, const Rule
     auto paired = paired_performance(months, out.totals, rules);
     out.performance = std::move(paired.performance);
     out.left_out = std::move(paired.left_out);
+    // A facility without a theatre leaves its caesarean line blank by what
+    // it is: with no month holding caesareans, its deliveries leave nothing
+    // out of a rate it is not meant to give.
+    if (auto* cs = out.left_out.find("P6"); cs != nullptr && !surgery && blank(*out.performance.find("P6")))
+        cs->clear();
     for (const auto& [key, taken] : paired.counts) out.left_out_counts.set(key, {taken.first, taken.second});
     Values window_totals = window ? sum_months(*window, rules.layout()) : out.totals;
     out.mpdsr = mpdsr_unit(out.totals, window_totals, rules);

@@ -123,10 +123,12 @@ Pooled over_units(const std::vector<PoolUnit>& units, const Values& totals, cons
         }
         if (!partial) continue;
         out.performance.set(std::string(ratio.key), ratio_value(ratio, sum_months(both, rules.layout())));
-        // With no unit reporting both lines the ratio is missing, and there
-        // is nothing to leave a unit out of.
-        if (!both.empty() && !one_side.empty()) {
-            out.left_out.set(std::string(ratio.key), std::move(one_side));
+        // With no unit reporting both lines the ratio is missing, and every
+        // unit holding one side is still named: the reader is told of the
+        // 0 or the count beside a blank that the dash stands for. There are
+        // then no counts the ratio takes.
+        out.left_out.set(std::string(ratio.key), std::move(one_side));
+        if (!both.empty()) {
             RatioCounts taken{0.0, 0.0};
             for (const Values* v : both) {
                 taken.first += (*v)[ratio.first];
