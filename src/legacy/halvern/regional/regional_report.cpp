@@ -757,6 +757,13 @@ void programme_sections(RegionRun& run) {
                     prev_figures["indicators"].push_back(std::move(entry));
         }
         if (rows.empty()) {
+            // A section whose only cells held no number has no data, but
+            // the cells are named as every section names them.
+            const std::vector<const base::Regex*> own{&section_patterns()[i]};
+            if (const std::string note = report::no_number_note(run.doc, own); !note.empty()) {
+                L.insert(L.end(), {note, ""});
+                continue;
+            }
             // One line of the list that the file shows as two.
             L.push_back(T("_No non-zero data reported in DHIS2 for this period._\n",
                           "_Aucune donnée non nulle rapportée dans DHIS2 pour cette période._\n"));

@@ -336,6 +336,26 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
     for (const Json* entry : previous_entries) prev.add(column_key(*entry, banded), regional_entry_total(*entry));
     const double previous = prev(key);
     if (previous == 0) return text;
+    // A district whose count now is not zero and that the previous period
+    // holds on none of this line, though it reported then, is missing from
+    // the previous total: no change is drawn from the two, and the district
+    // is named. One at zero now moves neither total.
+    std::set<std::string> on_line_before, reported_before;
+    for (const Json* entry : previous_entries) {
+        const bool on_line = column_key(*entry, banded) == key;
+        for (const auto& item : entry_districts(*entry).items())
+            (on_line ? on_line_before : reported_before).insert(district_name(item.key()));
+    }
+    std::string left_out;
+    for (const auto& [district, value] : dist_tot)
+        if (value != 0 && !on_line_before.contains(district) && reported_before.contains(district))
+            left_out += (left_out.empty() ? "" : ", ") + base::line_safe(district);
+    if (!left_out.empty())
+        return text + " " +
+               T("The previous period (" + report::fmt(previous) + ") holds no count of this line for " + left_out +
+                     ", so no change is drawn.",
+                 "La période précédente (" + report::fmt(previous) + ") ne porte aucun effectif de cette ligne pour " +
+                     left_out + " : aucune évolution n'est tirée.");
     const double ch = 100.0 * (tot - previous) / previous;
     // A total holding a district's count below zero is a figure to
     // validate, and so is its change.

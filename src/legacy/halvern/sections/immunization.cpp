@@ -411,15 +411,20 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
     // The years counted against a population that lacks areas whose
     // facilities they count: marked in the caption, named in the note.
     std::vector<YearFigure> gap_years;
+    // The years each tracer's comparison leaves out for holding it on
+    // another line only: named under the sentence.
+    std::vector<std::pair<std::string, std::vector<std::string>>> on_another_line;
     for (std::string_view tracer : TRACERS) {
         const Antigen& a = antigen_row(tracer);
         // Every year counts the line this period counts: a year that holds
         // only the other line stands out of the comparison.
         const base::Regex pattern = compiled(a.pat);
         const std::optional<std::string> counted = counted_element(target_rows(indicators(doc), a.band), pattern);
+        YearsOnAnotherLine other_line{&pattern, {}};
         auto hist = yearly_coverage_rows(s.dfile, counted ? one_line_rx(*counted) : compiled(a.pat), a.band, period,
-                                         5, &dpop);
+                                         5, &dpop, &other_line);
         if (hist.size() < 3) continue;
+        if (!other_line.labels.empty()) on_another_line.emplace_back(std::string(tracer), std::move(other_line.labels));
         std::vector<std::string> labels;
         for (const auto& year : hist) labels.push_back(year.label);
         if (years && *years != labels) return;
@@ -485,6 +490,19 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
                           year_figure_text(p3_years.back(), fpct(last, 0)) + span +
                           "), soulignant le besoin d'efforts soutenus de vaccination de routine.") +
                       (gap ? "" : target_jump_sentence(p3_years, "the coverage", "la couverture")));
+    if (!on_another_line.empty()) {
+        std::string listed;
+        for (const auto& [tracer, left_out] : on_another_line) {
+            std::string years;
+            for (const std::string& label : left_out) years += (years.empty() ? "" : ", ") + label;
+            listed += (listed.empty() ? "" : T("; ", " ; ")) + s.af(tracer) + " (" + years + ")";
+        }
+        s.out.back() += T(" The years compared count this period's line of each vaccine; left out for holding the "
+                          "vaccine on another form's line only: " + listed + ".",
+                          " Les années comparées comptent la ligne de cette période pour chaque vaccin ; hors de la "
+                          "comparaison, car elles ne tiennent le vaccin que sur la ligne d'un autre formulaire : " +
+                              listed + ".");
+    }
     s.out.insert(s.out.end(), figure.begin(), figure.end());
     if (gap) {
         s.out.emplace_back();

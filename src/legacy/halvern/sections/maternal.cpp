@@ -684,11 +684,20 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
         const std::string shown = bold_share(cr, 0);
         const bool judged = may_judge(cr);
         const bool low = judged && *cr.value < 80;
-        para2.push_back(T(shown + " of live births were declared to the civil status registry" +
+        // Without a row of live births the share is counted against the
+        // deliveries, and says so.
+        const std::string against = T(liveb_reported ? " of live births"
+                                                     : " of facility deliveries (counted in place of the live births, "
+                                                       "which no row holds)",
+                                      liveb_reported ? " des naissances vivantes"
+                                                     : " des accouchements en formation (comptés à la place des "
+                                                       "naissances vivantes, qu'aucune ligne ne porte)");
+        para2.push_back(T(shown + against + " were declared to the civil status registry" +
                               (low      ? " — registration must be systematized at the maternity."
                                : judged ? ", a good registration practice."
                                         : "."),
-                          shown + " des naissances vivantes ont été déclarées à l'état civil" +
+                          shown + against + (liveb_reported ? " ont été déclarées" : " ont été déclarés") +
+                              " à l'état civil" +
                               (low      ? " — l'enregistrement doit être systématisé à la maternité."
                                : judged ? ", une bonne pratique d'enregistrement."
                                         : ".")));

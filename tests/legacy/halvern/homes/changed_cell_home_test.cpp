@@ -399,7 +399,7 @@ TEST(HalvernDunorHome, EveryRegionalFigureAChangedCellMovesIsMarkedAndNoOtherMov
     // below zero, then no number.
     std::vector<Change> changes;
     const std::vector<std::string> keys = {"3.",  "4.",  "5.",  "6.",  "6b.", "7.",  "7b.", "8.",  "9.",
-                                           "10.", "11.", "12.", "13.", "14.", "15.", "16.", "17.", "18.", "none"};
+                                           "10.", "11.", "12.", "13.", "14.", "15.", "16.", "17.", "18.", "19.", "none"};
     const std::vector<Change> all = changes_of(run.district);
     for (const std::string& key : keys) {
         std::size_t taken = 0;

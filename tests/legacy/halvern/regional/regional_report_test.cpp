@@ -484,6 +484,39 @@ TEST_F(RegionalTables, TheParagraph) {
     }
 }
 
+TEST_F(RegionalTables, ADistrictThePreviousPeriodHoldsOnAnotherLineOnlyIsNamedAndNoChangeDrawn) {
+    const std::string anc4 = "RMA2026_2.1_4.Nombre de femmes enceintes vues en CPN4";
+    const std::string other = "VURU_1.9.Consultation Pr\u00E9natale (CPN4)";
+    Json list = Json::array();
+    list.push_back(district_entry(anc4, "default", 30, {{"District A", 10}, {"District B", 20}}));
+    const auto table = region::district_table(list);
+    const struct {
+        const char* lang;
+        bool b_on_other_line;
+        std::string tail;
+    } cases[] = {
+        {"en", true, " The previous period (8) holds no count of this line for B, so no change is drawn."},
+        {"fr", true, " La p\u00E9riode pr\u00E9c\u00E9dente (8) ne porte aucun effectif de cette ligne pour B : aucune "
+                     "\u00E9volution n'est tir\u00E9e."},
+        {"en", false, " Compared with the previous period (28), this is an increase of **7.1%**."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + (c.b_on_other_line ? ", B on the other line" : ", both on the line"));
+        halvern::i18n::set_lang(c.lang);
+        Json prev = Json::object();
+        prev["indicators"] = Json::array();
+        if (c.b_on_other_line) {
+            prev["indicators"].push_back(district_entry(anc4, "default", 8, {{"District A", 8}}));
+            prev["indicators"].push_back(district_entry(other, "default", 15, {{"District B", 15}}));
+        } else {
+            prev["indicators"].push_back(district_entry(anc4, "default", 28, {{"District A", 8}, {"District B", 20}}));
+        }
+        const std::string para = region::narrative(list, table.by_el, table.cols, &prev, "Q1/2026");
+        EXPECT_TRUE(para.ends_with(c.tail)) << para;
+    }
+    halvern::i18n::set_lang("en");
+}
+
 namespace {
 
 // An entry of these values by district or facility (`units`: "districts",

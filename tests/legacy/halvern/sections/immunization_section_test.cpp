@@ -516,6 +516,43 @@ TEST_F(HalvernImmunization, YearsAreDrawnOnlyWhenEveryTracerHasTheSameYears) {
     EXPECT_EQ(last_n, 1);
 }
 
+TEST_F(HalvernImmunization, YearsHoldingATracerOnAnotherLineOnlyAreNamed) {
+    // 2022 and 2023 hold BCG and Penta 3 on the older form's lines only; the
+    // years compared count this period's lines, and the two left out are
+    // named, in both languages.
+    const char* bcg_old = "RMA2024_7.1_1.Nombre d'enfants ayant re\u00E7u le vaccin BCG";
+    const char* p3_old = "RMA2024_7.1_8.Nombre d'enfants ayant re\u00E7u le vaccin (Penta 3)";
+    const struct {
+        const char* lang;
+        std::string said;
+    } cases[] = {
+        {"en",
+         " The years compared count this period's line of each vaccine; left out for holding the vaccine on another "
+         "form's line only: BCG (03 2022, 03 2023); Penta 3 (03 2022, 03 2023)."},
+        {"fr",
+         " Les ann\u00E9es compar\u00E9es comptent la ligne de cette p\u00E9riode pour chaque vaccin ; hors de la "
+         "comparaison, car elles ne tiennent le vaccin que sur la ligne d'un autre formulaire : BCG (03 2022, 03 "
+         "2023) ; Penta 3 (03 2022, 03 2023)."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        fs::remove_all(root());
+        for (int y = 2022; y <= 2026; ++y) {
+            const bool old = y < 2024;
+            put_doc(std::to_string(y) + "03", "District_Dunor",
+                    document("District Dunor", {row(old ? bcg_old : BCG, {{ALPHA, 900}}),
+                                                row(old ? p3_old : PENTA3, {{ALPHA, 800}})}));
+            denominators(y, bands(12000, 12000, 12000));
+        }
+        const auto lines = build(document("District Dunor", {row(BCG, {{ALPHA, 900}}), row(PENTA3, {{ALPHA, 800}})}, "202603"),
+                                 bands(12000, 12000, 12000), 1, "202603", Json::object(),
+                                 std::string(c.lang) == "en" ? "March 2026" : "mars 2026");
+        EXPECT_TRUE(any_contains(lines, c.said)) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernImmunization, ATrendWordOnlyWhenEveryYearGoesThatWay) {
     // March's Penta 3 over 2022-2026 (percent of a month of the infants):
     // each case its words; `infants` the yearly target, 12,000 when 0.

@@ -752,6 +752,28 @@ TEST_F(HalvernDeliveries, StillbirthsCaesareansAndRegistration) {
     lines = run({deliv, liveb, row(CIV, {{ALPHA, 800}})});
     EXPECT_EQ(lines[2],
               "**80%** of live births were declared to the civil status registry, a good registration practice.");
+    // Without a row of live births the share is counted against the
+    // deliveries, which the sentence names.
+    const struct {
+        const char* lang;
+        std::string said;
+    } against_deliveries[] = {
+        {"en",
+         "**80%** of facility deliveries (counted in place of the live births, which no row holds) were declared to "
+         "the civil status registry, a good registration practice."},
+        {"fr",
+         "**" + nb("80_%") +
+             "** des accouchements en formation (comptés à la place des naissances vivantes, qu'aucune ligne ne "
+             "porte) ont été déclarés à l'état civil, une bonne pratique d'enregistrement."},
+    };
+    for (const auto& c : against_deliveries) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        lines = run({deliv, row(CIV, {{ALPHA, 800}})});
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[2], c.said);
+    }
+    i18n::set_lang("en");
     // Declarations all zero: the chart stands, the sentence does not.
     lines = run({deliv, liveb, row(CIV, {{ALPHA, 0}})});
     ASSERT_EQ(lines.size(), 2u);
