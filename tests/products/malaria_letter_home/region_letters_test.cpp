@@ -654,9 +654,9 @@ TEST(MalariaRegionLetters, EveryShareAboveItsWholeIsMarkedAtEveryLevel) {
                       std::string::npos)
                 << detail;
             // The free treatment's service question is asked of no share
-            // above its whole.
+            // to validate, above its whole or not.
             if (std::string(s.key) == "c17s")
-                EXPECT_EQ(detail.find("a recording gap, or real charging?") != std::string::npos, !over) << detail;
+                EXPECT_EQ(detail.find("a recording gap, or real charging?"), std::string::npos) << detail;
             EXPECT_NE(detail.find("Without them, " + count(rest_b) + " of " + count(rest_a) + " (" +
                                   whole_pct(rest_b, rest_a) + ")."),
                       std::string::npos)
