@@ -30,6 +30,7 @@
 #include "base/json_read.hpp"
 #include "base/regex.hpp"
 #include "legacy/halvern/homes/homes.hpp"
+#include "legacy/halvern/homes/region_documents.hpp"
 #include "legacy/halvern/program/generate.hpp"
 #include "legacy/halvern/read/parse.hpp"
 #include "legacy/halvern/read/rates.hpp"
@@ -72,21 +73,6 @@ bool marked(const std::string& text) {
 }
 
 bool holds_figure(const std::string& line) { return line.find_first_of("0123456789") != std::string::npos; }
-
-std::vector<std::string> cells_of(const std::string& row) {
-    std::vector<std::string> out;
-    std::size_t at = row.find('|');
-    while (at != std::string::npos) {
-        const std::size_t next = row.find('|', at + 1);
-        if (next == std::string::npos) break;
-        std::string cell = row.substr(at + 1, next - at - 1);
-        cell.erase(0, cell.find_first_not_of(' '));
-        cell.erase(cell.find_last_not_of(' ') + 1);
-        out.push_back(cell);
-        at = next;
-    }
-    return out;
-}
 
 int count_of(const std::vector<std::string>& lines, const std::string& what) {
     int n = 0;
@@ -236,7 +222,7 @@ std::map<std::string, std::multiset<std::string>> facility_rows(const std::vecto
     std::map<std::string, std::multiset<std::string>> out;
     for (const std::string& line : lines) {
         if (!line.starts_with("| ")) continue;
-        const std::vector<std::string> cells = cells_of(line);
+        const std::vector<std::string> cells = corvane::testing::region::cells(line);
         if (cells.empty() || cells[0].size() < 8) continue;
         std::string first = cells[0];
         while (!first.empty() && (first.back() == '.' || first.ends_with("\u2026")))
@@ -264,7 +250,7 @@ std::vector<std::string> faults(const std::vector<std::string>& before, const st
         }
         if (holds_figure(line) && !marked(line)) out.push_back("changed, not marked: " + line);
         if (line.starts_with("| "))
-            for (const std::string& cell : cells_of(line))
+            for (const std::string& cell : corvane::testing::region::cells(line))
                 if (marked(cell) && cell.find("{{") != std::string::npos)
                     out.push_back("a cell to validate graded: " + line);
     }
