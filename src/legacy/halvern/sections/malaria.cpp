@@ -52,7 +52,7 @@ constexpr double TEST_BEFORE_TREAT_TARGET = 95;
 
 // Every quantity of the section, gathered once from the period's entries.
 struct MalariaFigures {
-    FacilityMap susp_fac, tested_fac, tdr_done_fac, tdr_pos_fac, simplepos_fac, sevconf_fac;
+    FacilityMap susp_fac, tested_fac, tdr_done_fac, tdr_pos_fac, simplepos_fac, sevconf_fac, act_fac, sevtreat_fac;
     double susp = 0, tested = 0, tdr_done = 0, tdr_pos = 0, simple_pos = 0, sev_conf = 0, confirmed = 0;
     // The test positivity's tests and positives of each facility that has a
     // rate, and their sums; how many facilities count on the RDT lines and
@@ -73,8 +73,12 @@ struct MalariaFigures {
     // cases tested than received (a facility recording tests with no
     // suspected case included), more cases confirmed than tested.
     PairOver tested_over, confirmed_over;
-    // More positives than tests at a facility the test positivity counts.
+    // More positives than tests at a facility the test positivity counts:
+    // its positivity is not ranked, its cell and bar are marked.
     PairOver positive_over;
+    // More confirmed cases treated than confirmed, simple (ACTs) or severe
+    // (injectables): the treatment share is not graded.
+    PairOver act_over, sevtreat_over;
     // The counts whose lines hold what cannot be (a count below zero, one no
     // register holds, a cell that held no number): each figure built on
     // them is to validate, and no grade or ranking is drawn from it.
@@ -135,9 +139,11 @@ MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, con
     m.simplepos_fac = month_by_month(ind, by_month, malaria_simple_confirmed);
     m.sevconf_fac = both_forms(MAL_SEVCONF_RX(), MAL_SEVCONF_SPLIT_RX());
     m.simple_pos = sum(m.simplepos_fac);
-    m.act = sum(both_forms(MAL_ACT_RX(), MAL_ACT_DRUGS_RX()));
+    m.act_fac = both_forms(MAL_ACT_RX(), MAL_ACT_DRUGS_RX());
+    m.act = sum(m.act_fac);
     m.sev_conf = sum(m.sevconf_fac);
-    m.sev_treat = sum(both_forms(MAL_SEVTREAT_RX(), MAL_SEVTREAT_DRUGS_RX()));
+    m.sevtreat_fac = both_forms(MAL_SEVTREAT_RX(), MAL_SEVTREAT_DRUGS_RX());
+    m.sev_treat = sum(m.sevtreat_fac);
     m.cons_palu = sum(totals_rx_all(ind, MAL_CONS_RX()));
     m.all_cons = sum(facility_totals_rx(ind, ALL_CONS_RX()));
     m.deaths = sum(month_by_month(ind, by_month, malaria_deaths));
@@ -174,6 +180,8 @@ MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, con
     m.tested_over = pair_over(declared_pair("test_before_treat"), m.tested_fac, m.susp_fac);
     m.confirmed_over = pair_over(declared_pair("malaria_confirmed"), confirmed, m.tested_fac);
     m.positive_over = pair_over(declared_pair("malaria_positive"), m.positives_fac, m.pos_tests_fac);
+    m.act_over = pair_over(declared_pair("malaria_act"), m.act_fac, m.simplepos_fac);
+    m.sevtreat_over = pair_over(declared_pair("malaria_injectables"), m.sevtreat_fac, m.sevconf_fac);
     return m;
 }
 
@@ -300,15 +308,22 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
         if (const auto positivity = facility_positivity(m, name); done >= MALARIA_MIN_TESTS && positivity)
             pos_fac.set(name, *positivity);
     if (pos_fac.size() < 2) return;
-    // A facility whose cells cannot be is drawn apart and not ranked.
-    const FacilityMap ranked = without_places(pos_fac, m.doubtful);
+    // A facility whose cells cannot be, or with more positives than tests,
+    // is drawn apart and not ranked; the caption names it, and names too
+    // those past their tests with too few tests to be drawn.
+    std::set<std::string> apart = m.doubtful;
+    apart.insert(m.positive_over.facilities.begin(), m.positive_over.facilities.end());
+    const FacilityMap ranked = without_places(pos_fac, apart);
     std::vector<std::string> unranked, bars_marked = shares_to_validate(pos_fac);
     for (const auto& [name, v] : pos_fac)
-        if (m.doubtful.contains(name)) {
+        if (apart.contains(name)) {
             unranked.push_back(name);
             if (std::find(bars_marked.begin(), bars_marked.end(), name) == bars_marked.end())
                 bars_marked.push_back(name);
         }
+    std::vector<std::string> captioned = unranked;
+    for (const std::string& name : m.positive_over.facilities)
+        if (!pos_fac.contains(name)) captioned.push_back(name);
     if (!ranked.empty()) {
         const std::string& hi = first_largest_key(ranked);
         const double value = ranked.at(hi);
@@ -327,7 +342,7 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
     add_figure(figs, out,
                T("Malaria test positivity rate per health facility, " + plabel,
                  "Taux de positivité des tests de paludisme par formation sanitaire, " + plabel) +
-                   caption_to_validate(unranked),
+                   caption_to_validate(captioned),
                [&](const fs::path& png) {
                    return charts::barh_facilities(pos_fac,
                                                   T("Malaria test positivity by facility (%), " + plabel,
@@ -365,8 +380,10 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
     }
     if (m.act != 0 && m.simple_pos != 0) {
         const double a_p = 100.0 * m.act / m.simple_pos;
-        const bool doubt = m.doubt.act || m.doubt.simple;
-        const bool over = !doubt && a_p > 110;
+        // Counting a facility past its confirmed cases: marked, and named
+        // in the note; far above 100 % the sentence says why.
+        const bool doubt = m.doubt.act || m.doubt.simple || m.act_over.any();
+        const bool over = !m.doubt.act && !m.doubt.simple && a_p > 110;
         s.push_back(T("**" + fpct(a_p, 0) + "**" + validate_tag(doubt) + " of confirmed simple cases were treated with ACTs" +
                           (over ? " (above 100% — treatment reported without matching confirmations, a data-quality "
                                   "issue)."
@@ -380,7 +397,7 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
     }
     if (m.sev_treat != 0 && m.sev_conf != 0) {
         const double sv_p = 100.0 * m.sev_treat / m.sev_conf;
-        const std::string tag = validate_tag(m.doubt.sev_treat || m.doubt.sev_conf);
+        const std::string tag = validate_tag(m.doubt.sev_treat || m.doubt.sev_conf || m.sevtreat_over.any());
         s.push_back(T("**" + fpct(sv_p, 0) + "**" + tag + " of confirmed severe cases received injectable antimalarials.",
                       "**" + fpct(sv_p, 0) + "**" + tag + " des cas graves confirmés ont reçu des antipaludiques injectables."));
         perf.emplace_back(T("Severe cases treated", "Cas graves traités"), sv_p);
@@ -520,9 +537,10 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
         row("Proportional mortality (of all deaths)", "Mortalité proportionnelle (de tous décès)",
             pct(m.deaths, m.all_deaths.deaths) + validate_tag(d.deaths || d.all_deaths));
     row("Simple cases treated with ACT", "Cas simples traités par ACT",
-        malaria_graded(m.act, m.simple_pos, 95, 80, false, d.act || d.simple), "≥95%", "≥95%");
+        malaria_graded(m.act, m.simple_pos, 95, 80, false, d.act || d.simple || m.act_over.any()), "≥95%", "≥95%");
     row("Severe cases treated with injectables", "Cas graves traités par injectables",
-        malaria_graded(m.sev_treat, m.sev_conf, 95, 80, false, d.sev_treat || d.sev_conf), "≥95%", "≥95%");
+        malaria_graded(m.sev_treat, m.sev_conf, 95, 80, false, d.sev_treat || d.sev_conf || m.sevtreat_over.any()),
+        "≥95%", "≥95%");
     row("Test-before-treat compliance", "Respect du tester-avant-traiter",
         m.tested_over.any() || d.tested || d.susp ? tested_share_text(m)
                                                   : malaria_graded(m.tested, m.susp, TEST_BEFORE_TREAT_TARGET, 80),
@@ -572,7 +590,9 @@ void malaria_facility_table(const MalariaFigures& m, Lines& out) {
             tested_share.set(name, t);
         }
         if (const auto p = facility_positivity(m, name)) {
-            positivity = fpct(*p, 0) + tag;
+            const bool past = std::find(m.positive_over.facilities.begin(), m.positive_over.facilities.end(),
+                                        name) != m.positive_over.facilities.end();
+            positivity = fpct(*p, 0) + validate_tag(doubt || past);
             positivity_share.set(name, *p);
         }
         if (m.simplepos_fac.contains(name) || m.sevconf_fac.contains(name)) {
@@ -622,10 +642,11 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
                                ""});
     // The facilities past the whole of a declared pair, which the
     // district's figures count.
-    // (The facilities of more positives than tests are named by the
-    // positivity chart and the facility table.)
     const std::pair<const PairOver*, std::string_view> pairs[] = {{&m.tested_over, "test_before_treat"},
-                                                                  {&m.confirmed_over, "malaria_confirmed"}};
+                                                                  {&m.confirmed_over, "malaria_confirmed"},
+                                                                  {&m.positive_over, "malaria_positive"},
+                                                                  {&m.act_over, "malaria_act"},
+                                                                  {&m.sevtreat_over, "malaria_injectables"}};
     for (const auto& [over, id] : pairs)
         if (!over->facilities.empty() || (id == "test_before_treat" && over->any())) {
             if (!out.back().empty()) out.emplace_back();

@@ -496,11 +496,15 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
                                                         " des " + fmt(tot) + " cas avec un résultat |");
     out.push_back(T("| Treatment outcome | Cases | Share", "| Résultat du traitement | Cas | Part") + base);
     out.push_back("|---|---|---|");
+    // Outcomes past the registered cohort, in all or on one line: every
+    // share counts them, so none is graded and each is to validate, as the
+    // rates above the table are.
+    const bool rows_over = outcomes_over || !lines_over.empty();
     for (const auto& [name, count] : rows) {
         const TbOutcome* o = tb_standard_outcome(name);
         const std::string label = o ? T(std::string(o->name), std::string(o->fr)) : name;
-        out.push_back("| " + std::string(o ? o->marker : "") + base::cell_safe(label) + " | " + fmt(count) + " | " +
-                      share(count, tot) + " |");
+        out.push_back("| " + std::string(o && !rows_over ? o->marker : "") + base::cell_safe(label) + " | " +
+                      fmt(count) + " | " + share(count, tot) + validate_tag(rows_over) + " |");
     }
     // The cases without an outcome, line by line: a line's surplus fills no
     // other line's gap, and a line without results leaves all its cases.

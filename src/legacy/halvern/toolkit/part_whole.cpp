@@ -49,6 +49,28 @@ bool malaria_confirmed_line(std::string_view element) {
            MAL_SEVCONF_RX().contains(element) || MAL_SEVCONF_SPLIT_RX().contains(element);
 }
 
+// The treatments of confirmed cases against those cases, each side on
+// either form, the larger reading per facility as the section counts it.
+FacilityMap act_treated_cases(const Entries& e) { return malaria_both_forms(e, MAL_ACT_RX(), MAL_ACT_DRUGS_RX()); }
+FacilityMap severe_treated_cases(const Entries& e) {
+    return malaria_both_forms(e, MAL_SEVTREAT_RX(), MAL_SEVTREAT_DRUGS_RX());
+}
+FacilityMap severe_confirmed_cases(const Entries& e) {
+    return malaria_both_forms(e, MAL_SEVCONF_RX(), MAL_SEVCONF_SPLIT_RX());
+}
+bool act_treated_line(std::string_view element) {
+    return MAL_ACT_RX().contains(element) || MAL_ACT_DRUGS_RX().contains(element);
+}
+bool simple_confirmed_line(std::string_view element) {
+    return MAL_SIMPLECONF_RX().contains(element) || MAL_SIMPLEPOS_RX().contains(element);
+}
+bool severe_treated_line(std::string_view element) {
+    return MAL_SEVTREAT_RX().contains(element) || MAL_SEVTREAT_DRUGS_RX().contains(element);
+}
+bool severe_confirmed_line(std::string_view element) {
+    return MAL_SEVCONF_RX().contains(element) || MAL_SEVCONF_SPLIT_RX().contains(element);
+}
+
 // The table. A pair's sides are counted as the section that prints it
 // counts them; `used_in` says where it stands.
 const DeclaredPair PAIRS[] = {
@@ -90,6 +112,14 @@ const DeclaredPair PAIRS[] = {
      all_lines<MAL_TDRPOS_RX>, all_lines<MAL_TDRDONE_RX>, on_line<MAL_TDRPOS_RX>, on_line<MAL_TDRDONE_RX>,
      "section 8: the test positivity rate, the facilities' chart and the highest facility (each facility's "
      "positives over the tests of its form)"},
+    {"malaria_act", "confirmed simple cases treated with ACTs", "cas simples confirmés traités par ACT",
+     "confirmed simple cases", "cas simples confirmés", act_treated_cases, malaria_simple_confirmed,
+     act_treated_line, simple_confirmed_line,
+     "section 8: the ACT treatment share, its bar and the indicator table's grade"},
+    {"malaria_injectables", "confirmed severe cases treated with injectables",
+     "cas graves confirmés traités par injectables", "confirmed severe cases", "cas graves confirmés",
+     severe_treated_cases, severe_confirmed_cases, severe_treated_line, severe_confirmed_line,
+     "section 8: the injectable treatment share, its bar and the indicator table's grade"},
     {"hiv_results", "persons who collected their results", "personnes ayant retiré leurs résultats",
      "persons tested", "personnes testées", all_lines<HIV_RESULTS_RX>, all_lines<HIV_TESTED_RX>,
      on_line<HIV_RESULTS_RX>, on_line<HIV_TESTED_RX>, "section 9: the share of results collected"},

@@ -295,6 +295,7 @@ TEST_F(HalvernMalariaSection, HighestPositivityLine) {
         const char* what;
         std::vector<Json> rows;
         std::string line;  // empty: no line and no chart
+        std::string caption_mark = "";  // after the caption: the facilities to validate
     };
     const Case cases[] = {
         {"one facility of 20 RDTs or more is not singled out",
@@ -311,10 +312,12 @@ TEST_F(HalvernMalariaSection, HighestPositivityLine) {
          {row(RDT_DONE, {{ALPHA, 20}, {BETA, 30}}), row(POS_PF, {{ALPHA, 20}})},
          "**CSI Alpha** shows the highest test positivity (100%); it should be prioritised for vector control and "
          "community sensitisation."},
-        {"100.4 is above 100, written 100%",
-         {row(RDT_DONE, {{ALPHA, 250}, {BETA, 30}}), row(POS_PF, {{ALPHA, 250}}), row(POS_MIXED, {{ALPHA, 1}})},
-         "**CSI Alpha** shows the highest test positivity (100%) — above 100%, indicating positives reported without "
-         "matching tests; diagnostic recording must be verified."},
+        // More positives than tests: not ranked, whoever is ranked instead.
+        {"100.4 is above 100, not ranked",
+         {row(RDT_DONE, {{ALPHA, 250}, {BETA, 30}}), row(POS_PF, {{ALPHA, 250}, {BETA, 3}}), row(POS_MIXED, {{ALPHA, 1}})},
+         "**CSI Beta** shows the highest test positivity (10% (figure to validate, not ranked: CSI Alpha)); it should "
+         "be prioritised for vector control and community sensitisation.",
+         " — figure to validate: CSI Alpha"},
         {"a name is made safe for a line",
          {row(RDT_DONE, {{"CSI Star\nNord", 20}, {BETA, 30}}), row(POS_PF, {{"CSI Star\nNord", 20}})},
          "**CSI Star Nord** shows the highest test positivity (100%); it should be prioritised for vector control and "
@@ -327,9 +330,9 @@ TEST_F(HalvernMalariaSection, HighestPositivityLine) {
         EXPECT_EQ(figures, c.line.empty() ? 0 : 1) << c.what;
         if (!c.line.empty()) {
             ASSERT_GE(lines.size(), 3u);
-            EXPECT_EQ(figures_as_any_build(lines[2]),
-                      "![Figure 1: Malaria test positivity rate per health facility, Q1 2026]"
-                      "(figures/District_Dunor_202601/<n>/fig01.png)")
+            EXPECT_EQ(figures_as_any_build(starting(lines, "![")),
+                      "![Figure 1: Malaria test positivity rate per health facility, Q1 2026" + c.caption_mark +
+                          "](figures/District_Dunor_202601/<n>/fig01.png)")
                 << c.what;
         }
     }
@@ -356,16 +359,18 @@ TEST_F(HalvernMalariaSection, CaseManagementClausesAtTheirBounds) {
          {row(SUSP_OLD, {{ALPHA, 1000}}), row(TESTED_OLD, {{ALPHA, 921}})}, Json::object(),
          "Testing covered **92.1%** of suspected cases, below the 95% target — every suspected case must receive a "
          "test before treatment."},
+        // Above 100 % the facility counts more treated than confirmed: the
+        // share is to validate whatever its clause.
         {"ACT of 105 ends plainly",
          {row(SUSP_OLD, {{ALPHA, 1}}), row(SIMPLE_RDT, {{ALPHA, 100}}), row(ACT_OLD, {{ALPHA, 105}})}, Json::object(),
-         "**105%** of confirmed simple cases were treated with ACTs."},
+         "**105%** (figure to validate) of confirmed simple cases were treated with ACTs."},
         {"ACT of exactly 110 ends plainly",
          {row(SUSP_OLD, {{ALPHA, 1}}), row(SIMPLE_RDT, {{ALPHA, 100}}), row(ACT_OLD, {{ALPHA, 110}})}, Json::object(),
-         "**110%** of confirmed simple cases were treated with ACTs."},
+         "**110%** (figure to validate) of confirmed simple cases were treated with ACTs."},
         {"ACT of 110.5 is a data-quality issue",
          {row(SUSP_OLD, {{ALPHA, 1}}), row(SIMPLE_RDT, {{ALPHA, 200}}), row(ACT_AL, {{ALPHA, 221}})}, Json::object(),
-         "**110%** of confirmed simple cases were treated with ACTs (above 100% — treatment reported without "
-         "matching confirmations, a data-quality issue)."},
+         "**110%** (figure to validate) of confirmed simple cases were treated with ACTs (above 100% — treatment "
+         "reported without matching confirmations, a data-quality issue)."},
         {"ACT of one facility under both forms: the larger",
          {row(SUSP_OLD, {{ALPHA, 1}}), row(SIMPLE_RDT, {{ALPHA, 100}}), row(ACT_OLD, {{ALPHA, 60}}),
           row(ACT_AL, {{ALPHA, 50}}), row(ACT_OTHER, {{ALPHA, 20}})},
@@ -387,7 +392,10 @@ TEST_F(HalvernMalariaSection, CaseManagementClausesAtTheirBounds) {
     for (const auto& c : cases) {
         const auto lines = run(c.rows, c.dpop, 3);
         ASSERT_GE(lines.size(), 2u) << c.what;
-        EXPECT_EQ(lines[1], c.sentence) << c.what;
+        // The paragraph after the burden's and the notes under it.
+        std::size_t at = 1;
+        while (at + 1 < lines.size() && (lines[at].empty() || lines[at].starts_with("_"))) ++at;
+        EXPECT_EQ(lines[at], c.sentence) << c.what;
         EXPECT_EQ(figures, 0) << c.what;
     }
 }
@@ -796,11 +804,19 @@ TEST_F(HalvernMalariaSection, SharesThatCannotPassAHundredAreFiguresToValidateAb
          llin_row + "108.0% (figure to validate) | ≥80% |"},
         {"LLINs at ANC above 100 in the table, in French", "fr", llins(108), llin_row_fr,
          llin_row_fr + nb("108,0_%") + " (chiffre à valider) | ≥80% |"},
-        {"a facility's positivity above 100", "en", positivity, "_Figure to validate: ",
+        // The facility table's note gives its share, the section's note its
+        // counts.
+        {"a facility's positivity above 100", "en", positivity,
+         "_Figure to validate: more positive tests than tests done at CSI Alpha (125",
          "_Figure to validate: more positive tests than tests done at CSI Alpha (125%)" + check},
-        {"a facility's positivity above 100, in French", "fr", positivity, "_Chiffre à valider : ",
+        {"a facility's positivity above 100, in French", "fr", positivity,
+         "_Chiffre à valider : plus de tests positifs que de tests réalisés à CSI Alpha (" + nb("125"),
          "_Chiffre à valider : plus de tests positifs que de tests réalisés à CSI Alpha (" + nb("125_%") +
              "). Vérifier l'enregistrement auprès des formations sanitaires avant publication._"},
+        {"a facility's positives and tests", "en", positivity,
+         "_Figure to validate: more positive tests than tests done at CSI Alpha (50",
+         "_Figure to validate: more positive tests than tests done at CSI Alpha (50 of 40), which the figures count" +
+             check},
         // The facility with more cases tested than received is named with
         // its counts above the table, which names its positivity.
         {"a facility's tested share and positivity above 100", "en", both,
@@ -868,4 +884,74 @@ TEST_F(HalvernMalariaSection, TestBeforeTreatCountingAFacilityPastItsWholeIsNeit
             Json::object(), 1, "202605");
     EXPECT_EQ(starting(lines, "| Test-before-treat compliance |"), "| Test-before-treat compliance | {{G}}100.0% | ≥95% |");
     EXPECT_EQ(starting(lines, "_Figure to validate: more suspected malaria"), "");
+}
+
+TEST_F(HalvernMalariaSection, AFacilityPastTheWholeOfAPairIsMarkedEverywhereAndRankedNowhere) {
+    // Alpha records more positive RDTs than RDTs done, more simple cases
+    // treated with ACTs than confirmed and more severe cases on injectables
+    // than confirmed; Gamma more positives than tests, too few tests to be
+    // drawn. The ranking, the facility table, both charts' captions, the
+    // sentences and the indicator table give one verdict: to validate,
+    // not ranked, not graded, each facility named with its counts.
+    const std::vector<Json> rows = {
+        row(SUSP_OLD, {{ALPHA, 100}, {BETA, 80}, {GAMMA, 60}, {DELTA, 40}}),
+        row(TESTED_OLD, {{ALPHA, 95}, {BETA, 75}, {GAMMA, 50}, {DELTA, 40}}),
+        row(RDT_DONE, {{ALPHA, 40}, {BETA, 60}, {GAMMA, 10}, {DELTA, 30}}),
+        row(POS_PF, {{ALPHA, 50}, {BETA, 30}, {GAMMA, 12}, {DELTA, 6}}),
+        row(SIMPLE_RDT, {{ALPHA, 30}, {BETA, 30}}),
+        row(ACT_OLD, {{ALPHA, 36}, {BETA, 20}}),
+        row(SEV_RDT, {{ALPHA, 4}, {BETA, 10}}),
+        row(SEVTREAT_OLD, {{ALPHA, 6}, {BETA, 5}}),
+    };
+    struct Expect {
+        std::string prefix, line;
+    };
+    const std::string check = ". Check the recording with the facilities before publication._";
+    const Expect expected[] = {
+        {"**", "**CSI Beta** shows the highest test positivity (50% (figure to validate, not ranked: CSI Alpha)); it "
+               "should be prioritised for vector control and community sensitisation."},
+        {"_Figure to validate: more positive tests than tests done at CSI Alpha (50",
+         "_Figure to validate: more positive tests than tests done at CSI Alpha (50 of 40), CS Gamma (12 of 10), which "
+         "the figures count" + check},
+        {"_Figure to validate: more confirmed simple",
+         "_Figure to validate: more confirmed simple cases treated with ACTs than confirmed simple cases at CSI Alpha "
+         "(36 of 30), which the figures count" + check},
+        {"_Figure to validate: more confirmed severe",
+         "_Figure to validate: more confirmed severe cases treated with injectables than confirmed severe cases at CSI "
+         "Alpha (6 of 4), which the figures count" + check},
+        {"| Simple cases treated with ACT |", "| Simple cases treated with ACT | 93.3% (figure to validate) | ≥95% |"},
+        {"| Severe cases treated with injectables |",
+         "| Severe cases treated with injectables | 78.6% (figure to validate) | ≥95% |"},
+        {"| CSI Alpha |", "| CSI Alpha | 100 | {{G}}95% | 125% (figure to validate) | {{Y}}12% |"},
+        {"| CS Gamma |", "| CS Gamma | 60 | {{Y}}83% | 120% (figure to validate) | — |"},
+        {"| CSI Beta |", "| CSI Beta | 80 | {{Y}}94% | 50% | {{Y}}25% |"},
+    };
+    const report::Lines lines = run(rows, Json::object(), 1, "202601");
+    for (const Expect& e : expected) EXPECT_EQ(starting(lines, e.prefix), e.line) << e.prefix;
+    const std::string management = starting(lines, "Testing covered");
+    EXPECT_NE(management.find("**93%** (figure to validate) of confirmed simple cases were treated with ACTs."),
+              std::string::npos)
+        << management;
+    EXPECT_NE(management.find("**79%** (figure to validate) of confirmed severe cases received injectable"),
+              std::string::npos)
+        << management;
+    std::vector<std::string> captions;
+    for (const std::string& l : lines)
+        if (l.starts_with("![")) captions.push_back(l.substr(0, l.find("](")));
+    ASSERT_EQ(captions.size(), 2u);
+    EXPECT_EQ(captions[0], "![Figure 1: Malaria test positivity rate per health facility, Q1 2026 — figure to "
+                           "validate: CSI Alpha, CS Gamma");
+    EXPECT_NE(captions[1].find("figure to validate: Simple cases on ACT, Severe cases treated"), std::string::npos)
+        << captions[1];
+    // In French alike.
+    i18n::set_lang("fr");
+    const report::Lines fr = run(rows, Json::object(), 1, "202601");
+    EXPECT_EQ(starting(fr, "**"), "**CSI Beta** présente la plus forte positivité des tests (" + nb("50_%") +
+                                      " (chiffre à valider, non classé : CSI Alpha)) ; elle devrait être priorisée "
+                                      "pour la lutte antivectorielle et la sensibilisation communautaire.");
+    EXPECT_EQ(starting(fr, "| Cas simples traités par ACT |"),
+              "| Cas simples traités par ACT | " + nb("93,3_%") + " (chiffre à valider) | ≥95% |");
+    EXPECT_EQ(starting(fr, "| CSI Alpha |").find("{{G}}" + nb("125")), std::string::npos);
+    EXPECT_NE(starting(fr, "| CSI Alpha |").find(nb("125_%") + " (chiffre à valider)"), std::string::npos);
+    i18n::set_lang("en");
 }

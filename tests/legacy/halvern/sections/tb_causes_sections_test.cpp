@@ -477,8 +477,10 @@ TEST_F(HalvernTbCauses, TheCohortTableAndItsRatesStandOnOneCohort) {
                              "completed of 33 cases: the outcomes recorded on the line New clinically diagnosed "
                              "cases (35) exceed its registered cases (33))."));
     EXPECT_FALSE(holds(lines, "**97%**"));
-    EXPECT_TRUE(holds(lines, "| {{G}}Cured | 25 | 76% |"));
-    EXPECT_TRUE(holds(lines, "| {{G}}Completed | 7 | 21% |"));
+    // Outcomes past the cohort: no share graded, each to validate.
+    EXPECT_TRUE(holds(lines, "| Cured | 25 | 76% (figure to validate) |"));
+    EXPECT_TRUE(holds(lines, "| Completed | 7 | 21% (figure to validate) |"));
+    EXPECT_FALSE(holds(lines, "{{G}}"));
     EXPECT_TRUE(holds(lines, "_Figure to validate: the outcomes recorded (35) exceed the registered cohort (33)."));
     i18n::set_lang("fr");
     lines = tb(tb_quarter());
@@ -505,8 +507,9 @@ TEST_F(HalvernTbCauses, CohortYearFallsBackAndRatesAreGuarded) {
     i18n::set_lang("fr");
     lines = tb(tb_quarter());
     EXPECT_TRUE(holds(lines, nb("(cohorte 2025 — la plus récente avec résultats évalués)")));
-    // The shares over the registered cohort of 60, as the rates above.
-    EXPECT_TRUE(holds(lines, nb("| {{G}}Guéris | 36 | 60_% |")));
+    // The shares over the registered cohort of 60, as the rates above; the
+    // clinical line past its cases leaves them ungraded.
+    EXPECT_TRUE(holds(lines, nb("| Guéris | 36 | 60_% (chiffre à valider) |")));
     i18n::set_lang("en");
 
     // No confirmed cohort: no cure clause, the success clause without "and".
@@ -918,5 +921,51 @@ TEST_F(HalvernTbCauses, DeathsAttributedPastTheDeathsRecordedAreToValidate) {
             << lines[0];
         EXPECT_EQ(holds(lines, "_Figure to validate: more deaths attributed"), !c.note.empty());
         if (!c.note.empty()) EXPECT_TRUE(holds(lines, c.note));
+    }
+}
+
+TEST_F(HalvernTbCauses, NoOutcomeShareIsGradedWhenTheOutcomesPassTheRegisteredCohort) {
+    // The table's rows add up past the cohort when its outcomes exceed it,
+    // or when one line records more outcomes than its cases (the line's
+    // surplus fills no other line's gap): every share counts them, so none
+    // is coloured and each is to validate. Within the cohort, graded.
+    cohorts();
+    struct Case {
+        std::string what;
+        std::vector<CohortRow> rows;
+        bool past;
+        std::string cured;  // the Cured row as printed
+    };
+    const Case cases[] = {
+        {"outcomes past the cohort", {{"cohC", "default", 30}, {"resC", "gue", 26}, {"resC", "dec", 6}}, true,
+         "| Cured | 26 | 87% (figure to validate) |"},
+        {"one line past its cases, the total within",
+         {{"cohB", "default", 40}, {"cohC", "default", 20}, {"resB", "gue", 20}, {"resB", "dec", 2},
+          {"resC", "gue", 18}, {"resC", "ter", 4}},
+         true, "| Cured | 38 | 63% (figure to validate) |"},
+        {"every line within its cases",
+         {{"cohB", "default", 40}, {"cohC", "default", 20}, {"resB", "gue", 30}, {"resB", "dec", 2},
+          {"resC", "gue", 15}, {"resC", "ter", 4}},
+         false, "| {{G}}Cured | 45 | 75% |"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        cohort_file("2025", c.rows);
+        const report::Lines lines = tb(tb_quarter());
+        EXPECT_TRUE(holds(lines, c.cured));
+        std::size_t outcome_rows = 0;
+        for (const std::string& l : lines) {
+            if (!l.starts_with("| ") || l.starts_with("| Treatment outcome") ||
+                l.starts_with("| Not evaluated (no outcome"))
+                continue;
+            ++outcome_rows;
+            const bool good = l.starts_with("| {{G}}Cured") || l.starts_with("| {{G}}Completed");
+            EXPECT_EQ(l.find("{{G}}") != std::string::npos, good) << l;
+            EXPECT_EQ(good, !c.past && (l.find("Cured") != std::string::npos || l.find("Completed") != std::string::npos))
+                << l;
+            EXPECT_EQ(l.find("(figure to validate)") != std::string::npos, c.past) << l;
+            if (c.past) EXPECT_EQ(l.find("{{"), std::string::npos) << l;
+        }
+        EXPECT_GE(outcome_rows, 2u);
     }
 }
