@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "legacy/halvern/homes/section_checks.hpp"
 
 namespace {
@@ -36,8 +38,22 @@ void check_tb_and_causes_sections(const std::vector<std::string>& lines, bool fr
     // The share column names its base, the registered cohort.
     EXPECT_EQ(count_starting(tb, fr ? "| Résultat du traitement | Cas | Part des " : "| Treatment outcome | Cases | Share of the "),
               1u);
-    EXPECT_GE(count_starting(tb, "| {{G}}"), 2u);
-    EXPECT_GE(count_starting(tb, "| {{R}}"), 1u);
+    // Graded, unless its outcomes pass the registered cohort (in all or on
+    // one line): then no share is graded, each is to validate, and the note
+    // under the table says which outcomes exceed their cases.
+    const std::string_view mark = fr ? " (chiffre à valider) |" : " (figure to validate) |";
+    const std::size_t marked_rows = static_cast<std::size_t>(std::count_if(
+        tb.begin(), tb.end(), [&](const std::string& l) { return l.starts_with("| ") && l.ends_with(mark); }));
+    if (marked_rows == 0) {
+        EXPECT_GE(count_starting(tb, "| {{G}}"), 2u);
+        EXPECT_GE(count_starting(tb, "| {{R}}"), 1u);
+    } else {
+        EXPECT_GE(marked_rows, 2u);
+        EXPECT_EQ(count_starting(tb, "| {{"), 0u);
+        EXPECT_GE(count_starting(tb, fr ? "_Chiffre à valider : les résultats enregistrés"
+                                        : "_Figure to validate: the outcomes recorded"),
+                  1u);
+    }
 
     // Sections 14 to 16: paragraph, figure and table each; 16 says how many
     // recorded deaths no cause explains.
