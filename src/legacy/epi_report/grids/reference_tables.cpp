@@ -77,6 +77,7 @@ std::string label_of(std::string_view antigen) { return epi_vocabulary::label_of
 
 std::string _graded(Value value, double /*objective*/) {
     if (!value) return dash();
+    if (formatting::is_to_validate(value)) return formatting::to_validate_cell();
     return std::string(formatting::rag_standard(value)) + formatting::pct(value);
 }
 
@@ -101,8 +102,9 @@ std::string _dropout(Value first, Value last, double limit) {
     // Scaled before the division, so that 7 of 100 is exactly 7.0 and sits
     // at its limit, as the findings read it.
     const double rate = (*first - *last) * 100 / *first;
-    // More later doses than first doses is no dropout rate.
-    if (rate < 0) return formatting::to_validate_cell();
+    // More later doses than first doses is no dropout rate, nor is one
+    // built on a dose to validate.
+    if (rate < 0 || std::isnan(rate)) return formatting::to_validate_cell();
     return std::string(dropout_grade(rate, limit)) + formatting::pct(rate, 1);
 }
 
