@@ -113,6 +113,7 @@ std::string penta_dropout_cell(Value first, Value last) { return _dropout(first,
 std::string _zero_share(Value count, Value base) {
     if (!count || !base || *base == 0 || *count <= 0) return dash();
     const double share = *count / *base * 100;
+    if (std::isnan(share)) return formatting::to_validate_cell();
     return std::string(share > 10 ? formatting::RED : formatting::GREEN) + formatting::pct(share, 1);
 }
 
@@ -121,6 +122,7 @@ bool given_above_used(Value used, Value given) { return used && *used != 0 && gi
 std::string _under_share(Value count, Value base) {
     if (!count || !base || *base == 0 || *count <= 0) return dash();
     const double share = *count * 100 / *base;
+    if (std::isnan(share)) return formatting::to_validate_cell();
     return std::string(dropout_grade(share, dropout_limit("SDOR"))) + formatting::pct(share, 1);
 }
 
@@ -128,7 +130,8 @@ std::string _wastage(Value used, Value given) {
     if (!used || *used == 0 || !given) return dash();
     // More doses given than used is no wastage rate but a stock or a dose
     // count to check with the unit: the cell says so, on the band's red.
-    if (given_above_used(used, given)) return formatting::to_validate_cell();
+    if (given_above_used(used, given) || std::isnan(*used) || std::isnan(*given))
+        return formatting::to_validate_cell();
     const double rate = (*used - *given) / *used * 100;
     // The same exact rounding as fnum, without its grouping: one text in
     // both languages.
@@ -137,8 +140,9 @@ std::string _wastage(Value used, Value given) {
 
 Value _median(const std::vector<Value>& values) {
     std::vector<double> present;
+    // A figure to validate is no month of the unit's usual level.
     for (const auto& v : values)
-        if (v) present.push_back(*v);
+        if (v && !std::isnan(*v)) present.push_back(*v);
     if (present.empty()) return std::nullopt;
     std::sort(present.begin(), present.end());
     const std::size_t middle = present.size() / 2;

@@ -93,19 +93,6 @@ std::string first_cell(const std::string& row) {
     return cell;
 }
 
-// The first cells of every table row, in order, one list a table.
-std::vector<Texts> row_orders(const Texts& lines) {
-    std::vector<Texts> out;
-    bool in = false;
-    for (const std::string& line : lines) {
-        const bool row = line.starts_with("| ");
-        if (row && !in) out.emplace_back();
-        if (row && line.find("---") == std::string::npos) out.back().push_back(first_cell(line));
-        in = row;
-    }
-    return out;
-}
-
 // Whether the line carries the mark, at a cell's or a sentence's start or
 // within a sentence (a denominator "to validate" is not it).
 bool to_validate(const std::string& line) {
@@ -118,6 +105,24 @@ bool data_quality(const std::string& text) {
     return text.starts_with("### 6.3 ") || text.starts_with("### 6.4 ") ||
            text.starts_with("@slide Priority actions: data quality problems") ||
            text.starts_with("@slide Data quality");
+}
+
+// The first cells of every table row, in order, one list a table; the
+// data-quality tables left out.
+std::vector<Texts> row_orders(const Texts& lines) {
+    std::vector<Texts> out;
+    bool in = false;
+    std::string heading;
+    for (const std::string& line : lines) {
+        if (line.starts_with("## ") || line.starts_with("### ") || line.starts_with("#### ") ||
+            line.starts_with("@slide "))
+            heading = line;
+        const bool row = line.starts_with("| ") && !data_quality(heading);
+        if (row && !in) out.emplace_back();
+        if (row && line.find("---") == std::string::npos) out.back().push_back(first_cell(line));
+        in = row;
+    }
+    return out;
 }
 
 struct Line {
@@ -177,10 +182,13 @@ TEST(EpiChangedRegion, EveryChangedFigureOfTheRegionAndItsDeckIsMarked) {
     struct Built {
         Texts markdown;
         Texts deck;
+        Texts district_deck;
     };
     const auto build = [&] {
         const auto built = epi_report::generate(cache, "REGION", "202601", "en", "microplan", true, {"pptx"});
-        return Built{markdown_lines(built.markdown), deck_lines(*built.pptx, built.slides)};
+        const auto district = epi_report::generate(cache, "Dunor", "202601", "en", "microplan", true, {"pptx"});
+        return Built{markdown_lines(built.markdown), deck_lines(*built.pptx, built.slides),
+                     deck_lines(*district.pptx, district.slides)};
     };
     const Built plain = build();
     ASSERT_FALSE(plain.markdown.empty());
@@ -211,16 +219,23 @@ TEST(EpiChangedRegion, EveryChangedFigureOfTheRegionAndItsDeckIsMarked) {
             const std::string what = line.name + (no_number ? " as nan" : " at -5000");
             // Every changed line of both documents, for the reader of a failure.
             std::string shown_all;
-            for (const Texts* document : {&changed.markdown, &changed.deck})
-                for (const std::string& text : region_changed_lines(document == &changed.markdown ? plain.markdown
-                                                                                                  : plain.deck,
-                                                                    *document))
-                    shown_all += text + "\n";
+            for (const auto& [before, after] : {std::pair{&plain.markdown, &changed.markdown},
+                                                std::pair{&plain.deck, &changed.deck},
+                                                std::pair{&plain.district_deck, &changed.district_deck}})
+                for (const std::string& text : region_changed_lines(*before, *after)) shown_all += text + "\n";
             corvane::base::write_file_atomic(out / ("changed-" + std::to_string(++runs) + ".txt"), what + "\n" + shown_all);
             for (const auto& [document, before, after] :
-                 {std::tuple{"report", &plain.markdown, &changed.markdown}}) {
+                 {std::tuple{"report", &plain.markdown, &changed.markdown},
+                  std::tuple{"deck", &plain.deck, &changed.deck},
+                  std::tuple{"district deck", &plain.district_deck, &changed.district_deck}}) {
                 for (const std::string& text : region_changed_lines(*before, *after)) {
                     const std::string shown = text.substr(text.find(" \u2192 ") + 5);
+                    // The mark is printed once, as a marker a writer reads, and
+                    // no figure prints as the number that is not one.
+                    EXPECT_EQ(shown.find(std::string(document) == "report" ? "}}{{" : "{{"), std::string::npos)
+                        << what << ", " << document << ": " << text;
+                    EXPECT_EQ(shown.find("nan%"), std::string::npos) << what << ", " << document << ": " << text;
+                    EXPECT_EQ(shown.find("-nan"), std::string::npos) << what << ", " << document << ": " << text;
                     if (!region_line_holds_digit(shown) || shown.starts_with("![")) continue;
                     if (data_quality(text)) continue;
                     const bool marked = to_validate(text) ||
@@ -231,7 +246,17 @@ TEST(EpiChangedRegion, EveryChangedFigureOfTheRegionAndItsDeckIsMarked) {
                     ++failures;
                     ADD_FAILURE() << what << ", " << document << (other ? ", another unit's row changed: " : ", changed, unmarked: ") << text;
                 }
-                EXPECT_EQ(row_orders(*before), row_orders(*after)) << what << ": a table's rows moved in the " << document;
+                const std::vector<Texts> orders_before = row_orders(*before), orders_after = row_orders(*after);
+                EXPECT_EQ(orders_before.size(), orders_after.size()) << what << ": the tables of the " << document;
+                for (std::size_t n = 0; n < std::min(orders_before.size(), orders_after.size()); ++n) {
+                    if (orders_before[n] == orders_after[n]) continue;
+                    std::string rows;
+                    for (std::size_t r = 0; r < std::max(orders_before[n].size(), orders_after[n].size()); ++r)
+                        rows += "\n  " + (r < orders_before[n].size() ? orders_before[n][r] : std::string()) + " / " +
+                                (r < orders_after[n].size() ? orders_after[n][r] : std::string());
+                    ADD_FAILURE() << what << ": the rows of table " << n + 1 << " of the " << document
+                                  << " moved (before / after):" << rows;
+                }
             }
             if (failures > 400) return;
         }
