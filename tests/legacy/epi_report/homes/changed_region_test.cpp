@@ -11,6 +11,7 @@
 //   paragraph and each table row a line): the same;
 // - the district's Word document, one build: every table row of the
 //   Markdown that reads "To validate" reads so in the document's table.
+// The district's own deck is compared the same way as the region's.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/files.hpp"
@@ -80,6 +82,40 @@ Texts deck_lines(const fs::path& pptx, int slides) {
             for (xmlNodePtr tc : slide.nodes("a:tc", tr)) row += "| " + slide.str("string(.)", tc) + " ";
             out.push_back(row + "|");
         }
+    }
+    return out;
+}
+
+// The text with its no-break spaces (the writers' join of a label and its
+// number, a figure and its sign) read as the spaces a reader sees.
+std::string spaced(std::string text) {
+    for (const std::string_view joint : {"\u00a0", "\u202f"})
+        for (std::size_t at = text.find(joint); at != std::string::npos; at = text.find(joint, at))
+            text.replace(at, joint.size(), " ");
+    return text;
+}
+
+// The cells of a Markdown table row as a reader of the document sees them:
+// the grade marker, bold and the escapes of the writer gone.
+Texts markdown_cells(const std::string& row) {
+    Texts out;
+    std::string cell;
+    const std::string inner = row.substr(2, row.size() - 4);
+    for (std::size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] == '\\' && i + 1 < inner.size()) {
+            cell += inner[++i];
+        } else if (inner.compare(i, 3, " | ") == 0) {
+            out.push_back(cell);
+            cell.clear();
+            i += 2;
+        } else {
+            cell += inner[i];
+        }
+    }
+    out.push_back(cell);
+    for (std::string& text : out) {
+        if (text.size() >= 5 && text.starts_with("{{") && text.compare(3, 2, "}}") == 0) text = text.substr(5);
+        std::erase(text, '*');
     }
     return out;
 }
@@ -260,6 +296,44 @@ TEST(EpiChangedRegion, EveryChangedFigureOfTheRegionAndItsDeckIsMarked) {
             }
             if (failures > 400) return;
         }
+    }
+    // The district's Word document over one changed cell (Penta 1 below
+    // zero): every table row of its Markdown that reads "To validate" is a
+    // row of the document's tables, cell for cell, and the document holds
+    // as many cells reading so as the Markdown's tables.
+    {
+        const Line& penta = lines[std::find_if(lines.begin(), lines.end(), [](const Line& line) {
+                                      return line.name.find("Penta 1") != std::string::npos;
+                                  }) - lines.begin()];
+        const ingest::ValueRow kept = cache->values[penta.place];
+        cache->values[penta.place].value = -5000;
+        const auto built = epi_report::generate(cache, "Dunor", "202601", "en", "microplan", true, {"docx"});
+        cache->values[penta.place] = kept;
+        ASSERT_TRUE(built.docx);
+        std::vector<Texts> marked_rows;
+        long markdown_marks = 0;
+        for (const std::string& line : markdown_lines(built.markdown)) {
+            if (!line.starts_with("| ") || line.starts_with("| ---")) continue;
+            Texts cells = markdown_cells(line);
+            for (std::string& cell : cells) cell = spaced(cell);
+            markdown_marks += std::count(cells.begin(), cells.end(), "To validate");
+            if (line.find("To validate") != std::string::npos) marked_rows.push_back(cells);
+        }
+        ASSERT_FALSE(marked_rows.empty());
+        const ooxml::Xml document(*built.docx, "word/document.xml");
+        std::vector<Texts> word_rows;
+        long word_cells = 0;
+        for (xmlNodePtr tr : document.nodes("//w:tbl/w:tr")) {
+            Texts row;
+            for (xmlNodePtr tc : document.nodes("w:tc", tr)) row.push_back(spaced(document.str("string(.)", tc)));
+            word_cells += std::count(row.begin(), row.end(), "To validate");
+            word_rows.push_back(std::move(row));
+        }
+        for (const Texts& row : marked_rows)
+            EXPECT_NE(std::find(word_rows.begin(), word_rows.end(), row), word_rows.end())
+                << "a marked row of the Markdown is no row of the Word document: " << ::testing::PrintToString(row);
+        EXPECT_EQ(word_cells, markdown_marks);
+        std::cout << marked_rows.size() << " marked rows, " << word_cells << " cells reading To validate\n";
     }
     std::cout << "builds done in " << std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count()
               << " s\n";
