@@ -1,6 +1,7 @@
 // The SWOT slide: strengths and weaknesses counted off the run's Penta 3
 // coverage and reporting completeness, opportunities and threats worded as
 // what those figures suggest, for the EPI Unit to confirm.
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <vector>
@@ -66,9 +67,17 @@ SwotTexts swot_texts(const Context& ctx) {
         return formatting::coverage(grid.value_of(unit, "Penta3"), grid.target_of(unit, "surviving_infants"));
     };
     const double objective = _penta3_objective();
-    std::vector<std::string> strong, weak, over;
+    std::vector<std::string> strong, weak, over, to_validate;
     for (const std::string& unit : units) {
         const std::optional<double> value = coverage(unit);
+        // A unit with a coverage to validate is judged on no antigen's
+        // limit: it is named apart.
+        if (std::any_of(epi_reference_tables::ROUTINE_ANTIGENS.begin(), epi_reference_tables::ROUTINE_ANTIGENS.end(),
+                        [&](const auto& column) {
+                            return formatting::is_to_validate(
+                                epi_reference_tables::routine_coverage(grid.value_of, grid.target_of, unit, column.key));
+                        }))
+            to_validate.push_back(unit);
         if (value && *value >= objective && *value <= formatting::IMPLAUSIBLE_ABOVE) strong.push_back(unit);
         if (value && *value < formatting::FAIR_FROM) weak.push_back(unit);
         // Any antigen of the performance table, not Penta 3 alone: a unit
@@ -169,6 +178,11 @@ SwotTexts swot_texts(const Context& ctx) {
                     " % sur au moins un antig\u00e8ne : " + swot_joined(over) +
                     ". Les doses et les d\u00e9nominateurs n'y d\u00e9crivent pas les m\u00eames enfants. [Pour le "
                     "Service PEV : valider.]");
+    if (!to_validate.empty())
+        texts.threats += T(" To validate: " + swot_joined(to_validate) +
+                               ", a coverage built on a dose cell below zero or holding no number.",
+                           " \u00c0 valider : " + swot_joined(to_validate) +
+                               ", une couverture calcul\u00e9e sur une case de doses n\u00e9gative ou sans nombre.");
     return texts;
 }
 

@@ -161,12 +161,7 @@ void _priority_actions(Deck& deck, const Context& ctx) {
     const std::vector<std::string> units = _districts(ctx);
     const std::vector<std::string> facility_units = _facility_units(ctx);
     // A district deck compares its facilities' own doses.
-    const epi_data::Model& model = ctx.model;
-    const epi_contacts::CountOf contact_value =
-        is_regional(ctx) ? epi_contacts::CountOf(grid.value_of)
-                         : epi_contacts::CountOf([&model](const std::string& unit, const std::string& antigen) {
-                               return model.facility(unit, antigen);
-                           });
+    const epi_contacts::CountOf contact_value(_contact_count_of(ctx));
 
     std::vector<std::string> actions;
     facilities_without_data(ctx, actions);

@@ -57,7 +57,11 @@ void _equity(Deck& deck, const Context& ctx, std::string_view antigen) {
     // counted in no band, never as a coverage of 0.
     const ref::UnitValue coverage_of = [&](const std::string& area) -> Value {
         if (!field || field->empty()) return std::nullopt;
-        return formatting::coverage(ctx.model.area(area, code), ctx.area_target(area, *field));
+        // Doses standing on a cell below zero or of no number: a coverage
+        // to validate, counted in no band.
+        return formatting::coverage(
+            formatting::or_to_validate(ctx.model.area(area, code), ctx.model.area_dose_below_zero(area, code)),
+            ctx.area_target(area, *field));
     };
 
     Series series;
@@ -65,10 +69,15 @@ void _equity(Deck& deck, const Context& ctx, std::string_view antigen) {
         series.emplace_back(ref::equity_band_legend(band.label), std::vector<Value>{});
     int total = 0;
     int without_data = 0;
+    int to_validate = 0;
     for (const std::string& column : columns.labels) {
         const std::vector<std::string>* areas = columns.areas.find(column);
         if (areas)
-            for (const std::string& area : *areas) without_data += coverage_of(area) ? 0 : 1;
+            for (const std::string& area : *areas) {
+                const Value coverage = coverage_of(area);
+                without_data += coverage ? 0 : 1;
+                to_validate += formatting::is_to_validate(coverage) ? 1 : 0;
+            }
         const ref::BandCounts counts = ref::band_counts(areas ? *areas : std::vector<std::string>{}, coverage_of);
         for (std::size_t band = 0; band < series.size(); ++band) {
             std::vector<Value>& values = series[band].second;
@@ -89,14 +98,22 @@ void _equity(Deck& deck, const Context& ctx, std::string_view antigen) {
     const std::string missing = std::to_string(without_data);
 
     const std::string label = ref::label_of(antigen);
+    std::string note = T(low + of + " health areas below 50%; " + over + of +
+                             " above 100%, which is a denominator to validate; " + missing +
+                             " without data, counted in no band.",
+                         low + of + " aires en de\u00e7\u00e0 de 50 % ; " + over + of +
+                             " au-dessus de 100 %, d\u00e9nominateur \u00e0 valider ; " + missing +
+                             " sans donn\u00e9es, compt\u00e9es dans aucune classe.");
+    if (to_validate > 0) {
+        const std::string n = std::to_string(to_validate);
+        note += T(" To validate: " + n + (to_validate == 1 ? " health area" : " health areas") +
+                      " whose doses stand on a cell below zero or holding no number, counted in no band.",
+                  " \u00c0 valider : " + n + " aire(s) dont les doses reposent sur une case n\u00e9gative ou sans "
+                  "nombre, compt\u00e9e(s) dans aucune classe.");
+    }
     deck.chart(T("Vaccine equity, " + label, "\u00c9quit\u00e9 vaccinale, " + label), columns.labels, series,
                {.kind = office::BarGrouping::stacked,
-                .note = T(low + of + " health areas below 50%; " + over + of +
-                              " above 100%, which is a denominator to validate; " + missing +
-                              " without data, counted in no band.",
-                          low + of + " aires en de\u00e7\u00e0 de 50 % ; " + over + of +
-                              " au-dessus de 100 %, d\u00e9nominateur \u00e0 valider ; " + missing +
-                              " sans donn\u00e9es, compt\u00e9es dans aucune classe."),
+                .note = note,
                 .colours = std::vector<std::string>(ref::EQUITY_COLOURS.begin(), ref::EQUITY_COLOURS.end()),
                 .value_title = T("Number of health areas", "Nombre d'aires de sant\u00e9"),
                 .whole_counts = true});

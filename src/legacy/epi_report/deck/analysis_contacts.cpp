@@ -30,11 +30,7 @@ void _simultaneous(Deck& deck, const Context& ctx, const std::vector<std::string
     // doses; the regional deck its districts.
     const bool regional = is_regional(ctx);
     const std::vector<std::string> candidates = regional ? _districts(ctx) : _facility_units(ctx);
-    const epi_contacts::CountOf value_of =
-        regional ? epi_contacts::CountOf(_grid_helpers(ctx).value_of)
-                 : epi_contacts::CountOf([&model = ctx.model](const std::string& unit, const std::string& antigen) {
-                       return model.facility(unit, antigen);
-                   });
+    const epi_contacts::CountOf value_of(_contact_count_of(ctx));
 
     // A unit that gave none of the contact's antigens has nothing to
     // compare and would only flatten the scale.
@@ -57,6 +53,19 @@ void _simultaneous(Deck& deck, const Context& ctx, const std::vector<std::string
     const auto gap = epi_contacts::widest_unit(units, value_of, antigens);
     std::optional<std::string> note;
     std::string spread;
+    // Units whose count at this contact is to validate: no gap is named
+    // while they stand, since which unit differs most stands on them.
+    std::string unsure;
+    for (const std::string& unit : units)
+        if (std::any_of(antigens.begin(), antigens.end(),
+                        [&](const std::string& antigen) { return formatting::is_to_validate(value_of(unit, antigen)); }))
+            unsure += (unsure.empty() ? "" : ", ") + unit;
+    if (!unsure.empty())
+        note = T("To validate: the doses of " + unsure + " at this contact, built on a dose cell below zero or holding "
+                 "no number. No gap between antigens is named while they stand.",
+                 "\u00c0 valider : les doses de " + unsure + " \u00e0 ce contact, calcul\u00e9es sur une case de doses "
+                 "n\u00e9gative ou sans nombre. Aucun \u00e9cart entre antig\u00e8nes n'est nomm\u00e9 tant "
+                 "qu'elles restent.");
     if (gap && gap->spread > epi_contacts::CONSISTENCY_LIMIT) {
         spread = base::format_fixed(gap->spread, 0);
         const std::string low = ref::label_of(gap->low);

@@ -374,6 +374,10 @@ Slide& Deck::chart(std::string_view title, const std::vector<std::string>& categ
         office::ChartSeries s;
         s.name = series[i].first;
         s.values = series[i].second;
+        // A bar cannot say "To validate": a figure to validate is drawn as
+        // no bar, and the slide's table or text says what it is.
+        for (auto& value : s.values)
+            if (formatting::is_to_validate(value)) value.reset();
         s.fill = palette[i % palette.size()];
         chart.series.push_back(std::move(s));
     }

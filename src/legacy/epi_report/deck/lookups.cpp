@@ -7,6 +7,7 @@
 #include "base/unicode.hpp"
 #include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/vocabulary.hpp"
 
 namespace corvane::legacy::epi_report::epi_pptx {
@@ -20,6 +21,24 @@ const V* first_folded_lookup_entry(const base::OrderedMap<V>& map, const std::st
     for (const auto& [key, value] : map)
         if (base::casefold(key) == wanted) return &value;
     return nullptr;
+}
+
+// Whether a counted dose cell of the antigen below zero or of no number
+// stands under the unit (a district, folded, on the regional deck; a
+// facility key on a district deck), in the month when one is given.
+bool deck_dose_to_validate(const epi_data::Model& model, bool regional, const std::string& unit,
+                           std::string_view antigen, const std::string* month = nullptr) {
+    const std::string wanted = regional ? base::casefold(unit) : unit;
+    for (const epi_data::DoseBelowZero& cell : model.doses_below_zero) {
+        if (cell.antigen != antigen || (month && cell.month != *month)) continue;
+        if (!regional) {
+            if (cell.facility == unit) return true;
+            continue;
+        }
+        const std::string* district = model.facility_district.find(cell.facility);
+        if (district && base::casefold(*district) == wanted) return true;
+    }
+    return false;
 }
 
 // An annual value prorated to the period: every field alike.
@@ -45,16 +64,21 @@ epi_reference_tables::UnitValue _on_time_of(const Context& ctx) {
 }
 
 epi_reference_tables::UnitMonthValue _monthly_of(const Context& ctx, const std::string& antigen) {
-    const auto& doses = is_regional(ctx) ? ctx.model.district_months : ctx.model.facility_months;
-    return [&doses, &antigen](const std::string& unit, const std::string& month) -> Value {
+    const bool regional = is_regional(ctx);
+    const auto& doses = regional ? ctx.model.district_months : ctx.model.facility_months;
+    const epi_data::Model& model = ctx.model;
+    return [&doses, &antigen, &model, regional](const std::string& unit, const std::string& month) -> Value {
         const epi_data::MonthDoses* months = doses.find(unit);
         if (!months) return std::nullopt;
         const epi_data::Doses* record = months->find(month);
         if (!record || record->size() == 0) return std::nullopt;
         // The antigen of the moment, not of the look-up's making.
         const double* value = record->find(antigen);
-        if (!value) return std::nullopt;
-        return *value;
+        // A month standing on a cell below zero or of no number is to
+        // validate, whatever its sum of the other cells.
+        const bool to_validate = deck_dose_to_validate(model, regional, unit, antigen, &month);
+        if (!value) return to_validate ? formatting::to_validate_value() : Value();
+        return formatting::or_to_validate(*value, to_validate);
     };
 }
 
@@ -85,7 +109,9 @@ GridHelpers _grid_helpers(const Context& ctx) {
             if (!doses) return std::nullopt;
             const double* value = doses->find(antigen);
             if (!value) return std::nullopt;
-            return *value;
+            // Doses standing on a cell below zero or of no number are to
+            // validate, and so is every figure built on them.
+            return formatting::or_to_validate(*value, deck_dose_to_validate(held->model, true, unit, antigen));
         };
         helpers.target_of = [held, fallback](const std::string& unit, const std::string& field) -> Value {
             const std::string wanted = base::casefold(unit);
@@ -106,7 +132,7 @@ GridHelpers _grid_helpers(const Context& ctx) {
     }
 
     helpers.value_of = [held](const std::string& unit, const std::string& antigen) {
-        return held->model.area(unit, antigen);
+        return formatting::or_to_validate(held->model.area(unit, antigen), held->model.area_dose_below_zero(unit, antigen));
     };
     helpers.target_of = [held, fallback](const std::string& unit, const std::string& field) -> Value {
         if (const Value own = held->area_target(unit, field)) return own;
@@ -127,6 +153,15 @@ GridHelpers _grid_helpers(const Context& ctx) {
         return reports ? reports->share() : std::nullopt;
     };
     return helpers;
+}
+
+epi_reference_tables::UnitAntigenValue _contact_count_of(const Context& ctx) {
+    if (is_regional(ctx)) return _grid_helpers(ctx).value_of;
+    const auto held = std::make_shared<const Context>(ctx);
+    return [held](const std::string& unit, const std::string& antigen) {
+        return formatting::or_to_validate(held->model.facility(unit, antigen),
+                                          deck_dose_to_validate(held->model, false, unit, antigen));
+    };
 }
 
 }  // namespace corvane::legacy::epi_report::epi_pptx

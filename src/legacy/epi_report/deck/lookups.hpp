@@ -68,6 +68,11 @@ struct GridHelpers {
 // fallback is the build's one regional extract (Context::regional_cis):
 // none under the CIS source, none when it cannot be read, and nothing said.
 GridHelpers _grid_helpers(const Context& ctx);
+// The doses the same-contact slide and the priority actions compare: the
+// grid's on the regional deck, each facility's own on a district deck; a
+// count standing on a dose cell below zero or of no number is to validate
+// (formatting::to_validate_value).
+epi_reference_tables::UnitAntigenValue _contact_count_of(const Context& ctx);
 
 // ---------------------------------------------------------------------------
 // Reporting completeness

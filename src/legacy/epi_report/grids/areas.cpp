@@ -139,7 +139,9 @@ formatting::Lines unmatched_areas_note(const report_context::Context& ctx) {
 
 ScopeTotal scope_total(const report_context::Context& ctx) {
     const auto held = std::make_shared<const report_context::Context>(ctx);
-    return {[held](const std::string& antigen) { return held->model.total(antigen); },
+    return {[held](const std::string& antigen) {
+                return formatting::or_to_validate(held->model.total(antigen), held->model.dose_below_zero(antigen));
+            },
             [held](const std::string& field) { return held->target(field); }};
 }
 
@@ -176,7 +178,9 @@ Value malaria_scope_target(const report_context::Context& ctx) {
 ScopeTotal scope_total_with_cis(const report_context::Context& ctx) {
     const auto held = std::make_shared<const report_context::Context>(ctx);
     const targets::Targets* fallback = held->regional_cis();
-    return {[held](const std::string& antigen) { return held->model.total(antigen); },
+    return {[held](const std::string& antigen) {
+                return formatting::or_to_validate(held->model.total(antigen), held->model.dose_below_zero(antigen));
+            },
             [held, fallback](const std::string& field) -> Value {
                 if (const Value own = held->target(field)) return own;
                 if (!fallback) return std::nullopt;

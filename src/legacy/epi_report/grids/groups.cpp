@@ -2,6 +2,7 @@
 // against HPV, pregnant women against tetanus), the children Penta leaves
 // behind, and the regional doses compared year by year.
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <utility>
@@ -279,9 +280,22 @@ namespace {
 struct ZeroDoseSum {
     ZeroDose sum;
     void add(Value target, Value penta1, Value penta3) {
-        sum.started = _acc(sum.started, penta1);
-        if (const Value under = minus(penta1, penta3); under && *under > 0) sum.under = _acc(sum.under, under);
-        else if (under && *under < 0) sum.under_to_validate = true;
+        // A dose to validate leaves the area out of both counts, which
+        // then carry the mark.
+        if (formatting::is_to_validate(penta1) || formatting::is_to_validate(penta3)) {
+            sum.under = formatting::to_validate_value();
+            sum.under_to_validate = true;
+            if (formatting::is_to_validate(penta1)) {
+                sum.count = formatting::to_validate_value();
+                sum.count_to_validate = true;
+                sum.base = _acc(sum.base, target);
+                return;
+            }
+        } else {
+            sum.started = _acc(sum.started, penta1);
+            if (const Value under = minus(penta1, penta3); under && *under > 0) sum.under = _acc(sum.under, under);
+            else if (under && *under < 0) sum.under_to_validate = true;
+        }
         const Value zero = minus(target, penta1);
         if (!zero) return;
         sum.base = _acc(sum.base, target);
@@ -305,9 +319,15 @@ std::vector<AreaZeroDoseRow> area_zero_dose_rows(const report_context::Context& 
         // whatever another district's area of that name received.
         const std::string home = ctx.model.area_district(area);
         const bool held = home.empty() || base::casefold(home) == base::casefold(district);
-        rows.push_back({district, area, helpers.target_in(district, area, "surviving_infants"),
-                        held ? helpers.value_of(area, "Penta1") : std::nullopt,
-                        held ? helpers.value_of(area, "Penta3") : std::nullopt});
+        // An area's dose standing on a cell below zero or of no number is
+        // to validate, and so is every count built on it.
+        const auto doses = [&](const char* antigen) {
+            return held ? formatting::or_to_validate(helpers.value_of(area, antigen),
+                                                     ctx.model.area_dose_below_zero(area, antigen))
+                        : std::nullopt;
+        };
+        rows.push_back({district, area, helpers.target_in(district, area, "surviving_infants"), doses("Penta1"),
+                        doses("Penta3")});
     }
     return rows;
 }
@@ -362,8 +382,9 @@ Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAnti
         target_total = _acc(target_total, target);
         penta1_total = _acc(penta1_total, penta1);
         if (zero) zero_target = _acc(zero_target, zero_base);
-        if (zero && *zero > 0) zero_total = _acc(zero_total, zero);
-        if (under && *under > 0) under_total = _acc(under_total, under);
+        // A count to validate leaves the total to validate.
+        if (zero && (*zero > 0 || std::isnan(*zero))) zero_total = _acc(zero_total, zero);
+        if (under && (*under > 0 || std::isnan(*under))) under_total = _acc(under_total, under);
         zero_to_validate = zero_to_validate || zero_marked || (zero && *zero < 0);
         under_to_validate = under_to_validate || under_marked || (under && *under < 0);
         grid.rows.push_back({unit, num(target, 0), num(penta1), marked(zero_marked, formatting::anomaly_cell(zero, 0)),
@@ -398,7 +419,7 @@ Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::st
     bool remainder_to_validate = false;
     const auto marked_remainder = [](bool to_validate, std::string cell) {
         if (!to_validate || cell == dash()) return cell;
-        return std::string(formatting::RED) + cell;
+        return std::string(formatting::RED) + formatting::split_grade(cell).second;
     };
     for (const auto& unit : districts) {
         const Value target = target_of(unit, "surviving_infants");
@@ -407,7 +428,7 @@ Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::st
         vaccinated_total = _acc(vaccinated_total, vaccinated);
         const ZeroDose zero = by_area(unit);
         const Value remainder = zero.count;
-        if (remainder && *remainder > 0) remainder_total = _acc(remainder_total, remainder);
+        if (remainder && (*remainder > 0 || std::isnan(*remainder))) remainder_total = _acc(remainder_total, remainder);
         remainder_to_validate = remainder_to_validate || zero.count_to_validate;
         rows.push_back({unit, num(target, 0), num(vaccinated),
                         marked_remainder(zero.count_to_validate, remainder ? num(remainder, 0) : dash())});
@@ -432,11 +453,22 @@ Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::st
                       "une aire sans Penta 1 ou sans cible n'a pas de chiffre. Le chiffre d'un district n'est donc pas "
                       "sa cible moins ses enfants vaccin\u00e9s."));
     append(lines, narrative::dhis2_source(period));
+    // An area whose Penta 1 is to validate is ranked nowhere: the findings
+    // over the others say they leave it out.
     std::vector<findings::ZeroDoseRow> zero_rows;
+    bool left_out = false;
     for (const auto& unit : districts)
-        for (const auto& row : area_rows)
-            if (base::casefold(row.district) == base::casefold(unit)) zero_rows.push_back({row.area, row.target, row.penta1});
-    append(lines, findings::zero_dose(zero_rows));
+        for (const auto& row : area_rows) {
+            if (base::casefold(row.district) != base::casefold(unit)) continue;
+            if (formatting::is_to_validate(row.penta1)) left_out = true;
+            else zero_rows.push_back({row.area, row.target, row.penta1});
+        }
+    Lines found = findings::zero_dose(zero_rows);
+    if (left_out)
+        for (std::string& line : found)
+            if (!line.empty() && !line.starts_with(T("To validate", "\u00c0 valider")))
+                line = T("To validate: ", "\u00c0 valider : ") + line;
+    append(lines, found);
     return lines;
 }
 

@@ -77,6 +77,7 @@ std::string label_of(std::string_view antigen) { return epi_vocabulary::label_of
 
 std::string _graded(Value value, double /*objective*/) {
     if (!value) return dash();
+    if (formatting::is_to_validate(value)) return formatting::to_validate_cell();
     return std::string(formatting::rag_standard(value)) + formatting::pct(value);
 }
 
@@ -101,8 +102,9 @@ std::string _dropout(Value first, Value last, double limit) {
     // Scaled before the division, so that 7 of 100 is exactly 7.0 and sits
     // at its limit, as the findings read it.
     const double rate = (*first - *last) * 100 / *first;
-    // More later doses than first doses is no dropout rate.
-    if (rate < 0) return formatting::to_validate_cell();
+    // More later doses than first doses is no dropout rate, nor is one
+    // built on a dose to validate.
+    if (rate < 0 || std::isnan(rate)) return formatting::to_validate_cell();
     return std::string(dropout_grade(rate, limit)) + formatting::pct(rate, 1);
 }
 
@@ -111,6 +113,7 @@ std::string penta_dropout_cell(Value first, Value last) { return _dropout(first,
 std::string _zero_share(Value count, Value base) {
     if (!count || !base || *base == 0 || *count <= 0) return dash();
     const double share = *count / *base * 100;
+    if (std::isnan(share)) return formatting::to_validate_cell();
     return std::string(share > 10 ? formatting::RED : formatting::GREEN) + formatting::pct(share, 1);
 }
 
@@ -119,6 +122,7 @@ bool given_above_used(Value used, Value given) { return used && *used != 0 && gi
 std::string _under_share(Value count, Value base) {
     if (!count || !base || *base == 0 || *count <= 0) return dash();
     const double share = *count * 100 / *base;
+    if (std::isnan(share)) return formatting::to_validate_cell();
     return std::string(dropout_grade(share, dropout_limit("SDOR"))) + formatting::pct(share, 1);
 }
 
@@ -126,7 +130,8 @@ std::string _wastage(Value used, Value given) {
     if (!used || *used == 0 || !given) return dash();
     // More doses given than used is no wastage rate but a stock or a dose
     // count to check with the unit: the cell says so, on the band's red.
-    if (given_above_used(used, given)) return formatting::to_validate_cell();
+    if (given_above_used(used, given) || std::isnan(*used) || std::isnan(*given))
+        return formatting::to_validate_cell();
     const double rate = (*used - *given) / *used * 100;
     // The same exact rounding as fnum, without its grouping: one text in
     // both languages.
@@ -135,8 +140,9 @@ std::string _wastage(Value used, Value given) {
 
 Value _median(const std::vector<Value>& values) {
     std::vector<double> present;
+    // A figure to validate is no month of the unit's usual level.
     for (const auto& v : values)
-        if (v) present.push_back(*v);
+        if (v && !std::isnan(*v)) present.push_back(*v);
     if (present.empty()) return std::nullopt;
     std::sort(present.begin(), present.end());
     const std::size_t middle = present.size() / 2;

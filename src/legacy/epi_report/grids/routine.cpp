@@ -108,6 +108,17 @@ Lines _year_on_year(const report_context::Context& ctx, std::string_view antigen
     const epi_data::Model* earlier = *ctx.history.find(earlier_key);
     const Value now = current ? current->total(antigen) : std::nullopt;
     const Value then = earlier ? earlier->total(antigen) : std::nullopt;
+    // A total standing on a dose cell below zero or of no number is
+    // compared with no other year.
+    if ((current && current->dose_below_zero(antigen)) || (earlier && earlier->dose_below_zero(antigen))) {
+        if (!now || !then) return {};
+        return narrative::note("To validate: " + std::string(subject_en) + " against " +
+                                   periods::label(earlier_key, ctx.lang) +
+                                   ", built on a dose cell below zero or holding no number.",
+                               "\u00c0 valider : " + std::string(subject_fr) + " par rapport \u00e0 " +
+                                   periods::label(earlier_key, ctx.lang) +
+                                   ", calcul\u00e9 sur une case de doses n\u00e9gative ou sans nombre.");
+    }
     return narrative::movement(now, then, subject_en, subject_fr, periods::label(earlier_key, ctx.lang));
 }
 
@@ -136,16 +147,30 @@ Lines routine_performance(const report_context::Context& ctx, const std::vector<
     std::vector<narrative::Row> pairs;
     std::vector<Value> coverages;
     std::map<std::string, std::string, std::less<>> unit_of_safe;
+    // A coverage to validate is counted in no band and ranked nowhere; the
+    // sentences over the others say so.
+    bool left_out = false;
     for (const auto& unit : districts) {
         const Value coverage = formatting::coverage(value_of(unit, "Penta1"), target_of(unit, "surviving_infants"));
+        if (formatting::is_to_validate(coverage)) {
+            left_out = true;
+            continue;
+        }
         const std::string safe = core::render::markdown::line_safe(unit);
         unit_of_safe.emplace(safe, unit);
         pairs.emplace_back(safe, coverage);
         coverages.push_back(coverage);
     }
-    append(narrative::bands(coverages, {"health district", "health districts"}, {"district", "districts"},
-                            epi_vocabulary::OBJECTIVE));
-    append(narrative::extremes(pairs, "Penta 1 coverage", "couverture Penta 1"));
+    const auto over_the_others = [left_out](Lines said) {
+        if (left_out)
+            for (std::string& line : said)
+                if (!line.empty() && !line.starts_with(T("To validate", "\u00c0 valider")))
+                    line = T("To validate: ", "\u00c0 valider : ") + line;
+        return said;
+    };
+    append(over_the_others(narrative::bands(coverages, {"health district", "health districts"},
+                                            {"district", "districts"}, epi_vocabulary::OBJECTIVE)));
+    append(over_the_others(narrative::extremes(pairs, "Penta 1 coverage", "couverture Penta 1")));
     append(narrative::unsafe_to_read(
         pairs,
         [&](const std::string& safe) -> Value {
@@ -156,10 +181,12 @@ Lines routine_performance(const report_context::Context& ctx, const std::vector<
 
     // The gap in children, over the units that carry both figures.
     Value given, wanted;
+    bool gap_to_validate = false;
     for (const auto& unit : districts) {
         const Value doses = value_of(unit, "Penta1");
         const Value target = target_of(unit, "surviving_infants");
         if (!doses || !target || *target <= 0) continue;
+        gap_to_validate = gap_to_validate || formatting::is_to_validate(doses);
         given = _acc(given, doses);
         wanted = _acc(wanted, target);
     }
@@ -167,7 +194,6 @@ Lines routine_performance(const report_context::Context& ctx, const std::vector<
     // zero-dose children, the figure of the table of unvaccinated children.
     // An area above its target counts as none in that figure, which the
     // table then marks as a denominator to validate: so does the sentence.
-    bool gap_to_validate = false;
     const std::vector<AreaZeroDoseRow> area_rows = area_zero_dose_rows(ctx);
     if (!area_rows.empty()) {
         const ZeroDoseOf by_area = zero_dose_by_area(area_rows);
@@ -185,7 +211,15 @@ Lines routine_performance(const report_context::Context& ctx, const std::vector<
     if (wanted && *wanted == 0) wanted.reset();
     Lines gap = narrative::shortfall(given, wanted, "children with no first dose of Penta 1",
                                      "enfants sans premi\u00e8re dose de Penta 1");
-    if (gap_to_validate && !gap.empty()) gap.front() = T("To validate: ", "\u00c0 valider : ") + gap.front();
+    // A gap built on a dose to validate is not a number of children.
+    if (formatting::is_to_validate(given) || formatting::is_to_validate(wanted)) gap.clear();
+    if (gap_to_validate && gap.empty())
+        gap = narrative::note("To validate: the children with no first dose of Penta 1, built on a dose cell below "
+                              "zero or holding no number.",
+                              "\u00c0 valider : les enfants sans premi\u00e8re dose de Penta 1, calcul\u00e9s sur une "
+                              "case de doses n\u00e9gative ou sans nombre.");
+    else if (gap_to_validate && !gap.empty())
+        gap.front() = T("To validate: ", "\u00c0 valider : ") + gap.front();
     append(gap);
     append(_year_on_year(ctx, "Penta1", "Penta 1 doses", "les doses Penta 1"));
 
@@ -193,16 +227,29 @@ Lines routine_performance(const report_context::Context& ctx, const std::vector<
     findings::DropoutLimits limits;
     for (const auto& rate : DROPOUTS) limits.emplace(std::string(rate.name), rate.limit);
     std::vector<findings::BirthDoseRow> births;
+    bool dropout_left_out = false;
     for (const auto& unit : districts) {
         for (const auto& rate : DROPOUTS) {
             const Value started = value_of(unit, std::string(rate.first));
             const Value finished = value_of(unit, std::string(rate.last));
+            if (formatting::is_to_validate(started) || formatting::is_to_validate(finished)) {
+                dropout_left_out = true;
+                continue;
+            }
             if (started && *started != 0 && finished)
                 rates.push_back({unit, std::string(rate.name), (*started - *finished) / *started * 100.0});
         }
     }
-    for (const auto& unit : districts) births.push_back({unit, value_of(unit, "HepB0"), value_of(unit, "BCG")});
-    append(findings::dropout(rates, limits));
+    // A birth dose to validate is compared with nothing.
+    for (const auto& unit : districts)
+        if (!formatting::is_to_validate(value_of(unit, "HepB0")) && !formatting::is_to_validate(value_of(unit, "BCG")))
+            births.push_back({unit, value_of(unit, "HepB0"), value_of(unit, "BCG")});
+    Lines dropouts = findings::dropout(rates, limits);
+    if (dropout_left_out)
+        for (std::string& line : dropouts)
+            if (!line.empty() && !line.starts_with(T("To validate", "\u00c0 valider")))
+                line = T("To validate: ", "\u00c0 valider : ") + line;
+    append(dropouts);
     append(findings::hepb0_recorded_universally(births));
     append(narrative::dhis2_source(period));
     return lines;

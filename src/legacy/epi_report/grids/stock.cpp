@@ -1,5 +1,6 @@
 // The deck's vaccine-management pages (quantity used against doses
 // recorded, and the wastage between them) and a district's stock table.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -40,7 +41,18 @@ WastageLookups wastage_lookups(const epi_data::Model& model, bool districts) {
         return bucket ? stock_record(*bucket) : StockRecord{};
     };
     lookups.doses_of = [&model, districts](const std::string& unit, const std::string& antigen) {
-        return epi_data::doses_given(model, unit, antigen, districts);
+        // Every dose given used the vaccine: one cell of them below zero or
+        // of no number leaves the unit's doses, and its wastage, to validate.
+        const auto under_unit = [&](const epi_data::DoseBelowZero& cell) {
+            if (cell.antigen != antigen) return false;
+            if (!districts) return cell.facility == unit;
+            const std::string* district = model.facility_district.find(cell.facility);
+            return district && *district == unit;
+        };
+        const bool to_validate =
+            std::any_of(model.doses_below_zero.begin(), model.doses_below_zero.end(), under_unit) ||
+            std::any_of(model.doses_left_out_to_validate.begin(), model.doses_left_out_to_validate.end(), under_unit);
+        return formatting::or_to_validate(epi_data::doses_given(model, unit, antigen, districts), to_validate);
     };
     return lookups;
 }

@@ -1,5 +1,7 @@
 #include "legacy/epi_report/model/contacts.hpp"
 
+#include <cmath>
+
 #include <array>
 #include <utility>
 
@@ -45,6 +47,9 @@ std::optional<ContactGap> widest_unit(const std::vector<std::string>& units, con
         std::vector<std::pair<const std::string*, double>> present;
         for (const auto& code : antigens) {
             const auto count = value_of(units[i], code);
+            // A count to validate (a NaN) leaves no unit the widest: which
+            // one it would be stands on that count.
+            if (count && std::isnan(*count)) return std::nullopt;
             if (count && *count != 0) present.emplace_back(&code, *count);
         }
         if (present.size() < 2) continue;

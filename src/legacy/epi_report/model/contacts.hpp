@@ -50,7 +50,8 @@ struct ContactGap {
 using CountOf = std::function<std::optional<double>(const std::string& unit, const std::string& antigen)>;
 
 // The unit whose non-zero counts of `antigens` disagree the most (the
-// earliest of equal spreads); none when no unit has two non-zero counts.
+// earliest of equal spreads); none when no unit has two non-zero counts,
+// and none when some unit's count is to validate (a NaN).
 // Highest and lowest are the first of equal counts in `antigens` order.
 std::optional<ContactGap> widest_unit(const std::vector<std::string>& units, const CountOf& value_of,
                                       const std::vector<std::string>& antigens);

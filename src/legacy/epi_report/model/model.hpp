@@ -294,6 +294,24 @@ struct Model {
             if (cell.antigen == antigen) return true;
         return false;
     }
+    // The same at a facility of the district (its name as the model
+    // files it, case-sensitive) or of the health area (its key).
+    bool district_dose_below_zero(std::string_view district, std::string_view antigen) const {
+        for (const auto& cell : doses_below_zero) {
+            if (cell.antigen != antigen) continue;
+            const std::string* held = facility_district.find(cell.facility);
+            if (held && *held == district) return true;
+        }
+        return false;
+    }
+    bool area_dose_below_zero(std::string_view area, std::string_view antigen) const {
+        for (const auto& cell : doses_below_zero) {
+            if (cell.antigen != antigen) continue;
+            const std::string* held = facility_area.find(cell.facility);
+            if (held && *held == area) return true;
+        }
+        return false;
+    }
 
     // The loaded cache the model was built from: raw_values points at its
     // rows, so the model keeps it alive (none for a record made by hand).

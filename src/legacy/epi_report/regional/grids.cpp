@@ -74,7 +74,7 @@ Lines _framework(const Context& ctx) {
     for (const std::string_view antigen : {"Penta1", "Penta3", "MR1", "MR2"}) {
         const auto field = targets::denominator_name(antigen);
         const Value target = field ? ctx.target(*field) : std::nullopt;
-        const Value doses = ctx.model.total(antigen);
+        const Value doses = formatting::or_to_validate(ctx.model.total(antigen), ctx.model.dose_below_zero(antigen));
         const Value coverage = formatting::coverage(doses, target);
         rows.push_back({"Vaccination", epi_vocabulary::label_of(antigen), "DHIS2", epi_vocabulary::objective_cell(), formatting::people(target),
                         formatting::num(doses), formatting::coverage_cell(doses, target),

@@ -38,7 +38,7 @@ Value headline_sum(const std::vector<Value>& values) {
 Lines _headline(const Context& ctx, const std::vector<std::string>& districts, const DistrictAntigenValue& value_of,
                 const DistrictAntigenValue& target_of, const Completeness& completeness,
                 const epi_reference_tables::ScopeTotal* region) {
-    std::vector<std::string> over, thin;
+    std::vector<std::string> over, thin, to_validate;
     std::vector<Value> doses, denominators;
     std::size_t reached = 0;
     for (const auto& district : districts) {
@@ -47,6 +47,7 @@ Lines _headline(const Context& ctx, const std::vector<std::string>& districts, c
         doses.push_back(given);
         denominators.push_back(wanted);
         const Value coverage = formatting::coverage(given, wanted);
+        if (formatting::is_to_validate(coverage)) to_validate.push_back(district);
         if (coverage && *coverage > 100.0) over.push_back(district);
         if (coverage && *coverage <= 100.0 && *coverage >= epi_vocabulary::OBJECTIVE) ++reached;
         if (auto it = completeness.find(district); it != completeness.end() && it->second < 80.0) thin.push_back(district);
@@ -54,7 +55,16 @@ Lines _headline(const Context& ctx, const std::vector<std::string>& districts, c
     std::vector<std::string> points;
     const Value regional = region ? formatting::coverage(region->doses("Penta1"), region->target("surviving_infants"))
                                   : formatting::coverage(headline_sum(doses), headline_sum(denominators));
-    if (regional) {
+    if (formatting::is_to_validate(regional)) {
+        const std::string of = std::to_string(reached), all = std::to_string(districts.size());
+        const std::string objective = std::to_string(static_cast<int>(epi_vocabulary::OBJECTIVE));
+        points.push_back(T("To validate: the region's Penta 1 coverage over the period, built on a dose cell below "
+                               "zero or holding no number; " + of + " of " + all + " districts met the " + objective +
+                               "% objective.",
+                           "\u00c0 valider : la couverture Penta 1 de la r\u00e9gion sur la p\u00e9riode, "
+                           "calcul\u00e9e sur une case de doses n\u00e9gative ou sans nombre ; " + of +
+                               " districts sur " + all + " atteignent l'objectif de " + objective + " %."));
+    } else if (regional) {
         const std::string share = formatting::pct(regional);
         const std::string of = std::to_string(reached), all = std::to_string(districts.size());
         const std::string objective = std::to_string(static_cast<int>(epi_vocabulary::OBJECTIVE));
@@ -72,7 +82,14 @@ Lines _headline(const Context& ctx, const std::vector<std::string>& districts, c
         // An absent total counts as 0, which gives no comparison.
         const double now = latest ? latest->total("Penta1").value_or(0.0) : 0.0;
         const double before = earlier ? earlier->total("Penta1").value_or(0.0) : 0.0;
-        if (now != 0 && before != 0) {
+        const bool unsure = (latest && latest->dose_below_zero("Penta1")) || (earlier && earlier->dose_below_zero("Penta1"));
+        if (unsure && now != 0 && before != 0) {
+            const std::string earlier_label = periods::label(held[held.size() - 2], ctx.lang);
+            points.push_back(T("To validate: the first doses against " + earlier_label +
+                                   ", built on a dose cell below zero or holding no number.",
+                               "\u00c0 valider : les premi\u00e8res doses par rapport \u00e0 " + earlier_label +
+                                   ", calcul\u00e9es sur une case de doses n\u00e9gative ou sans nombre."));
+        } else if (now != 0 && before != 0) {
             const double change = (now - before) / before * 100.0;
             const std::string way = change < 0 ? T("fewer", "de moins") : T("more", "de plus");
             const std::string difference = formatting::num(std::fabs(now - before));
@@ -90,6 +107,14 @@ Lines _headline(const Context& ctx, const std::vector<std::string>& districts, c
         caveats.push_back(T(count + " " + narrative::agree(static_cast<double>(over.size()), "district records", "districts record") +
                                 " more doses than their denominator allows (" + names + ")",
                             count + " districts enregistrent plus de doses que leur d\u00e9nominateur ne le permet (" + names + ")"));
+    }
+    if (!to_validate.empty()) {
+        const std::string count = std::to_string(to_validate.size()), names = headline_names(to_validate);
+        caveats.push_back(T("the Penta 1 coverage of " + count + " " +
+                                narrative::agree(static_cast<double>(to_validate.size()), "district", "districts") +
+                                " is to validate, built on a dose cell below zero or holding no number (" + names + ")",
+                            "la couverture Penta 1 de " + count + " district(s) est \u00e0 valider, calcul\u00e9e sur "
+                            "une case de doses n\u00e9gative ou sans nombre (" + names + ")"));
     }
     if (!thin.empty()) {
         const std::string count = std::to_string(thin.size()), names = headline_names(thin);

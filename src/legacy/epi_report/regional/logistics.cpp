@@ -3,6 +3,7 @@
 // district stock, the cold-chain totals, the district temperatures and the
 // communication activities come from the extract; every register grid is
 // printed for the EPI Unit.
+#include <algorithm>
 #include <array>
 #include <functional>
 #include <string>
@@ -165,8 +166,16 @@ Lines _logistics(const Context& ctx) {
         std::vector<std::string> row{district};
         for (const auto& vaccine : LOGISTICS_VACCINES) {
             const epi_data::StockBucket* bucket = record ? record->find(vaccine.key) : nullptr;
-            // A closing that adds a facility's month below zero is not a stock.
-            if (bucket && !bucket->months_below_zero.empty()) row.push_back(formatting::to_validate_cell());
+            // A closing that adds a facility's month below zero is not a stock,
+            // nor is one built on a stock cell below zero or of no number.
+            const bool cell_to_validate = std::any_of(
+                model.stock_cells_to_validate.begin(), model.stock_cells_to_validate.end(),
+                [&](const epi_data::StockCellToValidate& cell) {
+                    const std::string* home = model.facility_district.find(cell.facility);
+                    return cell.vaccine == vaccine.key && home && same_district(*home, district);
+                });
+            if (cell_to_validate || (bucket && !bucket->months_below_zero.empty()))
+                row.push_back(formatting::to_validate_cell());
             else row.push_back(bucket && bucket->closing ? formatting::stock_cell(bucket->closing) : formatting::dash());
         }
         stock_rows.push_back(std::move(row));

@@ -65,7 +65,10 @@ Lines _vaccination(const Context& ctx) {
     const DistrictAntigenValue value_of = [&model](const std::string& district, const std::string& antigen) -> Value {
         const auto& values = _district_values(model.districts, district);
         const double* held = values.find(antigen);
-        return held ? Value(*held) : std::nullopt;
+        // A district whose doses stand on a cell below zero or of no number
+        // holds a figure to validate, which every grid built on it marks.
+        return formatting::or_to_validate(held ? Value(*held) : std::nullopt,
+                                          model.district_dose_below_zero(district, antigen));
     };
     const DistrictAntigenValue target_of = [&ctx, cis](const std::string& district, const std::string& field) {
         const Value own = _target(ctx, district, field);
@@ -83,7 +86,9 @@ Lines _vaccination(const Context& ctx) {
         return std::vector<std::string>(held->second.begin(), held->second.end());
     };
     const DistrictAntigenValue area_coverage = [&ctx, &model](const std::string& area, const std::string& antigen) {
-        return formatting::coverage(model.area(area, antigen), ctx.area_target(area, "surviving_infants"));
+        return formatting::coverage(
+            formatting::or_to_validate(model.area(area, antigen), model.area_dose_below_zero(area, antigen)),
+            ctx.area_target(area, "surviving_infants"));
     };
 
     Lines lines;

@@ -1,6 +1,7 @@
-#include <cmath>
 #include "legacy/epi_report/text/formatting.hpp"
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "core/render/markdown.hpp"
@@ -92,8 +93,15 @@ const std::map<char, Ink> GRADE_INK{
 // ---------------------------------------------------------------------------
 // Values and cells
 
+Value to_validate_value() { return std::numeric_limits<double>::quiet_NaN(); }
+
+bool is_to_validate(Value value) { return value && std::isnan(*value); }
+
+Value or_to_validate(Value value, bool to_validate) { return to_validate ? to_validate_value() : value; }
+
 std::string num(Value value, std::optional<int> dec) {
     if (!value) return std::string(DASH);
+    if (std::isnan(*value)) return to_validate_cell();
     return i18n::fnum(*value, dec);
 }
 
@@ -101,6 +109,7 @@ std::string people(Value value) { return num(value, 0); }
 
 std::string pct(Value value, int dec) {
     if (!value) return std::string(DASH);
+    if (std::isnan(*value)) return to_validate_cell();
     std::string text = i18n::fpct(*value, dec);
     if (*value > 0 && text == i18n::fpct(0.0, dec)) return "<" + i18n::fpct(std::pow(10.0, -dec), dec);
     return text;
@@ -120,6 +129,7 @@ namespace {
 // otherwise the marker of the unrounded figure and its printed percentage.
 std::string graded(Value value, std::string_view (*band)(Value), int dec) {
     if (!value) return std::string(DASH);
+    if (std::isnan(*value)) return to_validate_cell();
     return std::string(band(value)) + pct(value, dec);
 }
 

@@ -28,6 +28,16 @@ namespace corvane::legacy::epi_report::formatting {
 // A figure, or absent when the source carries none.
 using Value = std::optional<double>;
 
+// A figure built on a dose cell below zero or sent holding no number: held,
+// but not a figure to read. It is carried as a quiet NaN, so that every sum,
+// coverage and rate built on it is one too, and every printer below prints
+// "To validate" for it (to_validate_cell in a table).
+Value to_validate_value();
+// Whether the value is held and to validate.
+bool is_to_validate(Value value);
+// The value, or to_validate_value() when `to_validate`.
+Value or_to_validate(Value value, bool to_validate);
+
 // The printed form of an absent value (U+2014).
 inline constexpr std::string_view DASH = "\u2014";
 inline std::string dash() { return std::string(DASH); }

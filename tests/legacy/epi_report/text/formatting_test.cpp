@@ -391,3 +391,51 @@ TEST(EpiFormatting, ForTheUnitAndUnavailable) {
     EXPECT_EQ(fmt::unavailable("no target"), s(DASH, " (no target)"));
     EXPECT_EQ(fmt::unavailable("no target", "pas de cible"), s(DASH, " (pas de cible)"));
 }
+
+// A figure built on a dose cell below zero or of no number is held and to
+// validate: every printer gives the one marked cell for it, in either
+// language, and what is built on it stays to validate.
+TEST(EpiFormatting, AFigureToValidatePrintsAsTheMarkedCell) {
+    const Value unsure = fmt::to_validate_value();
+    EXPECT_TRUE(fmt::is_to_validate(unsure));
+    EXPECT_FALSE(fmt::is_to_validate(std::nullopt));
+    EXPECT_FALSE(fmt::is_to_validate(Value(-5000.0)));
+    EXPECT_TRUE(fmt::is_to_validate(fmt::or_to_validate(218.0, true)));
+    EXPECT_EQ(fmt::or_to_validate(218.0, false), Value(218.0));
+    EXPECT_EQ(fmt::or_to_validate(std::nullopt, false), std::nullopt);
+    // Built on it: a coverage and a sum are to validate too; a target of
+    // 0 still gives no coverage at all.
+    EXPECT_TRUE(fmt::is_to_validate(fmt::coverage(unsure, 202.0)));
+    EXPECT_TRUE(fmt::is_to_validate(fmt::coverage(173.0, unsure)));
+    EXPECT_EQ(fmt::coverage(unsure, 0.0), std::nullopt);
+
+    struct Case {
+        const char* name;
+        std::string (*print)(Value);
+    };
+    const std::vector<Case> cases = {
+        {"num", [](Value v) { return fmt::num(v); }},
+        {"people", [](Value v) { return fmt::people(v); }},
+        {"pct", [](Value v) { return fmt::pct(v); }},
+        {"standard_cell", [](Value v) { return fmt::standard_cell(v); }},
+        {"no_blue_cell", [](Value v) { return fmt::no_blue_cell(v); }},
+        {"rate_cell", [](Value v) { return fmt::rate_cell(v); }},
+        {"coverage_cell", [](Value v) { return fmt::coverage_cell(v, 202.0); }},
+        {"coverage_cell_no_blue", [](Value v) { return fmt::coverage_cell_no_blue(v, 202.0); }},
+        {"dropout_cell first", [](Value v) { return fmt::dropout_cell(v, 150.0); }},
+        {"dropout_cell last", [](Value v) { return fmt::dropout_cell(173.0, v); }},
+        {"anomaly_cell", [](Value v) { return fmt::anomaly_cell(v); }},
+        {"stock_cell", [](Value v) { return fmt::stock_cell(v); }},
+    };
+    for (const auto& c : cases) {
+        {
+            Lang en("en");
+            EXPECT_EQ(c.print(unsure), "{{R}}To validate") << c.name;
+        }
+        Lang fr("fr");
+        EXPECT_EQ(c.print(unsure), "{{R}}\u00c0 valider") << c.name;
+    }
+    // A table that holds one carries the note that explains it.
+    Lang en("en");
+    EXPECT_FALSE(fmt::to_validate_note({{"Dunor", fmt::num(unsure)}}).empty());
+}
