@@ -12,6 +12,7 @@
 
 #include "legacy/epi_report/district/stocks_to_actions.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/regional/regional.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
@@ -165,8 +166,11 @@ Lines _logistics(const Context& ctx) {
         std::vector<std::string> row{district};
         for (const auto& vaccine : LOGISTICS_VACCINES) {
             const epi_data::StockBucket* bucket = record ? record->find(vaccine.key) : nullptr;
-            // A closing that adds a facility's month below zero is not a stock.
-            if (bucket && !bucket->months_below_zero.empty()) row.push_back(formatting::to_validate_cell());
+            // A closing that adds a facility's month below zero, or a card
+            // holding another cell below zero or of no number, is not a stock.
+            if (bucket && (!bucket->months_below_zero.empty() ||
+                           epi_reference_tables::holds_stock_cell_to_validate(model, district, vaccine.key, true)))
+                row.push_back(formatting::to_validate_cell());
             else row.push_back(bucket && bucket->closing ? formatting::stock_cell(bucket->closing) : formatting::dash());
         }
         stock_rows.push_back(std::move(row));
