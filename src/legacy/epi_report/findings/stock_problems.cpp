@@ -25,6 +25,7 @@ std::string stock_problem_movement(std::string_view key) {
     if (key == "closing") return T("closing stock", "stock final");
     if (key == "lost") return T("lost", "perdu");
     if (key == "stockout_days") return T("stock-out days", "jours de rupture");
+    if (key == "ordered") return T("monthly need", "besoin mensuel");
     return std::string(key);
 }
 
