@@ -1,7 +1,7 @@
 // The priority-action slides: one bullet per correction the run's figures
 // name (facilities without data, thin reporting, Penta 3 coverage, Penta 3
-// above Penta 1, same-contact gaps, doses given above consumed), group by
-// group, seven bullets to a slide.
+// above Penta 1, same-contact gaps, doses given above consumed, stock cards
+// below zero), group by group, seven bullets to a slide.
 #include <algorithm>
 #include <cctype>
 #include <optional>
@@ -13,6 +13,7 @@
 #include "office/table_pages.hpp"
 #include "legacy/epi_report/deck/lookups.hpp"
 #include "legacy/epi_report/deck/slides.hpp"
+#include "legacy/epi_report/findings/stock_problems.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/model/contacts.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
@@ -137,10 +138,16 @@ void contact_actions(const std::vector<std::string>& facility_units, const epi_c
     }
 }
 
-// Each vaccine of a unit whose doses given exceed the quantity used: the
-// cells the vaccine-management slides read "To validate" for that reason.
+// Each vaccine of a unit whose doses given exceed the quantity used, and on
+// a district deck each facility's stock card below zero: the stock problems
+// the report's own lists name.
 void stock_actions(const Context& ctx, const std::vector<std::string>& facility_units,
                    std::vector<std::string>& actions) {
+    if (!is_regional(ctx)) {
+        for (const auto& found : findings::stock_problems(ctx.model, facility_units))
+            actions.push_back(findings::with_facility(found.facility, found) + ". " + found.correction + ".");
+        return;
+    }
     const auto lookups = epi_reference_tables::wastage_lookups(ctx.model, is_regional(ctx));
     for (const auto& found : epi_reference_tables::given_above_used(facility_units, lookups)) {
         const std::string figures = formatting::num(found.given);

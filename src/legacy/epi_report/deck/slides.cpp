@@ -167,13 +167,16 @@ void _vaccine_management_slides(Deck& deck, const Context& ctx) {
                   "recorded are every dose given of the vaccine, at any age, in any strategy and population. Where more "
                   "doses were recorded as given than as consumed, or where a facility's stock card closed a month "
                   "below zero (more used than held), the cell reads \"To validate\": a figure to check with the "
-                  "unit, not a wastage rate.",
+                  "unit, not a wastage rate. Where a card holds another stock figure below zero, or one that is no "
+                  "number, its quantity used and its wastage read \"To validate\".",
                   "La perte est la quantit\u00e9 consomm\u00e9e moins les doses enregistr\u00e9es, rapport\u00e9e \u00e0 la "
                   "quantit\u00e9 consomm\u00e9e ; les doses enregistr\u00e9es sont toutes les doses du vaccin "
                   "administr\u00e9es, \u00e0 tout \u00e2ge, dans toute strat\u00e9gie et population. Quand plus de doses sont enregistr\u00e9es comme administr\u00e9es que "
                   "consomm\u00e9es, ou quand la fiche de stock d'une formation se cl\u00f4t sous z\u00e9ro un mois (plus "
                   "utilis\u00e9 que d\u00e9tenu), la case indique \"\u00c0 valider\" : un chiffre \u00e0 v\u00e9rifier avec "
-                  "l'unit\u00e9, et non un taux de perte."),
+                  "l'unit\u00e9, et non un taux de perte. Quand une fiche porte un autre chiffre de stock "
+                  "n\u00e9gatif, ou un chiffre qui n'est pas un nombre, sa quantit\u00e9 consomm\u00e9e et sa perte "
+                  "indiquent \"\u00c0 valider\"."),
         .source = _src_dhis2(ctx)};
     // Each page of columns goes on over as many slides as its rows need
     // (a district's facilities), the slides numbered through.

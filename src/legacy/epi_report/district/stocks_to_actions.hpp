@@ -101,8 +101,8 @@ inline constexpr double REPORTING_THRESHOLD = 90.0;
 // The run's findings items, in the order of their rules: coverage above a
 // credible range or below the objective (Penta 1, Penta 3, MR 1, BCG), the
 // Penta dropout, reporting completeness, the antigens of each contact,
-// health areas without a denominator, implausible areas, missing months.
-// From none to fourteen items; a district or REGION alike.
+// health areas without a denominator, implausible areas, missing months;
+// then, for a district, its facilities' stock problems (detail::stock_items).
 std::vector<FindingItem> collect_findings(const report_context::Context& ctx);
 
 // Section 8: what the period's data shows and the items' observations.
@@ -123,6 +123,10 @@ std::string first_lower(std::string_view text);
 // A value brought to the nearest whole number (a half to the even one) and
 // printed without separators, the same in both languages.
 std::string whole(double value);
+// The items of the district's stock problems (findings::stock_problems of
+// its vaccinating facilities): a vaccine with more doses given than used, a
+// stock card below zero; none for the region.
+void stock_items(const report_context::Context& ctx, std::vector<FindingItem>& items);
 }  // namespace detail
 
 }  // namespace corvane::legacy::epi_report::epi_sections3

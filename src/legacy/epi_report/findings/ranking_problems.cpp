@@ -1,6 +1,6 @@
 // The problem list of the data-quality review: one facility's problems month
 // by month (no report; else negative dropouts, same-contact gaps, antigens
-// left blank, outliers; then a stock card closing below zero; over the
+// left blank, outliers; then a stock figure below zero; over the
 // period, doses given above doses used), the table of a district's
 // facilities or the counts by district and month for the region, and the
 // section around it.
@@ -17,6 +17,7 @@
 #include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/findings/ranking.hpp"
 #include "legacy/epi_report/findings/ranking_internal.hpp"
+#include "legacy/epi_report/findings/stock_problems.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/model/contacts.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
@@ -69,7 +70,7 @@ std::vector<Problem> problems_of(const Model& model, std::string_view name, cons
 
     const epi_data::MonthReports reports = epi_data::month_reports(model, name);
 
-    const epi_data::Stock* stock = model.facility_stock.find(name);
+    const std::vector<findings::StockBelowZero> below_zero = findings::stock_below_zero(model, name);
 
     std::vector<Problem> problems;
     std::optional<std::vector<std::optional<Usual>>> levels;  // taken at the first month reported
@@ -79,15 +80,14 @@ std::vector<Problem> problems_of(const Model& model, std::string_view name, cons
         const auto add = [&](std::string problem, std::string figures, std::string correction) {
             problems.push_back({month, std::move(problem), std::move(figures), std::move(correction)});
         };
-        // A stock card closing the month below zero, with or without the
-        // month's doses: every vaccine of it in one problem.
+        // A stock card closing the month below zero, or holding another
+        // cell below zero, with or without the month's doses: every figure
+        // of it in one problem.
         const auto add_stock_below_zero = [&] {
-            if (!stock) return;
             std::string figures;
-            for (const auto& [vaccine, bucket] : *stock)
-                for (const epi_data::BelowZero& below : bucket.months_below_zero)
-                    if (below.month == month)
-                        figures += (figures.empty() ? "" : "; ") + vaccine + " " + formatting::num(below.closing);
+            for (const findings::StockBelowZero& below : below_zero)
+                if (below.month == month)
+                    figures += (figures.empty() ? "" : "; ") + findings::below_zero_figure(below);
             if (!figures.empty())
                 add(T("Stock below zero", "Stock n\u00e9gatif"), figures,
                     T("Check the doses used and received against the stock card",

@@ -315,6 +315,7 @@ std::vector<FindingItem> collect_findings(const report_context::Context& ctx) {
     completeness_item(ctx, items);
     consistency_items(ctx, items);
     denominator_items(ctx, items);
+    detail::stock_items(ctx, items);
     return items;
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <stdexcept>
 #include <utility>
 
 #include "base/text_forms.hpp"
@@ -47,17 +48,41 @@ std::string equity_band_legend(std::string_view label) {
     return std::string(label);
 }
 
+const std::vector<VaccineGroup>& STOCK_CARD_GROUPS() {
+    static const std::vector<VaccineGroup> groups{
+        {"BCG", "B.C.G.", {"BCG"}},
+        {"OPV", "OPV", {"OPV0", "OPV1", "OPV2", "OPV3"}},
+        {"Penta", "Penta", {"Penta1", "Penta2", "Penta3"}},
+        {"PCV", "PCV", {"PCV1", "PCV2", "PCV3"}},
+        {"Rota", "Rota", {"Rota1", "Rota2", "Rota3"}},
+        {"IPV", "IPV", {"IPV1", "IPV2"}},
+        {"MR", "MR", {"MR1", "MR2"}},
+        {"YF", "YF", {"YF"}},
+        {"HepB0", "HepB0", {"HepB0"}},
+        {"Td", "Td", {"Td1", "Td2", "Td3", "Td4", "Td5"}},
+        {"HPV", "HPV", {"HPV_girls", "HPV_boys"}},
+        {"Malaria", "Malaria Vaccine (VAP)", {"RTSS1", "RTSS2", "RTSS3", "RTSS4"}, "Vaccin antipaludique (VAP)"},
+    };
+    return groups;
+}
+
+namespace {
+
+const VaccineGroup& stock_card_group(std::string_view key) {
+    for (const auto& group : STOCK_CARD_GROUPS())
+        if (group.key == key) return group;
+    throw std::logic_error("no stock card group " + std::string(key));
+}
+
+}  // namespace
+
 const std::vector<ManagementPage>& MANAGEMENT_PAGES() {
     static const std::vector<ManagementPage> pages{
         {"BCG, OPV and Penta",
-         {{"BCG", "B.C.G.", {"BCG"}},
-          {"OPV", "OPV", {"OPV0", "OPV1", "OPV2", "OPV3"}},
-          {"Penta", "Penta", {"Penta1", "Penta2", "Penta3"}}},
+         {stock_card_group("BCG"), stock_card_group("OPV"), stock_card_group("Penta")},
          "BCG, OPV et Penta"},
         {"MR, HPV and VAP",
-         {{"MR", "MR", {"MR1", "MR2"}},
-          {"HPV", "HPV", {"HPV_girls", "HPV_boys"}},
-          {"Malaria", "Malaria Vaccine (VAP)", {"RTSS1", "RTSS2", "RTSS3", "RTSS4"}, "Vaccin antipaludique (VAP)"}},
+         {stock_card_group("MR"), stock_card_group("HPV"), stock_card_group("Malaria")},
          "MR, HPV et VAP"},
     };
     return pages;

@@ -126,7 +126,13 @@ struct ManagementPage {
     std::vector<VaccineGroup> groups;
     std::string_view title_fr;  // the title in a French deck
 };
-// The two pages of the deck's vaccine-management slides.
+// Every vaccine with a stock card whose doses the dose lines count, in the
+// order of the district's stock table: the card's key, its label and the
+// antigens given from it. A unit's doses given of one are what its card's
+// quantity used is set against, wherever that is done.
+const std::vector<VaccineGroup>& STOCK_CARD_GROUPS();
+// The two pages of the deck's vaccine-management slides, six of those
+// vaccines.
 const std::vector<ManagementPage>& MANAGEMENT_PAGES();
 // The name a French document gives a vaccine group of those pages where
 // its label has words to translate ("Vaccin antipaludique (VAP)" for
@@ -358,6 +364,14 @@ StockRecord stock_record(const epi_data::StockBucket& bucket);
 // Whether the record's closing and wastage are built on a month that closed
 // below zero (they then read "To validate").
 bool built_on_negative_stock(const std::optional<StockRecord>& record);
+// Whether a unit's card of the vaccine holds a stock cell below zero (other
+// than a closing) or of no number (epi_data::Model::stock_cells_to_validate):
+// a facility by its key, or a district by any of its facilities. Every
+// figure of that card is then to validate.
+bool holds_stock_cell_to_validate(const epi_data::Model& model, std::string_view unit, std::string_view vaccine,
+                                  bool district);
+// Whether a record of wastage_lookups is of such a card.
+bool holds_cell_to_validate(const std::optional<StockRecord>& record);
 using UnitStockOf = std::function<std::optional<StockRecord>(const std::string& unit, const std::string& key)>;
 using StockOf = std::function<std::optional<StockRecord>(const std::string& key)>;
 // Per unit and vaccine of the page: the quantity used, the doses recorded
@@ -388,9 +402,10 @@ struct GivenAboveUsed {
     double used = 0;
     double given = 0;
 };
-// Those of the units, unit by unit, the vaccine groups of every page of
-// MANAGEMENT_PAGES in page order: each cell of the vaccine-management
-// slides that reads "To validate" for that reason, and only those.
+// Those of the units, unit by unit, every vaccine of STOCK_CARD_GROUPS in
+// its order: the cells of the vaccine-management slides that read "To
+// validate" for that reason, and the same of the vaccines those slides do
+// not show.
 std::vector<GivenAboveUsed> given_above_used(const std::vector<std::string>& units, const WastageLookups& lookups);
 
 // One row per vaccine key with its six movements; no total row. A closing

@@ -13,6 +13,7 @@
 
 #include "legacy/epi_report/district/stocks_to_actions.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/regional/regional.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text/narrative.hpp"
@@ -167,14 +168,9 @@ Lines _logistics(const Context& ctx) {
         for (const auto& vaccine : LOGISTICS_VACCINES) {
             const epi_data::StockBucket* bucket = record ? record->find(vaccine.key) : nullptr;
             // A closing that adds a facility's month below zero is not a stock,
-            // nor is one built on a stock cell below zero or of no number.
-            const bool cell_to_validate = std::any_of(
-                model.stock_cells_to_validate.begin(), model.stock_cells_to_validate.end(),
-                [&](const epi_data::StockCellToValidate& cell) {
-                    const std::string* home = model.facility_district.find(cell.facility);
-                    return cell.vaccine == vaccine.key && home && same_district(*home, district);
-                });
-            if (cell_to_validate || (bucket && !bucket->months_below_zero.empty()))
+            // nor is one whose card holds another cell below zero or of no number.
+            if (epi_reference_tables::holds_stock_cell_to_validate(model, district, vaccine.key, true) ||
+                (bucket && !bucket->months_below_zero.empty()))
                 row.push_back(formatting::to_validate_cell());
             else row.push_back(bucket && bucket->closing ? formatting::stock_cell(bucket->closing) : formatting::dash());
         }

@@ -18,6 +18,7 @@
 #include "legacy/epi_report/deck/deck.hpp"
 #include "legacy/epi_report/deck/lookups.hpp"
 #include "legacy/epi_report/deck/slides.hpp"
+#include "legacy/epi_report/district/stocks_to_actions.hpp"
 #include "legacy/epi_report/findings/ranking.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/homes/deck_rows.hpp"
@@ -35,6 +36,7 @@ namespace pptx = corvane::legacy::epi_report::epi_pptx;
 namespace targets = corvane::legacy::epi_report::targets;
 namespace periods = corvane::legacy::epi_report::periods;
 namespace dq_ranking = corvane::legacy::epi_report::dq_ranking;
+namespace sections3 = corvane::legacy::epi_report::epi_sections3;
 namespace ingest = corvane::legacy::epi_report::ingest_epi;
 namespace ooxml = corvane::testing::ooxml;
 using corvane::testing::epi::context_of;
@@ -522,6 +524,85 @@ TEST_F(EpiDeckActions, DosesGivenAgainstTheQuantityUsedPerFacility) {
     EXPECT_EQ(read_bullets(save_actions(fr_deck, "actions-stock-fr")).items[0][1],
               "CSI Alpha : doses Penta administr\u00e9es sup\u00e9rieures aux doses consomm\u00e9es (120 administr\u00e9es, 100 "
               "utilis\u00e9es). Rapprocher la fiche de stock du registre.");
+}
+
+// Every vaccine with a stock card is read against its doses given (IPV
+// here, which the vaccine-management slides do not show), and each stock
+// figure below zero, a closing or another cell, is named; a card with a
+// cell below zero other than a closing gives neither its quantity used nor
+// a wastage on the slides. The conclusion's findings carry the same.
+TEST_F(EpiDeckActions, EveryStockCardAndEveryStockFigureBelowZero) {
+    use_tree({{"Dunor", {"CSI Alpha", "CSI Beta", "CSI Gamma"}}});
+    targets::Targets t;
+    t.source = std::string(targets::MICROPLAN);
+    auto m = actions_model("Dunor", "202601");
+    for (const char* name : {"CSI Alpha", "CSI Beta", "CSI Gamma"}) actions_facility(m, name, "Dunor", 1);
+    epi_data::entry(m.facilities, "CSI Alpha").set("IPV1", 30);
+    epi_data::entry(m.facilities, "CSI Alpha").set("IPV2", 20);
+    epi_data::entry(epi_data::entry(m.facility_stock, "CSI Alpha"), "IPV").flows.set("used", 40);
+    epi_data::entry(m.facilities, "CSI Beta").set("Penta1", 50);
+    epi_data::entry(epi_data::entry(m.facility_stock, "CSI Beta"), "Penta").flows.set("used", 60);
+    m.stock_cells_to_validate.push_back({"CSI Beta", "Penta", "opening", "202601", -46, {}});
+    auto& gamma = epi_data::entry(epi_data::entry(m.facility_stock, "CSI Gamma"), "BCG");
+    gamma.flows.set("used", 20);
+    gamma.months_below_zero.push_back({"", "202601", -12});
+    epi_data::entry(m.facilities, "CSI Gamma").set("BCG", 10);
+
+    struct Case {
+        const char* lang;
+        Texts actions;
+    };
+    const std::vector<Case> cases{
+        {"en",
+         {"CSI Alpha: IPV doses given exceed doses consumed (50 given, 40 used). Reconcile the stock card with the "
+          "register.",
+          "CSI Beta: stock below zero on the stock card (Penta (opening stock) -46 in January 2026). Check the doses "
+          "used and received against the stock card.",
+          "CSI Gamma: stock below zero on the stock card (BCG -12 in January 2026). Check the doses used and received "
+          "against the stock card."}},
+        {"fr",
+         {"CSI Alpha : doses IPV administr\u00e9es sup\u00e9rieures aux doses consomm\u00e9es (50 administr\u00e9es, "
+          "40 utilis\u00e9es). Rapprocher la fiche de stock du registre.",
+          "CSI Beta : stock n\u00e9gatif sur la fiche de stock (Penta (stock initial) -46 en janvier 2026). "
+          "V\u00e9rifier les doses utilis\u00e9es et re\u00e7ues sur la fiche de stock.",
+          "CSI Gamma : stock n\u00e9gatif sur la fiche de stock (BCG -12 en janvier 2026). V\u00e9rifier les doses "
+          "utilis\u00e9es et re\u00e7ues sur la fiche de stock."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const ReportLanguage language(c.lang);
+        const auto ctx = context_of(m, &t, c.lang);
+        pptx::Deck deck;
+        pptx::_priority_actions(deck, ctx);
+        const Bullets b = read_bullets(save_actions(deck, std::string("actions-stock-cards-") + c.lang));
+        ASSERT_EQ(b.items.size(), 1u);
+        EXPECT_EQ(b.items[0], c.actions);
+        // The findings items: the same observations, each facility's
+        // correction naming it.
+        const auto items = sections3::collect_findings(ctx);
+        Texts problems, expected;
+        for (const auto& item : items)
+            if (item.kind == "given_above_used" || item.kind == "stock_below_zero") problems.push_back(item.problem);
+        for (const std::string& action : c.actions) expected.push_back(action.substr(0, action.find(").") + 1));
+        EXPECT_EQ(problems, expected);
+    }
+
+    // The slides' cells: CSI Beta's Penta reads "To validate" for its
+    // quantity used and wastage, CSI Gamma's BCG for its wastage, and the
+    // total row's likewise.
+    namespace ref = corvane::legacy::epi_report::epi_reference_tables;
+    const auto lookups = ref::wastage_lookups(m, false);
+    const auto grid = ref::vaccine_management_grid({"CSI Alpha", "CSI Beta", "CSI Gamma"}, lookups.stock_of,
+                                                   lookups.doses_of, ref::MANAGEMENT_PAGES().front().groups);
+    const std::string mark = corvane::legacy::epi_report::formatting::to_validate_cell();
+    ASSERT_EQ(grid.rows.size(), 4u);
+    EXPECT_EQ(grid.rows[1][7], mark);  // CSI Beta, Penta used
+    EXPECT_EQ(grid.rows[1][8], "50");
+    EXPECT_EQ(grid.rows[1][9], mark);
+    EXPECT_EQ(grid.rows[2][1], "20");  // CSI Gamma, BCG used
+    EXPECT_EQ(grid.rows[2][3], mark);
+    EXPECT_EQ(grid.rows[3][7], mark);  // total, Penta
+    EXPECT_EQ(grid.rows[3][9], mark);
 }
 
 // ---------------------------------------------------------------------------
