@@ -101,8 +101,10 @@ inline constexpr double REPORTING_THRESHOLD = 90.0;
 // The run's findings items, in the order of their rules: coverage above a
 // credible range or below the objective (Penta 1, Penta 3, MR 1, BCG), the
 // Penta dropout, reporting completeness, the antigens of each contact,
-// health areas without a denominator, implausible areas, missing months.
-// From none to fourteen items; a district or REGION alike.
+// health areas without a denominator, implausible areas, missing months,
+// then the dose cells below zero or of no number, which the rules before
+// draw nothing from. From none to fifteen items; a district or REGION
+// alike.
 std::vector<FindingItem> collect_findings(const report_context::Context& ctx);
 
 // Section 8: what the period's data shows and the items' observations.
