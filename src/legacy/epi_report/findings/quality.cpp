@@ -72,8 +72,12 @@ Findings assess(const epi_data::Model& model, const targets::Targets& target_set
     for (const auto& [name, entry] : entries)
         if (!reported.contains(entry)) found.no_data.push_back(name);
 
-    // More third doses than first, whatever the denominator.
+    // More third doses than first, whatever the denominator; not of an area
+    // whose either count is to validate.
+    std::vector<std::string> either = areas_to_validate(model, "Penta3");
+    either.insert(either.end(), unjudged.begin(), unjudged.end());
     for (const auto& area : reporting) {
+        if (std::find(either.begin(), either.end(), area) != either.end()) continue;
         const formatting::Value first = model.area(area, "Penta1");
         const formatting::Value third = model.area(area, "Penta3");
         if (!first || !third || *first == 0 || *third == 0 || !(*third > *first)) continue;

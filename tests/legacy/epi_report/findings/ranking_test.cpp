@@ -521,6 +521,34 @@ TEST(EpiDqProblems, Outliers) {
                            "V\u00e9rifier dans le registre ; corriger dans DHIS2 s'il s'agit d'une erreur"}));
 }
 
+// A dose cell below zero or of no number is its month's one problem of
+// that antigen: no dropout, contact gap, blank or outlier is read from it.
+TEST(EpiDqProblems, ADoseCellToValidateIsNamedAndNothingIsReadFromIt) {
+    const struct {
+        const char* what;
+        std::optional<double> penta1;  // the month's sum of the line
+        double value;
+        const char* text;
+        const char* figures;
+    } cases[] = {{"below zero", -4997, -5000, "", "Penta 1 -5,000"},
+                 {"no number", std::nullopt, 0, "nan", "Penta 1 sent as \"nan\""}};
+    for (const auto& c : cases) {
+        Hand hand("202601-202602");
+        hand.dose("CSI A", "202601", "Penta3", 8).dose("CSI A", "202601", "OPV1", 9).dose("CSI A", "202601", "PCV1", 9);
+        hand.dose("CSI A", "202601", "Rota1", 9).dose("CSI A", "202602", "Penta1", 9);
+        hand.dose("CSI A", "202602", "Penta3", 9).dose("CSI A", "202602", "OPV1", 9).dose("CSI A", "202602", "PCV1", 9);
+        hand.dose("CSI A", "202602", "Rota1", 9);
+        if (c.penta1) hand.dose("CSI A", "202601", "Penta1", *c.penta1);
+        hand.model.doses_below_zero.push_back({"CSI A", "Penta1", "202601", c.value, c.text});
+        const auto problems = problems_of(hand);
+        ASSERT_EQ(problems.size(), 1u) << c.what;
+        EXPECT_EQ(problems[0], (dq::Problem{"202601", "Dose below zero or of no number", c.figures,
+                                            "To validate: correct the cell in the monthly report; no other problem "
+                                            "is read from it"}))
+            << c.what;
+    }
+}
+
 // ---------------------------------------------------------------- the problem table
 
 TEST(EpiDqProblemTable, RegionCountsByDistrictAndMonthInAnyCase) {

@@ -121,14 +121,18 @@ TEST(EpiChangedLinesDunor, EveryChangedFigureOfADoseOrStockLineIsMarked) {
     // antigen and by area, the antigens of one contact, the zero-dose and
     // under-vaccinated children, the malaria vaccine, tetanus in pregnancy,
     // the performance by facility, HPV, Penta 3 across the years, the
-    // tracer vaccines against earlier years, the stock, and the
-    // conclusion, recommendations and action plan drawn from them.
+    // tracer vaccines against earlier years, the stock, the conclusion,
+    // recommendations and action plan drawn from them, and the data
+    // quality by area and the problems by facility and month (section 11's
+    // parts go by title, their numbers following the parts shown).
     const auto checked = [](const std::string& text) {
         return text.starts_with("### 4.1.3 ") || text.starts_with("### 4.1.4 ") || text.starts_with("### 4.1.5 ") ||
                text.starts_with("### 4.1.6 ") || text.starts_with("### 4.1.7 ") || text.starts_with("### 4.1.8 ") ||
                text.starts_with("### 4.1.9 ") || text.starts_with("### 4.1.11 ") ||
                text.starts_with("### 4.1.12 ") || text.starts_with("### 5.2 ") ||
-               text.starts_with("## 8. ") || text.starts_with("## 9. ") || text.starts_with("## 10. ");
+               text.starts_with("## 8. ") || text.starts_with("## 9. ") || text.starts_with("## 10. ") ||
+               text.starts_with("## 11. ") ||
+               (text.starts_with("### 11.") && text.find(" Data quality ranking ") == std::string::npos);
     };
     std::map<std::string, long> left;
     long runs = 0, failures = 0;
