@@ -380,6 +380,31 @@ TEST(EpiDqRanking, SectionDropsColumnsAbsentEverywhereAndCountsOutliers) {
     EXPECT_EQ(lines.size(), 10u);
 }
 
+// A facility holding a dose cell below zero or of no number is not ranked:
+// what its doses show reads "To validate" (the antigens recorded too when
+// the cell held no number), and the others are ranked among themselves.
+TEST(EpiDqRanking, AFacilityWithADoseCellToValidateIsNotRanked) {
+    const struct {
+        double value;
+        const char* text;
+        const char* row;
+    } cases[] = {{-5000, "", "| \u2014 | CSI C | {{G}}100% | {{R}}5% | {{R}}To validate |"},
+                 {0, "nan", "| \u2014 | CSI C | {{G}}100% | {{R}}To validate | {{R}}To validate |"}};
+    for (const auto& c : cases) {
+        Hand hand("2026Q1");
+        for (const char* m : {"202601", "202602", "202603"}) hand.dose("CSI A", m, "BCG", 10).dose("CSI C", m, "BCG", 10);
+        hand.dose("CSI B", "202601", "BCG", 10);
+        hand.model.doses_below_zero.push_back({"CSI C", "BCG", "202601", c.value, c.text});
+        const auto lines = dq::section(context(hand.model), empty_cache(), "### 11.7 Data quality ranking by health facility");
+        ASSERT_GE(lines.size(), 13u) << c.text;
+        EXPECT_EQ(lines[5], "| 1 | CSI A | {{G}}100% | {{R}}5% | {{Y}}52.5 |");
+        EXPECT_EQ(lines[6], "| 2 | CSI B | {{R}}33% | {{R}}5% | {{R}}19.2 |");
+        EXPECT_EQ(lines[7], c.row);
+        EXPECT_EQ(lines[11], "Not ranked: CSI C. A dose cell below zero or of no number makes the shares read from "
+                             "the doses \"To validate\"; the other facilities are ranked among themselves.");
+    }
+}
+
 TEST(EpiDqRanking, NoUnitCouldBeRanked) {
     Hand empty("2026Q1");
     for (const auto& [lang, text] :

@@ -50,17 +50,32 @@ std::string unnumbered(const std::string& line) {
     return "#" + line.substr(digits);
 }
 
+// A row of a ranking without its rank ("| 12 | Name |" reads "| # | Name |"):
+// a unit left out of the ranking moves the places of the ones after it,
+// which is no figure of theirs.
+std::string unranked(const std::string& heading, const std::string& line) {
+    if (heading.find(" ranking ") == std::string::npos || !line.starts_with("| ")) return line;
+    const std::size_t end = line.find(" |", 2);
+    if (end == std::string::npos || line.find_first_not_of("0123456789", 2) != end) return line;
+    return "| #" + line.substr(end);
+}
+
 // The lines of `after` that `before` does not hold as often, each after
 // the heading it stands under; numbered lines are compared without their
-// numbers.
+// numbers, a ranking's rows without their ranks.
 Texts changed_lines(const Texts& before, const Texts& after) {
     std::map<std::string, long> held;
-    for (const std::string& line : before) ++held[unnumbered(line)];
-    Texts out;
     std::string heading;
+    for (const std::string& line : before) {
+        if (line.starts_with("## ") || line.starts_with("### ")) heading = line;
+        ++held[unranked(heading, unnumbered(line))];
+    }
+    Texts out;
+    heading.clear();
     for (const std::string& line : after) {
         if (line.starts_with("## ") || line.starts_with("### ")) heading = line;
-        if (held[unnumbered(line)]-- <= 0) out.push_back(heading + " \u2192 " + unnumbered(line));
+        const std::string compared = unranked(heading, unnumbered(line));
+        if (held[compared]-- <= 0) out.push_back(heading + " \u2192 " + compared);
     }
     return out;
 }
@@ -123,16 +138,15 @@ TEST(EpiChangedLinesDunor, EveryChangedFigureOfADoseOrStockLineIsMarked) {
     // the performance by facility, HPV, Penta 3 across the years, the
     // tracer vaccines against earlier years, the stock, the conclusion,
     // recommendations and action plan drawn from them, and the data
-    // quality by area and the problems by facility and month (section 11's
-    // parts go by title, their numbers following the parts shown).
+    // quality: by area, the ranking by facility and the problems by
+    // facility and month.
     const auto checked = [](const std::string& text) {
         return text.starts_with("### 4.1.3 ") || text.starts_with("### 4.1.4 ") || text.starts_with("### 4.1.5 ") ||
                text.starts_with("### 4.1.6 ") || text.starts_with("### 4.1.7 ") || text.starts_with("### 4.1.8 ") ||
                text.starts_with("### 4.1.9 ") || text.starts_with("### 4.1.11 ") ||
                text.starts_with("### 4.1.12 ") || text.starts_with("### 5.2 ") ||
                text.starts_with("## 8. ") || text.starts_with("## 9. ") || text.starts_with("## 10. ") ||
-               text.starts_with("## 11. ") ||
-               (text.starts_with("### 11.") && text.find(" Data quality ranking ") == std::string::npos);
+               text.starts_with("## 11. ") || text.starts_with("### 11.");
     };
     std::map<std::string, long> left;
     long runs = 0, failures = 0;
