@@ -54,18 +54,38 @@ Lines conclusion(const report_context::Context& ctx, const std::vector<FindingIt
     const Value first = formatting::coverage(penta1, target);
     const Value third = formatting::coverage(penta3, target);
     const std::string where = ctx.period_label() + ", " + ctx.scope_label();
-    detail::paragraph(lines, T("In " + where + " recorded " + num(penta1) + " Penta 1 doses and " + num(penta3) +
-                                   " Penta 3 doses against a target of " + formatting::people(target) + " surviving infants.",
+    // A sum over a dose cell below zero or of no number is no count of
+    // doses: it, and the coverage built on it, read "To validate".
+    const bool first_unread = model.dose_below_zero("Penta1");
+    const bool third_unread = model.dose_below_zero("Penta3");
+    const auto doses_en = [](bool unread, Value doses, const std::string& label) {
+        return unread ? label + " doses reading \"To validate\"" : num(doses) + " " + label + " doses";
+    };
+    const auto doses_fr = [](bool unread, Value doses, const std::string& label) {
+        return unread ? "des doses de " + label + " \"\u00c0 valider\"" : num(doses) + " doses de " + label;
+    };
+    detail::paragraph(lines, T("In " + where + " recorded " + doses_en(first_unread, penta1, "Penta 1") + " and " +
+                                   doses_en(third_unread, penta3, "Penta 3") + " against a target of " +
+                                   formatting::people(target) + " surviving infants.",
                                "En " + ctx.period_label() + ", les formations " + ctx.of_scope() +
-                                   " ont enregistr\u00e9 " + num(penta1) + " doses de Penta 1 et " +
-                                   num(penta3) + " doses de Penta 3 pour une cible de " + formatting::people(target) +
-                                   " enfants survivants."));
+                                   " ont enregistr\u00e9 " + doses_fr(first_unread, penta1, "Penta 1") + " et " +
+                                   doses_fr(third_unread, penta3, "Penta 3") + " pour une cible de " +
+                                   formatting::people(target) + " enfants survivants."));
     const std::string objective = detail::whole(epi_vocabulary::OBJECTIVE);
-    if (first && third)
-        detail::paragraph(lines, T("That is a Penta 1 coverage of " + pct(first) + " and a Penta 3 coverage of " +
-                                       pct(third) + ", against an objective of " + objective + "%.",
-                                   "Soit une couverture Penta 1 de " + pct(first) + " et une couverture Penta 3 de " +
-                                       pct(third) + ", pour un objectif de " + objective + " %."));
+    const auto coverage_en = [](bool unread, Value coverage, const std::string& label) {
+        return unread ? "a " + label + " coverage reading \"To validate\"" : "a " + label + " coverage of " + pct(coverage);
+    };
+    const auto coverage_fr = [](bool unread, Value coverage, const std::string& label) {
+        return unread ? "une couverture " + label + " \"\u00c0 valider\"" : "une couverture " + label + " de " + pct(coverage);
+    };
+    const bool targeted = target && *target != 0;
+    if (targeted && (first || first_unread) && (third || third_unread))
+        detail::paragraph(lines, T("That is " + coverage_en(first_unread, first, "Penta 1") + " and " +
+                                       coverage_en(third_unread, third, "Penta 3") + ", against an objective of " +
+                                       objective + "%.",
+                                   "Soit " + coverage_fr(first_unread, first, "Penta 1") + " et " +
+                                       coverage_fr(third_unread, third, "Penta 3") + ", pour un objectif de " +
+                                       objective + " %."));
 
     std::string further;
     for (const auto& entry : FURTHER_COVERAGES) {
@@ -73,9 +93,14 @@ Lines conclusion(const report_context::Context& ctx, const std::vector<FindingIt
         const Value doses = model.total(entry.code);
         const Value cohort = field && !field->empty() ? ctx.target(*field) : std::nullopt;
         const Value coverage = formatting::coverage(doses, cohort);
-        if (!coverage) continue;
+        const bool unread = cohort && *cohort != 0 && model.dose_below_zero(entry.code);
+        if (!coverage && !unread) continue;
         if (!further.empty()) further += "; ";
         const std::string label = epi_vocabulary::label_of(entry.code);
+        if (unread) {
+            further += T(label + " reads \"To validate\"", label + " est \"\u00c0 valider\"");
+            continue;
+        }
         further += T(label + " is " + pct(coverage) + " (" + num(doses) + " of " + formatting::people(cohort) + " " +
                          std::string(entry.en) + ")",
                      label + " est \u00e0 " + pct(coverage) + " (" + num(doses) + " sur " + formatting::people(cohort) + " " +

@@ -102,7 +102,9 @@ inline constexpr double REPORTING_THRESHOLD = 90.0;
 // credible range or below the objective (Penta 1, Penta 3, MR 1, BCG), the
 // Penta dropout, reporting completeness, the antigens of each contact,
 // health areas without a denominator, implausible areas, missing months;
-// then, for a district, its facilities' stock problems (detail::stock_items).
+// then, for a district, its facilities' stock problems (detail::stock_items);
+// then the dose cells below zero or of no number, which the rules before
+// draw nothing from.
 std::vector<FindingItem> collect_findings(const report_context::Context& ctx);
 
 // Section 8: what the period's data shows and the items' observations.

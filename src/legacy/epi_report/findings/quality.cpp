@@ -25,6 +25,14 @@ bool Findings::any() const {
            !negative_dropout.empty() || !unmatched_workbook.empty() || !unmatched_tree.empty();
 }
 
+std::vector<std::string> areas_to_validate(const epi_data::Model& model, std::string_view antigen) {
+    std::set<std::string> areas;
+    for (const epi_data::DoseBelowZero& cell : model.doses_below_zero)
+        if (cell.antigen == antigen)
+            if (const std::string* area = model.facility_area.find(cell.facility)) areas.insert(*area);
+    return {areas.begin(), areas.end()};
+}
+
 Findings assess(const epi_data::Model& model, const targets::Targets& target_set) {
     Findings found;
     found.missing_months = model.months_absent;
@@ -41,7 +49,9 @@ Findings assess(const epi_data::Model& model, const targets::Targets& target_set
     for (const auto& area : reporting)
         if (const targets::Area* entry = report_context::area_entry(model, target_set, area)) reported.insert(entry);
 
-    // Denominators and implausibility.
+    // Denominators and implausibility; a Penta 1 sum over a cell to validate
+    // is no coverage to judge.
+    const std::vector<std::string> unjudged = areas_to_validate(model, "Penta1");
     for (const auto& area : reporting) {
         const targets::Area* entry = report_context::area_entry(model, target_set, area);
         const formatting::Value target = entry ? entry->prorated(DENOMINATOR, months) : std::nullopt;
@@ -49,6 +59,7 @@ Findings assess(const epi_data::Model& model, const targets::Targets& target_set
             found.no_denominator.push_back(area);
             continue;
         }
+        if (std::find(unjudged.begin(), unjudged.end(), area) != unjudged.end()) continue;
         const formatting::Value coverage = formatting::coverage(model.area(area, "Penta1"), target);
         if (coverage && *coverage >= IMPLAUSIBLE_COVERAGE) found.implausible.push_back({area, *coverage, *target});
     }
@@ -61,8 +72,12 @@ Findings assess(const epi_data::Model& model, const targets::Targets& target_set
     for (const auto& [name, entry] : entries)
         if (!reported.contains(entry)) found.no_data.push_back(name);
 
-    // More third doses than first, whatever the denominator.
+    // More third doses than first, whatever the denominator; not of an area
+    // whose either count is to validate.
+    std::vector<std::string> either = areas_to_validate(model, "Penta3");
+    either.insert(either.end(), unjudged.begin(), unjudged.end());
     for (const auto& area : reporting) {
+        if (std::find(either.begin(), either.end(), area) != either.end()) continue;
         const formatting::Value first = model.area(area, "Penta1");
         const formatting::Value third = model.area(area, "Penta3");
         if (!first || !third || *first == 0 || *third == 0 || !(*third > *first)) continue;

@@ -65,11 +65,17 @@ struct Findings {
     bool operator==(const Findings&) const = default;
 };
 
+// The health areas (code-point order, each once) whose sum of the antigen
+// holds a counted dose cell below zero or of no number: no coverage of
+// theirs is read against a limit.
+std::vector<std::string> areas_to_validate(const epi_data::Model& model, std::string_view antigen);
+
 // The model's reporting health areas against the denominators of the run's
 // source. Names join through targets::join_key within each area's district
 // (report_context::area_entry); every target is the surviving-infants
 // figure prorated over the whole period (one month for a model without
-// months).
+// months). An area whose Penta 1 is to validate (areas_to_validate) is
+// never implausible.
 Findings assess(const epi_data::Model& model, const targets::Targets& target_set);
 
 // ---------------------------------------------------------------------------

@@ -86,7 +86,7 @@ std::vector<findings::ProblemRow> problem_rows(const Findings& found) {
 
 }  // namespace
 
-Lines section(const epi_data::Model& /*model*/, const targets::Targets& /*target_set*/, const Findings& found,
+Lines section(const epi_data::Model& model, const targets::Targets& /*target_set*/, const Findings& found,
               Numbering& numbering) {
     Lines lines;
     paragraph(lines, T("## 11. Data quality", "## 11. Qualit\u00e9 des donn\u00e9es"));
@@ -124,6 +124,34 @@ Lines section(const epi_data::Model& /*model*/, const targets::Targets& /*target
 
     Headings heading;
     const std::string area_header = T("Health area", "Aire de sant\u00e9");
+
+    // The areas whose Penta 1 or Penta 3 sums a dose cell below zero or of
+    // no number: judged against neither limit below, and named under each
+    // table and in each count (or alone when nothing else is counted).
+    std::vector<std::string> unjudged = areas_to_validate(model, "Penta1");
+    for (const std::string& area : areas_to_validate(model, "Penta3"))
+        if (std::find(unjudged.begin(), unjudged.end(), area) == unjudged.end()) unjudged.push_back(area);
+    std::sort(unjudged.begin(), unjudged.end());
+    const std::string unjudged_names = joined(unjudged);
+    const bool one = unjudged.size() == 1;
+    const std::string clause =
+        unjudged.empty() ? std::string()
+                         : T(" The Penta 1 or Penta 3 of " + unjudged_names + (one ? " reads" : " read") +
+                                 " \"To validate\" and is set against no limit here.",
+                             " Le Penta 1 ou le Penta 3 de " + unjudged_names + " est \"\u00c0 valider\" et n'est " +
+                                 "compar\u00e9 \u00e0 aucune limite ici.");
+
+    // Under the two tables these areas would stand in.
+    const auto held_back_note = [&](Lines& into, const std::vector<std::string>& areas) {
+        if (areas.empty()) return;
+        const bool single = areas.size() == 1;
+        const std::string listed = joined(areas);
+        paragraph(into, T("To validate: " + listed + (single ? " is" : " are") + " not listed, " +
+                              (single ? "its" : "their") + " counts summing a dose cell below zero or of no number.",
+                          "\u00c0 valider : " + listed + (single ? " n'est pas list\u00e9e" : " ne sont pas list\u00e9es") +
+                              ", " + (single ? "ses" : "leurs") + " effectifs sommant une cellule de doses "
+                              "n\u00e9gative ou qui n'est pas un nombre."));
+    };
 
     if (!found.no_denominator.empty()) {
         const std::string observed = T("Reported doses, no target row in the selected source",
@@ -183,6 +211,7 @@ Lines section(const epi_data::Model& /*model*/, const targets::Targets& /*target
                                "est erron\u00e9e."),
                     {area_header, T("Penta 1 coverage", "Couverture Penta 1"), T("Prorated target", "Cible proratis\u00e9e")},
                     rows);
+        held_back_note(lines, areas_to_validate(model, "Penta1"));
     }
 
     if (!found.negative_dropout.empty()) {
@@ -201,6 +230,7 @@ Lines section(const epi_data::Model& /*model*/, const targets::Targets& /*target
                            "Penta 1 sur la p\u00e9riode. Des enfants terminant ailleurs une s\u00e9rie "
                            "commenc\u00e9e produisent cet effet, une erreur de saisie \u00e9galement."),
                     {area_header, T("Dropout", "Abandon")}, rows);
+        held_back_note(lines, unjudged);
     }
 
     if (!found.unmatched_workbook.empty() || !found.unmatched_tree.empty()) {
@@ -218,17 +248,32 @@ Lines section(const epi_data::Model& /*model*/, const targets::Targets& /*target
     }
 
     const std::vector<findings::ProblemRow> rows = problem_rows(found);
-    if (!rows.empty()) {
+    if (!rows.empty() || !unjudged.empty()) {
         paragraph(lines, heading.next("Where the problems fall", "O\u00f9 se concentrent les probl\u00e8mes"));
+        if (rows.empty())
+            paragraph(lines,
+                      T("To validate: the Penta 1 or Penta 3 of " + unjudged_names + " sums a dose cell below zero or of no "
+                            "number, so " + (one ? "the area is" : "these areas are") +
+                            " held against neither the " + formatting::num(IMPLAUSIBLE_COVERAGE, 0) +
+                            "% limit nor the dropout, and counted in none of the faults below.",
+                        "\u00c0 valider : le Penta 1 ou le Penta 3 de " + unjudged_names + " somme une cellule de doses "
+                            "n\u00e9gative ou qui n'est pas un nombre ; " + (one ? "l'aire n'est" : "ces aires ne sont") +
+                            " compar\u00e9" + (one ? "e" : "es") + " ni \u00e0 la limite de " +
+                            formatting::num(IMPLAUSIBLE_COVERAGE, 0) + " % ni \u00e0 l'abandon, et " +
+                            (one ? "n'est compt\u00e9e" : "ne sont compt\u00e9es") +
+                            " dans aucun des probl\u00e8mes ci-dessous."));
         // The count is of the area faults of this section, not of the
         // problems by facility and month the report lists after it.
-        append(lines, findings::quality_by_unit(
+        Lines counted = findings::quality_by_unit(
                           rows, {"health area", "health areas"}, {"aire de sant\u00e9", "aires de sant\u00e9"},
                           {"of the area faults listed above (no denominator, a denominator but no doses, Penta 1 at or "
                            "above " + formatting::num(IMPLAUSIBLE_COVERAGE, 0) + "%, more Penta 3 than Penta 1)",
                            "des probl\u00e8mes d'aire list\u00e9s ci-dessus (sans d\u00e9nominateur, "
                            "d\u00e9nominateur sans doses, Penta 1 \u00e0 " + formatting::num(IMPLAUSIBLE_COVERAGE, 0) +
-                           " % ou au-dessus, plus de Penta 3 que de Penta 1)"}));
+                           " % ou au-dessus, plus de Penta 3 que de Penta 1)"});
+        for (std::string& text : counted)
+            if (!text.empty()) text += clause;
+        append(lines, counted);
         // Section 11's two parts after this one: the ranking, then the problems.
         paragraph(lines, T("The problems by facility and month are counted apart, in 11." +
                                std::to_string(heading.count() + 2) + ".",

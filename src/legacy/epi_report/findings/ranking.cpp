@@ -9,7 +9,9 @@
 
 #include "base/text_forms.hpp"
 #include "base/unicode.hpp"
+#include "core/render/markdown.hpp"
 #include "legacy/epi_report/findings/ranking.hpp"
+#include "legacy/epi_report/findings/ranking_internal.hpp"
 #include "legacy/epi_report/model/contacts.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 
@@ -65,8 +67,32 @@ Lines section(const report_context::Context& ctx, const Cache& parsed, std::stri
     std::optional<report_context::Memo> local;
     auto [rows, unit] = rows_for(ctx.model, ctx.scope, report_context::memo_over(ctx, parsed, local));
     Lines lines{std::string(heading), ""};
-    const std::vector<Ranked> order = ranked(rows);
-    if (std::none_of(order.begin(), order.end(), [](const Ranked& r) { return r.rank.has_value(); })) {
+    // A facility holding a dose cell below zero or of no number: the shares
+    // read from its doses are to validate, so it is not ranked; the others
+    // are ranked among themselves.
+    std::vector<Row> held_back;
+    std::vector<std::string> no_number;
+    if (!detail::is_region(ctx.scope)) {
+        for (const epi_data::DoseBelowZero& cell : ctx.model.doses_below_zero)
+            if (!cell.text.empty()) no_number.push_back(cell.facility);
+        std::vector<Row> judged;
+        for (Row& row : rows) {
+            const bool unread = std::any_of(ctx.model.doses_below_zero.begin(), ctx.model.doses_below_zero.end(),
+                                            [&](const epi_data::DoseBelowZero& cell) { return cell.facility == row.name; });
+            (unread ? held_back : judged).push_back(std::move(row));
+        }
+        rows = std::move(judged);
+    }
+    std::vector<Ranked> order = ranked(rows);
+    for (const Row& row : held_back) {
+        order.push_back({std::nullopt, row});
+        rows.push_back(row);
+    }
+    const auto is_held_back = [&](const Row& row) {
+        return std::any_of(held_back.begin(), held_back.end(), [&](const Row& held) { return held.name == row.name; });
+    };
+    if (std::none_of(order.begin(), order.end(), [](const Ranked& r) { return r.rank.has_value(); }) &&
+        held_back.empty()) {
         lines.push_back(T("No unit could be ranked.", "Aucune unit\u00e9 n'a pu \u00eatre class\u00e9e."));
         lines.emplace_back();
         return lines;
@@ -80,7 +106,16 @@ Lines section(const report_context::Context& ctx, const Cache& parsed, std::stri
     table.reserve(order.size());
     for (const auto& [rank, row] : order) {
         std::vector<std::string> cells{rank ? formatting::num(*rank) : std::string(formatting::DASH), row.name};
+        const bool unread = is_held_back(row);
         for (const Column* column : kept) {
+            // What the doses show: coherence and outliers, and the antigens
+            // recorded where a cell held no number.
+            if (unread && (column->share == &Row::coherence_pct || column->share == &Row::outlier_free ||
+                           (column->share == &Row::recorded_pct &&
+                            std::find(no_number.begin(), no_number.end(), row.name) != no_number.end()))) {
+                cells.push_back(formatting::to_validate_cell());
+                continue;
+            }
             // Reports received and on time are completeness figures, graded
             // by the band every completeness table uses.
             const bool reporting = column->share == &Row::received_pct || column->share == &Row::on_time_pct;
@@ -91,7 +126,9 @@ Lines section(const report_context::Context& ctx, const Cache& parsed, std::stri
             cells.push_back(std::move(cell));
         }
         const Value overall = row.overall();
-        cells.push_back(overall ? without_percent(formatting::no_blue_cell(overall, 1)) : std::string(formatting::DASH));
+        cells.push_back(unread    ? formatting::to_validate_cell()
+                        : overall ? without_percent(formatting::no_blue_cell(overall, 1))
+                                  : std::string(formatting::DASH));
         table.push_back(std::move(cells));
     }
     std::vector<std::string> header{T("Rank", "Rang"), unit};
@@ -122,6 +159,17 @@ Lines section(const report_context::Context& ctx, const Cache& parsed, std::stri
             "parenth\u00e8ses). Global est la moyenne des colonnes. Un tiret ne peut \u00eatre mesur\u00e9 et sort "
             "de la moyenne, il ne compte pas z\u00e9ro. Les parts globales \u00e9gales partagent un rang."));
     lines.emplace_back();
+    if (!held_back.empty()) {
+        std::string names;
+        for (const Row& row : held_back)
+            names += (names.empty() ? "" : ", ") + core::render::markdown::line_safe(row.name);
+        lines.push_back(T("Not ranked: " + names + ". A dose cell below zero or of no number makes the shares read "
+                          "from the doses \"To validate\"; the other facilities are ranked among themselves.",
+                          "Non class\u00e9 : " + names + ". Une cellule de doses n\u00e9gative ou qui n'est pas un "
+                          "nombre rend \"\u00c0 valider\" les parts lues dans les doses ; les autres formations sont "
+                          "class\u00e9es entre elles."));
+        lines.emplace_back();
+    }
     return lines;
 }
 

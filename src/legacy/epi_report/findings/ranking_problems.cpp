@@ -56,6 +56,16 @@ std::vector<std::string> folded_order(std::vector<std::string> names) {
     return ordered;
 }
 
+// The stock movements as a problem row names them.
+struct ProblemStockMovement {
+    std::string_view key, en, fr;
+};
+constexpr ProblemStockMovement PROBLEM_STOCK_MOVEMENTS[] = {
+    {"opening", "opening stock", "stock initial"}, {"received", "received", "re\u00e7u"},
+    {"used", "used", "utilis\u00e9"},             {"closing", "closing stock", "stock final"},
+    {"lost", "lost", "perdu"},                     {"stockout_days", "stock-out days", "jours de rupture"},
+};
+
 // One facility's problems, the contact groups read once by the caller.
 std::vector<Problem> problems_of(const Model& model, std::string_view name, const Past& past,
                                  const std::vector<epi_contacts::ContactGroup>& groups) {
@@ -76,7 +86,14 @@ std::vector<Problem> problems_of(const Model& model, std::string_view name, cons
     std::optional<std::vector<std::optional<Usual>>> levels;  // taken at the first month reported
     for (std::size_t m = 0; m < model.months.size(); ++m) {
         const std::string& month = model.months[m];
-        const Slots& values = months[m];
+        // The month's dose cells below zero or of no number: no problem is
+        // read from them but their own, so their places hold nothing.
+        std::vector<const epi_data::DoseBelowZero*> unread;
+        for (const epi_data::DoseBelowZero& cell : model.doses_below_zero)
+            if (cell.facility == name && cell.month == month) unread.push_back(&cell);
+        Slots values = months[m];
+        for (const epi_data::DoseBelowZero* cell : unread)
+            if (const std::size_t i = slot_of(cell->antigen); i < values.at.size()) values.at[i] = std::nullopt;
         const auto add = [&](std::string problem, std::string figures, std::string correction) {
             problems.push_back({month, std::move(problem), std::move(figures), std::move(correction)});
         };
@@ -88,10 +105,11 @@ std::vector<Problem> problems_of(const Model& model, std::string_view name, cons
             for (const findings::StockBelowZero& below : below_zero)
                 if (below.month == month)
                     figures += (figures.empty() ? "" : "; ") + findings::below_zero_figure(below);
+            // A balance below zero cannot be: the figure is to validate.
             if (!figures.empty())
                 add(T("Stock below zero", "Stock n\u00e9gatif"), figures,
-                    T("Check the doses used and received against the stock card",
-                      "V\u00e9rifier les doses utilis\u00e9es et re\u00e7ues sur la fiche de stock"));
+                    T("To validate: check the doses used and received against the stock card",
+                      "\u00c0 valider : v\u00e9rifier les doses utilis\u00e9es et re\u00e7ues sur la fiche de stock"));
         };
         if (!reported(model, month, name)) {
             // A month DHIS2 expected no report of it (it had closed) owes none.
@@ -117,6 +135,12 @@ std::vector<Problem> problems_of(const Model& model, std::string_view name, cons
         }
         for (std::size_t g = 0; g < groups.size(); ++g) {
             const auto& group = groups[g];
+            // A contact holding a cell to validate is compared in no part.
+            if (std::any_of(unread.begin(), unread.end(), [&](const epi_data::DoseBelowZero* cell) {
+                    return std::find(group.antigens.begin(), group.antigens.end(), cell->antigen) !=
+                           group.antigens.end();
+                }))
+                continue;
             std::vector<std::pair<std::string_view, double>> given;
             for (std::size_t k = 0; k < group.antigens.size(); ++k)
                 if (const Value& v = values[places.groups[g][k]]; v && *v != 0) given.emplace_back(group.antigens[k], *v);
@@ -136,7 +160,10 @@ std::vector<Problem> problems_of(const Model& model, std::string_view name, cons
         }
         std::string blank;
         if (next_blank != blanks.end() && next_blank->month == month) {
-            for (const std::string& code : next_blank->codes) blank += (blank.empty() ? "" : ", ") + _label(code);
+            for (const std::string& code : next_blank->codes)
+                if (std::none_of(unread.begin(), unread.end(),
+                                 [&](const epi_data::DoseBelowZero* cell) { return cell->antigen == code; }))
+                    blank += (blank.empty() ? "" : ", ") + _label(code);
             ++next_blank;
         }
         if (!blank.empty())
@@ -155,6 +182,16 @@ std::vector<Problem> problems_of(const Model& model, std::string_view name, cons
             add(T("Outlier", "Valeur aberrante"), outliers,
                 T("Check against the register; correct in DHIS2 if it is an entry error",
                   "V\u00e9rifier dans le registre ; corriger dans DHIS2 s'il s'agit d'une erreur"));
+        std::string cells;
+        for (const epi_data::DoseBelowZero* cell : unread)
+            cells += (cells.empty() ? "" : "; ") + _label(cell->antigen) + " " +
+                     (cell->text.empty() ? formatting::num(cell->value)
+                                         : T("sent as \"", "envoy\u00e9 comme \"") + cell->text + "\"");
+        if (!cells.empty())
+            add(T("Dose below zero or of no number", "Dose n\u00e9gative ou qui n'est pas un nombre"), cells,
+                T("To validate: correct the cell in the monthly report; no other problem is read from it",
+                  "\u00c0 valider : corriger la cellule dans le rapport mensuel ; aucun autre probl\u00e8me n'en est "
+                  "tir\u00e9"));
         add_stock_below_zero();
     }
     return problems;
@@ -238,12 +275,39 @@ ProblemTable problem_table(const report_context::Context& ctx, const Cache& pars
         for (Problem& problem : problems_of(model, facility, past.of(facility), groups))
             table.rows.push_back({facility, periods::label(problem.month, ctx.lang), std::move(problem.problem),
                                   std::move(problem.figures), std::move(problem.correction)});
+        // A vaccine whose card holds a cell below zero or of no number is
+        // set against no dose: its cells are named instead.
+        std::vector<std::string> unread_vaccines;
+        for (const epi_data::StockCellToValidate& cell : model.stock_cells_to_validate) {
+            if (cell.facility != facility) continue;
+            for (const auto& group : epi_reference_tables::STOCK_CARD_GROUPS())
+                if (group.key == cell.vaccine)
+                    unread_vaccines.push_back(group.label_fr.empty() ? std::string(group.label)
+                                                                     : T(group.label, group.label_fr));
+            // A cell below zero stands in its month's "Stock below zero" row.
+            if (cell.text.empty() && cell.value < 0) continue;
+            std::string vaccine = cell.vaccine;
+            if (const auto french = epi_reference_tables::french_vaccine_name(vaccine)) vaccine = T(vaccine, *french);
+            for (const auto& [key, en, fr] : PROBLEM_STOCK_MOVEMENTS)
+                if (cell.movement == key) vaccine += " (" + T(en, fr) + ")";
+            table.rows.push_back({facility, periods::label(cell.month, ctx.lang),
+                                  T("Stock cell below zero or of no number",
+                                    "Cellule de stock n\u00e9gative ou qui n'est pas un nombre"),
+                                  vaccine + " " +
+                                      (cell.text.empty() ? formatting::num(cell.value)
+                                                         : T("sent as \"", "envoy\u00e9 comme \"") + cell.text + "\""),
+                                  T("To validate: correct the stock card in the monthly report",
+                                    "\u00c0 valider : corriger la fiche de stock dans le rapport mensuel")});
+        }
         std::string figures;
-        for (const auto& found : epi_reference_tables::given_above_used({facility}, wastage))
+        for (const auto& found : epi_reference_tables::given_above_used({facility}, wastage)) {
+            if (std::find(unread_vaccines.begin(), unread_vaccines.end(), found.vaccine) != unread_vaccines.end())
+                continue;
             figures += (figures.empty() ? "" : "; ") + found.vaccine + " " +
                        T(formatting::num(found.given) + " given, " + formatting::num(found.used) + " used",
                          formatting::num(found.given) + " administr\u00e9es, " + formatting::num(found.used) +
                              " utilis\u00e9es");
+        }
         if (!figures.empty())
             table.rows.push_back({facility, label,
                                   T("Doses given above doses used",

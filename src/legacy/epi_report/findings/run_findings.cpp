@@ -12,6 +12,7 @@
 #include "core/render/markdown.hpp"
 #include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/district/stocks_to_actions.hpp"
+#include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/findings/quality.hpp"
 #include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/model/contacts.hpp"
@@ -48,11 +49,37 @@ const std::string& joined_with_comma(std::string& text, std::string_view piece) 
     return text;
 }
 
+// Whether the facility's counted dose cell of the antigen is below zero or
+// of no number: its count is set against no other.
+bool finding_cell_to_validate(const epi_data::Model& model, std::string_view facility, std::string_view code) {
+    return std::any_of(model.doses_below_zero.begin(), model.doses_below_zero.end(),
+                       [&](const epi_data::DoseBelowZero& cell) { return cell.facility == facility && cell.antigen == code; });
+}
+
+// The clause an item drawn without the counts to validate ends with: they
+// are named, and were set against nothing.
+std::string unjudged_clause(const std::vector<std::string>& names) {
+    if (names.empty()) return {};
+    std::string joined;
+    for (const std::string& name : names) joined += (joined.empty() ? "" : ", ") + line_safe(name);
+    const bool one = names.size() == 1;
+    return T(" (" + joined + (one ? " reads" : " read") + " \"To validate\" and " + (one ? "is" : "are") +
+                 " left out)",
+             " (" + joined + (one ? " est" : " sont") + " \"\u00c0 valider\" et " +
+                 (one ? "n'est pas compt\u00e9" : "ne sont pas compt\u00e9s") + ")");
+}
+
 // Steps 1 and 2: the four tracked coverages, the low ones sharing one
-// catch-up action that names them all.
+// catch-up action that names them all. A coverage over a dose cell to
+// validate gives no item and takes no part in the action, which says so.
 void coverage_items(const report_context::Context& ctx, Items& items) {
     std::string low_labels;
+    std::vector<std::string> unjudged;
     for (const char* code : {"Penta1", "Penta3", "MR1", "BCG"}) {
+        if (ctx.model.dose_below_zero(code)) {
+            unjudged.push_back(label_of(code));
+            continue;
+        }
         const auto field = targets::denominator_name(code);
         const Value target = field ? ctx.target(*field) : std::nullopt;
         const Value coverage = share_of(ctx.model.total(code), target);
@@ -80,7 +107,8 @@ void coverage_items(const report_context::Context& ctx, Items& items) {
     const std::string action =
         T("Plan catch-up sessions in the lowest health areas and review the microplan for " + low_labels,
           "Planifier des s\u00e9ances de rattrapage dans les aires les plus faibles et revoir le microplan pour " +
-              low_labels);
+              low_labels) +
+        unjudged_clause(unjudged);
     for (auto& item : items)
         if (item.kind == "coverage_low") item.action = action;
 }
@@ -89,6 +117,8 @@ void dropout_item(const report_context::Context& ctx, Items& items) {
     const auto& rules = epi_reference_tables::DROPOUTS;
     const auto sdor = std::find_if(rules.begin(), rules.end(), [](const auto& rule) { return rule.name == "SDOR"; });
     if (sdor == rules.end()) return;
+    // A dropout over a dose cell to validate is no dropout.
+    if (ctx.model.dose_below_zero("Penta1") || ctx.model.dose_below_zero("Penta3")) return;
     // The model's dropout, its rounding aside.
     const Value first = ctx.model.total("Penta1");
     const Value last = ctx.model.total("Penta3");
@@ -168,7 +198,8 @@ std::string french_correction(std::string_view opening, std::string_view phrase,
 }
 
 // The scope's spread over one contact: present totals only (a zero takes
-// part), at least two, the largest not zero.
+// part, a total over a dose cell to validate does not), at least two, the
+// largest not zero.
 struct ScopeSpread {
     double spread = 0.0;
     std::string low;
@@ -176,7 +207,8 @@ struct ScopeSpread {
 std::optional<ScopeSpread> scope_spread(const epi_data::Model& model, const std::vector<std::string>& antigens) {
     std::vector<std::pair<std::string, double>> pairs;
     for (const auto& code : antigens)
-        if (const Value total = model.total(code)) pairs.emplace_back(code, *total);
+        if (const Value total = model.total(code); total && !model.dose_below_zero(code))
+            pairs.emplace_back(code, *total);
     if (pairs.size() < 2) return std::nullopt;
     auto highest = pairs.begin();
     auto lowest = pairs.begin();
@@ -193,10 +225,17 @@ void consistency_items(const report_context::Context& ctx, Items& items) {
     std::vector<std::string> facilities = model.facility_names();
     std::stable_sort(facilities.begin(), facilities.end(),
                      [](const std::string& a, const std::string& b) { return base::casefold(a) < base::casefold(b); });
-    const epi_contacts::CountOf value_of = [&](const std::string& unit, const std::string& antigen) {
+    // A facility's cell to validate is set against none of its other counts.
+    const epi_contacts::CountOf value_of = [&](const std::string& unit, const std::string& antigen) -> Value {
+        if (finding_cell_to_validate(model, unit, antigen)) return std::nullopt;
         return model.facility(unit, antigen);
     };
     for (const auto& group : epi_contacts::SAME_CONTACT()) {
+        // The antigens of the contact over a cell to validate: their total,
+        // and the facility's own count, are left out.
+        std::vector<std::string> unjudged;
+        for (const auto& code : group.antigens)
+            if (model.dose_below_zero(code)) unjudged.push_back(label_of(code));
         const auto scope = scope_spread(model, group.antigens);
         const auto gap = epi_contacts::widest_unit(facilities, value_of, group.antigens);
         const bool scope_over = scope && scope->spread > epi_contacts::CONSISTENCY_LIMIT;
@@ -228,7 +267,8 @@ void consistency_items(const report_context::Context& ctx, Items& items) {
         else
             problem = T("at the " + group.phrase + " contact, " + detail::first_lower(clause),
                         "au contact " + group.phrase + ", " + detail::first_lower(clause));
-        items.push_back({"consistency", problem, action,
+        const std::string left_out = unjudged_clause(unjudged);
+        items.push_back({"consistency", problem + left_out, action + left_out,
                          T("Health area heads", "Responsables des aires de sant\u00e9")});
     }
 }
@@ -258,6 +298,14 @@ void denominator_items(const report_context::Context& ctx, Items& items) {
         for (const auto& entry : found.implausible)
             if (entry.coverage > worst->coverage) worst = &entry;
         const std::string area = line_safe(worst->area);
+        // The areas over a Penta 1 cell to validate are judged against no
+        // limit: the count leaves them out and says so.
+        std::string unjudged;
+        for (const std::string& name : quality::areas_to_validate(ctx.model, "Penta1"))
+            unjudged += (unjudged.empty() ? "" : ", ") + line_safe(name);
+        if (!unjudged.empty())
+            unjudged = T(" (Penta 1 of " + unjudged + " reads \"To validate\" and is left out)",
+                         " (le Penta 1 de " + unjudged + " est \"\u00c0 valider\" et n'est pas compt\u00e9)");
         items.push_back(
             {"implausible",
              T(count + " " + narrative::agree(n, "health area shows", "health areas show") +
@@ -265,7 +313,8 @@ void denominator_items(const report_context::Context& ctx, Items& items) {
                count + " " +
                    narrative::agree(n, "aire de sant\u00e9 pr\u00e9sente", "aires de sant\u00e9 pr\u00e9sentent") +
                    " un Penta 1 \u00e0 150 % ou au-dessus, la plus \u00e9lev\u00e9e \u00e9tant " + area + " \u00e0 " +
-                   pct(worst->coverage)),
+                   pct(worst->coverage)) +
+                 unjudged,
              T("Verify the catchment population of those areas against where the children are actually vaccinated",
                "V\u00e9rifier la population de responsabilit\u00e9 de ces aires au regard du lieu r\u00e9el de "
                "vaccination des enfants"),
@@ -282,6 +331,38 @@ void denominator_items(const report_context::Context& ctx, Items& items) {
                            "d\u00e9cision"),
                          T("Data manager", "Gestionnaire de donn\u00e9es")});
     }
+}
+
+// The dose cells below zero or of no number, named (antigen, facility,
+// month, value as sent): the findings above draw nothing from them, so the
+// conclusion says why, and the action is to have them corrected.
+void to_validate_item(const report_context::Context& ctx, Items& items) {
+    const epi_data::Model& model = ctx.model;
+    if (model.doses_below_zero.empty()) return;
+    std::vector<std::string> cells;
+    for (const epi_data::DoseBelowZero& cell : model.doses_below_zero) {
+        const std::string facility(model.keys.facility_name(cell.facility));
+        const std::string month = periods::label(cell.month, ctx.lang);
+        const std::string value = cell.text.empty() ? formatting::num(cell.value)
+                                                    : T("sent as \"", "envoy\u00e9 comme \"") + cell.text + "\"";
+        cells.push_back(T(label_of(cell.antigen) + " at " + facility + " in " + month + " (" + value + ")",
+                          label_of(cell.antigen) + " \u00e0 " + facility + " en " + month + " (" + value + ")"));
+    }
+    const bool one = cells.size() == 1;
+    const std::string named = findings::_named(cells);
+    items.push_back(
+        {"dose_to_validate",
+         T(named + (one ? " is no count of doses: the figures built on it read" : " are no counts of doses: the "
+                                                                                 "figures built on them read") +
+               " \"To validate\" and no finding is drawn from them",
+           named + (one ? " n'est pas un nombre de doses : les chiffres qui en d\u00e9pendent sont"
+                        : " ne sont pas des nombres de doses : les chiffres qui en d\u00e9pendent sont") +
+               " \"\u00c0 valider\" et aucun constat n'en est tir\u00e9"),
+         T("Have the unit correct the monthly report behind each figure reading \"To validate\", then read those "
+           "figures again",
+           "Faire corriger par l'unit\u00e9 le rapport mensuel derri\u00e8re chaque chiffre \"\u00c0 valider\", "
+           "puis relire ces chiffres"),
+         T("Data manager", "Gestionnaire de donn\u00e9es")});
 }
 
 // The text with its first character replaced by `recase` of it.
@@ -316,6 +397,7 @@ std::vector<FindingItem> collect_findings(const report_context::Context& ctx) {
     consistency_items(ctx, items);
     denominator_items(ctx, items);
     detail::stock_items(ctx, items);
+    to_validate_item(ctx, items);
     return items;
 }
 

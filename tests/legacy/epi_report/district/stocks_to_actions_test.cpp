@@ -4,6 +4,7 @@
 // action plan read off them. Golden Markdown per section in both languages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
@@ -594,6 +595,86 @@ TEST(EpiSections3Findings, EveryKindAtOnceAndNone) {
                                    "completeness", "consistency", "consistency", "consistency", "consistency",
                                    "consistency", "no_denominator", "implausible", "missing_months"}));
     EXPECT_TRUE(collected(Sections3Model().model).empty());
+}
+
+// A counted dose cell below zero or of no number: no item is drawn from a
+// figure built on it, the items that leave it out say so, and the last
+// item names the cell; the conclusion's sentences read "To validate".
+TEST(EpiSections3Findings, NothingIsDrawnFromADoseCellToValidate) {
+    const std::string clause = " (Penta 1 reads \"To validate\" and is left out)";
+    const struct {
+        const char* antigen;
+        double value;
+        const char* text;
+        Texts kinds;
+        const char* named;
+    } cases[] = {
+        {"Penta1", -5000, "",
+         {"coverage_low", "coverage_low", "coverage_high", "completeness", "consistency", "consistency", "consistency",
+          "consistency", "consistency", "no_denominator", "implausible", "missing_months", "dose_to_validate"},
+         "Penta 1 at CSI F11 in February 2026 (-5,000) is no count of doses"},
+        // Without BCG the birth contact holds one count alone: no item.
+        {"BCG", 0, "nan",
+         {"coverage_high", "coverage_low", "coverage_low", "dropout", "completeness", "consistency", "consistency",
+          "consistency", "consistency", "no_denominator", "implausible", "missing_months", "dose_to_validate"},
+         "BCG at CSI F11 in February 2026 (sent as \"nan\") is no count of doses"},
+    };
+    for (const auto& c : cases) {
+        Sections3Model hand = every_kind();
+        hand.model.doses_below_zero.push_back({"CSI F11", c.antigen, "202602", c.value, c.text});
+        hand.model.facility_area.set("CSI F11", "AS Top");
+        quality::Findings found;
+        found.no_denominator = {"AS One"};
+        found.implausible = {{"AS Low", 180.0, 10}};
+        found.missing_months = {"202601", "202603"};
+        const Items items = collected(hand.model, &found);
+        EXPECT_EQ(kinds(items), c.kinds) << c.antigen;
+        ASSERT_FALSE(items.empty());
+        EXPECT_EQ(items.back().problem,
+                  std::string(c.named) + ": the figures built on it read \"To validate\" and no finding is drawn from them");
+        EXPECT_EQ(items.back().action,
+                  "Have the unit correct the monthly report behind each figure reading \"To validate\", then read "
+                  "those figures again");
+        const std::string label = c.antigen == std::string("BCG") ? "BCG" : "Penta 1";
+        for (const auto& i : items) {
+            EXPECT_EQ(i.problem.find(label + " coverage"), std::string::npos) << i.problem;
+            if (i.kind == "coverage_low")
+                EXPECT_NE(i.action.find("(" + label + " reads \"To validate\" and is left out)"), std::string::npos)
+                    << i.action;
+            if (i.kind == "implausible" && label == "Penta 1")
+                EXPECT_NE(i.problem.find("(Penta 1 of AS Top reads \"To validate\" and is left out)"),
+                          std::string::npos)
+                    << i.problem;
+        }
+    }
+    // The 6-week contact leaves Penta 1 out of its comparison, and says so
+    // in what it observes and in the action.
+    Sections3Model hand = every_kind();
+    hand.model.doses_below_zero.push_back({"CSI F11", "Penta1", "202602", -5000, ""});
+    const Items items = collected(hand.model);
+    const auto six = std::find_if(items.begin(), items.end(), [](const s3::FindingItem& i) {
+        return i.kind == "consistency" && i.problem.find("6-week") != std::string::npos;
+    });
+    ASSERT_NE(six, items.end());
+    EXPECT_TRUE(six->problem.ends_with(clause)) << six->problem;
+    EXPECT_TRUE(six->action.ends_with(clause)) << six->action;
+}
+
+TEST(EpiSections3Closing, AConclusionFigureOverADoseCellToValidateIsNotRead) {
+    Sections3Model hand;
+    hand.total("Penta1", 1234).total("Penta3", -3900).total("MR2", 300);
+    hand.model.doses_below_zero.push_back({"CSI F11", "Penta3", "202602", -5000, ""});
+    hand.model.doses_below_zero.push_back({"CSI F11", "MR2", "202602", 0, "nan"});
+    const targets::Targets t =
+        scope_targets({{"surviving_infants", 5200}, {"children_12_23m", 1600}, {"live_births", 0}});
+    const Texts lines = s3::conclusion(context_of(hand.model, &t), {});
+    EXPECT_EQ(lines, (Texts{"## 8. Conclusion", "",
+                            "In Quarter 1 2026, Dunor Health District recorded 1,234 Penta 1 doses and Penta 3 doses "
+                            "reading \"To validate\" against a target of 1,300 surviving infants.",
+                            "", "That is a Penta 1 coverage of 94.9% and a Penta 3 coverage reading \"To validate\", "
+                                "against an objective of 90%.",
+                            "", "MR 2 reads \"To validate\".", "",
+                            "No indicator in this review fell outside its acceptable range.", ""}));
 }
 
 TEST(EpiSections3Findings, TheRegionKeepsTheDistrictWording) {

@@ -3,6 +3,7 @@
 // threads each numbering on its own, and "Where the problems fall".
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -225,4 +226,34 @@ TEST(EpiQualityByUnit, Cases) {
     ReportLanguage language("en");
     EXPECT_EQ(findings::quality_by_unit({{"Alpha", "x"}}, {"health area", "health areas"}, {"aire de sant\u00e9", "aires de sant\u00e9"})[0].substr(0, 14),
               "1 health area ");
+}
+
+// An area whose Penta 1 or Penta 3 sums a dose cell below zero or of no
+// number stands in neither table: each says so, and so does the count of
+// where the problems fall.
+TEST(EpiQualitySection, AnAreaOverADoseCellToValidateIsNamedUnderEachTableAndInTheCount) {
+    ReportLanguage language("en");
+    const struct {
+        const char* antigen;
+        std::size_t notes;  // under the 150% table and the dropout table
+    } cases[] = {{"Penta1", 2}, {"Penta3", 1}};
+    for (const auto& c : cases) {
+        epi_data::Model model("Dunor", "2026Q1", {"202601", "202602", "202603"});
+        model.facility_area.set("CSI A", "Lac");
+        model.doses_below_zero.push_back({"CSI A", c.antigen, "202601", -5000, ""});
+        const targets::Targets t;
+        quality::Numbering numbering;
+        const Lines lines = quality::section(
+            model, t, {.implausible = {{"Alpha", 160.0, 10.0}}, .negative_dropout = {{"Maro", -3.0}}}, numbering);
+        const std::string note = "To validate: Lac is not listed, its counts summing a dose cell below zero or of no "
+                                 "number.";
+        EXPECT_EQ(static_cast<std::size_t>(std::count(lines.begin(), lines.end(), note)), c.notes) << c.antigen;
+        const auto counted = std::find_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.starts_with("2 health areas carry at least one");
+        });
+        ASSERT_NE(counted, lines.end()) << c.antigen;
+        EXPECT_TRUE(counted->ends_with(" The Penta 1 or Penta 3 of Lac reads \"To validate\" and is set against no "
+                                       "limit here."))
+            << *counted;
+    }
 }

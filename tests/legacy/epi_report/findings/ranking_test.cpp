@@ -380,6 +380,31 @@ TEST(EpiDqRanking, SectionDropsColumnsAbsentEverywhereAndCountsOutliers) {
     EXPECT_EQ(lines.size(), 10u);
 }
 
+// A facility holding a dose cell below zero or of no number is not ranked:
+// what its doses show reads "To validate" (the antigens recorded too when
+// the cell held no number), and the others are ranked among themselves.
+TEST(EpiDqRanking, AFacilityWithADoseCellToValidateIsNotRanked) {
+    const struct {
+        double value;
+        const char* text;
+        const char* row;
+    } cases[] = {{-5000, "", "| \u2014 | CSI C | {{G}}100% | {{R}}5% | {{R}}To validate |"},
+                 {0, "nan", "| \u2014 | CSI C | {{G}}100% | {{R}}To validate | {{R}}To validate |"}};
+    for (const auto& c : cases) {
+        Hand hand("2026Q1");
+        for (const char* m : {"202601", "202602", "202603"}) hand.dose("CSI A", m, "BCG", 10).dose("CSI C", m, "BCG", 10);
+        hand.dose("CSI B", "202601", "BCG", 10);
+        hand.model.doses_below_zero.push_back({"CSI C", "BCG", "202601", c.value, c.text});
+        const auto lines = dq::section(context(hand.model), empty_cache(), "### 11.7 Data quality ranking by health facility");
+        ASSERT_GE(lines.size(), 13u) << c.text;
+        EXPECT_EQ(lines[5], "| 1 | CSI A | {{G}}100% | {{R}}5% | {{Y}}52.5 |");
+        EXPECT_EQ(lines[6], "| 2 | CSI B | {{R}}33% | {{R}}5% | {{R}}19.2 |");
+        EXPECT_EQ(lines[7], c.row);
+        EXPECT_EQ(lines[11], "Not ranked: CSI C. A dose cell below zero or of no number makes the shares read from "
+                             "the doses \"To validate\"; the other facilities are ranked among themselves.");
+    }
+}
+
 TEST(EpiDqRanking, NoUnitCouldBeRanked) {
     Hand empty("2026Q1");
     for (const auto& [lang, text] :
@@ -519,6 +544,34 @@ TEST(EpiDqProblems, Outliers) {
     EXPECT_EQ(problems_of(hand, past)[0],
               (dq::Problem{"202601", "Valeur aberrante", "BCG 1\u202f500 (habituel 10); OPV 0 0 (habituel 12,5)",
                            "V\u00e9rifier dans le registre ; corriger dans DHIS2 s'il s'agit d'une erreur"}));
+}
+
+// A dose cell below zero or of no number is its month's one problem of
+// that antigen: no dropout, contact gap, blank or outlier is read from it.
+TEST(EpiDqProblems, ADoseCellToValidateIsNamedAndNothingIsReadFromIt) {
+    const struct {
+        const char* what;
+        std::optional<double> penta1;  // the month's sum of the line
+        double value;
+        const char* text;
+        const char* figures;
+    } cases[] = {{"below zero", -4997, -5000, "", "Penta 1 -5,000"},
+                 {"no number", std::nullopt, 0, "nan", "Penta 1 sent as \"nan\""}};
+    for (const auto& c : cases) {
+        Hand hand("202601-202602");
+        hand.dose("CSI A", "202601", "Penta3", 8).dose("CSI A", "202601", "OPV1", 9).dose("CSI A", "202601", "PCV1", 9);
+        hand.dose("CSI A", "202601", "Rota1", 9).dose("CSI A", "202602", "Penta1", 9);
+        hand.dose("CSI A", "202602", "Penta3", 9).dose("CSI A", "202602", "OPV1", 9).dose("CSI A", "202602", "PCV1", 9);
+        hand.dose("CSI A", "202602", "Rota1", 9);
+        if (c.penta1) hand.dose("CSI A", "202601", "Penta1", *c.penta1);
+        hand.model.doses_below_zero.push_back({"CSI A", "Penta1", "202601", c.value, c.text});
+        const auto problems = problems_of(hand);
+        ASSERT_EQ(problems.size(), 1u) << c.what;
+        EXPECT_EQ(problems[0], (dq::Problem{"202601", "Dose below zero or of no number", c.figures,
+                                            "To validate: correct the cell in the monthly report; no other problem "
+                                            "is read from it"}))
+            << c.what;
+    }
 }
 
 // ---------------------------------------------------------------- the problem table

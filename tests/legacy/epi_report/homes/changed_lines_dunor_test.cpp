@@ -41,16 +41,41 @@ bool holds_digit(const std::string& line) {
     return std::any_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A numbered line without its number ("3. Trace ..." reads "#. Trace ..."):
+// a list that loses or gains an entry renumbers the ones after it, which
+// is no figure of theirs.
+std::string unnumbered(const std::string& line) {
+    const std::size_t digits = line.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string::npos || line.compare(digits, 2, ". ") != 0) return line;
+    return "#" + line.substr(digits);
+}
+
+// A row of a ranking without its rank ("| 12 | Name |" reads "| # | Name |"):
+// a unit left out of the ranking moves the places of the ones after it,
+// which is no figure of theirs.
+std::string unranked(const std::string& heading, const std::string& line) {
+    if (heading.find(" ranking ") == std::string::npos || !line.starts_with("| ")) return line;
+    const std::size_t end = line.find(" |", 2);
+    if (end == std::string::npos || line.find_first_not_of("0123456789", 2) != end) return line;
+    return "| #" + line.substr(end);
+}
+
 // The lines of `after` that `before` does not hold as often, each after
-// the heading it stands under.
+// the heading it stands under; numbered lines are compared without their
+// numbers, a ranking's rows without their ranks.
 Texts changed_lines(const Texts& before, const Texts& after) {
     std::map<std::string, long> held;
-    for (const std::string& line : before) ++held[line];
-    Texts out;
     std::string heading;
+    for (const std::string& line : before) {
+        if (line.starts_with("## ") || line.starts_with("### ")) heading = line;
+        ++held[unranked(heading, unnumbered(line))];
+    }
+    Texts out;
+    heading.clear();
     for (const std::string& line : after) {
         if (line.starts_with("## ") || line.starts_with("### ")) heading = line;
-        if (held[line]-- <= 0) out.push_back(heading + " \u2192 " + line);
+        const std::string compared = unranked(heading, unnumbered(line));
+        if (held[compared]-- <= 0) out.push_back(heading + " \u2192 " + compared);
     }
     return out;
 }
@@ -111,12 +136,17 @@ TEST(EpiChangedLinesDunor, EveryChangedFigureOfADoseOrStockLineIsMarked) {
     // antigen and by area, the antigens of one contact, the zero-dose and
     // under-vaccinated children, the malaria vaccine, tetanus in pregnancy,
     // the performance by facility, HPV, Penta 3 across the years, the
-    // tracer vaccines against earlier years and the stock.
+    // tracer vaccines against earlier years, the stock, the conclusion,
+    // recommendations and action plan drawn from them, and the data
+    // quality: by area, the ranking by facility and the problems by
+    // facility and month.
     const auto checked = [](const std::string& text) {
         return text.starts_with("### 4.1.3 ") || text.starts_with("### 4.1.4 ") || text.starts_with("### 4.1.5 ") ||
                text.starts_with("### 4.1.6 ") || text.starts_with("### 4.1.7 ") || text.starts_with("### 4.1.8 ") ||
                text.starts_with("### 4.1.9 ") || text.starts_with("### 4.1.11 ") ||
-               text.starts_with("### 4.1.12 ") || text.starts_with("### 5.2 ");
+               text.starts_with("### 4.1.12 ") || text.starts_with("### 5.2 ") ||
+               text.starts_with("## 8. ") || text.starts_with("## 9. ") || text.starts_with("## 10. ") ||
+               text.starts_with("## 11. ") || text.starts_with("### 11.");
     };
     std::map<std::string, long> left;
     long runs = 0, failures = 0;
