@@ -145,10 +145,16 @@ std::string region_population_gap_text(const RegionRun& run) {
 double region_total_of(const Json& entry) { return entry.at("total").get<double>(); }
 const std::string& region_element_of(const Json& entry) { return entry.at("element").get_ref<const std::string&>(); }
 
-// A population band of a band map as fmt writes it; an absent band is 0.
+// A population band of a band map as fmt writes it; an absent band is
+// missing (the dash), not 0.
+bool region_band_held(const Json& bands, std::string_view band) {
+    auto it = bands.find(band);
+    return it != bands.end() && !it->is_null();
+}
+
 std::string region_band_text(const Json& bands, std::string_view band) {
     auto it = bands.find(band);
-    if (it == bands.end() || it->is_null()) return fmt(0.0);
+    if (it == bands.end() || it->is_null()) return "\u2014";
     if (it->is_string()) return fmt(it->get<std::string>());
     return fmt(it->get<double>());
 }
@@ -168,10 +174,13 @@ void opening_sections(RegionRun& run, const Json& denoms) {
     const std::string date = generated.substr(0, std::min<std::size_t>(10, generated.size()));
     // A regional population that leaves out districts whose counts the
     // report holds is not the region's: its figures are to validate.
-    const std::string short_tag = report::validate_tag(!run.districts_without_population.empty());
+    const bool short_of = !run.districts_without_population.empty();
+    const auto tag = [&](std::string_view band) {
+        return report::validate_tag(short_of && region_band_held(run.rpop, band));
+    };
     const std::string tot = region_band_text(run.rpop, TOTAL_BAND);
-    const std::string preg = region_band_text(run.rpop, PREGNANT_BAND) + short_tag;
-    const std::string inf = region_band_text(run.rpop, INFANT_BAND) + short_tag;
+    const std::string preg = region_band_text(run.rpop, PREGNANT_BAND) + tag(PREGNANT_BAND);
+    const std::string inf = region_band_text(run.rpop, INFANT_BAND) + tag(INFANT_BAND);
 
     L.push_back(T("# LOWMARCH REGION — ACTIVITY REPORT, PERIOD " + run.plabel,
                   "# RÉGION DU BASMARCHE — RAPPORT D'ACTIVITÉS, PÉRIODE " + run.plabel));
@@ -181,10 +190,10 @@ void opening_sections(RegionRun& run, const Json& denoms) {
                       " — chiffres déterministes issus de DHIS2, agrégés sur " + n + " districts."));
     L.push_back("");
     L.push_back(H2("1. INTRODUCTION"));
-    L.push_back(T("Regional target population: **" + tot + "**" + short_tag + " (pregnant women expected " + preg +
-                      ", infants 0-11m " + inf + "). Districts reporting this period: **" + n + "/21**.",
-                  "Population cible régionale : **" + tot + "**" + short_tag + " (femmes enceintes attendues " + preg +
-                      ", nourrissons 0-11m " + inf + "). Districts ayant rapporté cette période : **" + n +
+    L.push_back(T("Regional target population: **" + tot + "**" + tag(TOTAL_BAND) + " (pregnant women expected " +
+                      preg + ", infants 0-11m " + inf + "). Districts reporting this period: **" + n + "/21**.",
+                  "Population cible régionale : **" + tot + "**" + tag(TOTAL_BAND) + " (femmes enceintes attendues " +
+                      preg + ", nourrissons 0-11m " + inf + "). Districts ayant rapporté cette période : **" + n +
                       "/21**."));
     const std::string year = run.period.substr(0, std::min<std::size_t>(4, run.period.size()));
     if (const std::string note = report::population_note(run.rpop, year); !note.empty()) L.push_back(note);
@@ -206,9 +215,9 @@ void opening_sections(RegionRun& run, const Json& denoms) {
                     " | " + region_band_text(band_map, PREGNANT_BAND) + " | " +
                     region_band_text(band_map, INFANT_BAND) + " |");
     }
-    L.push_back("| **" + T("REGION", "RÉGION") + "** | **" + tot + "**" + short_tag + " | **" +
-                region_band_text(run.rpop, PREGNANT_BAND) + "**" + short_tag + " | **" +
-                region_band_text(run.rpop, INFANT_BAND) + "**" + short_tag + " |");
+    L.push_back("| **" + T("REGION", "RÉGION") + "** | **" + tot + "**" + tag(TOTAL_BAND) + " | **" +
+                region_band_text(run.rpop, PREGNANT_BAND) + "**" + tag(PREGNANT_BAND) + " | **" +
+                region_band_text(run.rpop, INFANT_BAND) + "**" + tag(INFANT_BAND) + " |");
     // The districts whose population lacks areas their facilities report
     // from: said under the table, not left out silently.
     if (!run.population_gaps.empty()) {
@@ -221,12 +230,15 @@ void opening_sections(RegionRun& run, const Json& denoms) {
     // And those it holds no figure of at all: named, not dropped silently.
     if (!run.districts_without_population.empty()) {
         const std::string which = region_districts_text(run.districts_without_population);
+        const bool one = run.districts_without_population.size() == 1;
         L.push_back("");
         L.push_back(report::figure_to_validate(
             T("the regional population, which leaves out " + which + ": the population file of " + year +
-                  " holds no population of them, while the regional figures count their facilities",
+                  " holds no population of " + (one ? "it" : "them") + ", while the regional figures count " +
+                  (one ? "its" : "their") + " facilities",
               "la population régionale, qui ne compte pas " + which + " : le fichier de population de " + year +
-                  " n'en donne aucune population, alors que les chiffres régionaux comptent leurs formations")));
+                  " n'en donne aucune population, alors que les chiffres régionaux comptent " +
+                  (one ? "ses" : "leurs") + " formations")));
     }
 
     L.push_back("");
