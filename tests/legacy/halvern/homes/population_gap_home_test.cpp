@@ -515,10 +515,26 @@ TEST(HalvernRegionDocuments, ARegionalPopulationThatLeavesOutCountedDistrictsNam
     }
     EXPECT_EQ(regions, 2u);
     // The districts' own reports give no coverage over the population they
-    // lack: the population is missing, not zero, and no rate stands on it.
+    // lack: the population is missing, not zero, and no rate stands on it;
+    // the doses they record are not said to be missing with it.
+    const ExportNames names = export_names(q.root);
     for (const Document& d : q.all) {
         if (d.regional() || std::find(missing.begin(), missing.end(), d.district) == missing.end()) continue;
         SCOPED_TRACE(d.district + (d.fr ? " (fr)" : " (en)"));
+        bool doses = false;
+        for (const std::string& month : Q1_2026) {
+            const fs::path csv = q.root / month / ("LM_" + month + "_" + d.file + ".csv");
+            if (!fs::exists(csv)) continue;
+            for_each_row(csv, [&](const ExportRow& r) {
+                const auto name = names.elements.find(r.element);
+                const std::optional<double> v = export_value(r.value);
+                if (!r.deleted && name != names.elements.end() && has(name->second, "(BCG)") && v && *v > 0)
+                    doses = true;
+            });
+        }
+        EXPECT_TRUE(doses);
+        for (const std::string& line : section_of(d.lines, "7."))
+            EXPECT_FALSE(line.starts_with(d.fr ? "_Aucune donnée de vaccination" : "_No immunization data")) << line;
         const Lines intro = section_of(d.lines, "1.");
         for (const std::string& line : intro)
             for (const char* zero : {"population of **0**", "population totale de **0**"})
