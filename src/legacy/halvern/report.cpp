@@ -41,11 +41,17 @@ int month_number(std::string_view period) {
     return m;
 }
 
+// The facilities that reported the period's activity: those its monthly
+// forms' entries list. The weekly surveillance lines (MAPE) are read into
+// the same document, but a facility that sent only its weekly reports did
+// not report the month's activity (the staff note and the recommendations
+// count it among those that did not report).
 std::vector<std::string> facility_names(const Json& doc) {
     std::set<std::string> names;
     if (auto it = doc.find("indicators"); it != doc.end())
         for (const Json& entry : *it)
-            if (auto f = entry.find("facilities"); f != entry.end() && f->is_object())
+            if (auto f = entry.find("facilities");
+                f != entry.end() && f->is_object() && !entry.value("element", std::string()).starts_with("MAPE"))
                 for (const auto& item : f->items()) names.insert(item.key());
     return {names.begin(), names.end()};  // std::string order is code-point order
 }

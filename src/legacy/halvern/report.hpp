@@ -53,7 +53,7 @@ struct Context {
     std::string year;
     Json denoms;
     Json dpop;                       // the district's band map, an empty object when absent
-    std::vector<std::string> facs;   // facility names of doc, sorted by code point
+    std::vector<std::string> facs;   // facilities of doc's monthly forms, sorted by code point
     int months = 1;
     std::optional<Figures> figs;     // made once the document and denominators are read
     std::optional<Trend> trend;

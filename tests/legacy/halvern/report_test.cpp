@@ -669,6 +669,69 @@ TEST_F(HalvernReport, AMonthsStaffCountNamesTheFacilitiesThatSentNoStaffLines) {
     }
 }
 
+TEST_F(HalvernReport, AFacilityThatSentOnlyItsWeeklyReportsDidNotReportTheMonth) {
+    // December: CS Abusa and CS Kelba sent the month's activity report; CS
+    // Borlo, whose November report held its staff, sent only its weekly
+    // surveillance lines. The opening paragraph counts the two that reported
+    // the month, the sentence on the silent facilities names CS Borlo, and
+    // the staff note says it did not report that month: one count.
+    auto entry = [](const char* element, const char* category,
+                    const std::vector<std::pair<std::string, double>>& facilities) {
+        report::Json e{{"element", element}, {"category", category}, {"facilities", report::Json::object()}};
+        double total = 0;
+        for (const auto& [name, v] : facilities) {
+            e["facilities"][name] = v;
+            total += v;
+        }
+        e["total"] = total;
+        e["facilities_reporting"] = facilities.size();
+        return e;
+    };
+    auto month = [&](const std::string& m, report::Json indicators) {
+        tree.put(m + "/out/District_Dunor.json",
+                 report::Json{{"orgunit", "District Dunor"}, {"generated", "2029-01-01T00:00:00"},
+                              {"indicators", indicators}}
+                     .dump());
+    };
+    const char* nurses = "RMA2026_9.1_1.Medecin generaliste";
+    const char* visits = "RMA2026_2.1_1.Nombre total de consultations";
+    const char* weekly = "MAPE16_DS_Cas_Paludisme";
+    tree.put("_metadata/denominators_2028.json",
+             corvane::base::read_file(report_fixtures() / "tree" / "_metadata" / "denominators_2026.json"));
+    month("202811", report::Json::array({entry(nurses, "En poste", {{"CS Abusa", 3}, {"CS Borlo", 2}}),
+                                         entry(visits, "default", {{"CS Abusa", 30}, {"CS Borlo", 12}})}));
+    month("202812", report::Json::array({entry(nurses, "En poste", {{"CS Abusa", 3}, {"CS Kelba", 1}}),
+                                         entry(visits, "default", {{"CS Abusa", 40}, {"CS Kelba", 9}}),
+                                         entry(weekly, "default", {{"CS Abusa", 4}, {"CS Borlo", 6}})}));
+    const struct {
+        std::string lang, md, opening, silent, staff;
+    } cases[] = {
+        {"en", "District_Dunor_202812.md",
+         "**14 health facilities**, of which 2 reported activity during December 2028.",
+         "Of the 14 facilities of the district, **12 did not report any data in December 2028**: ",
+         "_Not counted in Dec 2028: 1 facility that did not report that month, whose last report held 2 staff — "
+         "CS Borlo (2, Nov 2028)._"},
+        {"fr", "District_Dunor_202812_fr.md",
+         "**14 formations sanitaires**, dont 2 ont transmis des données durant décembre 2028.",
+         "Sur les 14 formations sanitaires du district, **12 n'ont transmis aucune donnée durant décembre 2028** : ",
+         "_Non comptées en décembre 2028 : 1 formation qui n'a pas rapporté ce mois-là, dont le dernier rapport "
+         "comptait 2 personnels — CS Borlo (2, novembre 2028)._"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        run("202812", c.lang, "profiles_11.json");
+        const auto lines = lines_of(reports() / c.md);
+        ASSERT_GT(lines.size(), 8u);
+        EXPECT_TRUE(lines[6].ends_with(c.opening)) << lines[6];
+        const auto silent = std::find_if(lines.begin(), lines.end(),
+                                         [&](const std::string& l) { return l.starts_with(c.silent); });
+        ASSERT_NE(silent, lines.end());
+        EXPECT_NE(silent->find("CS Borlo"), std::string::npos) << *silent;
+        EXPECT_EQ(silent->find("CS Abusa"), std::string::npos) << *silent;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.staff), lines.end()) << c.staff;
+    }
+}
+
 TEST_F(HalvernReport, ProfileWhoseFacilitiesAllStaySilent) {
     tree.put("202605/out/District_Dunor.json",
              R"({"orgunit": "District Dunor", "generated": "2026-06-01T00:00:00", "indicators": []})");

@@ -72,8 +72,40 @@ struct RegionRun {
     // facilities its document counts but whose population the year's file
     // lacks: the region's population lacks them too.
     std::vector<std::pair<std::string, std::vector<std::string>>> population_gaps;
+    // The districts (as the report names them) whose counts the regional
+    // document holds but of which the year's population holds no figure:
+    // the region's population leaves them out.
+    std::vector<std::string> districts_without_population;
     Lines L;
 };
+
+// Whether a district's band map holds a population figure at all.
+bool region_district_peopled(const Json& denoms, const std::string& stored) {
+    if (!denoms.is_object()) return false;
+    const auto bands = denoms.find(stored);
+    if (bands == denoms.end() || !bands->is_object()) return false;
+    for (const auto& item : bands->items())
+        if (item.key().starts_with("Population_") && item.value().is_number()) return true;
+    return false;
+}
+
+// The districts of `dists` (stored keys, in their order) the year's
+// population holds no figure of, as the report names them.
+std::vector<std::string> region_districts_without_population(const Json& denoms,
+                                                             const std::set<std::string>& dists) {
+    std::vector<std::string> out;
+    for (const std::string& stored : dists)
+        if (!region_district_peopled(denoms, stored)) out.push_back(district_name(stored));
+    return out;
+}
+
+// "the districts A, B" / "les districts A, B" (names through line_safe).
+std::string region_districts_text(const std::vector<std::string>& districts) {
+    std::string list;
+    for (const std::string& d : districts) list += (list.empty() ? "" : ", ") + base::line_safe(d);
+    if (districts.size() == 1) return T("the district " + list, "le district " + list);
+    return T("the districts " + list, "les districts " + list);
+}
 
 // The districts whose population lacks health areas whose facilities
 // their own document of the period counts, by the districts' profiles.
@@ -113,10 +145,16 @@ std::string region_population_gap_text(const RegionRun& run) {
 double region_total_of(const Json& entry) { return entry.at("total").get<double>(); }
 const std::string& region_element_of(const Json& entry) { return entry.at("element").get_ref<const std::string&>(); }
 
-// A population band of a band map as fmt writes it; an absent band is 0.
+// A population band of a band map as fmt writes it; an absent band is
+// missing (the dash), not 0.
+bool region_band_held(const Json& bands, std::string_view band) {
+    auto it = bands.find(band);
+    return it != bands.end() && !it->is_null();
+}
+
 std::string region_band_text(const Json& bands, std::string_view band) {
     auto it = bands.find(band);
-    if (it == bands.end() || it->is_null()) return fmt(0.0);
+    if (it == bands.end() || it->is_null()) return "\u2014";
     if (it->is_string()) return fmt(it->get<std::string>());
     return fmt(it->get<double>());
 }
@@ -134,9 +172,15 @@ void opening_sections(RegionRun& run, const Json& denoms) {
     const std::string n = std::to_string(run.dists.size());
     const std::string generated = run.doc.value("generated", std::string());
     const std::string date = generated.substr(0, std::min<std::size_t>(10, generated.size()));
+    // A regional population that leaves out districts whose counts the
+    // report holds is not the region's: its figures are to validate.
+    const bool short_of = !run.districts_without_population.empty();
+    const auto tag = [&](std::string_view band) {
+        return report::validate_tag(short_of && region_band_held(run.rpop, band));
+    };
     const std::string tot = region_band_text(run.rpop, TOTAL_BAND);
-    const std::string preg = region_band_text(run.rpop, PREGNANT_BAND);
-    const std::string inf = region_band_text(run.rpop, INFANT_BAND);
+    const std::string preg = region_band_text(run.rpop, PREGNANT_BAND) + tag(PREGNANT_BAND);
+    const std::string inf = region_band_text(run.rpop, INFANT_BAND) + tag(INFANT_BAND);
 
     L.push_back(T("# LOWMARCH REGION — ACTIVITY REPORT, PERIOD " + run.plabel,
                   "# RÉGION DU BASMARCHE — RAPPORT D'ACTIVITÉS, PÉRIODE " + run.plabel));
@@ -146,10 +190,10 @@ void opening_sections(RegionRun& run, const Json& denoms) {
                       " — chiffres déterministes issus de DHIS2, agrégés sur " + n + " districts."));
     L.push_back("");
     L.push_back(H2("1. INTRODUCTION"));
-    L.push_back(T("Regional target population: **" + tot + "** (pregnant women expected " + preg +
-                      ", infants 0-11m " + inf + "). Districts reporting this period: **" + n + "/21**.",
-                  "Population cible régionale : **" + tot + "** (femmes enceintes attendues " + preg +
-                      ", nourrissons 0-11m " + inf + "). Districts ayant rapporté cette période : **" + n +
+    L.push_back(T("Regional target population: **" + tot + "**" + tag(TOTAL_BAND) + " (pregnant women expected " +
+                      preg + ", infants 0-11m " + inf + "). Districts reporting this period: **" + n + "/21**.",
+                  "Population cible régionale : **" + tot + "**" + tag(TOTAL_BAND) + " (femmes enceintes attendues " +
+                      preg + ", nourrissons 0-11m " + inf + "). Districts ayant rapporté cette période : **" + n +
                       "/21**."));
     const std::string year = run.period.substr(0, std::min<std::size_t>(4, run.period.size()));
     if (const std::string note = report::population_note(run.rpop, year); !note.empty()) L.push_back(note);
@@ -171,7 +215,9 @@ void opening_sections(RegionRun& run, const Json& denoms) {
                     " | " + region_band_text(band_map, PREGNANT_BAND) + " | " +
                     region_band_text(band_map, INFANT_BAND) + " |");
     }
-    L.push_back("| **" + T("REGION", "RÉGION") + "** | **" + tot + "** | **" + preg + "** | **" + inf + "** |");
+    L.push_back("| **" + T("REGION", "RÉGION") + "** | **" + tot + "**" + tag(TOTAL_BAND) + " | **" +
+                region_band_text(run.rpop, PREGNANT_BAND) + "**" + tag(PREGNANT_BAND) + " | **" +
+                region_band_text(run.rpop, INFANT_BAND) + "**" + tag(INFANT_BAND) + " |");
     // The districts whose population lacks areas their facilities report
     // from: said under the table, not left out silently.
     if (!run.population_gaps.empty()) {
@@ -180,6 +226,19 @@ void opening_sections(RegionRun& run, const Json& denoms) {
                                                  "la démographie des districts dont la population ne compte pas "
                                                  "des aires — ") +
                                                region_population_gap_text(run)));
+    }
+    // And those it holds no figure of at all: named, not dropped silently.
+    if (!run.districts_without_population.empty()) {
+        const std::string which = region_districts_text(run.districts_without_population);
+        const bool one = run.districts_without_population.size() == 1;
+        L.push_back("");
+        L.push_back(report::figure_to_validate(
+            T("the regional population, which leaves out " + which + ": the population file of " + year +
+                  " holds no population of " + (one ? "it" : "them") + ", while the regional figures count " +
+                  (one ? "its" : "their") + " facilities",
+              "la population régionale, qui ne compte pas " + which + " : le fichier de population de " + year +
+                  " n'en donne aucune population, alors que les chiffres régionaux comptent " +
+                  (one ? "ses" : "leurs") + " formations")));
     }
 
     L.push_back("");
@@ -205,9 +264,13 @@ void key_coverage_block(RegionRun& run) {
     if (cov.empty()) return;
     auto& figs = *run.figs;
     std::vector<bool> doubtful = report::coverage_to_validate_flags(run.doc, cov, "districts");
+    // The coverages counted from lines that hold what cannot be: the note
+    // under the table gives that reason for these only.
+    const std::vector<bool> counted_from_doubt = doubtful;
     // Over a regional population that lacks areas whose facilities are
     // counted, every coverage is to validate.
-    if (!run.population_gaps.empty()) doubtful.assign(cov.size(), true);
+    if (!run.population_gaps.empty() || !run.districts_without_population.empty())
+        doubtful.assign(cov.size(), true);
     charts::Items items;
     std::vector<std::string> marked;
     for (std::size_t i = 0; i < cov.size(); ++i) {
@@ -277,7 +340,7 @@ void key_coverage_block(RegionRun& run) {
         L.push_back("| " + TT(cov[i].label) + " | " + fmt(cov[i].achieved) + " | " + i18n::fnum(cov[i].target, 0) +
                     " | **" + i18n::fpct(cov[i].coverage, 1) + "**" + report::validate_tag(doubtful[i]) + " |");
     L.push_back("");
-    if (const std::string note = coverage_to_validate(cov, doubtful); !note.empty()) {
+    if (const std::string note = coverage_to_validate(cov, counted_from_doubt); !note.empty()) {
         L.push_back(note);
         L.push_back("");
     }
@@ -287,6 +350,15 @@ void key_coverage_block(RegionRun& run) {
                                                  "chaque couverture, rapportée à une population régionale qui ne "
                                                  "compte pas des aires de santé de ses districts — ") +
                                                region_population_gap_text(run)));
+        L.push_back("");
+    }
+    if (!run.districts_without_population.empty()) {
+        const std::string which = region_districts_text(run.districts_without_population);
+        L.push_back(report::figure_to_validate(
+            T("every coverage, counted against a regional population that leaves out " + which +
+                  ", whose facilities' counts it divides",
+              "chaque couverture, rapportée à une population régionale qui ne compte pas " + which +
+                  ", dont elle divise les effectifs des formations")));
         L.push_back("");
     }
 }
@@ -1093,6 +1165,7 @@ report::Written main(std::string_view period_view, std::optional<std::string_vie
     if (auto m = run.doc.find("months_included"); m != run.doc.end() && m->is_number()) run.months = m->get<int>();
     run.plabel = period_label(run.period);
     run.population_gaps = region_population_gaps(denoms, run.period, options);
+    run.districts_without_population = region_districts_without_population(denoms, run.dists);
 
     opening_sections(run, denoms);
     counts_at_the_last_month(run);

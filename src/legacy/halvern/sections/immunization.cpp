@@ -92,6 +92,14 @@ Coverage antigen_coverage(const Section& s, const Json& dpop, int months, bool p
     return c;
 }
 
+// Whether an antigen holds doses whose target population the band map
+// lacks: its coverage is missing, not a section without data.
+bool immunization_doses_without_target(const Section& s, const Json& dpop, int months) {
+    for (const Antigen& a : ANTIGENS)
+        if (sum(antigen_doses(s.ind, a.name)) != 0 && period_target(dpop, a.band, months) == 0) return true;
+    return false;
+}
+
 std::string opening_paragraph(const Section& s, const std::vector<CoverageRow>& rows) {
     std::vector<std::string> sentences;
     for (const CoverageRow& r : rows) {
@@ -520,6 +528,14 @@ Lines immunization_section(const Json& doc, const Json& dpop, int months, Figure
     // every coverage is to validate, and the note under it names them.
     const std::vector<std::string> gap = areas_without_population(dpop, profile, doc);
     const Coverage cov = antigen_coverage(s, dpop, months, !gap.empty());
+    // Doses recorded against no population are said to be so: the
+    // coverages are missing, the doses are not.
+    if (cov.rows.empty() && immunization_doses_without_target(s, dpop, months))
+        return {T("_Immunization doses are recorded for this period, but the population file holds no target "
+                  "population of the district: its coverages are missing, not zero, and none is computed._",
+                  "_Des doses de vaccination sont enregistrées pour cette période, mais le fichier de population ne "
+                  "donne aucune population cible du district : ses couvertures manquent (elles ne sont pas nulles) "
+                  "et aucune n'est calculée._")};
     if (cov.rows.empty())
         return {T("_No immunization data reported in DHIS2 for this period._",
                   "_Aucune donnée de vaccination rapportée dans DHIS2 pour cette période._")};

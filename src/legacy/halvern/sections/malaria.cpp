@@ -502,15 +502,18 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
                     "### Indicateurs de performance et de surveillance du paludisme"));
     out.push_back(T("| Indicator | Value | Target |", "| Indicateur | Valeur | Cible |"));
     out.push_back("|---|---|---|");
+    // A French target keeps its percent sign behind a no-break space, as
+    // every French percentage of the report does.
+    const auto fr_pct = [](std::string_view target) { return std::string(target) + std::string(i18n::NBSP) + "%"; };
     const auto row = [&](std::string_view en, std::string_view fr, const std::string& value,
-                         std::string_view target_en = "", std::string_view target_fr = "") {
+                         std::string_view target_en = "", const std::string& target_fr = "") {
         out.push_back(T("| " + std::string(en) + " | " + value + " | " + std::string(target_en) + " |",
                         "| " + std::string(fr) + " | " + value + " | " + std::string(target_fr) + " |"));
     };
     const MalariaFigures::Doubts& d = m.doubt;
     row("Suspected cases received", "Cas suspects reçus", fmt(m.susp) + validate_tag(d.susp));
     row("Suspected cases tested", "Cas suspects testés", fmt(m.tested) + " (" + tested_share_text(m) + ")", "100%",
-        "100 %");
+        fr_pct("100"));
     row("Confirmed cases", "Cas confirmés", confirmed_text(m));
     const std::string positivity = positivity_name(m, true);
     row(positivity, positivity, pct(m.positives, m.pos_tests) + validate_tag(m.positive_over.any() || d.positivity()));
@@ -522,7 +525,7 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
     row("Proportional morbidity (of all consultations)", "Morbidité proportionnelle (de toutes consultations)",
         pct(m.cons_palu, m.all_cons) + cons_share_tag(m));
     row("Severe cases (% of confirmed)", "Cas graves (% des confirmés)",
-        malaria_graded(m.sev_conf, m.confirmed, 10, 25, true, d.confirmed()), "<10%", "<10 %");
+        malaria_graded(m.sev_conf, m.confirmed, 10, 25, true, d.confirmed()), "<10%", fr_pct("<10"));
     row("Malaria deaths", "Décès dus au paludisme", fmt(m.deaths) + validate_tag(d.deaths));
     if (m.period_pop != 0)
         row("Deaths per 100,000 inhabitants (annualised)", "Décès pour 100 000 habitants (annualisés)",
@@ -537,28 +540,31 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
         row("Proportional mortality (of all deaths)", "Mortalité proportionnelle (de tous décès)",
             pct(m.deaths, m.all_deaths.deaths) + validate_tag(d.deaths || d.all_deaths));
     row("Simple cases treated with ACT", "Cas simples traités par ACT",
-        malaria_graded(m.act, m.simple_pos, 95, 80, false, d.act || d.simple || m.act_over.any()), "≥95%", "≥95%");
+        malaria_graded(m.act, m.simple_pos, 95, 80, false, d.act || d.simple || m.act_over.any()), "≥95%",
+        fr_pct("≥95"));
     row("Severe cases treated with injectables", "Cas graves traités par injectables",
         malaria_graded(m.sev_treat, m.sev_conf, 95, 80, false, d.sev_treat || d.sev_conf || m.sevtreat_over.any()),
-        "≥95%", "≥95%");
+        "≥95%", fr_pct("≥95"));
     row("Test-before-treat compliance", "Respect du tester-avant-traiter",
         m.tested_over.any() || d.tested || d.susp ? tested_share_text(m)
                                                   : malaria_graded(m.tested, m.susp, TEST_BEFORE_TREAT_TARGET, 80),
-        "≥95%", "≥95%");
+        "≥95%", fr_pct("≥95"));
     if (m.expected_pw != 0) {
         // Against a population that lacks counted areas, not graded.
         const auto ipt = [&](double part, bool doubt) {
             return gap ? pct(part, m.expected_pw) + gap_tag : malaria_graded(part, m.expected_pw, 60, 40, false, doubt);
         };
-        row("IPT2 coverage (pregnant women)", "Couverture TPI2 (femmes enceintes)", ipt(m.tpi2, d.tpi2), "≥60%", "≥60%");
-        row("IPT3 coverage (pregnant women)", "Couverture TPI3 (femmes enceintes)", ipt(m.tpi3, d.tpi3), "≥60%", "≥60%");
+        row("IPT2 coverage (pregnant women)", "Couverture TPI2 (femmes enceintes)", ipt(m.tpi2, d.tpi2), "≥60%",
+            fr_pct("≥60"));
+        row("IPT3 coverage (pregnant women)", "Couverture TPI3 (femmes enceintes)", ipt(m.tpi3, d.tpi3), "≥60%",
+            fr_pct("≥60"));
     }
     // More nets than women received at ANC1 cannot be: never graded good.
     if (m.anc1 != 0)
         row("LLIN (MILDA) distributed in ANC", "MILDA distribuées en CPN",
             d.milda || d.anc1 ? pct(m.milda, m.anc1) + validate_tag(true)
                               : graded_share(pct(m.milda, m.anc1), 100.0 * m.milda / m.anc1, 80, 50),
-            "≥80%", "≥80%");
+            "≥80%", fr_pct("≥80"));
     out.push_back("");
 }
 

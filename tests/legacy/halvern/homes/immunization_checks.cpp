@@ -134,13 +134,17 @@ void check_wastage_over_cards_below_zero(const Document& d) {
     const std::vector<std::string> body = section_body(lines, "7.");
     const auto at = std::find(body.begin(), body.end(), heading);
     // No table, no wastage printed: a section that says it has no
-    // immunisation data (no coverage to give without the year's
-    // population); any other has the table of a card consumed from.
+    // immunisation data, or no target population for its doses (no
+    // coverage to give without the year's population); any other has the
+    // table of a card consumed from.
     if (at == body.end()) {
         const std::string no_data = fr ? "_Aucune donn\u00E9e de vaccination rapport\u00E9e dans DHIS2"
                                        : "_No immunization data reported in DHIS2";
-        const bool said = std::any_of(body.begin(), body.end(),
-                                      [&](const std::string& l) { return l.starts_with(no_data); });
+        const std::string no_target = fr ? "_Des doses de vaccination sont enregistr\u00E9es pour cette p\u00E9riode, mais"
+                                         : "_Immunization doses are recorded for this period, but";
+        const bool said = std::any_of(body.begin(), body.end(), [&](const std::string& l) {
+            return l.starts_with(no_data) || l.starts_with(no_target);
+        });
         EXPECT_TRUE(said || overdrawn.empty())
             << "no wastage table, though a card consumed from closed below zero ("
             << (overdrawn.empty() ? std::string() : overdrawn.front().second.front()) << ")";

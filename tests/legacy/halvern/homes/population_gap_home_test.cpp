@@ -428,3 +428,121 @@ TEST(HalvernRegionHome, EveryYearOfASeriesOverAPopulationThatLacksCountedAreasIs
     // The series of those districts were drawn and read.
     EXPECT_GT(checked, 0u);
 }
+
+namespace {
+
+// The districts (by the name the regional report gives them) whose
+// facilities hold a number in the quarter's month exports and of which the
+// year's population exports give no positive figure at any org unit.
+std::vector<std::string> districts_without_population(const QuarterDocuments& q,
+                                                      const std::map<std::string, Unit>& units,
+                                                      const std::string& year) {
+    std::set<std::string> peopled;  // district ids
+    for (const auto& file : fs::directory_iterator(q.root / "_metadata")) {
+        const std::string name = corvane::base::path_text(file.path().filename());
+        if (!name.starts_with("POPULATION_" + year + "_") || !name.ends_with(".csv")) continue;
+        for_each_row(file.path(), [&](const ExportRow& r) {
+            const auto unit = units.find(r.unit);
+            const std::optional<double> v = export_value(r.value);
+            if (r.deleted || unit == units.end() || !v || *v <= 0) return;
+            // A district's own row stands at level 2; its units below name it.
+            peopled.insert(unit->second.level == 2 ? r.unit : unit->second.district);
+        });
+    }
+    std::vector<std::string> out;
+    for (const auto& [district, file] : q.files) {
+        bool counted = false;
+        std::string id;
+        for (const std::string& month : Q1_2026) {
+            const fs::path csv = q.root / month / ("LM_" + month + "_" + file + ".csv");
+            if (!fs::exists(csv)) continue;
+            for_each_row(csv, [&](const ExportRow& r) {
+                const auto unit = units.find(r.unit);
+                if (r.deleted || unit == units.end() || unit->second.level != 5 || !export_value(r.value)) return;
+                counted = true;
+                id = unit->second.district;
+            });
+        }
+        if (counted && !peopled.contains(id)) out.push_back(district);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(HalvernRegionDocuments, ARegionalPopulationThatLeavesOutCountedDistrictsNamesThemAndMarksItsCoverages) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    const QuarterDocuments& q = quarter_documents();
+    const auto units = org_units(q.root);
+    const std::vector<std::string> missing = districts_without_population(q, units, "2026");
+    // The sample's population of 2026 leaves out two districts whose months
+    // it holds.
+    ASSERT_FALSE(missing.empty());
+    std::size_t regions = 0;
+    for (const Document& d : q.all) {
+        if (!d.regional()) continue;
+        ++regions;
+        SCOPED_TRACE(d.fr ? "REGION (fr)" : "REGION (en)");
+        const Lines intro = section_of(d.lines, "1.");
+        const Lines coverage = section_of(d.lines, "2.");
+        // The population says it leaves them out, and its figures are marked.
+        EXPECT_TRUE(names_them(intro, d.fr, missing));
+        const auto sentence = std::find_if(intro.begin(), intro.end(), [&](const std::string& l) {
+            return l.starts_with(d.fr ? "Population cible régionale : **" : "Regional target population: **");
+        });
+        ASSERT_NE(sentence, intro.end());
+        const std::string head = sentence->substr(0, sentence->find("). "));
+        EXPECT_TRUE(has(head, mark(d.fr))) << *sentence;
+        // Every key coverage is marked, the note names the districts, and no
+        // coverage is ranked.
+        EXPECT_TRUE(names_them(coverage, d.fr, missing));
+        auto at = std::find_if(coverage.begin(), coverage.end(), [&](const std::string& l) {
+            return l.starts_with(d.fr ? "### INDICATEURS CLÉS DE COUVERTURE" : "### KEY COVERAGE INDICATORS");
+        });
+        ASSERT_NE(at, coverage.end());
+        at = std::find_if(at, coverage.end(), [](const std::string& l) { return l.starts_with("| "); });
+        std::size_t rows = 0;
+        for (at = at == coverage.end() ? at : at + 1; at != coverage.end() && at->starts_with("|"); ++at) {
+            const std::vector<std::string> c = cells(*at);
+            if (c.size() != 4 || !has(c[3], "%")) continue;
+            ++rows;
+            EXPECT_TRUE(has(c[3], mark(d.fr))) << *at;
+        }
+        EXPECT_GT(rows, 0u);
+        for (const std::string& line : coverage)
+            for (const char* ranking : {"strongest on", "weakest on", "meilleure sur", "plus faible sur"})
+                EXPECT_FALSE(has(line, ranking)) << line;
+    }
+    EXPECT_EQ(regions, 2u);
+    // The districts' own reports give no coverage over the population they
+    // lack: the population is missing, not zero, and no rate stands on it;
+    // the doses they record are not said to be missing with it.
+    const ExportNames names = export_names(q.root);
+    for (const Document& d : q.all) {
+        if (d.regional() || std::find(missing.begin(), missing.end(), d.district) == missing.end()) continue;
+        SCOPED_TRACE(d.district + (d.fr ? " (fr)" : " (en)"));
+        bool doses = false;
+        for (const std::string& month : Q1_2026) {
+            const fs::path csv = q.root / month / ("LM_" + month + "_" + d.file + ".csv");
+            if (!fs::exists(csv)) continue;
+            for_each_row(csv, [&](const ExportRow& r) {
+                const auto name = names.elements.find(r.element);
+                const std::optional<double> v = export_value(r.value);
+                if (!r.deleted && name != names.elements.end() && has(name->second, "(BCG)") && v && *v > 0)
+                    doses = true;
+            });
+        }
+        EXPECT_TRUE(doses);
+        for (const std::string& line : section_of(d.lines, "7."))
+            EXPECT_FALSE(line.starts_with(d.fr ? "_Aucune donnée de vaccination" : "_No immunization data")) << line;
+        const Lines intro = section_of(d.lines, "1.");
+        for (const std::string& line : intro)
+            for (const char* zero : {"population of **0**", "population totale de **0**"})
+                EXPECT_FALSE(has(line, zero)) << line;
+        for (const PopulationFigure& f : POPULATION_FIGURES) {
+            const std::string& words = d.fr ? f.fr : f.en;
+            for (const std::string& line : section_of(d.lines, f.section))
+                EXPECT_FALSE(has(line, words) && has(figure_text(line, line.find(words)), "%")) << line;
+        }
+    }
+}

@@ -228,12 +228,20 @@ TEST_F(HalvernImmunization, QuarterInBothLanguages) {
     EXPECT_EQ(corvane::base::read_file(last_dir / "fig04.png"), first);
 }
 
-TEST_F(HalvernImmunization, NoTargetOrNoDosesGiveTheNoDataLine) {
+TEST_F(HalvernImmunization, DosesWithoutATargetAreSaidToLackItAndNoDosesGiveTheNoDataLine) {
+    // Doses recorded where the population holds no target: the doses are
+    // there, the coverages are missing; no coverage, no zero, no chart.
     const Json doc = document("District Dunor", quarter_entries(), "2026Q1");
     const auto none = build(doc, Json::object(), 3, "2026Q1");
-    EXPECT_EQ(none, report::Lines{"_No immunization data reported in DHIS2 for this period._"});
+    EXPECT_EQ(none, report::Lines{"_Immunization doses are recorded for this period, but the population file holds no "
+                                  "target population of the district: its coverages are missing, not zero, and none "
+                                  "is computed._"});
     EXPECT_EQ(last_n, 0);
     i18n::set_lang("fr");
+    EXPECT_EQ(build(doc, Json::object(), 3, "2026Q1"),
+              report::Lines{"_Des doses de vaccination sont enregistr\u00E9es pour cette p\u00E9riode, mais le fichier "
+                            "de population ne donne aucune population cible du district : ses couvertures manquent "
+                            "(elles ne sont pas nulles) et aucune n'est calcul\u00E9e._"});
     EXPECT_EQ(build(document("District Dunor", {row(FIXED, {{ALPHA, 3}})}, "2026Q1"), bands(1, 1, 1), 3, "2026Q1"),
               report::Lines{"_Aucune donn\u00E9e de vaccination rapport\u00E9e dans DHIS2 pour cette p\u00E9riode._"});
 }

@@ -458,6 +458,39 @@ TEST_F(HalvernMalariaSection, IndicatorTableGradesAtTheirBounds) {
     }
 }
 
+TEST_F(HalvernMalariaSection, FrenchTargetsSetTheirPercentSignApartAsTheirValuesDo) {
+    // In French every percentage of the table, the value as the target
+    // beside it, keeps its sign behind a no-break space.
+    const std::string nbsp = "\u00A0";
+    const Json pregnant = bands({{EXPECTED, 1000}});
+    const std::vector<Json> rows = {row(SUSP_OLD, {{ALPHA, 100}}),   row(SIMPLE_RDT, {{ALPHA, 90}}),
+                                    row(SEVCONF_OLD, {{ALPHA, 10}}), row(ACT_OLD, {{ALPHA, 80}}),
+                                    row(TPI2, {{ALPHA, 600}}),       row(TPI3, {{ALPHA, 500}}),
+                                    row(MILDA, {{ALPHA, 800}}),      row(ANC1, {{ALPHA, 1000}})};
+    i18n::set_lang("fr");
+    const auto lines = run(rows, pregnant, 12, "2026");
+    i18n::set_lang("en");
+    const struct {
+        std::string row, target;
+    } cases[] = {
+        {"| Cas graves (% des confirmés) | ", "<10" + nbsp + "%"},
+        {"| Cas simples traités par ACT | ", "≥95" + nbsp + "%"},
+        {"| Respect du tester-avant-traiter | ", "≥95" + nbsp + "%"},
+        {"| Couverture TPI2 (femmes enceintes) | ", "≥60" + nbsp + "%"},
+        {"| Couverture TPI3 (femmes enceintes) | ", "≥60" + nbsp + "%"},
+        {"| MILDA distribuées en CPN | ", "≥80" + nbsp + "%"},
+    };
+    for (const auto& c : cases) {
+        const std::string line = starting(lines, c.row);
+        ASSERT_FALSE(line.empty()) << c.row;
+        EXPECT_TRUE(line.ends_with(" | " + c.target + " |")) << line;
+        // The value's own percentage is written the same way.
+        EXPECT_NE(line.find(nbsp + "% |"), std::string::npos) << line;
+    }
+    const std::string tested = starting(lines, "| Cas suspects testés | ");
+    EXPECT_TRUE(tested.ends_with(" | 100" + nbsp + "% |")) << tested;
+}
+
 TEST_F(HalvernMalariaSection, IndicatorTableRowsFollowTheirDenominators) {
     // No population: neither rate row; no pregnant women: no IPT rows; no
     // ANC1: no LLIN row; no death at all: proportional mortality n/a.
@@ -803,7 +836,7 @@ TEST_F(HalvernMalariaSection, SharesThatCannotPassAHundredAreFiguresToValidateAb
         {"LLINs at ANC above 100 in the table", "en", llins(108), llin_row,
          llin_row + "108.0% (figure to validate) | ≥80% |"},
         {"LLINs at ANC above 100 in the table, in French", "fr", llins(108), llin_row_fr,
-         llin_row_fr + nb("108,0_%") + " (chiffre à valider) | ≥80% |"},
+         llin_row_fr + nb("108,0_%") + " (chiffre à valider) | " + nb("≥80_%") + " |"},
         // The facility table's note gives its share, the section's note its
         // counts.
         {"a facility's positivity above 100", "en", positivity,
