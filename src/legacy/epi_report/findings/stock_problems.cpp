@@ -79,8 +79,10 @@ std::vector<StockProblem> stock_problems(const epi_data::Model& model, const std
                        periods::label(below.month, i18n::get_lang());
         if (!figures.empty())
             problems.push_back({"stock_below_zero", facility,
-                                T("stock below zero on the stock card (" + figures + ")",
-                                  "stock n\u00e9gatif sur la fiche de stock (" + figures + ")"),
+                                T("stock below zero on the stock card (" + figures +
+                                      "), which reads \"To validate\"",
+                                  "stock n\u00e9gatif sur la fiche de stock (" + figures +
+                                      "), qui est \"\u00c0 valider\""),
                                 T("Check the doses used and received against the stock card",
                                   "V\u00e9rifier les doses utilis\u00e9es et re\u00e7ues sur la fiche de stock")});
     }

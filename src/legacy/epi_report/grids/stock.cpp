@@ -88,7 +88,11 @@ std::vector<GivenAboveUsed> given_above_used(const std::vector<std::string>& uni
     std::vector<GivenAboveUsed> found;
     for (const auto& unit : units)
         for (const auto& group : STOCK_CARD_GROUPS()) {
-            const Value used = movement(lookups.stock_of(unit, std::string(group.key)), "used");
+            const std::optional<StockRecord> record = lookups.stock_of(unit, std::string(group.key));
+            // A card holding a cell below zero or of no number has no quantity
+            // used to set the doses against: its cells are named instead.
+            if (holds_cell_to_validate(record)) continue;
+            const Value used = movement(record, "used");
             const Value given = group_doses(unit, lookups.doses_of, group);
             if (!given_above_used(used, given)) continue;
             const std::string label =

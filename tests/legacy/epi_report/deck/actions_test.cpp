@@ -556,16 +556,17 @@ TEST_F(EpiDeckActions, EveryStockCardAndEveryStockFigureBelowZero) {
         {"en",
          {"CSI Alpha: IPV doses given exceed doses consumed (50 given, 40 used). Reconcile the stock card with the "
           "register.",
-          "CSI Beta: stock below zero on the stock card (Penta (opening stock) -46 in January 2026). Check the doses "
+          "CSI Beta: stock below zero on the stock card (Penta (opening stock) -46 in January 2026), which reads \"To validate\". Check "
+          "the doses "
           "used and received against the stock card.",
-          "CSI Gamma: stock below zero on the stock card (BCG -12 in January 2026). Check the doses used and received "
-          "against the stock card."}},
+          "CSI Gamma: stock below zero on the stock card (BCG -12 in January 2026), which reads \"To validate\". "
+          "Check the doses used and received against the stock card."}},
         {"fr",
          {"CSI Alpha : doses IPV administr\u00e9es sup\u00e9rieures aux doses consomm\u00e9es (50 administr\u00e9es, "
           "40 utilis\u00e9es). Rapprocher la fiche de stock du registre.",
-          "CSI Beta : stock n\u00e9gatif sur la fiche de stock (Penta (stock initial) -46 en janvier 2026). "
+          "CSI Beta : stock n\u00e9gatif sur la fiche de stock (Penta (stock initial) -46 en janvier 2026), qui est \"\u00c0 valider\". "
           "V\u00e9rifier les doses utilis\u00e9es et re\u00e7ues sur la fiche de stock.",
-          "CSI Gamma : stock n\u00e9gatif sur la fiche de stock (BCG -12 en janvier 2026). V\u00e9rifier les doses "
+          "CSI Gamma : stock n\u00e9gatif sur la fiche de stock (BCG -12 en janvier 2026), qui est \"\u00c0 valider\". V\u00e9rifier les doses "
           "utilis\u00e9es et re\u00e7ues sur la fiche de stock."}},
     };
     for (const Case& c : cases) {

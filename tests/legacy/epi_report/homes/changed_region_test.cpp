@@ -44,8 +44,21 @@ using corvane::testing::epi::generated::markdown_lines;
 
 namespace {
 
+// A slide's page counter ("Priority actions (2/3)") is no figure: a list
+// that gains an item named to validate renumbers its pages.
 bool region_line_holds_digit(const std::string& line) {
-    return std::any_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; });
+    std::string_view shown = line;
+    if (shown.ends_with(")"))
+        if (const std::size_t open = shown.rfind(" ("); open != std::string_view::npos) {
+            const std::string_view counter = shown.substr(open + 2, shown.size() - open - 3);
+            const std::size_t slash = counter.find('/');
+            const auto digits = [](std::string_view part) {
+                return !part.empty() && std::all_of(part.begin(), part.end(), [](char c) { return c >= '0' && c <= '9'; });
+            };
+            if (slash != std::string_view::npos && digits(counter.substr(0, slash)) && digits(counter.substr(slash + 1)))
+                shown = shown.substr(0, open);
+        }
+    return std::any_of(shown.begin(), shown.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 // The lines of `after` that `before` does not hold as often, each after

@@ -336,6 +336,12 @@ TEST(EpiRegionStockProblems, EveryStockProblemIsNamedInEveryListAndMarksItsVacci
             if (corvane::base::casefold(q.units.at(unit).district) != key || !named_in_lists(unit)) continue;
             const auto used = q.used.find(at);
             if (used == q.used.end() || used->second == 0 || !(given > used->second)) continue;
+            // A card holding a cell below zero other than a closing has no
+            // quantity used to set the doses against: its cells are named.
+            if (std::any_of(q.below_zero.begin(), q.below_zero.end(), [&](const BelowZero& cell) {
+                    return cell.unit == unit && cell.vaccine == v && cell.movement != "closing";
+                }))
+                continue;
             ++above;
             if (!management_columns.contains(vaccines()[v].key)) ++unshown_above;
             const std::string facility = q.units.at(unit).name;
