@@ -75,6 +75,9 @@ struct MalariaFigures {
     PairOver tested_over, confirmed_over;
     // More positives than tests at a facility the test positivity counts.
     PairOver positive_over;
+    // More LLINs given at ANC than women received at ANC1 on the LLIN
+    // line's form.
+    PairOver llins_over;
     // The counts whose lines hold what cannot be (a count below zero, one no
     // register holds, a cell that held no number): each figure built on
     // them is to validate, and no grade or ranking is drawn from it.
@@ -107,7 +110,12 @@ void malaria_doubts(const Json& doc, MalariaFigures& m) {
     d.tpi2 = malaria_lines_doubtful(doc, {&MAL_TPI2_RX()});
     d.tpi3 = malaria_lines_doubtful(doc, {&MAL_TPI3_RX()});
     d.milda = malaria_lines_doubtful(doc, {&MAL_MILDA_ANC_RX()});
-    d.anc1 = malaria_lines_doubtful(doc, {&ANC1_RX()});
+    // The women received at ANC1 the LLIN share is taken of: the line of
+    // the LLIN line's form.
+    if (const auto line = anc1_line_on_form_of(indicators(doc), MAL_MILDA_ANC_RX()))
+        d.anc1 = !lines_doubt(doc, one_line_rx(*line)).empty();
+    else
+        d.anc1 = malaria_lines_doubtful(doc, {&ANC1_RX()});
     // All deaths: those recorded, or those the causes list.
     static const base::Regex death_causes(R"(RMA\d{4}_5\.1_\d+\.Deces_)");
     d.all_deaths = malaria_lines_doubtful(
@@ -143,7 +151,8 @@ MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, con
     m.deaths = sum(month_by_month(ind, by_month, malaria_deaths));
     m.tpi3 = sum(facility_totals_rx(ind, MAL_TPI3_RX()));
     m.milda = sum(llins_at_anc(ind));
-    m.anc1 = sum(facility_totals_rx(ind, ANC1_RX()));
+    m.anc1 = sum(declared_pair("llins_at_anc").whole(ind));
+    m.llins_over = pair_over(declared_pair("llins_at_anc"), ind);
     m.pop = period_target(dpop, MALARIA_POPULATION_BAND, 12);
     m.expected_pw = period_target(dpop, MALARIA_PREGNANT_BAND, months);
     const FacilityMap confirmed = month_by_month(ind, by_month, confirmed_malaria);
@@ -220,7 +229,7 @@ std::string tested_share_text(const MalariaFigures& m) {
 
 // More nets given at ANC than women received at ANC1: the share passes
 // 100 %, and the sentence and the table mark it for checking.
-bool llins_over_anc1(const MalariaFigures& m) { return m.anc1 > 0 && m.milda > m.anc1; }
+bool llins_over_anc1(const MalariaFigures& m) { return (m.anc1 > 0 && m.milda > m.anc1) || m.llins_over.any(); }
 
 // The mark after the share of all consultations: counted from lines to
 // validate, or above 100 %.
@@ -538,7 +547,7 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
     // More nets than women received at ANC1 cannot be: never graded good.
     if (m.anc1 != 0)
         row("LLIN (MILDA) distributed in ANC", "MILDA distribuées en CPN",
-            d.milda || d.anc1 ? pct(m.milda, m.anc1) + validate_tag(true)
+            d.milda || d.anc1 || m.llins_over.any() ? pct(m.milda, m.anc1) + validate_tag(true)
                               : graded_share(pct(m.milda, m.anc1), 100.0 * m.milda / m.anc1, 80, 50),
             "≥80%", "≥80%");
     out.push_back("");
@@ -625,7 +634,8 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
     // (The facilities of more positives than tests are named by the
     // positivity chart and the facility table.)
     const std::pair<const PairOver*, std::string_view> pairs[] = {{&m.tested_over, "test_before_treat"},
-                                                                  {&m.confirmed_over, "malaria_confirmed"}};
+                                                                  {&m.confirmed_over, "malaria_confirmed"},
+                                                                  {&m.llins_over, "llins_at_anc"}};
     for (const auto& [over, id] : pairs)
         if (!over->facilities.empty() || (id == "test_before_treat" && over->any())) {
             if (!out.back().empty()) out.emplace_back();
