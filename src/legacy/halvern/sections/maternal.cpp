@@ -552,14 +552,11 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
         for (const auto& [name, first] : syph_whole)
             if (const double* tested = syph_fac.find(name); tested && first != 0)
                 cov_fac.set(name, 100.0 * *tested / first);
-        // The lowest share is drawn from the facilities whose cells can be,
-        // and whose tests are within their women.
-        std::set<std::string> not_ranked = syph_doubt;
-        not_ranked.insert(syph_over.facilities.begin(), syph_over.facilities.end());
-        const FacilityMap ranked = without_places(cov_fac, not_ranked);
+        // The lowest share is drawn from the facilities whose cells can be.
+        const FacilityMap ranked = without_places(cov_fac, syph_doubt);
         std::vector<std::string> unranked;
         for (const auto& [name, v] : cov_fac)
-            if (not_ranked.contains(name)) unranked.push_back(name);
+            if (syph_doubt.contains(name)) unranked.push_back(name);
         if (cov_fac.size() >= 2 && !ranked.empty()) {
             const std::string& lo = first_smallest_key(ranked);
             const std::string lo_value = fpct(ranked.at(lo), 0);

@@ -167,6 +167,7 @@ TEST_F(HalvernRhSections, NewbornSharesAtTheirBounds) {
         std::string paragraph;
         int figures;
         std::string note = "";  // for a share above 100 %
+        std::string past = "";  // naming a facility past its live births
     };
     const std::string first = "For P, the district has a newborn post-natal care coverage (first 48h) of ";
     const auto note = [](const std::string& shares) {
@@ -198,16 +199,21 @@ TEST_F(HalvernRhSections, NewbornSharesAtTheirBounds) {
          first + "**107.5%** (figure to validate). Follow-up between day 6 and 10 reached **100.01%** (figure to "
                  "validate).",
          1,
-         note("PNC within 48h (107.5%), PNC day 6-10 (100.01%)")},
+         note("PNC within 48h (107.5%), PNC day 6-10 (100.01%)"),
+         "_Figure to validate: more newborns given post-natal care within 48 hours than live births recorded at CSI "
+         "Alpha (107.5 of 100), which the figures count. Check the recording with the facilities before "
+         "publication._"},
         {{row(NB48, {{ALPHA, 90}}), row(KMC, {{ALPHA, 12}})}, first + "**90.0%**.", 0},
     };
     for (const Case& c : cases) {
         std::vector<Json> rows = {LIVEB_100};
         rows.insert(rows.end(), c.rows.begin(), c.rows.end());
         const auto lines = newborn(rows);
-        ASSERT_EQ(lines.size(), (c.figures ? 2u : 1u) + (c.note.empty() ? 0u : 2u)) << c.paragraph;
+        ASSERT_EQ(lines.size(), (c.figures ? 2u : 1u) + (c.note.empty() ? 0u : 2u) + (c.past.empty() ? 0u : 2u))
+            << c.paragraph;
         EXPECT_EQ(lines[0], c.paragraph);
-        if (!c.note.empty()) EXPECT_EQ(lines.back(), c.note);
+        if (!c.note.empty()) EXPECT_EQ(lines[lines.size() - (c.past.empty() ? 1 : 3)], c.note);
+        if (!c.past.empty()) EXPECT_EQ(lines.back(), c.past);
         EXPECT_EQ(figures, c.figures);
     }
     EXPECT_FALSE(fs::exists(figure_dir("202601") / "fig02.png"));
