@@ -78,6 +78,8 @@ struct MalariaFigures {
     // More LLINs given at ANC than women received at ANC1 on the LLIN
     // line's form.
     PairOver llins_over;
+    // The LLIN share is taken of another ANC1 line than section 3 gives.
+    bool llins_of_other_anc1 = false;
     // The counts whose lines hold what cannot be (a count below zero, one no
     // register holds, a cell that held no number): each figure built on
     // them is to validate, and no grade or ranking is drawn from it.
@@ -153,6 +155,8 @@ MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, con
     m.milda = sum(llins_at_anc(ind));
     m.anc1 = sum(declared_pair("llins_at_anc").whole(ind));
     m.llins_over = pair_over(declared_pair("llins_at_anc"), ind);
+    if (const auto line = anc1_line_on_form_of(ind, MAL_MILDA_ANC_RX()); line && m.anc1 != 0)
+        m.llins_of_other_anc1 = line != counted_element(ind, ANC1_RX());
     m.pop = period_target(dpop, MALARIA_POPULATION_BAND, 12);
     m.expected_pw = period_target(dpop, MALARIA_PREGNANT_BAND, months);
     const FacilityMap confirmed = month_by_month(ind, by_month, confirmed_malaria);
@@ -416,9 +420,14 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
         const std::string tag = validate_tag(doubt);
         // A share just above 100 takes the decimal that keeps it above.
         const std::string shown = fpct(l_p, over && std::round(l_p) <= 100 ? 1 : 0);
-        s.push_back(T("LLIN distribution at ANC covered **" + shown + "**" + tag + " of women received at ANC1.",
-                      "La distribution de MILDA en CPN a couvert **" + shown + "**" + tag +
-                          " des femmes reçues en CPN1."));
+        const std::string of_en = m.llins_of_other_anc1 ? " of the " + fmt(m.anc1) +
+                                                              " women received at ANC1 on the form of the LLIN line."
+                                                        : " of women received at ANC1.";
+        const std::string of_fr = m.llins_of_other_anc1 ? " des " + fmt(m.anc1) +
+                                                              " femmes reçues en CPN1 sur le formulaire de la ligne des MILDA."
+                                                        : " des femmes reçues en CPN1.";
+        s.push_back(T("LLIN distribution at ANC covered **" + shown + "**" + tag + of_en,
+                      "La distribution de MILDA en CPN a couvert **" + shown + "**" + tag + of_fr));
         perf.emplace_back(T("LLIN in ANC", "MILDA en CPN"), l_p);
         if (doubt) marked.push_back(perf.back().first);
     }
