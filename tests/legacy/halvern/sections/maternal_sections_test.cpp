@@ -439,6 +439,26 @@ TEST_F(HalvernAntenatal, SyphilisSharesAsComputedAndFacilitiesWithoutAFigureUnra
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernAntenatal, ScreeningAndDropOffAreTakenOfTheirOwnFormsAnc1) {
+    // The malaria form's ANC1 line holds more women (30) than the
+    // reproductive-health form's (14), which holds the screening and ANC4
+    // lines: their shares are of the 14, and Beta, past its 4 women there,
+    // is named and the shares marked.
+    const std::string malaria_anc1 = "PALU_Femmes enceintes enregistrées en CPN1 (1er contact), 1er trimestre compris";
+    const auto lines = run({row(malaria_anc1, {{ALPHA, 20}, {BETA, 10}}), row(ANC1, {{ALPHA, 10}, {BETA, 4}}),
+                            row(ANC4, {{ALPHA, 7}, {BETA, 5}}), row(HB, {{ALPHA, 8}, {BETA, 6}})},
+                           Json::object());
+    EXPECT_EQ(holding(lines, "**30** pregnant women were received at ANC1; however only **12** (n/a) were followed up to "
+                             "ANC4, giving the district an ANC drop-off rate of **14%** (figure to validate) (of the 14 "
+                             "women received at ANC1 on the form of the ANC4 line)."),
+              1u);
+    EXPECT_EQ(holding(lines, "**100.0% (figure to validate)** of women had their haemoglobin level measured at ANC 1–2."),
+              1u);
+    EXPECT_EQ(holding(lines, "more women whose haemoglobin was measured than women received at ANC1 at CSI Beta (6 of 4)"),
+              1u);
+    EXPECT_EQ(holding(lines, "more women followed up to ANC4 than women received at ANC1 at CSI Beta (5 of 4)"), 1u);
+}
+
 TEST_F(HalvernAntenatal, LowestSyphilisCoverage) {
     // Beta tested more than it received (120%, named for checking); Gamma
     // recorded 0 tests (0%); Delta with no ANC1 is left out.

@@ -2,6 +2,8 @@
 // their bounds, the method mix, and the declaration rates per facility.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/maternal_fixture.hpp"
 #include "plot/png.hpp"
@@ -158,6 +160,30 @@ TEST_F(HalvernRhSections, NewbornNoDataLine) {
                                 (no_row ? ": the export holds no row of its lines, which are missing, not zero._"
                                         : "._"));
         EXPECT_EQ(figures, 0);
+    }
+}
+
+TEST_F(HalvernRhSections, MothersSharesCountingAFacilityPastItsDeliveriesAreToValidateAndNamed) {
+    // Beta gave more of each than it delivered (12 of 10): the district's
+    // share, within 100 %, counts it, so it is marked and Beta named.
+    struct Case {
+        std::string line, sentence, named;
+    };
+    const Case cases[] = {
+        {EBF_I, "**72%** (figure to validate) of mothers initiated breastfeeding",
+         "more mothers who initiated breastfeeding than deliveries conducted at CSI Beta (12 of 10)"},
+        {VITA, "**72.0%** (figure to validate) of post-natal mothers received Vitamin A",
+         "more mothers given vitamin A post partum than deliveries conducted at CSI Beta (12 of 10)"},
+        {IRON, "and **72.0%** (figure to validate) received iron/folic acid.",
+         "more mothers given iron/folic acid post partum than deliveries conducted at CSI Beta (12 of 10)"},
+    };
+    for (const Case& c : cases) {
+        const auto lines =
+            mother({row(DELIV, {{ALPHA, 90}, {BETA, 10}}), row(PNC, {{ALPHA, 50}}), row(c.line, {{ALPHA, 60}, {BETA, 12}})});
+        EXPECT_NE(lines[0].find(c.sentence), std::string::npos) << lines[0];
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.starts_with("_Figure to validate: ") && l.find(c.named) != std::string::npos;
+        })) << c.named;
     }
 }
 
