@@ -79,6 +79,11 @@ struct MalariaFigures {
     // More confirmed cases treated than confirmed, simple (ACTs) or severe
     // (injectables): the treatment share is not graded.
     PairOver act_over, sevtreat_over;
+    // More LLINs given at ANC than women received at ANC1 on the LLIN
+    // line's form.
+    PairOver llins_over;
+    // The LLIN share is taken of another ANC1 line than section 3 gives.
+    bool llins_of_other_anc1 = false;
     // The counts whose lines hold what cannot be (a count below zero, one no
     // register holds, a cell that held no number): each figure built on
     // them is to validate, and no grade or ranking is drawn from it.
@@ -111,7 +116,12 @@ void malaria_doubts(const Json& doc, MalariaFigures& m) {
     d.tpi2 = malaria_lines_doubtful(doc, {&MAL_TPI2_RX()});
     d.tpi3 = malaria_lines_doubtful(doc, {&MAL_TPI3_RX()});
     d.milda = malaria_lines_doubtful(doc, {&MAL_MILDA_ANC_RX()});
-    d.anc1 = malaria_lines_doubtful(doc, {&ANC1_RX()});
+    // The women received at ANC1 the LLIN share is taken of: the line of
+    // the LLIN line's form.
+    if (const auto line = anc1_line_on_form_of(indicators(doc), MAL_MILDA_ANC_RX()))
+        d.anc1 = !lines_doubt(doc, one_line_rx(*line)).empty();
+    else
+        d.anc1 = malaria_lines_doubtful(doc, {&ANC1_RX()});
     // All deaths: those recorded, or those the causes list.
     static const base::Regex death_causes(R"(RMA\d{4}_5\.1_\d+\.Deces_)");
     d.all_deaths = malaria_lines_doubtful(
@@ -149,7 +159,10 @@ MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, con
     m.deaths = sum(month_by_month(ind, by_month, malaria_deaths));
     m.tpi3 = sum(facility_totals_rx(ind, MAL_TPI3_RX()));
     m.milda = sum(llins_at_anc(ind));
-    m.anc1 = sum(facility_totals_rx(ind, ANC1_RX()));
+    m.anc1 = sum(declared_pair("llins_at_anc").whole(ind));
+    m.llins_over = pair_over(declared_pair("llins_at_anc"), ind);
+    if (const auto line = anc1_line_on_form_of(ind, MAL_MILDA_ANC_RX()); line && m.anc1 != 0)
+        m.llins_of_other_anc1 = line != counted_element(ind, ANC1_RX());
     m.pop = period_target(dpop, MALARIA_POPULATION_BAND, 12);
     m.expected_pw = period_target(dpop, MALARIA_PREGNANT_BAND, months);
     const FacilityMap confirmed = month_by_month(ind, by_month, confirmed_malaria);
@@ -228,7 +241,7 @@ std::string tested_share_text(const MalariaFigures& m) {
 
 // More nets given at ANC than women received at ANC1: the share passes
 // 100 %, and the sentence and the table mark it for checking.
-bool llins_over_anc1(const MalariaFigures& m) { return m.anc1 > 0 && m.milda > m.anc1; }
+bool llins_over_anc1(const MalariaFigures& m) { return (m.anc1 > 0 && m.milda > m.anc1) || m.llins_over.any(); }
 
 // The mark after the share of all consultations: counted from lines to
 // validate, or above 100 %.
@@ -424,9 +437,14 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
         const std::string tag = validate_tag(doubt);
         // A share just above 100 takes the decimal that keeps it above.
         const std::string shown = fpct(l_p, over && std::round(l_p) <= 100 ? 1 : 0);
-        s.push_back(T("LLIN distribution at ANC covered **" + shown + "**" + tag + " of women received at ANC1.",
-                      "La distribution de MILDA en CPN a couvert **" + shown + "**" + tag +
-                          " des femmes reçues en CPN1."));
+        const std::string of_en = m.llins_of_other_anc1 ? " of the " + fmt(m.anc1) +
+                                                              " women received at ANC1 on the form of the LLIN line."
+                                                        : " of women received at ANC1.";
+        const std::string of_fr = m.llins_of_other_anc1 ? " des " + fmt(m.anc1) +
+                                                              " femmes reçues en CPN1 sur le formulaire de la ligne des MILDA."
+                                                        : " des femmes reçues en CPN1.";
+        s.push_back(T("LLIN distribution at ANC covered **" + shown + "**" + tag + of_en,
+                      "La distribution de MILDA en CPN a couvert **" + shown + "**" + tag + of_fr));
         perf.emplace_back(T("LLIN in ANC", "MILDA en CPN"), l_p);
         if (doubt) marked.push_back(perf.back().first);
     }
@@ -562,7 +580,7 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
     // More nets than women received at ANC1 cannot be: never graded good.
     if (m.anc1 != 0)
         row("LLIN (MILDA) distributed in ANC", "MILDA distribuées en CPN",
-            d.milda || d.anc1 ? pct(m.milda, m.anc1) + validate_tag(true)
+            d.milda || d.anc1 || m.llins_over.any() ? pct(m.milda, m.anc1) + validate_tag(true)
                               : graded_share(pct(m.milda, m.anc1), 100.0 * m.milda / m.anc1, 80, 50),
             "≥80%", fr_pct("≥80"));
     out.push_back("");
@@ -652,7 +670,8 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
                                                                   {&m.confirmed_over, "malaria_confirmed"},
                                                                   {&m.positive_over, "malaria_positive"},
                                                                   {&m.act_over, "malaria_act"},
-                                                                  {&m.sevtreat_over, "malaria_injectables"}};
+                                                                  {&m.sevtreat_over, "malaria_injectables"},
+                                                                  {&m.llins_over, "llins_at_anc"}};
     for (const auto& [over, id] : pairs)
         if (!over->facilities.empty() || (id == "test_before_treat" && over->any())) {
             if (!out.back().empty()) out.emplace_back();

@@ -371,7 +371,36 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     const Checked hepb = checked_value(sum(facility_totals_rx(rows, HEPB_ANC_RX())), doc, HEPB_ANC_RX());
     const std::set<std::string> total_doubt =
         places_to_validate(doc, total_is_first ? ANC1_RX() : ANC_TOTAL_RX());
-    const std::set<std::string> syph_doubt = places_to_validate(doc, {&SYPH_ANC_RX(), &ANC1_RX()});
+    // The screening shares and the drop-off are taken of the women received
+    // at ANC1 on their own form's line, where that form holds one: a part
+    // and its whole from one register.
+    std::optional<std::string> screening_line;
+    for (const base::Regex* rx : {&SYPH_ANC_RX(), &HB_ANC_RX(), &HEPB_ANC_RX(), &TD2_RX()})
+        if (!screening_line) screening_line = anc1_line_on_form_of(rows, *rx);
+    std::optional<base::Regex> screening_rx;
+    if (screening_line) screening_rx.emplace(one_line_rx(*screening_line));
+    const FacilityMap screening_fac = screening_rx ? facility_totals_rx(rows, *screening_rx) : anc1_fac;
+    const std::optional<std::string> anc4_whole_line = anc1_line_on_form_of(rows, ANC4_RX());
+    std::optional<base::Regex> anc4_whole_rx;
+    if (anc4_whole_line) anc4_whole_rx.emplace(one_line_rx(*anc4_whole_line));
+    const FacilityMap anc4_whole_fac = anc4_whole_rx ? facility_totals_rx(rows, *anc4_whole_rx) : anc1_fac;
+    const DeclaredPair& syph_pair = declared_pair("syphilis_tested");
+    const FacilityMap syph_whole = syph_pair.whole(rows);
+    const std::set<std::string> syph_doubt =
+        places_to_validate(doc, {&SYPH_ANC_RX(), screening_rx ? &*screening_rx : &ANC1_RX()});
+    // The pairs of the section past their whole: each figure that counts
+    // one is to validate, and the note names the facilities.
+    std::vector<std::string> past_reasons;
+    const auto over_of = [&](std::string_view id) {
+        const DeclaredPair& pair = declared_pair(id);
+        PairOver over = pair_over(pair, rows);
+        if (over.any()) past_reasons.push_back(pair_reason(pair, over));
+        return over;
+    };
+    const PairOver syph_over = over_of("syphilis_tested");
+    const PairOver hb_over = over_of("haemoglobin_measured");
+    const PairOver hepb_over = over_of("hepatitis_b_screened");
+    const PairOver anc4_over = over_of("anc4_followed");
 
     if (ancT == 0 && anc1 == 0)
         return {no_data_line("No antenatal care data reported in DHIS2 for this period",
@@ -408,9 +437,21 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     const std::vector<std::string> gap = population_gap(dpop);
     const std::string gap_tag = validate_tag(!gap.empty());
     if (anc1 != 0) {
-        const double drop = 100.0 * (anc1 - anc4) / anc1;
+        // The drop-off of ANC4 against ANC1 on the form of the ANC4 line;
+        // said when that is not the ANC1 the sentence gives.
+        const bool drop_elsewhere = anc4_whole_line && sum(anc4_whole_fac) != 0 &&
+                                    anc4_whole_line != counted_element(rows, ANC1_RX());
+        const double drop_of = drop_elsewhere ? sum(anc4_whole_fac) : anc1;
+        const double drop = 100.0 * (drop_of - anc4) / drop_of;
+        const bool drop_doubt = (drop_elsewhere ? !lines_doubt(doc, *anc4_whole_rx).empty() : anc1_c.to_validate) ||
+                                anc4_c.to_validate || anc4_over.any();
         const std::string anc1_tag = validate_tag(anc1_c), anc4_tag = validate_tag(anc4_c);
-        const std::string drop_tag = validate_tag(anc1_c.to_validate || anc4_c.to_validate);
+        const std::string drop_tag = validate_tag(drop_doubt);
+        const std::string drop_of_en =
+            drop_elsewhere ? " (of the " + fmt(drop_of) + " women received at ANC1 on the form of the ANC4 line)" : "";
+        const std::string drop_of_fr =
+            drop_elsewhere ? " (sur les " + fmt(drop_of) + " femmes reçues en CPN1 sur le formulaire de la ligne CPN4)"
+                           : "";
         const std::string share1_tag = validate_tag(!gap.empty() || anc1_c.to_validate);
         const std::string share4_tag = validate_tag(!gap.empty() || anc4_c.to_validate);
         const std::string share_en = expected != 0 ? " (" + pct(anc1, expected) + " of expected)" + share1_tag : anc1_tag;
@@ -419,12 +460,12 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
         const std::string follow_en =
             anc4 != 0 ? "; however only **" + fmt(anc4) + "**" + share4 +
                             " were followed up to ANC4, giving the district an ANC drop-off rate of **" +
-                            fpct(drop, 0) + "**" + drop_tag + "."
+                            fpct(drop, 0) + "**" + drop_tag + drop_of_en + "."
                       : ".";
         const std::string follow_fr =
             anc4 != 0 ? " ; toutefois, seules **" + fmt(anc4) + "**" + share4 +
                             " ont été suivies jusqu'à la CPN4, soit un taux d'abandon en CPN de **" + fpct(drop, 0) +
-                            "**" + drop_tag + " pour le district."
+                            "**" + drop_tag + drop_of_fr + " pour le district."
                       : ".";
         s.push_back(T("**" + fmt(anc1) + "**" + share_en + " pregnant women were received at ANC1" + follow_en,
                       "**" + fmt(anc1) + "**" + share_fr + " femmes enceintes ont été reçues en CPN1" + follow_fr));
@@ -473,11 +514,14 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                        });
     }
 
-    const Checked base = anc1 != 0 ? anc1_c : ancT_c;
+    const Checked base = screening_rx && sum(screening_fac) != 0
+                             ? checked_value(sum(screening_fac), doc, *screening_rx)
+                         : anc1 != 0 ? anc1_c
+                                     : ancT_c;
     charts::Items perf;
     std::vector<std::string> marked;
-    const bool syph_past = pair_over(declared_pair("syphilis_tested"), syph_fac, anc1_fac).any();
-    anc_quality(td2, syph_c, syph_past, hb, hepb, base, perf, marked, out);
+    anc_quality(td2, syph_c, syph_over.any(), pair_checked(hb, hb_over), pair_checked(hepb, hepb_over), base, perf,
+                marked, out);
     if (expected != 0) {
         perf.insert(perf.begin(),
                     {{T("ANC1", "CPN1"), 100.0 * anc1 / expected}, {T("ANC4", "CPN4"), 100.0 * anc4 / expected}});
@@ -501,11 +545,11 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                    });
     }
 
-    if (!syph_fac.empty() && !anc1_fac.empty()) {
+    if (!syph_fac.empty() && !syph_whole.empty()) {
         // Each share as computed, above 100 % too, and named for checking;
         // a facility that sent no test figure has no share.
         FacilityMap cov_fac;
-        for (const auto& [name, first] : anc1_fac)
+        for (const auto& [name, first] : syph_whole)
             if (const double* tested = syph_fac.find(name); tested && first != 0)
                 cov_fac.set(name, 100.0 * *tested / first);
         // The lowest share is drawn from the facilities whose cells can be.
@@ -540,14 +584,9 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                                  "Couverture du test de syphilis par formation (%), " + plabel),
                                png, bars_marked);
                        });
-            if (const std::string names = above_hundred(cov_fac); !names.empty()) {
-                out.push_back("");
-                out.push_back(figure_to_validate(T("more syphilis tests than women received at ANC1 at " + names,
-                                                   "plus de tests de syphilis que de femmes reçues en CPN1 à " +
-                                                       names)));
-            }
         }
     }
+    if (!past_reasons.empty()) out.insert(out.end(), {"", figure_to_validate(reasons_text(past_reasons))});
     // The screening lines the export holds no row of are missing: neither
     // judged nor drawn as none.
     const std::string absent = absent_lines_note(

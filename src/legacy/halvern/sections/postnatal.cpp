@@ -77,6 +77,12 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
     const DeclaredPair& ebf_pair = declared_pair("ebf_counselling");
     const PairOver stay_over = pair_over(stay_pair, entries);
     const PairOver ebf_over = pair_over(ebf_pair, entries);
+    const DeclaredPair& init_pair = declared_pair("breastfeeding_initiated");
+    const DeclaredPair& vita_pair = declared_pair("vitamin_a_post_partum");
+    const DeclaredPair& iron_pair = declared_pair("iron_folic_post_partum");
+    const PairOver init_over = pair_over(init_pair, entries);
+    const PairOver vita_over = pair_over(vita_pair, entries);
+    const PairOver iron_over = pair_over(iron_pair, entries);
     std::vector<std::string> past;
     std::vector<std::string> s;
     ChartedShares perf;
@@ -123,7 +129,8 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
         perf.add(T("EBF counselling in 48h", "Counseling AME en 48h"), p);
     }
     if (recorded(ebf_i)) {
-        const Checked p = checked_share(ebf_i, deliv);
+        const Checked p = pair_checked(checked_share(ebf_i, deliv), init_over);
+        if (!init_over.facilities.empty()) past.push_back(pair_reason(init_pair, init_over));
         s.push_back(T(bold_share(p, 0) +
                           " of mothers initiated breastfeeding in the immediate post-partum period (within 48 hours).",
                       bold_share(p, 0) +
@@ -133,13 +140,15 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
     }
     // The two supplements read as one sentence when both are there.
     if (recorded(vita)) {
-        const Checked p = checked_share(vita, deliv);
+        const Checked p = pair_checked(checked_share(vita, deliv), vita_over);
+        if (!vita_over.facilities.empty()) past.push_back(pair_reason(vita_pair, vita_over));
         s.push_back(T(bold_share(p, 1) + " of post-natal mothers received Vitamin A as recommended",
                       bold_share(p, 1) + " des mères en post-partum ont reçu la Vitamine A comme recommandé"));
         perf.add(T("Vitamin A", "Vitamine A"), p);
     }
     if (recorded(iron)) {
-        const Checked p = checked_share(iron, deliv);
+        const Checked p = pair_checked(checked_share(iron, deliv), iron_over);
+        if (!iron_over.facilities.empty()) past.push_back(pair_reason(iron_pair, iron_over));
         s.push_back(T("and " + bold_share(p, 1) + " received iron/folic acid.",
                       "et " + bold_share(p, 1) + " ont reçu du fer/acide folique."));
         perf.add(T("Iron/folic acid", "Fer/acide folique"), p);
@@ -185,7 +194,11 @@ Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::strin
                                                             {&LBW_RX(), "", ""}})
                                      .size() == 5)};
 
-    const Checked p48 = checked_share(nb48, liveb);
+    // A 48-hour coverage that counts a facility recording more newborns
+    // seen than live births is to validate, and the facilities are named.
+    const DeclaredPair& nb48_pair = declared_pair("newborn_pnc48");
+    const PairOver nb48_over = pair_over(nb48_pair, Entries(indicators(doc)));
+    const Checked p48 = pair_checked(checked_share(nb48, liveb), nb48_over);
     const bool below = may_judge(p48) && *p48.value < 80;
     std::vector<std::string> s{
         T("For " + plabel + ", the district has a newborn post-natal care coverage (first 48h) of " + bold_share(p48, 1) +
@@ -227,6 +240,8 @@ Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::strin
                            100.0, perf.marked);
                    });
     postnatal_shares_to_validate(perf.items, T("facility live births", "des naissances vivantes en formation"), 1, out);
+    if (!nb48_over.facilities.empty())
+        out.insert(out.end(), {"", pair_note(nb48_pair, nb48_over)});
     return out;
 }
 

@@ -13,6 +13,18 @@ namespace corvane::legacy::halvern::report {
 
 namespace {
 
+// The form a line belongs to: the code its name opens with, before the
+// first underscore ("RMA2026", "VURU", "PALU"); empty for a name without.
+std::string_view form_of_line(std::string_view element) {
+    const std::size_t cut = element.find('_');
+    if (cut == std::string_view::npos || cut == 0) return {};
+    const std::string_view code = element.substr(0, cut);
+    const bool is_code = std::all_of(code.begin(), code.end(), [](unsigned char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+    return is_code ? code : std::string_view();
+}
+
 template <const base::Regex& (*RX)()>
 FacilityMap best_line(const Entries& e) {
     return facility_totals_rx(e, RX());
@@ -71,14 +83,56 @@ bool severe_confirmed_line(std::string_view element) {
     return MAL_SEVCONF_RX().contains(element) || MAL_SEVCONF_SPLIT_RX().contains(element);
 }
 
+// The women received at ANC1 on each form that holds such a line: the
+// reproductive-health form's ("Nombre de femmes enceintes enregistrées en
+// CPN 1", or its older wording), the malaria forms' ("Consultation Prénatale
+// (CPN1)", "PALU_Femmes enceintes enregistrées en CPN1").
+const base::Regex& first_contact_any_form_rx() {
+    static const base::Regex rx(
+        R"(Nombre de femmes enceintes enregistr[ée]es en CPN ?1(?!\d)|Consultation Pr[ée]natale \(CPN ?1\)|)"
+        R"(enregistr[ée]es en CPN1|CPN1 \(1er contact\) au cours)",
+        base::Regex::IGNORECASE);
+    return rx;
+}
+// The reproductive-health form's line alone, on which its screening lines
+// are counted.
+bool rh_first_contact_line(std::string_view element) {
+    static const base::Regex rx(R"(Nombre de femmes enceintes enregistr[ée]es en CPN ?1(?!\d))",
+                                base::Regex::IGNORECASE);
+    return rx.contains(element);
+}
+// The line of either form a share of women received at ANC1 may be counted
+// against where its part's form holds it: the reproductive-health one, or
+// the malaria form that also holds ANC4 and the LLINs.
+bool first_contact_line_of_a_form(std::string_view element) {
+    static const base::Regex vuru(R"(Consultation Pr[ée]natale \(CPN ?1\))", base::Regex::IGNORECASE);
+    return rh_first_contact_line(element) || vuru.contains(element);
+}
+
+template <const base::Regex& (*RX)()>
+FacilityMap first_contacts_on_form_of(const Entries& e) {
+    return anc1_women_on_form_of(e, RX());
+}
+
 // The table. A pair's sides are counted as the section that prints it
 // counts them; `used_in` says where it stands.
 const DeclaredPair PAIRS[] = {
     {"syphilis_tested", "syphilis tests", "tests de syphilis", "women received at ANC1",
-     "femmes reçues en CPN1", best_line<SYPH_ANC_RX>, anc1_women, on_line<SYPH_ANC_RX>, on_line<ANC1_RX>,
+     "femmes reçues en CPN1", best_line<SYPH_ANC_RX>, first_contacts_on_form_of<SYPH_ANC_RX>, on_line<SYPH_ANC_RX>,
+     rh_first_contact_line,
      "section 3: the syphilis testing share, its judgement, the facilities' chart and the lowest facility; the "
-     "regional section 3 columns",
-     true},
+     "regional section 3 columns"},
+    {"haemoglobin_measured", "women whose haemoglobin was measured", "femmes ayant eu un dosage de l'hémoglobine",
+     "women received at ANC1", "femmes reçues en CPN1", best_line<HB_ANC_RX>, first_contacts_on_form_of<HB_ANC_RX>,
+     on_line<HB_ANC_RX>, rh_first_contact_line,
+     "section 3: the haemoglobin share and its judgement, the performance chart; the regional section 3 columns"},
+    {"hepatitis_b_screened", "women screened for hepatitis B", "femmes dépistées à l'hépatite B",
+     "women received at ANC1", "femmes reçues en CPN1", best_line<HEPB_ANC_RX>, first_contacts_on_form_of<HEPB_ANC_RX>,
+     on_line<HEPB_ANC_RX>, rh_first_contact_line,
+     "section 3: the hepatitis B share and its judgement, the performance chart; the regional section 3 columns"},
+    {"anc4_followed", "women followed up to ANC4", "femmes suivies jusqu'à la CPN4", "women received at ANC1",
+     "femmes reçues en CPN1", best_line<ANC4_RX>, first_contacts_on_form_of<ANC4_RX>, on_line<ANC4_RX>,
+     first_contact_line_of_a_form, "section 3: the ANC drop-off rate, ANC4 against ANC1 on the form of ANC4"},
     {"assisted_deliveries", "assisted deliveries", "accouchements assistés", "deliveries conducted",
      "accouchements réalisés", best_line<ASSISTED_DELIV_RX>, facility_deliveries, on_line<ASSISTED_DELIV_RX>,
      on_line<DELIV_FAC_RX>,
@@ -94,12 +148,31 @@ const DeclaredPair PAIRS[] = {
      "deliveries conducted", "accouchements réalisés", best_line<EBF_COUNSEL48_RX>, facility_deliveries,
      on_line<EBF_COUNSEL48_RX>, on_line<DELIV_FAC_RX>,
      "section 4 and the regional section 4; section 5's share of the deliveries"},
+    {"breastfeeding_initiated", "mothers who initiated breastfeeding", "mères ayant initié l'allaitement",
+     "deliveries conducted", "accouchements réalisés", best_line<EBF_INIT48_RX>, facility_deliveries,
+     on_line<EBF_INIT48_RX>, on_line<DELIV_FAC_RX>, "section 5: the share of the deliveries and its chart"},
+    {"vitamin_a_post_partum", "mothers given vitamin A post partum", "mères ayant reçu la vitamine A en post-partum",
+     "deliveries conducted", "accouchements réalisés", best_line<VITA_PP_RX>, facility_deliveries,
+     on_line<VITA_PP_RX>, on_line<DELIV_FAC_RX>, "section 5: the share of the deliveries and its chart"},
+    {"iron_folic_post_partum", "mothers given iron/folic acid post partum",
+     "mères ayant reçu le fer/acide folique en post-partum", "deliveries conducted", "accouchements réalisés",
+     best_line<IRON_PP_RX>, facility_deliveries, on_line<IRON_PP_RX>, on_line<DELIV_FAC_RX>,
+     "section 5: the share of the deliveries and its chart"},
+    {"newborn_pnc48", "newborns given post-natal care within 48 hours",
+     "nouveau-nés ayant bénéficié de soins postnatals dans les 48 heures", "live births recorded",
+     "naissances vivantes enregistrées", best_line<NB_PNC48_RX>, best_line<LIVEB_FAC_RX>, on_line<NB_PNC48_RX>,
+     on_line<LIVEB_FAC_RX>, "section 6: the 48-hour coverage, its judgement and its chart"},
     {"birth_declarations", "birth declarations transmitted", "déclarations de naissance transmises",
      "live births recorded", "naissances vivantes enregistrées", birth_declarations, best_line<LIVEB_FAC_RX>,
      on_line<CIVREG_RX>, on_line<LIVEB_FAC_RX>,
      "sections 4 and 13: the declared share, its judgement, the weakest facility; the regional section 13 "
      "column and its ranking",
      true},
+    {"llins_at_anc", "LLINs given at ANC", "MILDA remises en CPN", "women received at ANC1",
+     "femmes reçues en CPN1", llins_at_anc, first_contacts_on_form_of<MAL_MILDA_ANC_RX>, on_line<MAL_MILDA_ANC_RX>,
+     first_contact_line_of_a_form,
+     "section 8: the LLIN share of the women received at ANC1, its grade and the performance chart; the regional "
+     "section 3 column"},
     {"test_before_treat", "suspected malaria cases tested", "cas suspects de paludisme testés",
      "suspected cases received", "cas suspects reçus", tested_malaria, suspected_malaria, malaria_tested_line,
      malaria_suspected_line,
@@ -197,6 +270,25 @@ std::string pair_note(const DeclaredPair& pair, const PairOver& over) {
 Checked pair_checked(Checked figure, const PairOver& over) {
     figure.to_validate = figure.to_validate || over.any();
     return figure;
+}
+
+std::optional<std::string> anc1_line_on_form_of(const Entries& indicators, const base::Regex& part) {
+    const std::optional<std::string> counted = counted_element(indicators, part);
+    if (!counted) return std::nullopt;
+    const std::string_view form = form_of_line(*counted);
+    if (form.empty()) return std::nullopt;
+    Rows on_form;
+    for (const Json* entry : indicators) {
+        const std::string& element = entry->at("element").get_ref<const std::string&>();
+        if (first_contact_any_form_rx().contains(element) && form_of_line(element) == form) on_form.push_back(entry);
+    }
+    return counted_element(on_form, first_contact_any_form_rx());
+}
+
+FacilityMap anc1_women_on_form_of(const Entries& indicators, const base::Regex& part) {
+    if (const std::optional<std::string> line = anc1_line_on_form_of(indicators, part))
+        return facility_totals_rx(indicators, one_line_rx(*line));
+    return anc1_women(indicators);
 }
 
 std::vector<const DeclaredPair*> pairs_of_line(std::string_view element) {

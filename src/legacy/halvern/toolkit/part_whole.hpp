@@ -13,6 +13,7 @@
 //   const PairOver over = pair_over(tbt, tested_fac, suspected_fac);
 //   Checked share = pair_checked(checked_share(tested, suspected), over);
 //   notes.push_back(pair_note(tbt, over));
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -75,6 +76,14 @@ std::string pair_note(const DeclaredPair& pair, const PairOver& over);
 // A figure of the pair (a share, a count, a rate) that counts what is past
 // its whole: to validate.
 Checked pair_checked(Checked figure, const PairOver& over);
+
+// A share of the women received at ANC1 is counted against the ANC1 line
+// of its part's form (the reproductive-health form's for its screening
+// lines, the malaria form's for its own ANC4 or LLIN line): that line,
+// chosen as the part's counted line is; none when the part's form holds no
+// ANC1 line, and then the women received at ANC1 as section 3 counts them.
+std::optional<std::string> anc1_line_on_form_of(const Entries& indicators, const base::Regex& part);
+FacilityMap anc1_women_on_form_of(const Entries& indicators, const base::Regex& part);
 
 // The declared pairs one element belongs to, as part or whole.
 std::vector<const DeclaredPair*> pairs_of_line(std::string_view element);

@@ -282,14 +282,16 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
         {"1.", "Infants 0-11m", total_row("| Health area | Population |", "0-11 months")},
         // The malaria section's share of the women received at ANC1.
         {"3.", "LLINs given to pregnant women at ANC", nullptr, "8.", "printed where LLINs were given at ANC",
-         R"(^\| LLIN \(MILDA\) distributed in ANC \| (?:\{\{.\}\})?([\d.]+)%)", anc1_women, "3."},
+         R"(^\| LLIN \(MILDA\) distributed in ANC \| (?:\{\{.\}\})?([\d.]+)%)",
+         // Of the ANC1 line of the LLIN line's form, which the sentence gives.
+         R"(of the ([\d,]+) women received at ANC1 on the form of the LLIN line)", "8."},
         // The shares of the deliveries in facility.
         {"5.", "Women who started breastfeeding immediately after delivery", nullptr, "", "",
-         R"(\*\*([\d.]+)%\*\* of mothers initiated breastfeeding in the immediate post-partum period)", deliveries, "4."},
+         R"(\*\*([\d.]+)%\*\*(?: \(figure to validate\))? of mothers initiated breastfeeding in the immediate post-partum period)", deliveries, "4."},
         {"5.", "Post-partum mothers given iron/folic acid", nullptr, "", "",
-         R"(\*\*([\d.]+)%\*\* received iron/folic acid)", deliveries, "4."},
+         R"(\*\*([\d.]+)%\*\*(?: \(figure to validate\))? received iron/folic acid)", deliveries, "4."},
         {"5.", "Post-partum mothers given Vitamin A", nullptr, "", "",
-         R"(\*\*([\d.]+)%\*\* of post-natal mothers received Vitamin A)", deliveries, "4."},
+         R"(\*\*([\d.]+)%\*\*(?: \(figure to validate\))? of post-natal mothers received Vitamin A)", deliveries, "4."},
         {"5.", "Post-partum mothers seen at the 6-week post-natal visit", nullptr, "", "",
          R"(\*\*([\d.]+)%\*\* returned for the sixth-week post-natal consultation)", deliveries, "4."},
         {"5.", "Women who started family planning post-partum",

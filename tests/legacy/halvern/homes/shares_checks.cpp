@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <map>
 #include <optional>
@@ -381,6 +382,17 @@ struct PastWhole {
     double part = 0, whole = 0;
 };
 
+// The form a line belongs to: the code its name opens with, before the
+// first underscore ("RMA2026", "VURU"); empty for a name without.
+std::string form_of(const std::string& element) {
+    const std::size_t cut = element.find('_');
+    if (cut == std::string::npos || cut == 0) return {};
+    const std::string code = element.substr(0, cut);
+    return std::all_of(code.begin(), code.end(), [](unsigned char c) { return std::isupper(c) || std::isdigit(c); })
+               ? code
+               : std::string();
+}
+
 // District file name -> the facilities past the whole of each declared pair
 // of the report's table, counted from the quarter's month files one value
 // per DHIS2 key, the pair's lines picked by the table's own predicates. A
@@ -402,12 +414,15 @@ const std::map<std::string, std::vector<PastWhole>>& pairs_past_their_whole(cons
     std::map<std::string, std::vector<PastWhole>>& out = counted[tree];
     for (const report_pairs::DeclaredPair& pair : report_pairs::declared_pairs())
         for (const std::string& district : districts) {
-            // Per org unit: the largest element's sum and all elements' sum.
-            const auto side = [&](bool (*line)(std::string_view)) {
+            // Per org unit: the largest element's sum and all elements' sum,
+            // of the lines of one form (the code a line's name opens with)
+            // or, `form` empty, of every form.
+            const auto side = [&](bool (*line)(std::string_view), const std::string& form) {
                 std::map<std::string, std::pair<double, double>> by_unit;
                 for (const auto& [element, by_district] : values) {
                     const auto at = by_district.find(district);
                     if (!line(element) || at == by_district.end()) continue;
+                    if (!form.empty() && form_of(element) != form) continue;
                     std::map<std::string, double> units;
                     for (const auto& [key, v] : at->second) units[key.first] += v;
                     for (const auto& [unit, v] : units) {
@@ -418,14 +433,37 @@ const std::map<std::string, std::vector<PastWhole>>& pairs_past_their_whole(cons
                 }
                 return by_unit;
             };
-            const auto parts = side(pair.part_line), wholes = side(pair.whole_line);
-            for (const auto& [unit, part] : parts) {
-                const auto w = wholes.find(unit);
-                if (w == wholes.end() && pair.whole_sent) continue;
-                const double whole = w == wholes.end() ? 0 : w->second.second;
-                if (part.first > 0 && part.first > whole)
-                    out[district].push_back({std::string(pair.id), unit_names[unit], part.first, whole});
+            const auto forms_of = [&](bool (*line)(std::string_view)) {
+                std::set<std::string> forms;
+                for (const auto& [element, by_district] : values)
+                    if (line(element) && by_district.contains(district)) forms.insert(form_of(element));
+                return forms;
+            };
+            // A pair both of whose sides stand on several forms is a part and
+            // a whole of one form: each reading is a form's lines, and a unit
+            // counts where every form's reading it holds passes its whole.
+            std::vector<std::string> readings{""};
+            if (const std::set<std::string> part_forms = forms_of(pair.part_line), whole_forms = forms_of(pair.whole_line);
+                part_forms.size() > 1 && whole_forms.size() > 1)
+                readings.assign(part_forms.begin(), part_forms.end());
+            std::map<std::string, std::optional<PastWhole>> past_units;  // none: a reading keeps it within
+            for (const std::string& form : readings) {
+                const auto parts = side(pair.part_line, form), wholes = side(pair.whole_line, form);
+                for (const auto& [unit, part] : parts) {
+                    const auto w = wholes.find(unit);
+                    if (w == wholes.end() && pair.whole_sent) {
+                        past_units[unit] = std::nullopt;
+                        continue;
+                    }
+                    const double whole = w == wholes.end() ? 0 : w->second.second;
+                    const bool past = part.first > 0 && part.first > whole;
+                    const auto [at, first] = past_units.try_emplace(unit);
+                    if (past && first) at->second = PastWhole{std::string(pair.id), unit_names[unit], part.first, whole};
+                    if (!past) at->second = std::nullopt;
+                }
             }
+            for (const auto& [unit, p] : past_units)
+                if (p) out[district].push_back(*p);
         }
     return out;
 }

@@ -184,12 +184,12 @@ TEST_F(HalvernAntenatal, AttendanceParagraph) {
          "A total of **1,200** pregnant women were received at ANC throughout P in the district; the highest number "
          "was received in **CSI Alpha** (1,200). **1,200** pregnant women were received at ANC1; however only "
          "**400** (n/a) were followed up to ANC4, giving the district an ANC drop-off rate of **67%**."},
-        {"more ANC4 than ANC1: a negative drop-off",
+        {"more ANC4 than ANC1: a negative drop-off, to validate",
          {row(ANC1, {{ALPHA, 400}}), row(ANC4, {{ALPHA, 500}})},
          Json::object(),
          "A total of **400** pregnant women were received at ANC throughout P in the district; the highest number was "
          "received in **CSI Alpha** (400). **400** pregnant women were received at ANC1; however only **500** (n/a) "
-         "were followed up to ANC4, giving the district an ANC drop-off rate of **-25%**."},
+         "were followed up to ANC4, giving the district an ANC drop-off rate of **-25%** (figure to validate)."},
         {"no ANC1: the first sentence alone",
          {row(ANC_TOT, {{ALPHA, 500}}), row(ANC4, {{ALPHA, 120}})},
          Json::object(),
@@ -382,8 +382,8 @@ TEST_F(HalvernAntenatal, QualitySentencesAtTheirBounds) {
          "**100.0%** of women had their haemoglobin level measured at ANC 1–2, reflecting strong monitoring of "
          "maternal health."},
         {{row(HB, {{ALPHA, 1005}})},
-         "**100.5%** of women had their haemoglobin level measured at ANC 1–2 — above 100% because tests done at "
-         "both contacts are counted against women received at ANC1."},
+         // More women measured than received: a figure to validate.
+         "**100.5% (figure to validate)** of women had their haemoglobin level measured at ANC 1–2."},
         {{row(HB, {{ALPHA, 799}})},
          "**79.9%** of women had their haemoglobin level measured at ANC 1–2, reflecting insufficient monitoring of "
          "maternal health."},
@@ -428,14 +428,35 @@ TEST_F(HalvernAntenatal, SyphilisSharesAsComputedAndFacilitiesWithoutAFigureUnra
                            Json::object());
     EXPECT_EQ(holding(lines, "CSI Alpha has the lowest syphilis testing coverage among all facilities (75%)."), 1u);
     EXPECT_EQ(holding(lines, "_Figure to validate: more syphilis tests than women received at ANC1 at CSI Beta "
-                             "(225%). Check the recording with the facilities before publication._"),
+                             "(45 of 20), which the figures count. Check the recording with the facilities before "
+                             "publication._"),
               1u);
     i18n::set_lang("fr");
     const auto fr = run({row(ANC1, {{ALPHA, 100}, {BETA, 20}}), row(SYPH, {{ALPHA, 75}, {BETA, 45}})}, Json::object());
     EXPECT_EQ(holding(fr, "_Chiffre à valider : plus de tests de syphilis que de femmes reçues en CPN1 à CSI Beta "
-                          "(225\u00A0%)."),
+                          "(45 sur 20), que les chiffres comptent."),
               1u);
     i18n::set_lang("en");
+}
+
+TEST_F(HalvernAntenatal, ScreeningAndDropOffAreTakenOfTheirOwnFormsAnc1) {
+    // The malaria form's ANC1 line holds more women (30) than the
+    // reproductive-health form's (14), which holds the screening and ANC4
+    // lines: their shares are of the 14, and Beta, past its 4 women there,
+    // is named and the shares marked.
+    const std::string malaria_anc1 = "PALU_Femmes enceintes enregistrées en CPN1 (1er contact), 1er trimestre compris";
+    const auto lines = run({row(malaria_anc1, {{ALPHA, 20}, {BETA, 10}}), row(ANC1, {{ALPHA, 10}, {BETA, 4}}),
+                            row(ANC4, {{ALPHA, 7}, {BETA, 5}}), row(HB, {{ALPHA, 8}, {BETA, 6}})},
+                           Json::object());
+    EXPECT_EQ(holding(lines, "**30** pregnant women were received at ANC1; however only **12** (n/a) were followed up to "
+                             "ANC4, giving the district an ANC drop-off rate of **14%** (figure to validate) (of the 14 "
+                             "women received at ANC1 on the form of the ANC4 line)."),
+              1u);
+    EXPECT_EQ(holding(lines, "**100.0% (figure to validate)** of women had their haemoglobin level measured at ANC 1–2."),
+              1u);
+    EXPECT_EQ(holding(lines, "more women whose haemoglobin was measured than women received at ANC1 at CSI Beta (6 of 4)"),
+              1u);
+    EXPECT_EQ(holding(lines, "more women followed up to ANC4 than women received at ANC1 at CSI Beta (5 of 4)"), 1u);
 }
 
 TEST_F(HalvernAntenatal, LowestSyphilisCoverage) {

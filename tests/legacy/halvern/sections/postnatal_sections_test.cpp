@@ -2,6 +2,8 @@
 // their bounds, the method mix, and the declaration rates per facility.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/maternal_fixture.hpp"
 #include "plot/png.hpp"
@@ -161,12 +163,37 @@ TEST_F(HalvernRhSections, NewbornNoDataLine) {
     }
 }
 
+TEST_F(HalvernRhSections, MothersSharesCountingAFacilityPastItsDeliveriesAreToValidateAndNamed) {
+    // Beta gave more of each than it delivered (12 of 10): the district's
+    // share, within 100 %, counts it, so it is marked and Beta named.
+    struct Case {
+        std::string line, sentence, named;
+    };
+    const Case cases[] = {
+        {EBF_I, "**72%** (figure to validate) of mothers initiated breastfeeding",
+         "more mothers who initiated breastfeeding than deliveries conducted at CSI Beta (12 of 10)"},
+        {VITA, "**72.0%** (figure to validate) of post-natal mothers received Vitamin A",
+         "more mothers given vitamin A post partum than deliveries conducted at CSI Beta (12 of 10)"},
+        {IRON, "and **72.0%** (figure to validate) received iron/folic acid.",
+         "more mothers given iron/folic acid post partum than deliveries conducted at CSI Beta (12 of 10)"},
+    };
+    for (const Case& c : cases) {
+        const auto lines =
+            mother({row(DELIV, {{ALPHA, 90}, {BETA, 10}}), row(PNC, {{ALPHA, 50}}), row(c.line, {{ALPHA, 60}, {BETA, 12}})});
+        EXPECT_NE(lines[0].find(c.sentence), std::string::npos) << lines[0];
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.starts_with("_Figure to validate: ") && l.find(c.named) != std::string::npos;
+        })) << c.named;
+    }
+}
+
 TEST_F(HalvernRhSections, NewbornSharesAtTheirBounds) {
     struct Case {
         std::vector<Json> rows;
         std::string paragraph;
         int figures;
         std::string note = "";  // for a share above 100 %
+        std::string past = "";  // naming a facility past its live births
     };
     const std::string first = "For P, the district has a newborn post-natal care coverage (first 48h) of ";
     const auto note = [](const std::string& shares) {
@@ -198,16 +225,21 @@ TEST_F(HalvernRhSections, NewbornSharesAtTheirBounds) {
          first + "**107.5%** (figure to validate). Follow-up between day 6 and 10 reached **100.01%** (figure to "
                  "validate).",
          1,
-         note("PNC within 48h (107.5%), PNC day 6-10 (100.01%)")},
+         note("PNC within 48h (107.5%), PNC day 6-10 (100.01%)"),
+         "_Figure to validate: more newborns given post-natal care within 48 hours than live births recorded at CSI "
+         "Alpha (107.5 of 100), which the figures count. Check the recording with the facilities before "
+         "publication._"},
         {{row(NB48, {{ALPHA, 90}}), row(KMC, {{ALPHA, 12}})}, first + "**90.0%**.", 0},
     };
     for (const Case& c : cases) {
         std::vector<Json> rows = {LIVEB_100};
         rows.insert(rows.end(), c.rows.begin(), c.rows.end());
         const auto lines = newborn(rows);
-        ASSERT_EQ(lines.size(), (c.figures ? 2u : 1u) + (c.note.empty() ? 0u : 2u)) << c.paragraph;
+        ASSERT_EQ(lines.size(), (c.figures ? 2u : 1u) + (c.note.empty() ? 0u : 2u) + (c.past.empty() ? 0u : 2u))
+            << c.paragraph;
         EXPECT_EQ(lines[0], c.paragraph);
-        if (!c.note.empty()) EXPECT_EQ(lines.back(), c.note);
+        if (!c.note.empty()) EXPECT_EQ(lines[lines.size() - (c.past.empty() ? 1 : 3)], c.note);
+        if (!c.past.empty()) EXPECT_EQ(lines.back(), c.past);
         EXPECT_EQ(figures, c.figures);
     }
     EXPECT_FALSE(fs::exists(figure_dir("202601") / "fig02.png"));
