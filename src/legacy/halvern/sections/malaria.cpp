@@ -300,11 +300,14 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
         if (const auto positivity = facility_positivity(m, name); done >= MALARIA_MIN_TESTS && positivity)
             pos_fac.set(name, *positivity);
     if (pos_fac.size() < 2) return;
-    // A facility whose cells cannot be is drawn apart and not ranked.
-    const FacilityMap ranked = without_places(pos_fac, m.doubtful);
+    // A facility whose cells cannot be, or whose positives exceed its tests,
+    // is drawn apart and not ranked.
+    std::set<std::string> apart = m.doubtful;
+    apart.insert(m.positive_over.facilities.begin(), m.positive_over.facilities.end());
+    const FacilityMap ranked = without_places(pos_fac, apart);
     std::vector<std::string> unranked, bars_marked = shares_to_validate(pos_fac);
     for (const auto& [name, v] : pos_fac)
-        if (m.doubtful.contains(name)) {
+        if (apart.contains(name)) {
             unranked.push_back(name);
             if (std::find(bars_marked.begin(), bars_marked.end(), name) == bars_marked.end())
                 bars_marked.push_back(name);

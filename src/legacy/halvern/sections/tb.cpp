@@ -86,12 +86,17 @@ std::vector<YearFigure> tb_yearly_rates(const std::string& dfile, int year, cons
 // The steps of the screening-to-treatment cascade, in order.
 struct TbCascade {
     double screened = 0, presum = 0, labtest = 0, testpos = 0, treat = 0;
+    // The positives against the laboratory tests, facility by facility.
+    PairOver positives_over;
 };
 
 // A count of the cascade that no register can hold: below zero, or more
-// cases tested positive than tested at the laboratory.
+// cases tested positive than tested at the laboratory, in the district's
+// sums or at a facility the sums count.
 bool tb_below_zero(double v) { return v < 0; }
-bool tb_positives_over_tested(const TbCascade& c) { return c.testpos > 0 && c.testpos > c.labtest; }
+bool tb_positives_over_tested(const TbCascade& c) {
+    return c.testpos > 0 && (c.testpos > c.labtest || c.positives_over.any());
+}
 
 // A cascade count in bold, marked where it is a figure to validate.
 std::string tb_count(double v, bool to_validate) {
@@ -546,7 +551,8 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
                   "_Aucune donnée du programme tuberculose rapportée dans DHIS2 pour cette période._")};
 
     Lines out;
-    const TbCascade cascade{screened, presum, labtest, testpos, treat};
+    const TbCascade cascade{screened, presum, labtest, testpos, treat,
+                            pair_over(declared_pair("tb_lab_positive"), Entries(ind))};
     const bool treat_to_validate = checked_count_all(doc, TB_TREAT_RX()).to_validate;
     // Against a population that lacks areas whose facilities are counted,
     // the notification rate is to validate, the areas named under it.
@@ -585,13 +591,16 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
                            casc, T("Tuberculosis cascade, " + plabel, "Cascade de la tuberculose, " + plabel), png);
                    });
     }
-    if (tb_positives_over_tested(cascade)) {
+    if (testpos > 0 && testpos > labtest) {
         out.push_back("");
         out.push_back(figure_to_validate(
             T("more presumptive cases tested positive (" + fmt(testpos) + ") than tested at the laboratory (" +
                   fmt(labtest) + ")",
               "plus de cas présumés testés positifs (" + fmt(testpos) + ") que de cas testés au laboratoire (" +
                   fmt(labtest) + ")")));
+    } else if (tb_positives_over_tested(cascade)) {
+        out.push_back("");
+        out.push_back(pair_note(declared_pair("tb_lab_positive"), cascade.positives_over));
     }
     if (!gap.empty() && pop != 0 && treat != 0) {
         out.push_back("");
