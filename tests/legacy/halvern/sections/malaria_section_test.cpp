@@ -295,6 +295,7 @@ TEST_F(HalvernMalariaSection, HighestPositivityLine) {
         const char* what;
         std::vector<Json> rows;
         std::string line;  // empty: no line and no chart
+        std::string marked = "";  // the bars the chart's caption names to validate
     };
     const Case cases[] = {
         {"one facility of 20 RDTs or more is not singled out",
@@ -311,10 +312,11 @@ TEST_F(HalvernMalariaSection, HighestPositivityLine) {
          {row(RDT_DONE, {{ALPHA, 20}, {BETA, 30}}), row(POS_PF, {{ALPHA, 20}})},
          "**CSI Alpha** shows the highest test positivity (100%); it should be prioritised for vector control and "
          "community sensitisation."},
-        {"100.4 is above 100, written 100%",
-         {row(RDT_DONE, {{ALPHA, 250}, {BETA, 30}}), row(POS_PF, {{ALPHA, 250}}), row(POS_MIXED, {{ALPHA, 1}})},
-         "**CSI Alpha** shows the highest test positivity (100%) — above 100%, indicating positives reported without "
-         "matching tests; diagnostic recording must be verified."},
+        {"100.4 (written 100%) is more positives than tests: not ranked, named to validate",
+         {row(RDT_DONE, {{ALPHA, 250}, {BETA, 30}}), row(POS_PF, {{ALPHA, 250}, {BETA, 9}}), row(POS_MIXED, {{ALPHA, 1}})},
+         "**CSI Beta** shows the highest test positivity (30% (figure to validate, not ranked: CSI Alpha)); it should "
+         "be prioritised for vector control and community sensitisation.",
+         "CSI Alpha"},
         {"a name is made safe for a line",
          {row(RDT_DONE, {{"CSI Star\nNord", 20}, {BETA, 30}}), row(POS_PF, {{"CSI Star\nNord", 20}})},
          "**CSI Star Nord** shows the highest test positivity (100%); it should be prioritised for vector control and "
@@ -328,8 +330,9 @@ TEST_F(HalvernMalariaSection, HighestPositivityLine) {
         if (!c.line.empty()) {
             ASSERT_GE(lines.size(), 3u);
             EXPECT_EQ(figures_as_any_build(lines[2]),
-                      "![Figure 1: Malaria test positivity rate per health facility, Q1 2026]"
-                      "(figures/District_Dunor_202601/<n>/fig01.png)")
+                      "![Figure 1: Malaria test positivity rate per health facility, Q1 2026" +
+                          (c.marked.empty() ? "" : " — figure to validate: " + c.marked) +
+                          "](figures/District_Dunor_202601/<n>/fig01.png)")
                 << c.what;
         }
     }
