@@ -563,6 +563,7 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
     // A step below zero has no bar; the caption names it, and a step to
     // validate, beside the chart.
     std::string marked;
+    std::vector<std::string> bars_marked;  // the bars drawn, to validate
     std::size_t asked = 0;  // the steps with a count, drawn or not
     const std::pair<double, std::pair<const char*, const char*>> steps[] = {
         {screened, {"Screened", "Recherchés"}},
@@ -578,6 +579,7 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
         const bool over = &value == &steps[3].first && tb_positives_over_tested(cascade);
         if (tb_below_zero(value) || over) marked += (marked.empty() ? "" : ", ") + name + " (" + fmt(value) + ")";
         if (!tb_below_zero(value)) casc.emplace_back(name, value);
+        if (over) bars_marked.push_back(name);
     }
     // A cascade of three steps or more is drawn with the bars it has.
     if (asked >= 3 && !casc.empty()) {
@@ -588,7 +590,8 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
                        mark,
                    [&](const fs::path& png) {
                        return charts::top_causes(
-                           casc, T("Tuberculosis cascade, " + plabel, "Cascade de la tuberculose, " + plabel), png);
+                           casc, T("Tuberculosis cascade, " + plabel, "Cascade de la tuberculose, " + plabel), png,
+                           bars_marked);
                    });
     }
     if (testpos > 0 && testpos > labtest) {

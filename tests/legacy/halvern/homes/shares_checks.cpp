@@ -568,8 +568,8 @@ const PairReading& pair_reading(std::string_view id) {
             "suspects|tester-avant-traiter");
         add("malaria_confirmed", all, either, "confirmed", "confirmé");
         add("malaria_positive", all, all, "positivity", "positivité");
-        add("hiv_results", all, all, "collected their results|results collected", "retiré leurs résultats|résultats retirés");
-        add("hiv_positive", all, all, "newly tested positive|positivity", "nouvellement testées positives|positivité");
+        add("hiv_results", all, all, "collected their results|results collected|collected results", "retiré leurs résultats|résultats retirés");
+        add("hiv_positive", all, all, "newly tested positive|newly positive|positivity", "nouvellement testées positives|nouveaux positifs|positivité");
         add("tb_hiv_tested", all, all, "TB patients were tested for HIV|tested for HIV|TB-HIV|TB/HIV",
             "testés pour le VIH|testés au VIH|TB-VIH|TB/VIH");
         add("tb_lab_positive", all, all, "tested positive", "testées? positi");
@@ -808,6 +808,39 @@ void check_pair_figures_marked(const Document& d) {
                     << "a sentence ranking or praising " << pair.first << " past its whole: " << sentence.substr(0, 300);
             }
         }
+    }
+    // A chart's bar of the district's figure (a share of its part over its
+    // whole, or its part's count, as the bar draws it): named to validate
+    // by the caption and not drawn in the hue of a good figure.
+    for (const Chart& chart : charts_of(lines, d.tree / "reports")) {
+        // A chart of one hue grades nothing.
+        std::set<std::string> hues;
+        for (const ChartValue& v : chart.values) hues.insert(v.colour);
+        for (const ChartValue& v : chart.values)
+            for (const auto& [file, pair] : past) {
+                const PairFigures& f = *pair.second;
+                if (!pair_topic(pair.first, fr).search(v.name + " | " + v.series)) continue;
+                std::vector<double> drawn = f.parts();
+                for (const double p : f.parts())
+                    for (const double w : f.wholes())
+                        if (w > 0 && p > 0) drawn.push_back(100.0 * p / w);
+                if (std::none_of(drawn.begin(), drawn.end(), [&](double x) { return std::fabs(x - v.value) < 0.05; }))
+                    continue;
+                ++found;
+                const std::string named_at = fr ? " \u2014 chiffre à valider : " : " \u2014 figure to validate: ";
+                const std::size_t named = chart.caption.rfind(named_at);
+                const std::string listed =
+                    named == std::string::npos ? "" : ", " + chart.caption.substr(named + named_at.size()) + ",";
+                // Named alone or with its count: "Tested positive (23)".
+                EXPECT_TRUE(listed.find(", " + v.name + ",") != std::string::npos ||
+                            listed.find(", " + v.name + " (") != std::string::npos || mark.search(v.series))
+                    << "a chart's bar of " << pair.first << " past its whole, not named to validate: " << chart.caption
+                    << ": " << v.name << " " << v.value;
+                if (hues.size() > 1)
+                    EXPECT_NE(v.colour, "#008300") << "a chart's bar of " << pair.first
+                                                   << " past its whole, in the hue of a good figure: " << chart.caption
+                                                   << ": " << v.name << " " << v.value;
+            }
     }
     // The district's figures of such pairs stand in its report, and the
     // check read them.
