@@ -258,6 +258,14 @@ void check_chart_labels(const Document& d) {
 
 namespace {
 
+// The quarter's month files of a tree, one value per DHIS2 key, read once
+// for every check of this file.
+const corvane::testing::region::Values& quarter_values(const fs::path& tree) {
+    static std::map<fs::path, corvane::testing::region::Values> read;
+    if (const auto at = read.find(tree); at != read.end()) return at->second;
+    return read[tree] = corvane::testing::region::month_values(tree, corvane::testing::region::Q1_2026);
+}
+
 // A facility whose birth declarations transmitted exceed its live births.
 struct Excess {
     std::string name;
@@ -277,8 +285,7 @@ const std::map<std::string, std::vector<Excess>>& declarations_over_births(const
     std::map<std::string, std::string> unit_names;  // org unit id -> name
     for (const auto& unit : nlohmann::json::parse(corvane::base::read_file(tree / "_metadata" / "orgunit_tree_LM.json")))
         unit_names[unit.at("id").get<std::string>()] = unit.at("name").get<std::string>();
-    const corvane::testing::region::Values values =
-        corvane::testing::region::month_values(tree, corvane::testing::region::Q1_2026);
+    const corvane::testing::region::Values& values = quarter_values(tree);
     const Regex declared("d[ée]clarations de naissances transmises", Regex::IGNORECASE);
     const Regex born("Naissances vivantes enregistrees dans la formation", Regex::IGNORECASE);
     std::set<std::string> districts;
@@ -394,8 +401,7 @@ const std::map<std::string, std::vector<PastWhole>>& pairs_past_their_whole(cons
     std::map<std::string, std::string> unit_names;  // org unit id -> name
     for (const auto& unit : nlohmann::json::parse(corvane::base::read_file(tree / "_metadata" / "orgunit_tree_LM.json")))
         unit_names[unit.at("id").get<std::string>()] = unit.at("name").get<std::string>();
-    const corvane::testing::region::Values values =
-        corvane::testing::region::month_values(tree, corvane::testing::region::Q1_2026);
+    const corvane::testing::region::Values& values = quarter_values(tree);
     std::set<std::string> districts;
     for (const auto& [element, by_district] : values)
         for (const auto& [district, units] : by_district) districts.insert(district);
@@ -587,8 +593,7 @@ const Regex& pair_topic(std::string_view id, bool fr) { return fr ? pair_reading
 const std::map<std::string, std::map<std::string, PairFigures>>& pair_figures(const fs::path& tree) {
     static std::map<fs::path, std::map<std::string, std::map<std::string, PairFigures>>> counted;
     if (const auto at = counted.find(tree); at != counted.end()) return at->second;
-    const corvane::testing::region::Values values =
-        corvane::testing::region::month_values(tree, corvane::testing::region::Q1_2026);
+    const corvane::testing::region::Values& values = quarter_values(tree);
     std::map<std::string, std::map<std::string, PairFigures>>& out = counted[tree];
     for (const report_pairs::DeclaredPair& pair : report_pairs::declared_pairs()) {
         // District -> element -> its sum.
@@ -662,9 +667,14 @@ bool prints_pair_figure(const std::string& text, const PairFigures& f, bool fr) 
         for (const double w : f.wholes())
             if (w > 0 && p > 0) shares.push_back(100.0 * p / w);
     }
-    // A figure's number and the years of periods are no counts.
+    // A figure's number and the years of periods are no counts. A text is
+    // read once for every pair asked of it.
     static const Regex not_counts(R"(Figure \d+|\b(?:19|20)\d\d\b)");
-    for (const PrintedFigure& printed : printed_figures(not_counts.sub("", text), fr)) {
+    static std::map<std::pair<std::string, bool>, std::vector<PrintedFigure>> read;
+    if (read.size() > 20000) read.clear();
+    auto at = read.find({text, fr});
+    if (at == read.end()) at = read.emplace(std::pair{text, fr}, printed_figures(not_counts.sub("", text), fr)).first;
+    for (const PrintedFigure& printed : at->second) {
         const auto& of = printed.percent ? shares : counts;
         const double tolerance = printed.percent ? printed.tolerance : 1e-9;
         if (std::any_of(of.begin(), of.end(), [&](double v) { return std::fabs(v - printed.value) <= tolerance; }))
