@@ -127,8 +127,9 @@ std::unique_ptr<plot::Figure> barh_facilities_figure(const base::OrderedMap<doub
     return single_bars(Items(fac_totals.begin(), fac_totals.end()), FACILITIES, title, to_validate);
 }
 
-std::unique_ptr<plot::Figure> top_causes_figure(const Items& items, const std::string& title) {
-    return single_bars(items, CAUSES, title);
+std::unique_ptr<plot::Figure> top_causes_figure(const Items& items, const std::string& title,
+                                                const std::vector<std::string>& to_validate) {
+    return single_bars(items, CAUSES, title, to_validate);
 }
 
 std::unique_ptr<plot::Figure> grouped_pair_figure(const std::vector<std::string>& fac_labels,
@@ -374,8 +375,9 @@ Path barh_facilities(const base::OrderedMap<double>& fac_totals, const std::stri
     return saved(barh_facilities_figure(fac_totals, title, to_validate), path);
 }
 
-Path top_causes(const Items& items, const std::string& title, const std::filesystem::path& path) {
-    return saved(top_causes_figure(items, title), path);
+Path top_causes(const Items& items, const std::string& title, const std::filesystem::path& path,
+                const std::vector<std::string>& to_validate) {
+    return saved(top_causes_figure(items, title, to_validate), path);
 }
 
 Path grouped_pair(const std::vector<std::string>& fac_labels, const std::vector<double>& series_a,

@@ -93,7 +93,8 @@ std::vector<std::size_t> tick_positions(std::size_t n, std::size_t every);
 Path barh_facilities(const base::OrderedMap<double>& fac_totals, const std::string& title,
                      const std::filesystem::path& path, const std::vector<std::string>& to_validate = {});
 // The same for a list of named quantities, names cut to 46 characters.
-Path top_causes(const Items& items, const std::string& title, const std::filesystem::path& path);
+Path top_causes(const Items& items, const std::string& title, const std::filesystem::path& path,
+                const std::vector<std::string>& to_validate = {});
 // Two bars per facility (series_a BLUE above, series_b AQUA below), the
 // largest sum at the top; facilities with 0 in both are dropped, and
 // nothing is drawn when none is left.
@@ -113,7 +114,8 @@ Path coverage_bars(const Items& items, const std::string& title, const std::file
 std::unique_ptr<plot::Figure> barh_facilities_figure(const base::OrderedMap<double>& fac_totals,
                                                      const std::string& title,
                                                      const std::vector<std::string>& to_validate = {});
-std::unique_ptr<plot::Figure> top_causes_figure(const Items& items, const std::string& title);
+std::unique_ptr<plot::Figure> top_causes_figure(const Items& items, const std::string& title,
+                                                const std::vector<std::string>& to_validate = {});
 std::unique_ptr<plot::Figure> grouped_pair_figure(const std::vector<std::string>& fac_labels,
                                                   const std::vector<double>& series_a,
                                                   const std::vector<double>& series_b, const std::string& name_a,

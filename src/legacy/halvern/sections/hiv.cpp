@@ -272,8 +272,8 @@ Lines hiv_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
         casc.emplace_back(label, value);
         if (to_validate) marked.push_back(label);
     };
-    bar(T("Collected results", "Résultats retirés"), results, doubt.results);
-    bar(T("Newly positive", "Nouveaux positifs"), newpos, doubt.newpos);
+    bar(T("Collected results", "Résultats retirés"), results, doubt.results || results_over.any());
+    bar(T("Newly positive", "Nouveaux positifs"), newpos, doubt.newpos || positive_over.any());
     bar(T("Put on treatment", "Mis sous traitement"), newtreat, doubt.newtreat);
     add_figure(figs, out,
                T("HIV testing cascade — tested, results collected, positives, on treatment, " + plabel,
@@ -283,7 +283,7 @@ Lines hiv_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
                    return charts::top_causes(casc,
                                              T("HIV testing and treatment cascade, " + plabel,
                                                "Cascade de dépistage et de traitement du VIH, " + plabel),
-                                             png);
+                                             png, marked);
                });
 
     hiv_active_file(trend, figs, plabel, out);

@@ -86,12 +86,17 @@ std::vector<YearFigure> tb_yearly_rates(const std::string& dfile, int year, cons
 // The steps of the screening-to-treatment cascade, in order.
 struct TbCascade {
     double screened = 0, presum = 0, labtest = 0, testpos = 0, treat = 0;
+    // The positives against the laboratory tests, facility by facility.
+    PairOver positives_over;
 };
 
 // A count of the cascade that no register can hold: below zero, or more
-// cases tested positive than tested at the laboratory.
+// cases tested positive than tested at the laboratory, in the district's
+// sums or at a facility the sums count.
 bool tb_below_zero(double v) { return v < 0; }
-bool tb_positives_over_tested(const TbCascade& c) { return c.testpos > 0 && c.testpos > c.labtest; }
+bool tb_positives_over_tested(const TbCascade& c) {
+    return c.testpos > 0 && (c.testpos > c.labtest || c.positives_over.any());
+}
 
 // A cascade count in bold, marked where it is a figure to validate.
 std::string tb_count(double v, bool to_validate) {
@@ -550,7 +555,8 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
                   "_Aucune donnée du programme tuberculose rapportée dans DHIS2 pour cette période._")};
 
     Lines out;
-    const TbCascade cascade{screened, presum, labtest, testpos, treat};
+    const TbCascade cascade{screened, presum, labtest, testpos, treat,
+                            pair_over(declared_pair("tb_lab_positive"), Entries(ind))};
     const bool treat_to_validate = checked_count_all(doc, TB_TREAT_RX()).to_validate;
     // Against a population that lacks areas whose facilities are counted,
     // the notification rate is to validate, the areas named under it.
@@ -561,6 +567,7 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
     // A step below zero has no bar; the caption names it, and a step to
     // validate, beside the chart.
     std::string marked;
+    std::vector<std::string> bars_marked;  // the bars drawn, to validate
     std::size_t asked = 0;  // the steps with a count, drawn or not
     const std::pair<double, std::pair<const char*, const char*>> steps[] = {
         {screened, {"Screened", "Recherchés"}},
@@ -576,6 +583,7 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
         const bool over = &value == &steps[3].first && tb_positives_over_tested(cascade);
         if (tb_below_zero(value) || over) marked += (marked.empty() ? "" : ", ") + name + " (" + fmt(value) + ")";
         if (!tb_below_zero(value)) casc.emplace_back(name, value);
+        if (over) bars_marked.push_back(name);
     }
     // A cascade of three steps or more is drawn with the bars it has.
     if (asked >= 3 && !casc.empty()) {
@@ -586,16 +594,20 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
                        mark,
                    [&](const fs::path& png) {
                        return charts::top_causes(
-                           casc, T("Tuberculosis cascade, " + plabel, "Cascade de la tuberculose, " + plabel), png);
+                           casc, T("Tuberculosis cascade, " + plabel, "Cascade de la tuberculose, " + plabel), png,
+                           bars_marked);
                    });
     }
-    if (tb_positives_over_tested(cascade)) {
+    if (testpos > 0 && testpos > labtest) {
         out.push_back("");
         out.push_back(figure_to_validate(
             T("more presumptive cases tested positive (" + fmt(testpos) + ") than tested at the laboratory (" +
                   fmt(labtest) + ")",
               "plus de cas présumés testés positifs (" + fmt(testpos) + ") que de cas testés au laboratoire (" +
                   fmt(labtest) + ")")));
+    } else if (tb_positives_over_tested(cascade)) {
+        out.push_back("");
+        out.push_back(pair_note(declared_pair("tb_lab_positive"), cascade.positives_over));
     }
     if (!gap.empty() && pop != 0 && treat != 0) {
         out.push_back("");

@@ -258,7 +258,7 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
         {"10.", "Persons screened for TB", sentence(R"(Out of \*\*([\d,]+)\*\* individuals screened for TB)")},
         {"10.", "Presumptive TB cases among persons examined", sentence(R"(\*\*([\d,]+)\*\* were identified as presumptive cases)")},
         {"10.", "Presumptive TB cases tested at the laboratory", sentence(R"(\*\*([\d,]+)\*\* were tested at the laboratory)")},
-        {"10.", "Presumptive TB cases tested positive", sentence(R"(\*\*([\d,]+)\*\* tested positive)")},
+        {"10.", "Presumptive TB cases tested positive", sentence(R"(\*\*([\d,]+)\*\*(?: \(figure to validate\))? tested positive)")},
         {"10.", "TB patients started on treatment", sentence(R"(\*\*([\d,]+)\*\* patients? (?:were|was) put on treatment)")},
         {"10.", "TB deaths", sentence(R"(\*\*([\d,]+)\*\* TB-related deaths? (?:were|was) recorded)")},
         {"11.", "Weekly cases: (.+)", table_cell("| Disease under surveillance |", "Cases")},

@@ -411,6 +411,7 @@ TEST(HalvernRegionDocuments, EveryDocumentKeepsItsRatesCountsAndExportSums) {
         check_chart_labels(d);
         check_declarations_over_births(d);
         check_pairs_within_wholes(d);
+        check_pair_figures_marked(d);
         check_counts_against_lists(d);
         check_key_coverage_ranking(d);
         if (d.regional()) continue;

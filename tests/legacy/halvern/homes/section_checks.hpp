@@ -124,4 +124,12 @@ void check_declarations_over_births(const Document& d);
 // tested, births declared), names the facility and ranks no district first
 // on its declarations; and no document grades good a figure to validate.
 void check_pairs_within_wholes(const Document& d);
+// Every place a document prints the district figure of a declared pair
+// past its whole (a facility of the district past it, or the sums), as the
+// check counts it again from the month files: each sentence, table cell,
+// caption and recommendation printing the share or the part's count
+// carries the mark in it, and no grade, ranking or praise is drawn from
+// it; the regional report marks the district's cell of every column of
+// the pair's part and ranks no district on it.
+void check_pair_figures_marked(const Document& d);
 

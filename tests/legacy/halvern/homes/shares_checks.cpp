@@ -259,6 +259,14 @@ void check_chart_labels(const Document& d) {
 
 namespace {
 
+// The quarter's month files of a tree, one value per DHIS2 key, read once
+// for every check of this file.
+const corvane::testing::region::Values& quarter_values(const fs::path& tree) {
+    static std::map<fs::path, corvane::testing::region::Values> read;
+    if (const auto at = read.find(tree); at != read.end()) return at->second;
+    return read[tree] = corvane::testing::region::month_values(tree, corvane::testing::region::Q1_2026);
+}
+
 // A facility whose birth declarations transmitted exceed its live births.
 struct Excess {
     std::string name;
@@ -278,8 +286,7 @@ const std::map<std::string, std::vector<Excess>>& declarations_over_births(const
     std::map<std::string, std::string> unit_names;  // org unit id -> name
     for (const auto& unit : nlohmann::json::parse(corvane::base::read_file(tree / "_metadata" / "orgunit_tree_LM.json")))
         unit_names[unit.at("id").get<std::string>()] = unit.at("name").get<std::string>();
-    const corvane::testing::region::Values values =
-        corvane::testing::region::month_values(tree, corvane::testing::region::Q1_2026);
+    const corvane::testing::region::Values& values = quarter_values(tree);
     const Regex declared("d[ée]clarations de naissances transmises", Regex::IGNORECASE);
     const Regex born("Naissances vivantes enregistrees dans la formation", Regex::IGNORECASE);
     std::set<std::string> districts;
@@ -406,8 +413,7 @@ const std::map<std::string, std::vector<PastWhole>>& pairs_past_their_whole(cons
     std::map<std::string, std::string> unit_names;  // org unit id -> name
     for (const auto& unit : nlohmann::json::parse(corvane::base::read_file(tree / "_metadata" / "orgunit_tree_LM.json")))
         unit_names[unit.at("id").get<std::string>()] = unit.at("name").get<std::string>();
-    const corvane::testing::region::Values values =
-        corvane::testing::region::month_values(tree, corvane::testing::region::Q1_2026);
+    const corvane::testing::region::Values& values = quarter_values(tree);
     std::set<std::string> districts;
     for (const auto& [element, by_district] : values)
         for (const auto& [district, units] : by_district) districts.insert(district);
@@ -556,4 +562,336 @@ void check_pairs_within_wholes(const Document& d) {
             EXPECT_EQ(deliveries.front().find(" " + p.name + " ("), std::string::npos)
                 << "4. the deliveries ranked on a facility past their whole: " << p.name;
     }
+}
+
+namespace {
+
+// A declared pair's district figures as the test counts them from the
+// quarter's month files, one value per DHIS2 key: each side's largest line
+// or all its lines added, as the pair's section counts it (`Counted`), and
+// whether a facility of the district is past the pair's whole or the sums
+// are.
+enum class Counted { largest, all, either };
+struct PairFigures {
+    double part_best = 0, part_all = 0, whole_best = 0, whole_all = 0;
+    Counted part = Counted::either, whole = Counted::either;
+    bool facility_past = false;
+    bool sums_past() const { return part_best > 0 && part_best > whole_all && whole_all > 0; }
+    bool past() const { return facility_past || sums_past(); }
+    std::vector<double> parts() const { return of(part, part_best, part_all); }
+    std::vector<double> wholes() const { return of(whole, whole_best, whole_all); }
+    static std::vector<double> of(Counted c, double best, double all) {
+        if (c == Counted::largest) return {best};
+        if (c == Counted::all) return {all};
+        return {best, all};
+    }
+};
+
+// What the test reads of each declared pair: how its sides are counted,
+// and the words a sentence or a table's cell printing its figure says of
+// its part, in English and in French.
+struct PairReading {
+    Counted part, whole;
+    Regex en, fr;
+};
+const PairReading& pair_reading(std::string_view id) {
+    static const std::map<std::string_view, PairReading> readings = [] {
+        std::map<std::string_view, PairReading> t;
+        const auto add = [&](std::string_view id, Counted part, Counted whole, const char* en, const char* french) {
+            t.emplace(id, PairReading{part, whole, Regex(en, Regex::IGNORECASE), Regex(french, Regex::IGNORECASE)});
+        };
+        using enum Counted;
+        add("syphilis_tested", largest, largest, "syphilis", "syphilis");
+        add("assisted_deliveries", largest, largest, "assisted", "assist");
+        add("amtsl", largest, largest, "AMTSL|active management|third stage", "GATPA|troisième période");
+        add("stay48", largest, largest, "48 ?h", "48 ?h");
+        add("ebf_counselling", largest, largest, "exclusive breastfeeding|EBF",
+            "allaitement maternel exclusif|allaitement exclusif|AME");
+        add("birth_declarations", largest, largest, "declar|civil", "déclar|état civil");
+        add("test_before_treat", either, either, "suspected|test-before-treat|testing covered",
+            "suspects|tester-avant-traiter");
+        add("malaria_confirmed", all, either, "confirmed", "confirmé");
+        add("malaria_positive", all, all, "positivity", "positivité");
+        add("hiv_results", all, all, "collected their results|results collected|collected results", "retiré leurs résultats|résultats retirés");
+        add("hiv_positive", all, all, "newly tested positive|newly positive|positivity", "nouvellement testées positives|nouveaux positifs|positivité");
+        add("tb_hiv_tested", all, all, "TB patients were tested for HIV|tested for HIV|TB-HIV|TB/HIV",
+            "testés pour le VIH|testés au VIH|TB-VIH|TB/VIH");
+        add("tb_lab_positive", all, all, "tested positive", "testées? positi");
+        add("deaths_by_cause", all, either, "attributed|identified causes|specific cause",
+            "attribués|causes identifiées|cause précise");
+        return t;
+    }();
+    const auto at = readings.find(id);
+    if (at == readings.end()) throw std::runtime_error("the test reads no declared pair " + std::string(id));
+    return at->second;
+}
+const Regex& pair_topic(std::string_view id, bool fr) { return fr ? pair_reading(id).fr : pair_reading(id).en; }
+
+// District file name -> pair id -> its figures. Counted once per tree.
+const std::map<std::string, std::map<std::string, PairFigures>>& pair_figures(const fs::path& tree) {
+    static std::map<fs::path, std::map<std::string, std::map<std::string, PairFigures>>> counted;
+    if (const auto at = counted.find(tree); at != counted.end()) return at->second;
+    const corvane::testing::region::Values& values = quarter_values(tree);
+    std::map<std::string, std::map<std::string, PairFigures>>& out = counted[tree];
+    for (const report_pairs::DeclaredPair& pair : report_pairs::declared_pairs()) {
+        // District -> element -> its sum.
+        const auto sums = [&](bool (*line)(std::string_view)) {
+            std::map<std::string, std::map<std::string, double>> by_district;
+            for (const auto& [element, districts] : values) {
+                if (!line(element)) continue;
+                for (const auto& [district, units] : districts)
+                    for (const auto& [key, v] : units) by_district[district][element] += v;
+            }
+            return by_district;
+        };
+        const auto parts = sums(pair.part_line), wholes = sums(pair.whole_line);
+        for (const auto& [district, elements] : parts) {
+            PairFigures& f = out[district][std::string(pair.id)];
+            f.part = pair_reading(pair.id).part;
+            f.whole = pair_reading(pair.id).whole;
+            for (const auto& [element, v] : elements) {
+                f.part_best = std::max(f.part_best, v);
+                f.part_all += v;
+            }
+            if (const auto w = wholes.find(district); w != wholes.end())
+                for (const auto& [element, v] : w->second) {
+                    f.whole_best = std::max(f.whole_best, v);
+                    f.whole_all += v;
+                }
+        }
+    }
+    for (const auto& [district, facilities] : pairs_past_their_whole(tree))
+        for (const PastWhole& p : facilities) out[district][p.pair].facility_past = true;
+    return out;
+}
+
+// A ranking drawn from a figure: the first or the last of a list.
+const Regex& ranking(bool fr) {
+    static const Regex en(R"(\blowest\b|\bhighest\b|led the region|\bthe least\b|\bthe most\b|\bweakest\b|\bstrongest\b|\bbest\b)",
+                          Regex::IGNORECASE);
+    static const Regex french(
+        R"(le plus faible|la plus faible|les plus faibles|le plus élevé|la plus élevée|la plus forte|le plus fort|est en tête|le moins|le plus de|la meilleure|le meilleur)",
+        Regex::IGNORECASE);
+    return fr ? french : en;
+}
+
+// A figure printed in a text: its value, whether a per cent sign follows,
+// and how far from a value it may lie by its rounding.
+struct PrintedFigure {
+    double value = 0, tolerance = 0;
+    bool percent = false;
+};
+std::vector<PrintedFigure> printed_figures(const std::string& text, bool fr) {
+    static const Regex en(R"((?<![\d.,])(\d{1,3}(?:,\d{3})+|\d+)(?:\.(\d+))?(?![\d])(\s?%)?)");
+    static const Regex french("(?<![\\d,\u00A0])(\\d{1,3}(?:\u00A0\\d{3})+|\\d+)(?:,(\\d+))?(?![\\d])([\u00A0 ]?%)?");
+    std::vector<PrintedFigure> out;
+    for (const auto& m : (fr ? french : en).find_all(text)) {
+        std::string digits;
+        for (const char c : m.str(1))
+            if (c >= '0' && c <= '9') digits += c;
+        const std::string decimals = m.str(2);
+        const double v = std::stod(digits + (decimals.empty() ? "" : "." + decimals));
+        out.push_back({v, 0.5 * std::pow(10.0, -double(decimals.size())) + 1e-9, !m.str(3).empty()});
+    }
+    return out;
+}
+
+// Whether the text prints one of the pair's district figures: a share of
+// its part over its whole, or its part's count.
+bool prints_pair_figure(const std::string& text, const PairFigures& f, bool fr) {
+    std::vector<double> shares, counts;
+    for (const double p : f.parts()) {
+        if (p >= 10) counts.push_back(p);
+        for (const double w : f.wholes())
+            if (w > 0 && p > 0) shares.push_back(100.0 * p / w);
+    }
+    // A figure's number and the years of periods are no counts. A text is
+    // read once for every pair asked of it.
+    static const Regex not_counts(R"(Figure \d+|\b(?:19|20)\d\d\b)");
+    static std::map<std::pair<std::string, bool>, std::vector<PrintedFigure>> read;
+    if (read.size() > 20000) read.clear();
+    auto at = read.find({text, fr});
+    if (at == read.end()) at = read.emplace(std::pair{text, fr}, printed_figures(not_counts.sub("", text), fr)).first;
+    for (const PrintedFigure& printed : at->second) {
+        const auto& of = printed.percent ? shares : counts;
+        const double tolerance = printed.percent ? printed.tolerance : 1e-9;
+        if (std::any_of(of.begin(), of.end(), [&](double v) { return std::fabs(v - printed.value) <= tolerance; }))
+            return true;
+    }
+    return false;
+}
+
+// The sentences of a line of prose (a note's whole line is one).
+std::vector<std::string> sentences_of(const std::string& line) {
+    std::vector<std::string> out;
+    for (std::size_t start = 0; start < line.size();) {
+        std::size_t end = line.find(". ", start);
+        if (end == std::string::npos) end = line.size();
+        out.push_back(line.substr(start, end - start));
+        start = end + 2;
+    }
+    return out;
+}
+
+}  // namespace
+
+void check_pair_figures_marked(const Document& d) {
+    const Lines& lines = d.lines;
+    const bool fr = d.fr;
+    const Regex& mark = words(fr).mark;
+    const auto& figures = pair_figures(d.tree);
+    // The pairs past their whole in this district (or, for the regional
+    // report, in any district), with the district each is counted in.
+    std::vector<std::pair<std::string, std::pair<std::string, const PairFigures*>>> past;  // district -> pair, figures
+    for (const auto& [district, pairs] : figures) {
+        if (!d.regional() && district != d.file) continue;
+        for (const auto& [id, f] : pairs)
+            if (f.past()) past.push_back({district, {id, &f}});
+    }
+    if (d.regional()) {
+        // A district's row of a league table: its cell of a column of the
+        // pair's part is marked and not graded good.
+        const auto tables = corvane::testing::region::league_tables(lines);
+        for (const auto& [file, pair] : past) {
+            std::string district = file;
+            std::replace(district.begin(), district.end(), '_', ' ');
+            const Regex& topic = pair_topic(pair.first, fr);
+            for (const auto& table : tables) {
+                const auto row = table.rows.find(district);
+                if (row == table.rows.end()) continue;
+                for (std::size_t k = 1; k < table.heads.size() && k < row->second.size(); ++k) {
+                    const std::string& cell = row->second[k];
+                    if (!topic.search(table.heads[k]) || !prints_pair_figure(without_grade(cell), *pair.second, fr))
+                        continue;
+                    EXPECT_TRUE(mark.search(cell))
+                        << table.section << " " << table.heads[k] << ": the row of " << district << " prints "
+                        << pair.first << " past its whole, unmarked: " << cell;
+                    EXPECT_FALSE(cell.starts_with("{{G}}") || cell.starts_with("{{B}}"))
+                        << table.section << " " << table.heads[k] << ": " << district << " graded good on " << pair.first
+                        << " past its whole: " << cell;
+                }
+            }
+            // The region's total row counts the district's figure: its cell
+            // of the pair's part is marked too.
+            for (const auto& table : tables) {
+                const auto total = std::find_if(table.rows.begin(), table.rows.end(), [&](const auto& r) {
+                    return r.first.find("TOTAL") != std::string::npos;
+                });
+                if (total == table.rows.end()) continue;
+                for (std::size_t k = 1; k < table.heads.size() && k < total->second.size(); ++k) {
+                    const auto own = table.rows.find(district);
+                    if (own == table.rows.end() || k >= own->second.size() || !topic.search(table.heads[k]) ||
+                        !prints_pair_figure(without_grade(own->second[k]), *pair.second, fr))
+                        continue;
+                    EXPECT_TRUE(mark.search(total->second[k]))
+                        << table.section << " " << table.heads[k] << ": the region's total counts " << district
+                        << "'s " << pair.first << " past its whole, unmarked: " << total->second[k];
+                }
+            }
+            // A sentence naming the district with the figure ranks nothing on it.
+            for (const std::string& line : lines) {
+                if (line.starts_with("|") || line.starts_with("#")) continue;
+                for (const std::string& sentence : sentences_of(line))
+                    if (sentence.find(district) != std::string::npos && topic.search(sentence) &&
+                        prints_pair_figure(sentence, *pair.second, fr))
+                        EXPECT_FALSE(ranking(fr).search(sentence))
+                            << "a district ranked on " << pair.first << " past its whole: " << sentence.substr(0, 300);
+            }
+        }
+        return;
+    }
+    // A facility past a pair's whole is ranked on no side of that pair: a
+    // sentence of the pair naming it with a ranking names it only among
+    // those it leaves out.
+    if (const auto at = pairs_past_their_whole(d.tree).find(d.file); at != pairs_past_their_whole(d.tree).end())
+        for (const PastWhole& p : at->second)
+            for (const std::string& line : lines) {
+                if (line.starts_with("|") || line.starts_with("#")) continue;
+                for (const std::string& sentence : sentences_of(line)) {
+                    const std::string ranked = sentence.substr(0, sentence.find(fr ? "non classé" : "not ranked"));
+                    if (ranked.find(p.name) != std::string::npos && pair_topic(p.pair, fr).search(sentence) &&
+                        ranking(fr).search(ranked))
+                        ADD_FAILURE() << "a facility past the whole of " << p.pair << " ranked: " << p.name << " ("
+                                      << p.part << " of " << p.whole << "): " << sentence.substr(0, 300);
+                }
+            }
+    std::size_t found = 0;  // the places printing a figure of those pairs
+    std::vector<std::string> heads;  // the current table's header
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (line.starts_with("#")) continue;
+        const bool row = line.starts_with("| ");
+        if (row && i + 1 < lines.size() && lines[i + 1].starts_with("|---")) {
+            heads = corvane::testing::region::cells(line);
+            continue;
+        }
+        for (const auto& [file, pair] : past) {
+            const Regex& topic = pair_topic(pair.first, fr);
+            const PairFigures& f = *pair.second;
+            if (row) {
+                // A table of facilities or areas prints their own figures;
+                // a column of targets, what a figure is held against.
+                static const Regex own_figures("^(Health facility|Formation sanitaire|Health area|Aire de santé)$");
+                static const Regex targets("^(Target|Cible|Period target|Cible de la période)$", Regex::IGNORECASE);
+                if (!heads.empty() && own_figures.search(heads.front())) continue;
+                const std::vector<std::string> cells = corvane::testing::region::cells(line);
+                for (std::size_t k = 1; k < cells.size(); ++k) {
+                    if (k < heads.size() && targets.search(heads[k])) continue;
+                    const std::string context = (k < heads.size() ? heads[k] : "") + " | " + cells.front();
+                    if (!topic.search(context) || !prints_pair_figure(without_grade(cells[k]), f, fr)) continue;
+                    ++found;
+                    EXPECT_TRUE(mark.search(cells[k]))
+                        << "a cell printing " << pair.first << " past its whole, unmarked: " << line.substr(0, 240);
+                    EXPECT_FALSE(cells[k].starts_with("{{G}}") || cells[k].starts_with("{{B}}"))
+                        << "a cell printing " << pair.first << " past its whole, graded good: " << line.substr(0, 240);
+                }
+                continue;
+            }
+            for (const std::string& sentence : sentences_of(line)) {
+                if (!topic.search(sentence) || !prints_pair_figure(sentence, f, fr)) continue;
+                ++found;
+                EXPECT_TRUE(mark.search(sentence))
+                    << "a sentence printing " << pair.first << " past its whole, unmarked: " << sentence.substr(0, 300);
+                EXPECT_FALSE(ranking(fr).search(sentence) || words(fr).praise.search(sentence))
+                    << "a sentence ranking or praising " << pair.first << " past its whole: " << sentence.substr(0, 300);
+            }
+        }
+    }
+    // A chart's bar of the district's figure (a share of its part over its
+    // whole, or its part's count, as the bar draws it): named to validate
+    // by the caption and not drawn in the hue of a good figure.
+    for (const Chart& chart : charts_of(lines, d.tree / "reports")) {
+        // A chart of one hue grades nothing.
+        std::set<std::string> hues;
+        for (const ChartValue& v : chart.values) hues.insert(v.colour);
+        for (const ChartValue& v : chart.values)
+            for (const auto& [file, pair] : past) {
+                const PairFigures& f = *pair.second;
+                if (!pair_topic(pair.first, fr).search(v.name + " | " + v.series)) continue;
+                std::vector<double> drawn = f.parts();
+                for (const double p : f.parts())
+                    for (const double w : f.wholes())
+                        if (w > 0 && p > 0) drawn.push_back(100.0 * p / w);
+                if (std::none_of(drawn.begin(), drawn.end(), [&](double x) { return std::fabs(x - v.value) < 0.05; }))
+                    continue;
+                ++found;
+                const std::string named_at = fr ? " \u2014 chiffre à valider : " : " \u2014 figure to validate: ";
+                const std::size_t named = chart.caption.rfind(named_at);
+                const std::string listed =
+                    named == std::string::npos ? "" : ", " + chart.caption.substr(named + named_at.size()) + ",";
+                // Named alone or with its count: "Tested positive (23)".
+                EXPECT_TRUE(listed.find(", " + v.name + ",") != std::string::npos ||
+                            listed.find(", " + v.name + " (") != std::string::npos || mark.search(v.series))
+                    << "a chart's bar of " << pair.first << " past its whole, not named to validate: " << chart.caption
+                    << ": " << v.name << " " << v.value;
+                if (hues.size() > 1)
+                    EXPECT_NE(v.colour, "#008300") << "a chart's bar of " << pair.first
+                                                   << " past its whole, in the hue of a good figure: " << chart.caption
+                                                   << ": " << v.name << " " << v.value;
+            }
+    }
+    // The district's figures of such pairs stand in its report, and the
+    // check read them.
+    if (!past.empty())
+        EXPECT_GT(found, 0u) << "no place of the report prints a figure of the pairs past their whole it counts";
 }

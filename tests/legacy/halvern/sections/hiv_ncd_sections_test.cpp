@@ -309,6 +309,43 @@ TEST_F(HalvernHivNcd, TestingParagraphAtItsBounds) {
     }
 }
 
+TEST_F(HalvernHivNcd, ACascadeBarCountingAFacilityPastItsTestsIsNamedToValidate) {
+    // The district's sums stay within its tests; CSI Alpha's do not.
+    struct Case {
+        const char* what;
+        std::vector<Json> rows;
+        std::string marked;  // the bars the caption names, "" for none
+    };
+    const Case cases[] = {
+        {"every facility within its tests",
+         {row(TESTED, {{ALPHA, 100}, {BETA, 100}}), row(RESULTS, {{ALPHA, 90}, {BETA, 50}}),
+          row(NEWPOS, {{ALPHA, 4}, {BETA, 3}})},
+         ""},
+        {"more results collected than tests at one facility",
+         {row(TESTED, {{ALPHA, 100}, {BETA, 100}}), row(RESULTS, {{ALPHA, 120}, {BETA, 50}}),
+          row(NEWPOS, {{ALPHA, 4}, {BETA, 3}})},
+         "Collected results"},
+        {"more new positives than tests at one facility",
+         {row(TESTED, {{ALPHA, 100}, {BETA, 2}}), row(RESULTS, {{ALPHA, 90}, {BETA, 2}}),
+          row(NEWPOS, {{ALPHA, 4}, {BETA, 3}})},
+         "Newly positive"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto lines = hiv(c.rows);
+        const auto caption = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("![Figure 1:"); });
+        ASSERT_NE(caption, lines.end());
+        EXPECT_EQ(figures_as_any_build(*caption),
+                  "![Figure 1: HIV testing cascade — tested, results collected, positives, on treatment, P" +
+                      (c.marked.empty() ? "" : " — figure to validate: " + c.marked) +
+                      "](figures/District_Dunor_202601/<n>/fig01.png)");
+        EXPECT_EQ(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+                      return l.starts_with("_Figure to validate: more persons");
+                  }),
+                  !c.marked.empty());
+    }
+}
+
 TEST_F(HalvernHivNcd, FrenchCalloutsAndNumbers) {
     i18n::set_lang("fr");
     const auto lines = hiv({one(TESTED, 12000), one(RESULTS, 11000), one(NEWPOS, 400), one(NEWTREAT, 401),

@@ -798,6 +798,13 @@ TEST_F(HalvernTbCauses, ACascadeCountNoRegisterCanHoldIsMarkedInTheSentenceTheCa
           "— figure to validate: Tested positive (5,004)",
           "_Figure to validate: more presumptive cases tested positive (5,004) than tested at the laboratory (120)."},
          {}},
+        // CSI Alpha: 92 positives of its 80 tests, within the district's 120.
+        {"a facility past its tests, within the district's",
+         100,
+         {"**100** (figure to validate) tested positive", "— figure to validate: Tested positive (100)",
+          "_Figure to validate: more presumptive TB cases tested positive than presumptive TB cases tested at the "
+          "laboratory at CSI Alpha (92 of 80), which the figures count."},
+         {"more presumptive cases tested positive (100)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
