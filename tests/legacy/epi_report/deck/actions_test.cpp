@@ -584,7 +584,7 @@ TEST_F(EpiDeckActions, EveryStockCardAndEveryStockFigureBelowZero) {
         Texts problems, expected;
         for (const auto& item : items)
             if (item.kind == "given_above_used" || item.kind == "stock_below_zero") problems.push_back(item.problem);
-        for (const std::string& action : c.actions) expected.push_back(action.substr(0, action.find(").") + 1));
+        for (const std::string& action : c.actions) expected.push_back(action.substr(0, action.rfind(". ")));
         EXPECT_EQ(problems, expected);
     }
 

@@ -619,6 +619,22 @@ const PairReading& pair_reading(std::string_view id) {
         add("tb_lab_positive", all, all, "tested positive", "testées? positi");
         add("deaths_by_cause", all, either, "attributed|identified causes|specific cause",
             "attribués|causes identifiées|cause précise");
+        // The women received at ANC1 are those of the part's own form, which
+        // the sums of either reading may not give: such a share is found
+        // where it is printed as one of them.
+        add("haemoglobin_measured", either, either, "haemoglobin|hemoglobin", "hémoglobine");
+        add("hepatitis_b_screened", either, either, "hepatitis B", "hépatite B");
+        add("anc4_followed", either, either, "drop-off|dropped out", "déperdition|abandon");
+        add("llins_at_anc", either, either, "LLIN", "MILDA");
+        add("breastfeeding_initiated", either, either, "initiated breastfeeding|breastfeeding initiation",
+            "allaitement[^.|]*imm[ée]diat|mise au sein");
+        add("vitamin_a_post_partum", either, either, "vitamin A", "vitamine A");
+        add("iron_folic_post_partum", either, either, "iron|folic", "\\bfer\\b|folique");
+        add("newborn_pnc48", either, either, "post-natal care coverage|newborn[^.|]*48 ?h",
+            "nouveau-nés?[^.|]*48 ?h|soins post-nataux[^.|]*48");
+        add("malaria_act", either, either, "\\bACTs?\\b", "\\bACT\\b");
+        add("malaria_injectables", either, either, "(?:treated|treatment)[^.|]*injectables|severe[^.|]*injectable",
+            "(?:traités|traitement)[^.|]*injectables|graves?[^.|]*injectable");
         return t;
     }();
     const auto at = readings.find(id);

@@ -983,7 +983,7 @@ TEST_F(HalvernMalariaSection, AFacilityPastTheWholeOfAPairIsMarkedEverywhereAndR
                                       " (chiffre à valider, non classé : CSI Alpha)) ; elle devrait être priorisée "
                                       "pour la lutte antivectorielle et la sensibilisation communautaire.");
     EXPECT_EQ(starting(fr, "| Cas simples traités par ACT |"),
-              "| Cas simples traités par ACT | " + nb("93,3_%") + " (chiffre à valider) | ≥95% |");
+              "| Cas simples traités par ACT | " + nb("93,3_%") + " (chiffre à valider) | " + nb("≥95_%") + " |");
     EXPECT_EQ(starting(fr, "| CSI Alpha |").find("{{G}}" + nb("125")), std::string::npos);
     EXPECT_NE(starting(fr, "| CSI Alpha |").find(nb("125_%") + " (chiffre à valider)"), std::string::npos);
     i18n::set_lang("en");
