@@ -244,15 +244,23 @@ Lines stock_left_out(const base::OrderedMap<std::string>& left_out, bool with_di
 
 Lines levels_left_out(const base::OrderedMap<epi_data::Model::LevelLeftOut>& opening,
                       const base::OrderedMap<epi_data::Model::LevelLeftOut>& closing, bool with_district) {
+    // A district's facilities each with its month; a region's counted by
+    // district, which each district's own report names.
     const auto named = [with_district](const base::OrderedMap<epi_data::Model::LevelLeftOut>& left_out,
                                        const std::string& report) {
         std::vector<std::string> names;
-        for (const auto& [facility, left] : left_out) {
-            std::string name = facility + " (";
-            if (with_district && !left.district.empty()) name += left.district + ", ";
-            name += report + " " + periods::label(left.month, i18n::get_lang()) + ")";
-            names.push_back(std::move(name));
+        if (with_district) {
+            base::OrderedMap<double> by_district;
+            for (const auto& [facility, left] : left_out) epi_data::_add(by_district, left.district, 1.0);
+            for (const auto& [district, count] : by_district)
+                names.push_back((district.empty() ? std::string(i18n::T("no district", "sans district")) : district) +
+                                " (" + days(count) + ")");
+            return _named(names, names.size()) +
+                   i18n::T("; each district's own report names the facilities and their months",
+                           " ; le rapport de chaque district nomme les formations et leurs mois");
         }
+        for (const auto& [facility, left] : left_out)
+            names.push_back(facility + " (" + report + " " + periods::label(left.month, i18n::get_lang()) + ")");
         return _named(names, names.size());
     };
     Lines lines;

@@ -170,8 +170,8 @@ Lines hpv(const report_context::Context& ctx, const std::vector<std::string>& di
     if (grid.girls_total || grid.boys_total) {
         const std::string girls = num(grid.girls_total), boys = num(grid.boys_total);
         append(lines, narrative::note(girls + " girls and " + boys + " boys were vaccinated against HPV in " + period + ".",
-                                      girls + " filles et " + boys + " gar\u00e7ons ont \u00e9t\u00e9 vaccin\u00e9s contre le HPV en " +
-                                          period + "."));
+                                      girls + " filles et " + boys + " gar\u00e7ons ont \u00e9t\u00e9 vaccin\u00e9s contre le HPV " +
+                                          narrative::en_period(period) + "."));
     }
     append(lines,
            narrative::note(

@@ -698,6 +698,15 @@ TEST_F(EpiBuild, ABalanceOfAMonthWithoutReportIsLeftOutOfTheLevelsAndNamed) {
                                                                                   m.closing_left_out, false);
         EXPECT_EQ(note.empty(), std::string(c.named).empty());
         if (!note.empty()) EXPECT_NE(note.front().find(c.named), std::string::npos) << note.front();
+        // A region's note counts them by district.
+        const auto regional = corvane::legacy::epi_report::findings::levels_left_out(m.opening_left_out,
+                                                                                      m.closing_left_out, true);
+        EXPECT_EQ(regional.empty(), note.empty());
+        if (!regional.empty())
+            EXPECT_NE(regional.front().find(": Dunor (1); each district's own report names the facilities and their "
+                                            "months."),
+                      std::string::npos)
+                << regional.front();
     }
 }
 
