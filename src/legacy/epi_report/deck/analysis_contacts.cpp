@@ -71,7 +71,7 @@ void _simultaneous(Deck& deck, const Context& ctx, const std::vector<std::string
         const std::string low = ref::label_of(gap->low);
         note = T(gap->unit + " differs by " + spread + "% between antigens given at the same visit. " + low +
                      " is the lower count. Either a vaccine was not given, or it was given and not recorded.",
-                 gap->unit + " pr\u00e9sente un \u00e9cart de " + spread + "% entre des antig\u00e8nes administr\u00e9s au m\u00eame contact. " +
+                 gap->unit + " pr\u00e9sente un \u00e9cart de " + spread + "\u202f% entre des antig\u00e8nes administr\u00e9s au m\u00eame contact. " +
                      low + " est l'effectif le plus bas. Soit un vaccin n'a pas \u00e9t\u00e9 administr\u00e9, soit il l'a \u00e9t\u00e9 sans "
                            "\u00eatre enregistr\u00e9.");
     }
@@ -80,7 +80,7 @@ void _simultaneous(Deck& deck, const Context& ctx, const std::vector<std::string
                                 "Vaccins administr\u00e9s simultan\u00e9ment au " + contact),
                               units, series, {.note = note, .callout_room = gap && gap->spread > kPointerAbove});
     if (gap && gap->spread > kPointerAbove)
-        _point_at(deck, slide, units, gap->index, T(spread + "% gap", "\u00e9cart " + spread + "%"));
+        _point_at(deck, slide, units, gap->index, T(spread + "% gap", "\u00e9cart " + spread + "\u202f%"));
 }
 
 void _point_at(Deck& /*deck*/, Slide& slide, const std::vector<std::string>& categories, std::optional<int> index,

@@ -452,8 +452,10 @@ std::string _src_denominator(const Context& ctx) {
 std::string _src_both(const Context& ctx) {
     const std::string period = ctx.period_label();
     const std::string denominator = _src_denominator(ctx);
+    // "la base", "le microplan": the French article follows the noun.
+    const bool feminine = ctx.targets && base::casefold(ctx.targets->source) == "cis";
     return T("DHIS2, " + period + "; denominators from the " + denominator,
-             "DHIS2, " + period + " ; d\u00e9nominateurs du " + denominator);
+             "DHIS2, " + period + " ; d\u00e9nominateurs " + (feminine ? "de la " : "du ") + denominator);
 }
 
 std::optional<std::string> _with_source(const std::optional<std::string>& note,

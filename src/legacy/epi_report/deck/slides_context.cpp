@@ -173,8 +173,8 @@ void _context(Deck& deck, const Context& ctx, std::string_view source) {
                                                           std::vector<office::TableCellText>(4));
     const std::array<std::string, 4> headers{
         T("Vaccination targets", "Cibles de vaccination"),
-        T("Planning split, fixed (75%)", "R\u00e9partition planifi\u00e9e, fixe (75%)"),
-        T("Planning split, advanced (25%)", "R\u00e9partition planifi\u00e9e, avanc\u00e9e (25%)"),
+        T("Planning split, fixed (75%)", "R\u00e9partition planifi\u00e9e, fixe (75\u202f%)"),
+        T("Planning split, advanced (25%)", "R\u00e9partition planifi\u00e9e, avanc\u00e9e (25\u202f%)"),
         T("Total", "Total"),
     };
     for (std::size_t c = 0; c < headers.size(); ++c) deck._cell(cells[0][c], headers[c], 10, true, true);

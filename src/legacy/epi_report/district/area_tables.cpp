@@ -61,7 +61,8 @@ const narrative::Noun AREA_NOUN_FR{"aire de sant\u00e9", "aires de sant\u00e9"};
 // The table's under-vaccinated total adds the areas' Penta 1 less Penta 3
 // above zero only: where some area recorded more Penta 3 than Penta 1, the
 // note says so, names them with their gaps, and gives the district's own
-// Penta 1 less Penta 3 beside the total. None when no area is left out.
+// Penta 1 less Penta 3 beside the total, which then reads "To validate" in
+// the table, as the note does. None when no area is left out.
 Lines under_vaccinated_note(const report_context::Context& ctx, const std::vector<std::string>& areas,
                             const grids::AreaHelpers& helpers) {
     double total = 0.0;
@@ -87,11 +88,11 @@ Lines under_vaccinated_note(const report_context::Context& ctx, const std::vecto
     const std::string n = std::to_string(left);
     const std::string counted = formatting::num(total, 0);
     return narrative::note(
-        "The under-vaccinated total (" + counted + ") adds the health areas whose Penta 1 exceeds their Penta 3. " +
+        "To validate: the under-vaccinated total (" + counted + ") adds the health areas whose Penta 1 exceeds their Penta 3. " +
             n + " " + narrative::agree(left, "health area", "health areas") + " recorded more Penta 3 than Penta 1 " +
             "and " + narrative::agree(left, "is", "are") + " left out: " + left_out +
             ". The total is therefore not the district's Penta 1 less its Penta 3 (" + own + ").",
-        "Le total des enfants insuffisamment vaccin\u00e9s (" + counted +
+        "\u00c0 valider : le total des enfants insuffisamment vaccin\u00e9s (" + counted +
             ") additionne les aires de sant\u00e9 dont le Penta 1 d\u00e9passe le Penta 3. " + n + " " +
             narrative::agree(left, "aire de sant\u00e9 a", "aires de sant\u00e9 ont") +
             " enregistr\u00e9 plus de Penta 3 que de Penta 1 et " + narrative::agree(left, "en est exclue", "en sont exclues") +
@@ -132,7 +133,7 @@ Lines zero_dose(const report_context::Context& ctx) {
     detail::append(lines, formatting::table(grid.headers, grid.rows,
                                             T("Zero-dose and under-vaccinated children, " + period,
                                               "Enfants z\u00e9ro dose et insuffisamment vaccin\u00e9s, " + period)));
-    detail::append(lines, narrative::to_validate_note(grid.rows));
+    detail::append(lines, grids::zero_dose_to_validate_note(grid.rows));
     detail::append(lines, grids::unmatched_areas_note(ctx));
 
     std::vector<findings::ZeroDoseRow> rows;
@@ -298,10 +299,10 @@ Lines hpv(const report_context::Context& ctx) {
         std::string english, french;
         if (!girls_held_back && grid.girls_total) {
             english = girls + " girls were vaccinated against HPV in " + period + "; ";
-            french = girls + " filles ont \u00e9t\u00e9 vaccin\u00e9es contre le HPV en " + period + " ; ";
+            french = girls + " filles ont \u00e9t\u00e9 vaccin\u00e9es contre le HPV " + narrative::en_period(period) + " ; ";
         } else if (!boys_held_back && grid.boys_total) {
             english = boys + " boys were vaccinated against HPV in " + period + "; ";
-            french = boys + " gar\u00e7ons ont \u00e9t\u00e9 vaccin\u00e9s contre le HPV en " + period + " ; ";
+            french = boys + " gar\u00e7ons ont \u00e9t\u00e9 vaccin\u00e9s contre le HPV " + narrative::en_period(period) + " ; ";
         }
         const bool both = boys_held_back && girls_held_back;
         english += both ? "the girls' and the boys' counts read \"To validate\"."
@@ -319,7 +320,7 @@ Lines hpv(const report_context::Context& ctx) {
             lines,
             narrative::note(girls + " girls and " + boys + " boys were vaccinated against HPV in " + period + ".",
                             girls + " filles et " + boys +
-                                " gar\u00e7ons ont \u00e9t\u00e9 vaccin\u00e9s contre le HPV en " + period + "."));
+                                " gar\u00e7ons ont \u00e9t\u00e9 vaccin\u00e9s contre le HPV " + narrative::en_period(period) + "."));
     }
     const std::string population = grids::hpv_population_note(ctx, grid);
     detail::append(lines,

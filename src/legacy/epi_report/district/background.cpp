@@ -107,7 +107,7 @@ Lines background(const report_context::Context& ctx) {
     lines.push_back(T("This report reviews the immunisation data of " + scope + " for " + period +
                           ". Denominators come from " + source + ".",
                       "Ce rapport passe en revue les donn\u00e9es de vaccination " +
-                          core::render::markdown::line_safe(ctx.of_scope()) + " pour " + period +
+                          core::render::markdown::line_safe(ctx.of_scope()) + " " + narrative::pour_period(period) +
                           ". Les d\u00e9nominateurs proviennent " + source + "."));
     lines.emplace_back();
     if (months > 1) {
@@ -129,7 +129,7 @@ Lines background(const report_context::Context& ctx) {
     append_lines(
         lines, formatting::table(
                    {T("Population group", "Groupe de population"), T("Annual target", "Cible annuelle"),
-                    T("Target for " + period, "Cible pour " + period)},
+                    T("Target for " + period, "Cible " + narrative::pour_period(period))},
                    rows, T("Target population, " + scope + ", " + period, "Population cible, " + scope + ", " + period),
                    narrative::src_targets(ctx)));
     if (months < 12) {
@@ -221,7 +221,7 @@ Lines objectives(const report_context::Context& ctx) {
                           " in order to improve performance and data quality.",
                       "**Objectif g\u00e9n\u00e9ral.** Passer en revue les donn\u00e9es de vaccination " +
                           core::render::markdown::line_safe(ctx.of_scope()) +
-                          " pour " + period +
+                          " " + narrative::pour_period(period) +
                           " afin d'am\u00e9liorer la performance et la qualit\u00e9 des donn\u00e9es."));
     lines.emplace_back();
     lines.push_back(T("**Specific objectives.**", "**Objectifs sp\u00e9cifiques.**"));

@@ -147,15 +147,15 @@ Lines _contact_figures(const report_context::Context& ctx) {
         }
         const std::vector<std::string> categories = charted.empty() ? std::vector{ctx.scope_label()} : charted;
         const std::string title =
-            T("Vaccines given together at the " + group.label + " contact \u2014 " + period,
-              "Vaccins administr\u00e9s ensemble au contact " + group.label + " \u2014 " + period);
+            T("Vaccines given together at the " + group.phrase + " contact \u2014 " + period,
+              "Vaccins administr\u00e9s ensemble au contact " + group.phrase + " \u2014 " + period);
         if (!ctx.figures) continue;
         const auto png = ctx.figures->grouped_bars(categories, series, title, "Doses", true);
         if (!png) continue;
 
         detail::append(lines, formatting::figure(detail::figure_path(*png),
-                                                 T("Vaccines given together at the " + group.label + " contact",
-                                                   "Vaccins administr\u00e9s ensemble au contact " + group.label)));
+                                                 T("Vaccines given together at the " + group.phrase + " contact",
+                                                   "Vaccins administr\u00e9s ensemble au contact " + group.phrase)));
         if (!charted.empty()) {
             const epi_contacts::CountOf count_of = [&model](const std::string& unit, const std::string& code) {
                 return contact_cell_to_validate(model, unit, code) ? Value() : model.facility(unit, code);

@@ -357,6 +357,7 @@ void stock_part(const report_context::Context& ctx, Lines& lines) {
     detail::append(lines, narrative::to_validate_note(rows));
     detail::append(lines, stock_cells_note(ctx));
     detail::append(lines, findings::stock_left_out(model.stock_left_out, false));
+    detail::append(lines, findings::levels_left_out(model.opening_left_out, model.closing_left_out, false));
     detail::append(lines, findings::below_zero_facilities(model.facility_stock));
     base::OrderedMap<double> by_facility;
     for (const auto& [facility, store] : model.facility_stock)

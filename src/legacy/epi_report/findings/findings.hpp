@@ -125,6 +125,12 @@ Lines below_zero_facilities(const base::OrderedMap<epi_data::Stock>& by_facility
 // -> its district), having sent no report in the period: each named, with
 // its district where `with_district`; none when there is none.
 Lines stock_left_out(const base::OrderedMap<std::string>& left_out, bool with_district);
+// The facilities a district's or the scope's opening (`opening`) and
+// closing (`closing`) stock leave out, having sent no report in the
+// period's first or last month: each named with the month of its first or
+// last report, and its district where `with_district`; none when none is.
+Lines levels_left_out(const base::OrderedMap<epi_data::Model::LevelLeftOut>& opening,
+                      const base::OrderedMap<epi_data::Model::LevelLeftOut>& closing, bool with_district);
 // The same for a region: the facility-months below zero counted by
 // district (`by_district`: district -> its stock), the first four named.
 Lines below_zero_districts(const base::OrderedMap<epi_data::Stock>& by_district);

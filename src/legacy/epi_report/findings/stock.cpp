@@ -23,9 +23,10 @@ namespace {
 using Writer = std::string (*)(double);
 using Figures = std::vector<std::pair<std::string, double>>;
 
-// Days and vaccine-days: no decimals, ties to even, no separator, the same
-// text in both languages.
-std::string days(double value) { return base::format_fixed(value, 0); }
+// Days and vaccine-days: no decimals, ties to even, in the report
+// language's number format (its thousands separator), as the doses beside
+// them are.
+std::string days(double value) { return formatting::num(base::round_half_even(value, 0), 0); }
 std::string doses(double value) { return formatting::num(value); }
 
 // The (name, figure) pairs whose figure is kept, highest first; equal
@@ -239,6 +240,66 @@ Lines stock_left_out(const base::OrderedMap<std::string>& left_out, bool with_di
                              "formations sans rapport sur la p\u00e9riode dont les fiches de stock") +
             " " + narrative::agree(count, "n'a boug\u00e9", "n'ont boug\u00e9") + " aucun mois : " +
             narrative::agree(count, "son solde date", "leurs soldes datent") + " d'avant la p\u00e9riode. " + named + ".");
+}
+
+Lines levels_left_out(const base::OrderedMap<epi_data::Model::LevelLeftOut>& opening,
+                      const base::OrderedMap<epi_data::Model::LevelLeftOut>& closing, bool with_district) {
+    // A district's facilities each with its month; a region's counted by
+    // district, which each district's own report names.
+    const auto named = [with_district](const base::OrderedMap<epi_data::Model::LevelLeftOut>& left_out,
+                                       const std::string& report) {
+        std::vector<std::string> names;
+        if (with_district) {
+            base::OrderedMap<double> by_district;
+            for (const auto& [facility, left] : left_out) epi_data::_add(by_district, left.district, 1.0);
+            for (const auto& [district, count] : by_district)
+                names.push_back((district.empty() ? std::string(i18n::T("no district", "sans district")) : district) +
+                                " (" + days(count) + ")");
+            return _named(names, names.size()) +
+                   i18n::T("; each district's own report names the facilities and their months",
+                           " ; le rapport de chaque district nomme les formations et leurs mois");
+        }
+        for (const auto& [facility, left] : left_out)
+            names.push_back(facility + " (" + report + " " + periods::label(left.month, i18n::get_lang()) + ")");
+        return _named(names, names.size());
+    };
+    Lines lines;
+    if (!closing.empty()) {
+        const std::string n = std::to_string(closing.size());
+        const double count = static_cast<double>(closing.size());
+        const std::string names = named(closing, i18n::T("last report", "dernier rapport"));
+        add(lines, narrative::note(
+                       "The closing stock leaves out " + n + " " +
+                           narrative::agree(count, "facility that sent no report in the period's last month, whose card carries",
+                                            "facilities that sent no report in the period's last month, whose cards carry") +
+                           " the balance of an earlier month, not the period's end: " + names + ".",
+                       "Le stock final laisse de c\u00f4t\u00e9 " + n + " " +
+                           narrative::agree(count,
+                                            "formation sans rapport le dernier mois de la p\u00e9riode, dont la fiche "
+                                            "porte le solde d'un mois ant\u00e9rieur",
+                                            "formations sans rapport le dernier mois de la p\u00e9riode, dont les "
+                                            "fiches portent le solde d'un mois ant\u00e9rieur") +
+                           ", non celui de la fin de p\u00e9riode : " + names + "."));
+    }
+    if (!opening.empty()) {
+        const std::string n = std::to_string(opening.size());
+        const double count = static_cast<double>(opening.size());
+        const std::string names = named(opening, i18n::T("first report", "premier rapport"));
+        add(lines, narrative::note(
+                       "The opening stock leaves out " + n + " " +
+                           narrative::agree(count, "facility that sent no report in the period's first month, whose card carries",
+                                            "facilities that sent no report in the period's first month, whose cards carry") +
+                           " a balance from before " + narrative::agree(count, "its", "their") +
+                           " first report, not the period's start: " + names + ".",
+                       "Le stock initial laisse de c\u00f4t\u00e9 " + n + " " +
+                           narrative::agree(count,
+                                            "formation sans rapport le premier mois de la p\u00e9riode, dont la fiche "
+                                            "porte un solde d'avant son premier rapport",
+                                            "formations sans rapport le premier mois de la p\u00e9riode, dont les "
+                                            "fiches portent un solde d'avant leur premier rapport") +
+                           ", non celui du d\u00e9but de p\u00e9riode : " + names + "."));
+    }
+    return lines;
 }
 
 Lines below_zero_districts(const base::OrderedMap<epi_data::Stock>& by_district) {

@@ -171,8 +171,8 @@ Lines hpv(const report_context::Context& ctx, const std::vector<std::string>& di
     if (grid.girls_total || grid.boys_total) {
         const std::string girls = num(grid.girls_total), boys = num(grid.boys_total);
         append(lines, narrative::note(girls + " girls and " + boys + " boys were vaccinated against HPV in " + period + ".",
-                                      girls + " filles et " + boys + " gar\u00e7ons ont \u00e9t\u00e9 vaccin\u00e9s contre le HPV en " +
-                                          period + "."));
+                                      girls + " filles et " + boys + " gar\u00e7ons ont \u00e9t\u00e9 vaccin\u00e9s contre le HPV " +
+                                          narrative::en_period(period) + "."));
     }
     append(lines,
            narrative::note(
@@ -352,11 +352,17 @@ Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAnti
     // would lower the share as if its children were all reached.
     Value target_total, penta1_total, zero_total, under_total, zero_target;
     // A row whose count is below zero (a red dash, a denominator to
-    // validate) counts as none in its total: the total carries its mark.
+    // validate) counts as none in its total: the total is then no count of
+    // children and reads "To validate", as a dropout total below zero does.
     bool zero_to_validate = false, under_to_validate = false;
     const auto marked = [](bool to_validate, std::string cell) {
-        if (!to_validate || cell == dash()) return cell;
-        return std::string(formatting::RED) + formatting::split_grade(cell).second;
+        return to_validate ? formatting::to_validate_cell() : cell;
+    };
+    // The share of a count below zero is no share either: its dash is red
+    // as the count's is.
+    const auto share_of_count = [](Value count, std::string cell) {
+        if (count && *count < 0) return formatting::anomaly_cell(count);
+        return cell;
     };
     for (const auto& unit : districts) {
         const Value target = target_of(unit, "surviving_infants");
@@ -388,9 +394,9 @@ Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAnti
         zero_to_validate = zero_to_validate || zero_marked || (zero && *zero < 0);
         under_to_validate = under_to_validate || under_marked || (under && *under < 0);
         grid.rows.push_back({unit, num(target, 0), num(penta1), marked(zero_marked, formatting::anomaly_cell(zero, 0)),
-                             marked(zero_marked, _zero_share(zero, zero_base)),
+                             marked(zero_marked, share_of_count(zero, _zero_share(zero, zero_base))),
                              marked(under_marked, formatting::anomaly_cell(under, 0)),
-                             marked(under_marked, _under_share(under, under_base))});
+                             marked(under_marked, share_of_count(under, _under_share(under, under_base)))});
     }
     // A district's own target, not its areas' sum: the one it has elsewhere.
     if (scope) target_total = scope->target("surviving_infants");
@@ -400,6 +406,22 @@ Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAnti
                          marked(under_to_validate, num(under_total, 0)),
                          marked(under_to_validate, _under_share(under_total, penta1_total))});
     return grid;
+}
+
+Lines zero_dose_to_validate_note(const std::vector<std::vector<std::string>>& rows) {
+    const std::string marked = formatting::to_validate_cell();
+    const bool held = std::any_of(rows.begin(), rows.end(), [&marked](const std::vector<std::string>& row) {
+        return std::find(row.begin(), row.end(), marked) != row.end();
+    });
+    if (!held) return {};
+    return narrative::note(
+        "A cell reading \"To validate\" is no count of children: where a health area's Penta 1 exceeds its target "
+        "or its Penta 3 exceeds its Penta 1 (a red dash), or a dose cell below zero or of no number stands under "
+        "it, the remainder and the total it would enter are to check with the unit before they are read.",
+        "Une case \"\u00c0 valider\" n'est pas un nombre d'enfants : l\u00e0 o\u00f9 le Penta 1 d'une aire de "
+        "sant\u00e9 d\u00e9passe sa cible ou son Penta 3 son Penta 1 (un tiret rouge), ou l\u00e0 o\u00f9 figure une "
+        "dose n\u00e9gative ou qui n'est pas un nombre, le reste et le total o\u00f9 il entrerait sont \u00e0 "
+        "v\u00e9rifier avec l'unit\u00e9 avant d'\u00eatre lus.");
 }
 
 Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::string>& districts,
@@ -414,12 +436,12 @@ Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::st
     const ZeroDoseOf by_area = zero_dose_by_area(area_rows);
     std::vector<std::vector<std::string>> rows;
     Value target_total, vaccinated_total, remainder_total;
-    // A district whose count leaves out an area above its target carries
-    // the mark its own report's total has, and so does the region's total.
+    // A district whose count leaves out an area above its target reads
+    // "To validate", as its own report's total does, and so does the
+    // region's total.
     bool remainder_to_validate = false;
     const auto marked_remainder = [](bool to_validate, std::string cell) {
-        if (!to_validate || cell == dash()) return cell;
-        return std::string(formatting::RED) + formatting::split_grade(cell).second;
+        return to_validate ? formatting::to_validate_cell() : cell;
     };
     for (const auto& unit : districts) {
         const Value target = target_of(unit, "surviving_infants");
@@ -443,6 +465,7 @@ Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::st
     append(lines, formatting::table(headers, rows,
                                     T("Number of Unvaccinated Children Per District, " + period,
                                       "Nombre d'enfants non vaccin\u00e9s par district, " + period)));
+    append(lines, zero_dose_to_validate_note(rows));
     append(lines, narrative::note(
                       "Unvaccinated children are counted health area by health area, as each district's own report "
                       "counts them: an area's Penta 1 above its target does not cancel another area's shortfall, and "

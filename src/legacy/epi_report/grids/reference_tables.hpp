@@ -535,6 +535,10 @@ ZeroDoseOf zero_dose_by_area(std::vector<AreaZeroDoseRow> rows);
 Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
                        const UnitAntigenValue& target_of, const ZeroDoseOf* by_area = nullptr,
                        const ScopeTotal* scope = nullptr);
+// What a "To validate" cell of a table of zero-dose or unvaccinated
+// children stands for, as a note's lines; none when no cell of `rows`
+// reads so.
+Lines zero_dose_to_validate_note(const std::vector<std::vector<std::string>>& rows);
 // The report's table of unvaccinated children, the source line and the
 // zero-dose findings. The unvaccinated children of a district are counted
 // over its health areas (area_zero_dose_rows of the context), as the

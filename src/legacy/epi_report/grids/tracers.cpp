@@ -6,6 +6,7 @@
 #include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/text/narrative.hpp"
 #include "legacy/epi_report/text/vocabulary.hpp"
 
 namespace corvane::legacy::epi_report::tracers {
@@ -85,7 +86,8 @@ std::string _change(std::optional<double> now, std::optional<double> before) {
     const double difference = *now - *before;
     const std::string sign = difference > 0 ? "+" : "";
     std::string text = sign + formatting::num(difference);
-    if (*before != 0) text += " (" + sign + whole_percent(difference / *before * 100.0) + "%)";
+    // French sets a narrow space before the percent sign, as its shares do.
+    if (*before != 0) text += " (" + sign + whole_percent(difference / *before * 100.0) + T("%)", "\u202f%)");
     return text;
 }
 
@@ -207,11 +209,11 @@ Lines section(const report_context::Context& ctx, std::string_view heading) {
     const DoseTable doses = dose_table(ctx);
     append(doses.header, doses.rows,
            T("Tracer vaccines: doses given in " + period + " and earlier years",
-             "Vaccins traceurs : doses administr\u00e9es en " + period + " et les ann\u00e9es pr\u00e9c\u00e9dentes"));
+             "Vaccins traceurs : doses administr\u00e9es " + narrative::en_period(period) + " et les ann\u00e9es pr\u00e9c\u00e9dentes"));
     const CoverageTable coverage = coverage_table(ctx);
     append(coverage.header, coverage.rows,
            T("Tracer vaccines: coverage for " + period + " and earlier years",
-             "Vaccins traceurs : couverture pour " + period + " et les ann\u00e9es pr\u00e9c\u00e9dentes"));
+             "Vaccins traceurs : couverture " + narrative::pour_period(period) + " et les ann\u00e9es pr\u00e9c\u00e9dentes"));
     Rows both = doses.rows;
     both.insert(both.end(), coverage.rows.begin(), coverage.rows.end());
     if (const std::string note = formatting::to_validate_note(both); !note.empty()) {

@@ -32,6 +32,7 @@
 // the rule fast, then the month and year totals of one antigen.
 #include <algorithm>
 #include <cstdlib>
+#include <set>
 #include <stdexcept>
 #include <unordered_map>
 #include <unordered_set>
@@ -478,11 +479,24 @@ std::set<std::string> add_rows(Model& model, ingest::Cache& cache, const std::ve
     // its months) and whose card moved in none of them carries a balance
     // from before the period.
     std::unordered_set<std::string_view> moved;
+    std::set<std::pair<std::string_view, std::string_view>> moved_in;  // (facility, month)
     for (const ingest::ValueRow* row : others)
-        if (other_rows.moves_stock(*row)) moved.insert(model.keys.facility(cache, *row));
+        if (other_rows.moves_stock(*row)) {
+            const std::string_view facility = model.keys.facility(cache, *row);
+            moved.insert(facility);
+            moved_in.emplace(facility, cache.text(cache.month(*row)));
+        }
     other_rows.leave_out_stock_of([&model, &moved](std::string_view facility) {
         return model.facilities.find(facility) == nullptr && !moved.contains(facility);
     });
+    // A facility reported in a month where it sent a dose row or its card
+    // moved; in any other month its card carries an earlier balance.
+    const auto reported_in = [&model, &moved_in](std::string_view facility, std::string_view month) {
+        const MonthDoses* months = model.facility_months.find(facility);
+        return (months && months->find(month) != nullptr) || moved_in.contains({facility, month});
+    };
+    other_rows.leave_out_levels_of(
+        [&reported_in](std::string_view facility, std::string_view month) { return !reported_in(facility, month); });
     for (const ingest::ValueRow* row : others) {
         other_rows.collect(*row);
         if (row->value >= 0) continue;
@@ -496,6 +510,24 @@ std::set<std::string> add_rows(Model& model, ingest::Cache& cache, const std::ve
         model.stock_cells_to_validate.push_back({std::string(model.keys.facility(cache, *row)), *vaccine,
                                                  std::move(movement), std::string(cache.text(cache.month(*row))),
                                                  row->value, {}});
+    }
+    // The month each facility left out of a level first (for the opening)
+    // or last (for the closing) reported in.
+    for (std::size_t i = 0; i < model.opening_left_out.size(); ++i) {
+        const std::string facility = model.opening_left_out[i].first;
+        for (const std::string& month : model.months)
+            if (reported_in(facility, month)) {
+                model.opening_left_out.find(facility)->month = month;
+                break;
+            }
+    }
+    for (std::size_t i = 0; i < model.closing_left_out.size(); ++i) {
+        const std::string facility = model.closing_left_out[i].first;
+        for (auto month = model.months.rbegin(); month != model.months.rend(); ++month)
+            if (reported_in(facility, *month)) {
+                model.closing_left_out.find(facility)->month = *month;
+                break;
+            }
     }
     return seen_months;
 }

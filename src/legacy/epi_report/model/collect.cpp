@@ -116,6 +116,7 @@ void OtherRows::meet(const ingest::ValueRow& row, const Element& element) {
     buckets_.fill(nullptr);
     states_.fill(nullptr);
     month_levels_.fill(nullptr);
+    reported_levels_.fill(nullptr);
 }
 
 void OtherRows::file(const ingest::ValueRow& row, const Element& e, const Category& category) {
@@ -167,11 +168,34 @@ void OtherRows::file(const ingest::ValueRow& row, const Element& e, const Catego
             // The run's rows are of one month, mostly: its slots are found once.
             if (month_levels_[2] == nullptr || cache_.month(row) != levels_month_) {
                 levels_month_ = cache_.month(row);
+                const std::string_view month = cache_.text(levels_month_);
                 for (std::size_t i = 0; i < buckets.size(); ++i)
-                    month_levels_[i] = buckets[i] ? &detail::month_levels(*buckets[i], cache_.text(levels_month_)) : nullptr;
+                    month_levels_[i] = buckets[i] ? &detail::month_levels(*buckets[i], month) : nullptr;
+                // A month the facility sent no report in: its card carries
+                // another month's balance, kept out of the reported levels.
+                const bool carried = carried_ && !facility_key_.empty() && carried_(facility_key_, month);
+                for (std::size_t level : {std::size_t{0}, std::size_t{2}}) {
+                    // The bucket's reported map is made even when this
+                    // month is carried, so a level no facility reported
+                    // reads as none.
+                    if (buckets[level] && !buckets[level]->reported_months) buckets[level]->reported_months.emplace();
+                    reported_levels_[level] =
+                        buckets[level] && !carried ? &detail::reported_levels(*buckets[level], month) : nullptr;
+                }
+                if (carried) carried_month_ = month;
+                else carried_month_ = {};
             }
             for (MonthLevels* slot : month_levels_)
                 if (slot) detail::add_level(*slot, *movement, value);
+            for (MonthLevels* slot : reported_levels_)
+                if (slot) detail::add_level(*slot, *movement, value);
+            if (!carried_month_.empty() && !model_.months.empty()) {
+                const bool first = *movement == "opening" && carried_month_ == model_.months.front();
+                const bool last = *movement == "closing" && carried_month_ == model_.months.back();
+                auto& named = first ? model_.opening_left_out : model_.closing_left_out;
+                if ((first || last) && !named.find(facility_key_))
+                    named.set(std::string(facility_key_), Model::LevelLeftOut{std::string(district_text_), {}});
+            }
             // A district's and the scope's month closings add their
             // facilities', so one facility's card closing below zero is kept
             // apart where it can still be seen.

@@ -60,6 +60,7 @@ struct DoseClasses {
 // level added to a slot.
 bool is_level(std::string_view movement);
 MonthLevels& month_levels(StockBucket& bucket, std::string_view month);
+MonthLevels& reported_levels(StockBucket& bucket, std::string_view month);
 void add_level(MonthLevels& slot, std::string_view movement, double value);
 // One facility's closing of one month added to a district's or the scope's
 // bucket (its facility_closings, created empty).
@@ -98,6 +99,14 @@ public:
     // `silent` holds are left out of every level, the facility named in
     // model.stock_left_out under its district.
     void leave_out_stock_of(std::function<bool(std::string_view facility)> silent) { silent_ = std::move(silent); }
+    // From here on, a facility's opening and closing of a month for which
+    // `carried` holds (no report of that month) are left out of the
+    // district's and the scope's reported levels; one of the period's first
+    // or last month names the facility in model.opening_left_out or
+    // model.closing_left_out (its month filled in by the caller).
+    void leave_out_levels_of(std::function<bool(std::string_view facility, std::string_view month)> carried) {
+        carried_ = std::move(carried);
+    }
 
     // Whether the row is a stock card's movement of the month: a quantity
     // received, used or lost, or days out of stock (not a balance, not the
@@ -124,6 +133,7 @@ private:
     Model& model_;
     const ingest::Cache& cache_;
     std::function<bool(std::string_view facility)> silent_;
+    std::function<bool(std::string_view facility, std::string_view month)> carried_;
     ingest::ModelClasses* shared_;
     std::unordered_map<std::uint64_t, std::pair<const Element*, const Category*>> own_by_names_;
 
@@ -140,6 +150,10 @@ private:
     // until the run files a level of that month.
     ingest::Name levels_month_ = ingest::ABSENT;
     std::array<MonthLevels*, 3> month_levels_{};
+    // The district's and the scope's reported slots of that month (none at
+    // the facility, and none for a month the facility sent no report in).
+    std::array<MonthLevels*, 3> reported_levels_{};
+    std::string_view carried_month_;  // that month's text when the facility sent no report in it
 };
 
 }  // namespace corvane::legacy::epi_report::epi_data

@@ -111,6 +111,11 @@ struct StockBucket {
     // then month order. Every closing stock and wastage of the level is
     // built on such a month: it reads "To validate".
     std::vector<BelowZero> months_below_zero;
+    // While rows are collected, the month levels of the facility-months
+    // that reported only (a district's and the scope's buckets): a card of a
+    // month its facility sent no report in carries the balance of another
+    // month, which is not this one's. None once settled.
+    std::optional<std::map<std::string, MonthLevels, std::less<>>> reported_months;
 
     // The sum of one flow, or none when no row carried it.
     std::optional<double> flow(std::string_view movement) const;
@@ -270,6 +275,19 @@ struct Model {
     // rows are left out of every level, since the balance they carry dates
     // from before the period; in the order first met.
     base::OrderedMap<std::string> stock_left_out;                     // 44
+    // Facility -> its district and a month: the facilities that sent no
+    // report (no dose row, no card movement) in the period's first month,
+    // with the month of their first report in the period, and those silent
+    // in its last month, with the month of their last. A card of such a
+    // month carries the balance of another month: a district's and the
+    // scope's opening and closing stock leave it out.
+    struct LevelLeftOut {
+        std::string district;
+        std::string month;  // YYYYMM
+        bool operator==(const LevelLeftOut&) const = default;
+    };
+    base::OrderedMap<LevelLeftOut> opening_left_out;
+    base::OrderedMap<LevelLeftOut> closing_left_out;
 
     // Every stock cell of the period below zero, in the order the rows
     // came, then every one sent holding no number.

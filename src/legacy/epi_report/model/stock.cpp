@@ -19,6 +19,14 @@ MonthLevels& detail::month_levels(StockBucket& bucket, std::string_view month) {
     return found->second;
 }
 
+MonthLevels& detail::reported_levels(StockBucket& bucket, std::string_view month) {
+    if (!bucket.reported_months) bucket.reported_months.emplace();
+    auto found = bucket.reported_months->find(month);
+    if (found == bucket.reported_months->end())
+        found = bucket.reported_months->emplace(std::string(month), MonthLevels{}).first;
+    return found->second;
+}
+
 void detail::add_level(MonthLevels& slot, std::string_view movement, double value) {
     std::optional<double>& level = movement == "opening" ? slot.opening : slot.closing;
     level = level.value_or(0.0) + value;
@@ -67,6 +75,8 @@ void _finish_stock_store(Stock& store) {
             bucket->months_below_zero = months_below_zero(*bucket);
             bucket->facility_closings.reset();
         }
+        const auto reported = std::move(bucket->reported_months);
+        bucket->reported_months.reset();
         if (!bucket->months) continue;
         const auto months = std::move(*bucket->months);
         bucket->months.reset();
@@ -85,6 +95,15 @@ void _finish_stock_store(Stock& store) {
         if (std::fabs(expected - *closing) < STOCK_TOLERANCE - 1e-9) {
             bucket->opening = opening;
             bucket->closing = closing;
+            // The card adds up over every facility; the levels shown are
+            // those of the facilities that reported in the first and the
+            // last month, the others' carried balances left out (and named).
+            if (reported) {
+                const auto first = reported->find(months.begin()->first);
+                const auto last = reported->find(months.rbegin()->first);
+                bucket->opening = first == reported->end() ? std::nullopt : first->second.opening;
+                bucket->closing = last == reported->end() ? std::nullopt : last->second.closing;
+            }
         }
     }
 }

@@ -65,7 +65,7 @@ Lines aefi_note(const AefiBlock& block, const std::string& label) {
     const std::string fr =
         formatting::num(n) + " " +
         aefi_agree(n, "manifestation adverse a \u00e9t\u00e9 rapport\u00e9e", "manifestations adverses ont \u00e9t\u00e9 rapport\u00e9es") +
-        " dans la r\u00e9gion en " + label + ", dont " + formatting::num(s) + " " +
+        " dans la r\u00e9gion " + narrative::en_period(label) + ", dont " + formatting::num(s) + " " +
         aefi_agree(s, "enregistr\u00e9e", "enregistr\u00e9es") + " comme " + aefi_agree(s, "grave", "graves") +
         ". La colonne investigation n'est pas port\u00e9e par le rapport mensuel.";
     return narrative::note(en, fr);

@@ -95,9 +95,13 @@ Lines _headline(const Context& ctx, const std::vector<std::string>& districts, c
             const std::string difference = formatting::num(std::fabs(now - before));
             const std::string earlier_label = periods::label(held[held.size() - 2], ctx.lang);
             const std::string size = formatting::pct(std::fabs(change));
+            // "qu'au trimestre 1 2026", "qu'en mars 2026", "que sur la période de ...".
+            const std::string earlier_at = narrative::en_period(earlier_label);
+            const std::string earlier_fr =
+                (earlier_at.starts_with("a") || earlier_at.starts_with("e") ? "qu'" : "que ") + earlier_at;
             points.push_back(T("That is " + difference + " " + way + " first doses than " + earlier_label + ", a change of " +
                                    size + ".",
-                               "Soit " + difference + " premi\u00e8res doses " + way + " qu'en " + earlier_label +
+                               "Soit " + difference + " premi\u00e8res doses " + way + " " + earlier_fr +
                                    ", un \u00e9cart de " + size + "."));
         }
     }

@@ -187,6 +187,7 @@ Lines _logistics(const Context& ctx) {
                                     "chaque district."));
     add_grid(lines, narrative::to_validate_note(stock_rows));
     add_grid(lines, findings::stock_left_out(model.stock_left_out, true));
+    add_grid(lines, findings::levels_left_out(model.opening_left_out, model.closing_left_out, true));
     add_grid(lines, findings::below_zero_districts(model.district_stock));
     // Every vaccine the region holds counts in the totals; the ones without
     // a column above are said apart, so the totals and the table agree.

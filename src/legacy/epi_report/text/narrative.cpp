@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <string>
 
 #include "base/text_forms.hpp"
@@ -56,6 +57,32 @@ std::string denominator_label(const report_context::Context& ctx) {
 
 }  // namespace
 
+namespace {
+
+// A quarter's or a semester's French label with its noun in lower case
+// ("trimestre 2 2026"), or none for a month, a year or a run of months.
+std::optional<std::string> fr_numbered_period(std::string_view label) {
+    for (const std::string_view noun : {std::string_view("Trimestre "), std::string_view("Semestre ")})
+        if (label.starts_with(noun)) return base::casefold(noun) + std::string(label.substr(noun.size()));
+    return std::nullopt;
+}
+
+bool fr_run_of_months(std::string_view label) { return label.find(" \u00e0 ") != std::string_view::npos; }
+
+}  // namespace
+
+std::string pour_period(std::string_view label) {
+    if (const auto numbered = fr_numbered_period(label)) return "pour le " + *numbered;
+    if (fr_run_of_months(label)) return "pour la p\u00e9riode de " + str(label);
+    return "pour " + str(label);
+}
+
+std::string en_period(std::string_view label) {
+    if (const auto numbered = fr_numbered_period(label)) return "au " + *numbered;
+    if (fr_run_of_months(label)) return "sur la p\u00e9riode de " + str(label);
+    return "en " + str(label);
+}
+
 std::string src_dhis2(const report_context::Context& ctx) {
     const std::string label = ctx.period_label();
     return T("DHIS2 monthly activity report, " + label, "rapport mensuel d'activit\u00e9s DHIS2, " + label);
@@ -66,8 +93,11 @@ std::string src_targets(const report_context::Context& ctx) { return denominator
 std::string src_both(const report_context::Context& ctx) {
     const std::string label = ctx.period_label();
     const std::string denominators = denominator_label(ctx);
+    // "la base", "le microplan": the French article follows the noun.
+    const bool feminine = ctx.targets && base::casefold(ctx.targets->source) == targets::CIS;
     return T("DHIS2 monthly activity report, " + label + "; denominators from the " + denominators,
-             "rapport mensuel d'activit\u00e9s DHIS2, " + label + " ; d\u00e9nominateurs issus du " + denominators);
+             "rapport mensuel d'activit\u00e9s DHIS2, " + label + " ; d\u00e9nominateurs issus " +
+                 (feminine ? "de la " : "du ") + denominators);
 }
 
 std::string src_unit() {
@@ -94,8 +124,8 @@ Lines totals(Value counted, std::string_view subject_en, std::string_view subjec
     if (!counted) return {};
     return note(num(counted) + " " + str(subject_en) + " were recorded across the region in " + str(period_label) +
                     ".",
-                num(counted) + " " + str(subject_fr) + " ont \u00e9t\u00e9 enregistr\u00e9s dans la r\u00e9gion en " +
-                    str(period_label) + ".");
+                num(counted) + " " + str(subject_fr) + " ont \u00e9t\u00e9 enregistr\u00e9s dans la r\u00e9gion " +
+                    en_period(period_label) + ".");
 }
 
 Lines shortfall(Value given, Value target, std::string_view subject_en, std::string_view subject_fr) {

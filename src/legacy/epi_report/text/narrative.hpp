@@ -40,6 +40,14 @@ Lines to_validate_note(const std::vector<std::vector<std::string>>& rows);
 Lines source(std::string_view english, std::optional<std::string_view> french = std::nullopt);
 Lines dhis2_source(std::string_view period_label);
 
+// A French period label (periods::label) with the words before it that a
+// sentence needs: after "pour", "pour le trimestre 2 2026", "pour mars
+// 2026", "pour 2026", "pour la p\u00e9riode de janvier \u00e0 mars 2026"; in
+// place of "en", "au trimestre 2 2026", "en mars 2026", "en 2026", "sur la
+// p\u00e9riode de janvier \u00e0 mars 2026".
+std::string pour_period(std::string_view label);
+std::string en_period(std::string_view label);
+
 // Source texts for the table writer (without the word "Source").
 // The DHIS2 monthly activity report of the context's period.
 std::string src_dhis2(const report_context::Context& ctx);

@@ -209,17 +209,28 @@ TEST_F(EpiDeckAnalysis, ZeroDoseOfARegionalDeckIsCountedByHealthArea) {
     auto m = analysis_model("REGION", "202601");
     epi_data::entry(m.districts, "Dunor").set("Penta1", 90);
     t.districts.set("Dunor", targets::Values{{"surviving_infants", 100 * 12}});
-    analysis_area(t, m, "AS Alpha", "Dunor", 50 * 12, 60);
+    analysis_area(t, m, "AS Alpha", "Dunor", 50 * 12, 50);
     analysis_area(t, m, "AS Beta", "Dunor", 50 * 12, 30);
+    {
+        pptx::Deck deck;
+        pptx::_unvaccinated_slide(deck, context_of(m, &t));
+        const Rows rows = save_deck(deck, "zero-dose-region").rows(1);
+        ASSERT_EQ(rows.size(), 3u);
+        EXPECT_EQ(rows[1][0], "Dunor");
+        EXPECT_EQ(rows[1][3], "20");
+        EXPECT_EQ(rows[1][4], "20.0%");
+        EXPECT_EQ(rows[2][3], "20");
+        EXPECT_EQ(rows[2][4], "20.0%");
+    }
+    // An area above its target counts as none: the district's count and
+    // the region's are then no count of children, and read "To validate".
+    analysis_area(t, m, "AS Alpha", "Dunor", 50 * 12, 60);
     pptx::Deck deck;
     pptx::_unvaccinated_slide(deck, context_of(m, &t));
-    const Rows rows = save_deck(deck, "zero-dose-region").rows(1);
+    const Rows rows = save_deck(deck, "zero-dose-region-over").rows(1);
     ASSERT_EQ(rows.size(), 3u);
-    EXPECT_EQ(rows[1][0], "Dunor");
-    EXPECT_EQ(rows[1][3], "20");
-    EXPECT_EQ(rows[1][4], "20.0%");
-    EXPECT_EQ(rows[2][3], "20");
-    EXPECT_EQ(rows[2][4], "20.0%");
+    for (const std::size_t r : {std::size_t{1}, std::size_t{2}})
+        for (const std::size_t c : {std::size_t{3}, std::size_t{4}}) EXPECT_EQ(rows[r][c], "To validate") << r << c;
 }
 
 TEST_F(EpiDeckAnalysis, PerformanceCompletenessTotalIsThePooledRatio) {
@@ -270,7 +281,7 @@ TEST_F(EpiDeckAnalysis, PerformanceOnAFrenchDistrictDeck) {
     const std::string texts = saved.texts(1);
     EXPECT_TRUE(has(texts, "Performance de la vaccination syst\u00e9matique par Aire de sant\u00e9\n")) << texts;
     EXPECT_TRUE(has(texts, std::string(formatting::COLOUR_BAND_FR) + "  |  Source : DHIS2, ")) << texts;
-    EXPECT_TRUE(has(texts, " ; d\u00e9nominateurs du base de population CIS")) << texts;
+    EXPECT_TRUE(has(texts, " ; d\u00e9nominateurs de la base de population CIS")) << texts;
 }
 
 // ---------------------------------------------------------------------------
@@ -401,7 +412,7 @@ TEST_F(EpiDeckTracers, TheChangeOverTheYearBeforeAndTheBorrowedYear) {
         const bool en = std::string(lang) == "en";
         EXPECT_EQ(doses[0], (Names{en ? "Vaccine" : "Vaccin", "2025", "2026",
                                    en ? "Change 2025 to 2026" : "Variation 2025 \u00e0 2026"}));
-        EXPECT_EQ(doses[2], (Names{"Penta\u00a03", en ? "1,000" : "1\u202f000", en ? "1,100" : "1\u202f100", "+100 (+10%)"}));
+        EXPECT_EQ(doses[2], (Names{"Penta\u00a03", en ? "1,000" : "1\u202f000", en ? "1,100" : "1\u202f100", en ? "+100 (+10%)" : "+100 (+10\u202f%)"}));
         EXPECT_EQ(doses[3], (Names{"MR\u00a01", DASH, DASH, DASH}));
         const Rows coverage = saved.rows(2);
         ASSERT_EQ(coverage.size(), 5u);
@@ -553,13 +564,13 @@ TEST_F(EpiDeckAnalysis, SameContactSpreadsNoteAndArrow) {
                          "% between antigens given at the same visit. PCV 1 is the lower count. Either a vaccine was "
                          "not given, or it was given and not recorded.\n"
                    : "Dunor pr\u00e9sente un \u00e9cart de " + spread +
-                         "% entre des antig\u00e8nes administr\u00e9s au m\u00eame contact. PCV 1 est l'effectif le plus bas. Soit "
+                         "\u202f% entre des antig\u00e8nes administr\u00e9s au m\u00eame contact. PCV 1 est l'effectif le plus bas. Soit "
                          "un vaccin n'a pas \u00e9t\u00e9 administr\u00e9, soit il l'a \u00e9t\u00e9 sans \u00eatre enregistr\u00e9.\n";
             EXPECT_EQ(has(texts, note), c.note) << texts;
             if (!c.note) EXPECT_EQ(slide.count("//p:sp"), 1) << texts;  // the heading alone
             EXPECT_EQ(slide.count(ARROW), c.arrow ? 1 : 0) << c.high << " " << c.low;
             if (c.arrow) {
-                EXPECT_TRUE(has(texts, en ? spread + "% gap\n" : "\u00e9cart " + spread + "%\n")) << texts;
+                EXPECT_TRUE(has(texts, en ? spread + "% gap\n" : "\u00e9cart " + spread + "\u202f%\n")) << texts;
                 // Over Dunor, the first of two categories.
                 EXPECT_EQ(slide.str(ARROW + "/p:spPr/a:xfrm/a:off/@x"),
                           std::to_string(1051560 + 10363200 / 4 - 128016));

@@ -581,7 +581,7 @@ TEST(EpiDeckSources, LinesInBothLanguages) {
     };
     const Case cases[] = {
         {&model, &cis, "en", "CIS population dataset", "; denominators from the CIS population dataset"},
-        {&model, &cis, "fr", "base de population CIS", " ; d\u00e9nominateurs du base de population CIS"},
+        {&model, &cis, "fr", "base de population CIS", " ; d\u00e9nominateurs de la base de population CIS"},
         {&model, &microplan, "en", "2026 microplan", "; denominators from the 2026 microplan"},
         {&model, nullptr, "en", "2026 microplan", "; denominators from the 2026 microplan"},
         {&model, &microplan, "fr", "microplan 2026", " ; d\u00e9nominateurs du microplan 2026"},

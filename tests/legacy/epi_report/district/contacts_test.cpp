@@ -127,11 +127,11 @@ TEST(EpiContactFigures, FiveChartsTheirSidecarsAndNotes) {
     const Lines lines = s2::_contact_figures(ctx);
     ASSERT_EQ(figs.count(), 5);
     const Lines pictures = figure_lines(without_folder(lines, figs));
-    EXPECT_EQ(pictures, (Lines{"![Vaccines given together at the At birth contact](<figures>/fig01.png)",
-                               "![Vaccines given together at the 6 weeks contact](<figures>/fig02.png)",
-                               "![Vaccines given together at the 10 weeks contact](<figures>/fig03.png)",
-                               "![Vaccines given together at the 14 weeks contact](<figures>/fig04.png)",
-                               "![Vaccines given together at the 9 months contact](<figures>/fig05.png)"}));
+    EXPECT_EQ(pictures, (Lines{"![Vaccines given together at the birth contact](<figures>/fig01.png)",
+                               "![Vaccines given together at the 6-week contact](<figures>/fig02.png)",
+                               "![Vaccines given together at the 10-week contact](<figures>/fig03.png)",
+                               "![Vaccines given together at the 14-week contact](<figures>/fig04.png)",
+                               "![Vaccines given together at the 9-month contact](<figures>/fig05.png)"}));
     // Each chart's numbers beside it, as the chart writer writes them.
     const std::string period = ctx.period_label();
     const auto sidecar = [&](int n) {
@@ -139,13 +139,13 @@ TEST(EpiContactFigures, FiveChartsTheirSidecarsAndNotes) {
     };
     EXPECT_EQ(sidecar(1),
               figures::chart_data({"CSI Alpha", "CSI beta"}, {{"BCG", {700, 500}}, {"OPV 0", {600, 400}}},
-                                  "Vaccines given together at the At birth contact \u2014 " + period, "Doses"));
+                                  "Vaccines given together at the birth contact \u2014 " + period, "Doses"));
     EXPECT_EQ(sidecar(4),
               figures::chart_data({"Dunor Health District"}, {{"Penta 3", {0}}, {"PCV 3", {0}}},
-                                  "Vaccines given together at the 14 weeks contact \u2014 " + period, "Doses"));
+                                  "Vaccines given together at the 14-week contact \u2014 " + period, "Doses"));
     EXPECT_EQ(sidecar(5),
               figures::chart_data({"CSI Alpha", "CSI beta"}, {{"MR 1", {50, 30}}},
-                                  "Vaccines given together at the 9 months contact \u2014 " + period, "Doses"));
+                                  "Vaccines given together at the 9-month contact \u2014 " + period, "Doses"));
     // The sidecars byte for byte.
     std::string all;
     for (int n = 1; n <= 5; ++n) all += sidecar(n) + "\n";
@@ -173,10 +173,10 @@ TEST(EpiContactFigures, FrenchTitlesAndLabelsAndNothingWithoutTotals) {
     const auto ctx = hand_context(m.model, nullptr, "fr", &figs);
     const Lines pictures = figure_lines(without_folder(s2::_contact_figures(ctx), figs));
     ASSERT_EQ(pictures.size(), 5u);
-    EXPECT_EQ(pictures[1], "![Vaccins administr\u00e9s ensemble au contact 6 semaines](<figures>/fig02.png)");
+    EXPECT_EQ(pictures[1], "![Vaccins administr\u00e9s ensemble au contact de 6 semaines](<figures>/fig02.png)");
     EXPECT_EQ(corvane::base::read_file(figs.folder() / "fig05.json"),
               figures::chart_data({"CSI Alpha", "CSI beta"}, {{"MR 1", {50, 30}}},
-                                  "Vaccins administr\u00e9s ensemble au contact 9 mois \u2014 " + ctx.period_label(),
+                                  "Vaccins administr\u00e9s ensemble au contact de 9 mois \u2014 " + ctx.period_label(),
                                   "Doses"));
     // A model without any total draws nothing and says nothing.
     const HandModel bare;

@@ -104,16 +104,16 @@ const std::vector<StockCase>& stock_cases() {
           "MR (4), BCG (2)" +
               OUT_FR_TAIL,
           ""}},
-        {"days unseparated, doses in the house style",
+        {"days and doses in the house style, thousands separated",
          {{"BCG", {{"stockout_days", 1000}, {"lost", 1500}}}},
          12,
          {},
-         {"1 vaccine ran out at some point, 1000 facility-days of stock-out summed across 12 months and every "
-          "facility. The longest were BCG (1000)" +
+         {"1 vaccine ran out at some point, 1,000 facility-days of stock-out summed across 12 months and every "
+          "facility. The longest were BCG (1,000)" +
               OUT_EN_TAIL,
           "", "1,500 doses were recorded as lost, most in BCG (1,500).", ""},
-         {"1 vaccin a connu une rupture, soit 1000 jours-formation de rupture sur 12 mois. Les plus longues : "
-          "BCG (1000)" +
+         {std::string("1 vaccin a connu une rupture, soit 1") + NB + "000 jours-formation de rupture sur 12 mois. Les plus longues : "
+          "BCG (1" + NB + "000)" +
               OUT_FR_TAIL,
           "",
           std::string("1") + NB + "500 doses ont \u00e9t\u00e9 enregistr\u00e9es comme perdues, principalement BCG (1" + NB +

@@ -391,18 +391,31 @@ TEST(EpiUnvaccinatedGrid, Cases) {
     EXPECT_EQ(grid.headers, (Row{"HD", "Target", "PENTA1 vaccinated", "ZERO DOSE", "% OF ZERO DOSE",
                                  "Under vaccinated", "% OF under vaccinated"}));
     const std::string red_dash = "{{R}}\u2014";
-    EXPECT_EQ(grid.rows[0], (Row{"Over", "1,000", "1,020", red_dash, DASH, "120", "{{R}}11.8%"}));
-    EXPECT_EQ(grid.rows[1], (Row{"Short", "1,000", "800", "200", "{{R}}20.0%", red_dash, DASH}));
+    // A count below zero and its share are both red dashes.
+    EXPECT_EQ(grid.rows[0], (Row{"Over", "1,000", "1,020", red_dash, red_dash, "120", "{{R}}11.8%"}));
+    EXPECT_EQ(grid.rows[1], (Row{"Short", "1,000", "800", "200", "{{R}}20.0%", red_dash, red_dash}));
     // The share under-vaccinated is the Penta 1 to Penta 3 dropout, on its 7% limit.
     EXPECT_EQ(grid.rows[2], (Row{"Untargeted", DASH, "100", DASH, DASH, "10", "{{R}}10.0%"}));
     EXPECT_EQ(grid.rows[3], (Row{"Fine", "100", "89", "11", "{{R}}11.0%", "9", "{{R}}10.1%"}));
     // Totals add only counts above 0; every present target counts. A row
-    // below zero (a red dash) counts as none, and the total carries its mark.
-    EXPECT_EQ(grid.rows[4], (Row{"LOWMARCH", "2,100", "2,009", "{{R}}211", "{{R}}10.0%", "{{R}}139", "{{R}}6.9%"}));
-    // No positive zero-dose count: dashes.
+    // below zero (a red dash) counts as none, so the total it would have
+    // entered is no count: it and its share read "To validate".
+    const std::string to_validate = "{{R}}To validate";
+    EXPECT_EQ(grid.rows[4], (Row{"LOWMARCH", "2,100", "2,009", to_validate, to_validate, to_validate, to_validate}));
+    // Only the column holding the row below zero: Fine and Untargeted alone.
+    const auto fine = ref::unvaccinated_grid({"Untargeted", "Fine"}, lookup(doses), lookup(infants));
+    EXPECT_EQ(fine.rows.back(), (Row{"LOWMARCH", "100", "189", "11", "{{R}}11.0%", "19", "{{R}}10.1%"}));
+    const auto short_only = ref::unvaccinated_grid({"Short", "Fine"}, lookup(doses), lookup(infants));
+    EXPECT_EQ(short_only.rows.back(), (Row{"LOWMARCH", "1,100", "889", "211", "{{R}}19.2%", to_validate, to_validate}));
+    // No positive zero-dose count beside a row below zero: still no count
+    // of children, and no dash either.
     const auto none_short = ref::unvaccinated_grid({"Over"}, lookup(doses), lookup(infants));
-    EXPECT_EQ(none_short.rows.back()[3], DASH);
-    EXPECT_EQ(none_short.rows.back()[4], DASH);
+    EXPECT_EQ(none_short.rows.back()[3], to_validate);
+    EXPECT_EQ(none_short.rows.back()[4], to_validate);
+    // No positive zero-dose count and none below zero: dashes.
+    const auto none_counted = ref::unvaccinated_grid({"Untargeted"}, lookup(doses), lookup(infants));
+    EXPECT_EQ(none_counted.rows.back()[3], DASH);
+    EXPECT_EQ(none_counted.rows.back()[4], DASH);
     const auto empty = ref::unvaccinated_grid({}, lookup({}), lookup({}));
     EXPECT_EQ(empty.rows, (std::vector<Row>{{"LOWMARCH", DASH, DASH, DASH, DASH, DASH, DASH}}));
 }
@@ -437,8 +450,10 @@ TEST(EpiUnvaccinatedGrid, ADistrictRowCountedByAreaIsItsOwnTablesTotal) {
                                    [&](const std::string& field) { return lookup(infants)("Dunor", field); }};
     const auto own =
         ref::unvaccinated_grid({"Alpha", "Beta"}, lookup(area_doses), lookup(area_infants), nullptr, &district);
-    // Beta above both: its red dashes mark the totals they count as none.
-    ASSERT_EQ(own.rows.back(), (Row{"LOWMARCH", "160", "150", "{{R}}20", "{{R}}13.3%", "{{R}}20", "{{R}}13.3%"}));
+    // Beta above both: the totals it counts as none read "To validate".
+    const std::string to_validate = "{{R}}To validate";
+    EXPECT_EQ(own.rows[1], (Row{"Beta", "50", "70", "{{R}}\u2014", "{{R}}\u2014", "{{R}}\u2014", "{{R}}\u2014"}));
+    ASSERT_EQ(own.rows.back(), (Row{"LOWMARCH", "160", "150", to_validate, to_validate, to_validate, to_validate}));
 
     std::vector<ref::AreaZeroDoseRow> rows;
     for (const char* area : {"Alpha", "Beta"})
@@ -447,7 +462,7 @@ TEST(EpiUnvaccinatedGrid, ADistrictRowCountedByAreaIsItsOwnTablesTotal) {
     const ref::ZeroDoseOf by_area = ref::zero_dose_by_area(rows);
     const auto regional = ref::unvaccinated_grid({"Dunor"}, lookup(doses), lookup(infants), &by_area);
     EXPECT_EQ(Row(regional.rows[0].begin() + 1, regional.rows[0].end()), Row(own.rows.back().begin() + 1, own.rows.back().end()));
-    EXPECT_EQ(regional.rows.back(), (Row{"LOWMARCH", "160", "150", "{{R}}20", "{{R}}13.3%", "{{R}}20", "{{R}}13.3%"}));
+    EXPECT_EQ(regional.rows.back(), (Row{"LOWMARCH", "160", "150", to_validate, to_validate, to_validate, to_validate}));
 }
 
 // ---------------------------------------------------------------------------

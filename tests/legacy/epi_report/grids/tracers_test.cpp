@@ -153,18 +153,18 @@ TEST(EpiTracerChange, SignRepeatedInsideTheBrackets) {
         std::string fr;
     };
     const std::vector<Case> cases{
-        {1000, 1200, "+200 (+20%)", "+200 (+20%)"},
-        {1000, 900, "-100 (-10%)", "-100 (-10%)"},
-        {1000, 1000, "0 (0%)", "0 (0%)"},
+        {1000, 1200, "+200 (+20%)", "+200 (+20" + NNBSP + "%)"},
+        {1000, 900, "-100 (-10%)", "-100 (-10" + NNBSP + "%)"},
+        {1000, 1000, "0 (0%)", "0 (0" + NNBSP + "%)"},
         {0, 150, "+150", "+150"},
         {0, 0, "0", "0"},
-        {1000, 997, "-3 (-0%)", "-3 (-0%)"},
+        {1000, 997, "-3 (-0%)", "-3 (-0" + NNBSP + "%)"},
         // Ties go to the even digit: 12.5 is 12, 37.5 is 38.
-        {8, 9, "+1 (+12%)", "+1 (+12%)"},
-        {8, 11, "+3 (+38%)", "+3 (+38%)"},
-        {8, 7, "-1 (-12%)", "-1 (-12%)"},
-        {1000, 2500, "+1,500 (+150%)", "+1" + NNBSP + "500 (+150%)"},
-        {2500, 1000, "-1,500 (-60%)", "-1" + NNBSP + "500 (-60%)"},
+        {8, 9, "+1 (+12%)", "+1 (+12" + NNBSP + "%)"},
+        {8, 11, "+3 (+38%)", "+3 (+38" + NNBSP + "%)"},
+        {8, 7, "-1 (-12%)", "-1 (-12" + NNBSP + "%)"},
+        {1000, 2500, "+1,500 (+150%)", "+1" + NNBSP + "500 (+150" + NNBSP + "%)"},
+        {2500, 1000, "-1,500 (-60%)", "-1" + NNBSP + "500 (-60" + NNBSP + "%)"},
         {std::nullopt, 150, "\u2014", "\u2014"},
         {150, std::nullopt, "\u2014", "\u2014"},
         {std::nullopt, std::nullopt, "\u2014", "\u2014"},
@@ -211,7 +211,7 @@ TEST(EpiTracerDoses, ThreeYearsWithAMonthAbsent) {
     const ReportLanguage french("fr");
     const tracers::DoseTable fr = tracers::dose_table(context_over(three.all(), nullptr, "fr"));
     EXPECT_EQ(fr.header, (Names{"Vaccin", "2023", "2025*", "2026", "Variation 2025 \u00e0 2026"}));
-    EXPECT_EQ(fr.rows[0], (Names{"Penta 1", "240", "1" + NNBSP + "000", "1" + NNBSP + "200", "+200 (+20%)"}));
+    EXPECT_EQ(fr.rows[0], (Names{"Penta 1", "240", "1" + NNBSP + "000", "1" + NNBSP + "200", "+200 (+20" + NNBSP + "%)"}));
 }
 
 TEST(EpiTracerDoses, TheLastTwoYearsHeldAreCompared) {

@@ -292,13 +292,16 @@ TEST(EpiRegionAgreement, EveryDistrictsRowIsItsOwnReportsFigure) {
         EXPECT_EQ(word_zero[3], own.zero_total[3]) << "report";
         // The sentence giving the district's total carries the mark its
         // table cell has, and only then (Pellham's 781, which counts
-        // Pelare, above its target, as none).
+        // Pelare, above its target, as none): the cell, no count of
+        // children then, reads "To validate", and so does its share.
         const bool marked = own.zero_total[3].starts_with("{{R}}");
         if (marked) ++marked_totals;
         EXPECT_EQ(own.zero_sentence.starts_with("To validate: "), marked) << own.zero_sentence;
-        if (marked)
-            EXPECT_NE(own.zero_sentence.find("To validate: " + plain(own.zero_total[3]) + " children"), std::string::npos)
-                << own.zero_sentence;
+        if (marked) {
+            EXPECT_EQ(own.zero_total[3], "{{R}}To validate");
+            EXPECT_EQ(own.zero_total[4], "{{R}}To validate");
+            EXPECT_NE(own.zero_sentence.find(" children the period expected"), std::string::npos) << own.zero_sentence;
+        }
 
         // The areas.
         EXPECT_EQ(regional_areas[corvane::base::casefold(district)], own.area_penta1) << "areas";
@@ -484,19 +487,25 @@ Rows table_under(const std::vector<std::string>& lines, const std::string& capti
     return {};
 }
 
+// An English count as the sentences write it ("7,557"), as a number.
+double plain_number(std::string text) {
+    std::erase(text, ',');
+    return std::stod(text);
+}
+
 // The facility-days of the stock-out sentence ("11 vaccines ran out at some
 // point, 479 facility-days of ..."); 0 when nothing ran out.
 double stockout_total(const std::vector<std::string>& lines) {
-    static const corvane::base::Regex total(" ran out at some point, ([0-9]+) facility-days of stock-out");
+    static const corvane::base::Regex total(" ran out at some point, ([0-9,]+) facility-days of stock-out");
     for (const std::string& line : lines)
-        if (const auto m = total.search(line)) return std::stod(m->str(1));
+        if (const auto m = total.search(line)) return plain_number(m->str(1));
     return 0;
 }
 
 // The units the stock-out falls most heavily on, as the sentence names
 // them: unit -> its vaccine-days, in the sentence's order.
 std::vector<std::pair<std::string, double>> stockout_units(const std::vector<std::string>& lines) {
-    static const corvane::base::Regex unit("([^,(]+) \\(([0-9]+)\\)");
+    static const corvane::base::Regex unit("([^,(]+) \\(([0-9,]+)\\)");
     const std::string lead = "the stock-out falls most heavily on ";
     std::vector<std::pair<std::string, double>> out;
     for (const std::string& line : lines) {
@@ -506,7 +515,7 @@ std::vector<std::pair<std::string, double>> stockout_units(const std::vector<std
         for (const auto& m : unit.find_all(named)) {
             std::string name = m.str(1);
             name.erase(0, name.find_first_not_of(' '));
-            out.emplace_back(name, std::stod(m.str(2)));
+            out.emplace_back(name, plain_number(m.str(2)));
         }
     }
     return out;

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "base/files.hpp"
+#include "base/regex.hpp"
 #include "base/unicode.hpp"
 #include "legacy/epi_report/config/config.hpp"
 #include "legacy/epi_report/docx_keeps.hpp"
@@ -186,7 +187,58 @@ void expect_french(const Texts& texts, In kind, const std::string& what) {
                 << what << ": \"" << word << "\" without its accents in: " << text;
 }
 
+// What French writes otherwise than a word-for-word rendering: a period
+// named with its article ("pour le trimestre 2 2026", "au trimestre 2
+// 2026"), "la base" with its own article, a contact named as French names
+// it mid-sentence, a percent sign after a space, a count of days with its
+// thousands separator.
+void expect_french_forms(const Texts& texts, const std::string& what) {
+    static const corvane::base::Regex period("\\b(pour|en|au|du|de|qu'en) (Trimestre|Semestre) ");
+    // The objective row's cells ("90%", "<7%") are one text in both
+    // languages; a percentage of a sentence or a heading is not.
+    static const corvane::base::Regex percent("[0-9]%");
+    static const corvane::base::Regex objective_cell("^<?[0-9]+%$");
+    static const corvane::base::Regex days("[0-9]{4,} jours-formation|Les plus longues : [^.]*\\([0-9]{4,}\\)");
+    for (const std::string& text : texts) {
+        EXPECT_FALSE(period.search(text)) << what << ": " << text;
+        if (!objective_cell.search(text)) EXPECT_FALSE(percent.search(text)) << what << ": " << text;
+        EXPECT_FALSE(days.search(text)) << what << ": " << text;
+        EXPECT_EQ(text.find(" du base "), std::string::npos) << what << ": " << text;
+        EXPECT_EQ(text.find("au contact \u00c0"), std::string::npos) << what << ": " << text;
+    }
+}
+
 }  // namespace
+
+// A district's and the region's quarter over the CIS population, in French.
+TEST(EpiFrenchHome, PeriodsSourcesAndNumbersAreWrittenAsFrenchWritesThem) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    const auto cache = t::epi::home_cache(t::epi::epi_region_home());
+    const fs::path out = t::own_output_dir("epi/french-forms");
+    const t::epi::ReportsIn reports(out / "reports");
+    const auto district = epi_report::generate(cache, "Orrin", "2026Q2", "fr", "cis", false, {"docx", "pptx"});
+    const auto region = epi_report::generate(cache, "REGION", "2026Q2", "fr", "cis", false, {"docx"});
+    i18n::set_lang("en");
+    ASSERT_TRUE(district.docx && district.pptx && region.docx);
+    const Texts district_document = document_texts(*district.docx);
+    const Texts district_deck = deck_texts(*district.pptx);
+    const Texts region_document = document_texts(*region.docx);
+    write_texts(out / "orrin_2026Q2_document.txt", district_document);
+    write_texts(out / "orrin_2026Q2_deck.txt", district_deck);
+    write_texts(out / "region_2026Q2_document.txt", region_document);
+    ASSERT_GT(district_document.size(), 100u);
+    expect_french_forms(district_document, "Orrin 2026Q2 document");
+    expect_french_forms(district_deck, "Orrin 2026Q2 deck");
+    expect_french_forms(region_document, "REGION 2026Q2 document");
+    // What they are written as instead, once at least.
+    const auto holds = [](const Texts& texts, const std::string& part) {
+        return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) { return text.find(part) != std::string::npos; });
+    };
+    EXPECT_TRUE(holds(district_document, "pour le trimestre 2 2026"));
+    EXPECT_TRUE(holds(district_document, "issus de la base de population CIS"));
+    EXPECT_TRUE(holds(region_document, "issus de la base de population CIS"));
+    EXPECT_TRUE(holds(district_document, "au contact de la naissance"));
+}
 
 TEST(EpiFrenchHome, TheFrenchDocumentAndDeckAreWrittenInFrench) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();

@@ -182,14 +182,30 @@ TEST(EpiSentencesRegion, SentencesCountWhatTheirTablesHold) {
         double positive = 0;
         for (std::size_t r = 0; r + 1 < zero.size(); ++r)
             if (const auto under = figure(zero[r].at(5)); under && *under > 0) positive += *under;
-        if (!zero.empty()) EXPECT_EQ(figure(zero.back().at(5)).value_or(0), positive);
+        // Where an area is left out, the total is no count: it and its share
+        // read "To validate", and the sentence giving it carries the mark;
+        // the area's own count and share are red dashes.
         const auto note = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
-            return l.starts_with("The under-vaccinated total (");
+            return l.find("he under-vaccinated total (") != std::string::npos;
         });
         if (negative.empty()) {
+            if (!zero.empty()) EXPECT_EQ(figure(zero.back().at(5)).value_or(0), positive);
             EXPECT_EQ(note, lines.end());
         } else {
+            ASSERT_FALSE(zero.empty());
+            EXPECT_EQ(zero.back().at(5), "{{R}}To validate");
+            EXPECT_EQ(zero.back().at(6), "{{R}}To validate");
+            for (const Texts& row : zero)
+                if (std::find(negative.begin(), negative.end(), row.at(0)) != negative.end()) {
+                    EXPECT_EQ(row.at(5), "{{R}}\u2014") << row.at(0);
+                    EXPECT_EQ(row.at(6), "{{R}}\u2014") << row.at(0);
+                }
             ASSERT_NE(note, lines.end());
+            const std::string lead = "To validate: the under-vaccinated total (";
+            ASSERT_TRUE(note->starts_with(lead)) << *note;
+            std::string counted = note->substr(lead.size(), note->find(')') - lead.size());
+            std::erase(counted, ',');
+            EXPECT_EQ(std::strtod(counted.c_str(), nullptr), positive) << *note;
             ++areas_left_out;
             for (const std::string& area : negative) EXPECT_NE(note->find(area + " (-"), std::string::npos) << *note;
         }

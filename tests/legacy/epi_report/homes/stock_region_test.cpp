@@ -113,6 +113,7 @@ struct Quarter {
     // Org units whose card moved in the quarter: a quantity received, used
     // or lost, or days out of stock, of any vaccine.
     std::set<std::string> moved;
+    std::set<std::pair<std::string, std::string>> moved_months;  // (org unit, month) the card moved in
 };
 
 std::string starts(const std::string& name, const std::vector<const char*>& codes) {
@@ -186,8 +187,10 @@ Quarter read_quarter(const fs::path& epi_home) {
         }
         if (element.rfind("RMA2024_7.3_", 0) == 0 &&
             (combo.find("consomm") != std::string::npos || combo.find("reçue") != std::string::npos ||
-             combo.find("perdu") != std::string::npos || combo.find("jours de rupture") != std::string::npos))
+             combo.find("perdu") != std::string::npos || combo.find("jours de rupture") != std::string::npos)) {
             q.moved.insert(unit);
+            q.moved_months.emplace(unit, month);
+        }
         if (element.rfind("RMA2026_4.4_60", 0) == 0) q.hpv_girls[unit] += value;
         for (std::size_t v = 0; v < vaccines().size(); ++v) {
             const Vaccine& vaccine = vaccines()[v];
@@ -230,6 +233,11 @@ Row expected_cells(const Expected& e) {
 // A facility's stock counts unless it sent no report in the quarter and its
 // card moved in none of the quarter's months.
 bool stock_counts(const std::string& unit) { return quarter().reporters.contains(unit) || quarter().moved.contains(unit); }
+
+// Whether the org unit reported in the month: a dose line, or its card moved.
+bool reported_in(const std::string& unit, const std::string& month) {
+    return quarter().dose_months.contains({unit, month}) || quarter().moved_months.contains({unit, month});
+}
 
 // The org units of a district's facilities that the stock figures add.
 std::vector<std::string> stock_units_of(const std::string& district) {
@@ -414,21 +422,72 @@ TEST(EpiRegionStock, BalancesLeaveOutTheCardsOfFacilitiesWithoutAReport) {
                 if (const auto f = quarter().lost.find({unit, v}); f != quarter().lost.end()) lost += f->second;
             }
             ASSERT_TRUE(first && last) << key;
-            double opening = 0, closing = 0;
+            // The card adds up over every counted facility; the levels
+            // shown are those of the facilities that reported in the first
+            // and the last month, a card of a month without report carrying
+            // another month's balance.
+            double opening = 0, closing = 0, opening_reported = 0, closing_reported = 0;
+            bool any_opening = false, any_closing = false;
             for (const auto& unit : counted_units) {
-                if (const auto f = quarter().opening.find({unit, v, *first}); f != quarter().opening.end()) opening += f->second;
-                if (const auto f = quarter().closing.find({unit, v, *last}); f != quarter().closing.end()) closing += f->second;
+                if (const auto f = quarter().opening.find({unit, v, *first}); f != quarter().opening.end()) {
+                    opening += f->second;
+                    if (reported_in(unit, *first)) opening_reported += f->second, any_opening = true;
+                }
+                if (const auto f = quarter().closing.find({unit, v, *last}); f != quarter().closing.end()) {
+                    closing += f->second;
+                    if (reported_in(unit, *last)) closing_reported += f->second, any_closing = true;
+                }
             }
             const bool adds_up = std::fabs(opening + received - used - lost - closing) < 0.51 - 1e-9;
             const std::string dash = "\u2014";
-            EXPECT_EQ(row->at(1), adds_up ? grouped(opening) : dash) << key << " opening";
-            const std::string shown = below_zero ? "{{R}}To validate" : adds_up ? grouped(closing) : dash;
+            EXPECT_EQ(row->at(1), adds_up && any_opening ? grouped(opening_reported) : dash) << key << " opening";
+            const std::string shown =
+                below_zero ? "{{R}}To validate" : adds_up && any_closing ? grouped(closing_reported) : dash;
             EXPECT_EQ(row->at(4), shown) << key << " closing";
             EXPECT_EQ(region_row->at(1 + (key == "BCG" ? 0 : key == "OPV" ? 1 : 5)), shown) << key << " regional closing";
         }
     }
     // The region holds such facilities (Pellham's Morre and Naleba).
     EXPECT_GT(silent, 0);
+    // The facilities silent in the last or the first month and counted
+    // otherwise: named under each district's table, counted by district
+    // under the regional one.
+    int closing_left_out = 0, opening_left_out = 0;
+    for (const std::string& district : districts) {
+        SCOPED_TRACE(district);
+        const epi_data::Model model = epi_data::build(run.cache, district, PERIOD);
+        const targets::Targets denominators = targets::load(targets::MICROPLAN, district, "2026");
+        const auto lines = sections3::stocks(context_in(run, model, denominators));
+        std::string closing_note, opening_note;
+        for (const auto& line : lines) {
+            if (line.starts_with("The closing stock leaves out ")) closing_note = line;
+            if (line.starts_with("The opening stock leaves out ")) opening_note = line;
+        }
+        int at_end = 0, at_start = 0;
+        for (const auto& unit : stock_units_of(district)) {
+            const std::string& name = quarter().units.at(unit).name;
+            bool held_last = false, held_first = false;
+            for (std::size_t v = 0; v < vaccines().size(); ++v) {
+                held_last |= quarter().closing.contains({unit, v, MONTHS.back()});
+                held_first |= quarter().opening.contains({unit, v, MONTHS.front()});
+            }
+            if (held_last && !reported_in(unit, MONTHS.back())) {
+                ++at_end;
+                EXPECT_NE(closing_note.find(name + " (last report "), std::string::npos) << name << ": " << closing_note;
+            }
+            if (held_first && !reported_in(unit, MONTHS.front())) {
+                ++at_start;
+                EXPECT_NE(opening_note.find(name + " (first report "), std::string::npos) << name << ": " << opening_note;
+            }
+        }
+        EXPECT_EQ(closing_note.empty(), at_end == 0) << closing_note;
+        EXPECT_EQ(opening_note.empty(), at_start == 0) << opening_note;
+        if (at_end > 0)
+            EXPECT_NE(region_text.find(district + " (" + std::to_string(at_end) + ")"), std::string::npos) << district;
+        closing_left_out += at_end;
+        opening_left_out += at_start;
+    }
+    EXPECT_GT(closing_left_out + opening_left_out, 0);
 }
 
 // The rates export's reports of the vaccination form (RMA III) that each

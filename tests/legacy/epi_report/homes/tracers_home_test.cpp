@@ -153,7 +153,7 @@ void check_scope(const std::shared_ptr<ingest::Cache>& cache, const std::string&
     report_context::Context french = ctx;
     french.lang = "fr";
     const Lines block_fr = tracers::section(french, heading_fr);
-    EXPECT_EQ(block_fr[2], "*Table: Vaccins traceurs : doses administr\u00e9es en Semestre 1 2026 et les "
+    EXPECT_EQ(block_fr[2], "*Table: Vaccins traceurs : doses administr\u00e9es au semestre 1 2026 et les "
                            "ann\u00e9es pr\u00e9c\u00e9dentes*");
     write_block(block_fr, scope, "fr");
 }

@@ -627,4 +627,87 @@ TEST_F(EpiBuild, ABalanceFromBeforeThePeriodIsLeftOutAndNamed) {
     }
 }
 
+// A month a facility sent no report in (no dose row, no card movement)
+// holds a card carrying another month's balance: the district's and the
+// scope's closing leave it out when it is the period's last month, their
+// opening when it is the first, and the facility is named with the month of
+// its last or first report. A month between changes no level.
+TEST_F(EpiBuild, ABalanceOfAMonthWithoutReportIsLeftOutOfTheLevelsAndNamed) {
+    using Model = epi_data::Model;
+    const auto card = [](const char* month, const char* unit, const char* combo, const char* value) {
+        return v(STOCK_PENTA, month, unit, combo, value);
+    };
+    // Alpha reports every month: 100 at the start, 20 + 10 + 10 used, 60 at the end.
+    const std::string alpha = dose("202601", ALPHA, "10") + dose("202602", ALPHA, "10") + dose("202603", ALPHA, "10") +
+                              card("202601", ALPHA, OPENING, "100") + card("202601", ALPHA, USED, "20") +
+                              card("202601", ALPHA, CLOSING, "80") + card("202602", ALPHA, OPENING, "80") +
+                              card("202602", ALPHA, USED, "10") + card("202602", ALPHA, CLOSING, "70") +
+                              card("202603", ALPHA, OPENING, "70") + card("202603", ALPHA, USED, "10") +
+                              card("202603", ALPHA, CLOSING, "60");
+    // Beta's card over the quarter: 50, 45, 40, a month's 5 used where it moved.
+    const auto beta_month = [&](const char* month, const char* opening, const char* closing, bool reported) {
+        std::string rows = card(month, BETA, OPENING, opening) + card(month, BETA, CLOSING, closing);
+        if (reported) rows += dose(month, BETA, "5") + card(month, BETA, USED, "5");
+        return rows;
+    };
+    struct Case {
+        const char* what;
+        std::string beta;
+        double opening, closing;
+        std::vector<std::pair<std::string, std::string>> opening_left_out, closing_left_out;  // facility, month
+        const char* named;  // in the note, or "" for no note
+    };
+    const std::vector<Case> cases{
+        {"every month reported", beta_month("202601", "50", "45", true) + beta_month("202602", "45", "40", true) +
+                                     beta_month("202603", "40", "35", true),
+         150, 95, {}, {}, ""},
+        {"no report in the last month",
+         beta_month("202601", "50", "45", true) + beta_month("202602", "45", "40", true) +
+             beta_month("202603", "40", "40", false),
+         150, 60, {}, {{"CSI Beta", "202602"}}, "CSI Beta (last report February 2026)"},
+        {"no report in the first month",
+         beta_month("202601", "50", "50", false) + beta_month("202602", "50", "45", true) +
+             beta_month("202603", "45", "40", true),
+         100, 100, {{"CSI Beta", "202602"}}, {}, "CSI Beta (first report February 2026)"},
+        {"no report in a month between",
+         beta_month("202601", "50", "45", true) + beta_month("202602", "45", "45", false) +
+             beta_month("202603", "45", "40", true),
+         150, 100, {}, {}, ""},
+    };
+    const auto pairs = [](const corvane::base::OrderedMap<Model::LevelLeftOut>& left_out) {
+        std::vector<std::pair<std::string, std::string>> out;
+        for (const auto& [facility, left] : left_out) {
+            EXPECT_EQ(left.district, "Dunor");
+            out.emplace_back(facility, left.month);
+        }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto m = epi_data::build(cache_of(alpha + c.beta), "Dunor", "2026Q1");
+        ASSERT_NE(m.stocks.find("Penta"), nullptr);
+        EXPECT_EQ(m.stocks.at("Penta").opening, c.opening);
+        EXPECT_EQ(m.stocks.at("Penta").closing, c.closing);
+        EXPECT_EQ(m.district_stock.at("Dunor").at("Penta").opening, c.opening);
+        EXPECT_EQ(m.district_stock.at("Dunor").at("Penta").closing, c.closing);
+        // The facility's own card keeps its levels.
+        EXPECT_TRUE(m.facility_stock.at("CSI Beta").at("Penta").closing.has_value());
+        EXPECT_EQ(pairs(m.opening_left_out), c.opening_left_out);
+        EXPECT_EQ(pairs(m.closing_left_out), c.closing_left_out);
+        const auto note = corvane::legacy::epi_report::findings::levels_left_out(m.opening_left_out,
+                                                                                  m.closing_left_out, false);
+        EXPECT_EQ(note.empty(), std::string(c.named).empty());
+        if (!note.empty()) EXPECT_NE(note.front().find(c.named), std::string::npos) << note.front();
+        // A region's note counts them by district.
+        const auto regional = corvane::legacy::epi_report::findings::levels_left_out(m.opening_left_out,
+                                                                                      m.closing_left_out, true);
+        EXPECT_EQ(regional.empty(), note.empty());
+        if (!regional.empty())
+            EXPECT_NE(regional.front().find(": Dunor (1); each district's own report names the facilities and their "
+                                            "months."),
+                      std::string::npos)
+                << regional.front();
+    }
+}
+
 }  // namespace

@@ -159,7 +159,7 @@ TEST_F(EpiStockCards, FlowsOnlyAndVaccinesApart) {
                                card(t::ALPHA, "202601", {"3", "", "", "", "3"}, t::STOCK_BCG));
     const d::StockBucket* penta = bucket(&m.stocks, "Penta");
     ASSERT_NE(penta, nullptr);
-    EXPECT_EQ(*penta, (d::StockBucket{{{"received", 50}, {"used", 40}}, nullopt, nullopt, nullopt, nullopt, {}}));
+    EXPECT_EQ(*penta, (d::StockBucket{{{"received", 50}, {"used", 40}}, nullopt, nullopt, nullopt, nullopt, {}, nullopt}));
     const d::StockBucket* bcg = bucket(&m.stocks, "BCG");
     ASSERT_NE(bcg, nullptr);
     EXPECT_EQ(bcg->opening, optional<double>(3));
@@ -197,7 +197,7 @@ TEST_F(EpiStockCards, StockAddKeepsLevelsByMonthAndSumsFlows) {
     EXPECT_EQ(b.flows, (corvane::base::OrderedMap<double>{{"received", 5}, {"stockout_days", 0}}));
     // Settled: an empty month map gives nothing and goes.
     d::Stock store;
-    store.set("Penta", d::StockBucket{{}, std::map<std::string, d::MonthLevels, std::less<>>{}, nullopt, nullopt, nullopt, {}});
+    store.set("Penta", d::StockBucket{{}, std::map<std::string, d::MonthLevels, std::less<>>{}, nullopt, nullopt, nullopt, {}, nullopt});
     d::_finish_stock_store(store);
     EXPECT_FALSE(store.find("Penta")->months.has_value());
     EXPECT_EQ(store.find("Penta")->opening, nullopt);

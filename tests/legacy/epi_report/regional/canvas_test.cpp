@@ -394,7 +394,7 @@ TEST(EpiRegionalAefi, RowOrderAndTheNote) {
     EXPECT_EQ(french_labels, (Texts{"BCG", "HPV", "IPV", "MR", "Vaccin antipaludique (VAP)", "OPV", "PCV 13", "Penta", "Rota",
                                     "Td", "Vitamine A", "Fi\u00e8vre jaune"}));
     EXPECT_NE(std::find(french.begin(), french.end(),
-                        "1 manifestation adverse a \u00e9t\u00e9 rapport\u00e9e dans la r\u00e9gion en Trimestre 1 "
+                        "1 manifestation adverse a \u00e9t\u00e9 rapport\u00e9e dans la r\u00e9gion au trimestre 1 "
                         "2026, dont 1 enregistr\u00e9e comme grave. La colonne investigation n'est pas port\u00e9e par le "
                         "rapport mensuel."),
               french.end())
