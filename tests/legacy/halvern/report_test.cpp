@@ -54,6 +54,26 @@ protected:
     }
 
     fs::path reports() const { return tree.root() / "reports"; }
+    // An indicator of these facilities' values, its total their sum.
+    static report::Json staff_entry(const char* element, const char* category,
+                                    const std::vector<std::pair<std::string, double>>& facilities) {
+        report::Json e{{"element", element}, {"category", category}, {"facilities", report::Json::object()}};
+        double total = 0;
+        for (const auto& [name, v] : facilities) {
+            e["facilities"][name] = v;
+            total += v;
+        }
+        e["total"] = total;
+        e["facilities_reporting"] = facilities.size();
+        return e;
+    }
+    // The district's file of month `m`, holding these indicators.
+    void put_month(const std::string& m, const report::Json& indicators) {
+        tree.put(m + "/out/District_Dunor.json",
+                 report::Json{{"orgunit", "District Dunor"}, {"generated", "2029-01-01T00:00:00"},
+                              {"indicators", indicators}}
+                     .dump());
+    }
     static std::vector<std::string> lines_of(const fs::path& md) { return corvane::testing::halvern::file_lines(md); }
     // The figure lines of a report (the golden file holds their texts).
     static int figures_of(const fs::path& md) {
@@ -623,24 +643,8 @@ TEST_F(HalvernReport, AMonthsStaffCountNamesTheFacilitiesThatSentNoStaffLines) {
     // December; Zeta sent December's report (its consultations) but never a
     // staff line. December's count (3) leaves the three out, and the lines
     // under it name each.
-    auto entry = [](const char* element, const char* category,
-                    const std::vector<std::pair<std::string, double>>& facilities) {
-        report::Json e{{"element", element}, {"category", category}, {"facilities", report::Json::object()}};
-        double total = 0;
-        for (const auto& [name, v] : facilities) {
-            e["facilities"][name] = v;
-            total += v;
-        }
-        e["total"] = total;
-        e["facilities_reporting"] = facilities.size();
-        return e;
-    };
-    auto month = [&](const std::string& m, report::Json indicators) {
-        tree.put(m + "/out/District_Dunor.json",
-                 report::Json{{"orgunit", "District Dunor"}, {"generated", "2029-01-01T00:00:00"},
-                              {"indicators", indicators}}
-                     .dump());
-    };
+    const auto entry = staff_entry;
+    const auto month = [&](const std::string& m, const report::Json& indicators) { put_month(m, indicators); };
     const char* doctors = "RMA2026_9.1_1.Medecin generaliste";
     const char* visits = "RMA2026_2.1_1.Nombre total de consultations";
     tree.put("_metadata/denominators_2028.json",
@@ -675,24 +679,8 @@ TEST_F(HalvernReport, AFacilityThatSentOnlyItsWeeklyReportsDidNotReportTheMonth)
     // surveillance lines. The opening paragraph counts the two that reported
     // the month, the sentence on the silent facilities names CS Borlo, and
     // the staff note says it did not report that month: one count.
-    auto entry = [](const char* element, const char* category,
-                    const std::vector<std::pair<std::string, double>>& facilities) {
-        report::Json e{{"element", element}, {"category", category}, {"facilities", report::Json::object()}};
-        double total = 0;
-        for (const auto& [name, v] : facilities) {
-            e["facilities"][name] = v;
-            total += v;
-        }
-        e["total"] = total;
-        e["facilities_reporting"] = facilities.size();
-        return e;
-    };
-    auto month = [&](const std::string& m, report::Json indicators) {
-        tree.put(m + "/out/District_Dunor.json",
-                 report::Json{{"orgunit", "District Dunor"}, {"generated", "2029-01-01T00:00:00"},
-                              {"indicators", indicators}}
-                     .dump());
-    };
+    const auto entry = staff_entry;
+    const auto month = [&](const std::string& m, const report::Json& indicators) { put_month(m, indicators); };
     const char* nurses = "RMA2026_9.1_1.Medecin generaliste";
     const char* visits = "RMA2026_2.1_1.Nombre total de consultations";
     const char* weekly = "MAPE16_DS_Cas_Paludisme";

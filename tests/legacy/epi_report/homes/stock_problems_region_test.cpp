@@ -39,6 +39,7 @@
 #include "legacy/epi_report/findings/ranking.hpp"
 #include "legacy/epi_report/homes/deck_rows.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
+#include "legacy/epi_report/homes/raw_lines.hpp"
 #include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/regional/regional.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
@@ -134,47 +135,10 @@ struct Quarter {
 
 Quarter read_quarter(const fs::path& epi_home) {
     Quarter q;
-    const fs::path metadata = t::source_dir() / "metadata";
-    std::map<std::string, std::string> elements, combos;
-    for (const Json& e : Json::parse(corvane::base::read_file(metadata / "all_dataelements.json")))
-        elements[e["id"].get<std::string>()] = e["name"].get<std::string>();
-    const Json bundle = Json::parse(corvane::base::read_file(metadata / "meta_bundle.json"));
-    for (const Json& c : bundle["categoryOptionCombos"]) combos[c["id"].get<std::string>()] = c["name"].get<std::string>();
-    std::map<std::string, Json> tree;
-    for (const Json& u : Json::parse(corvane::base::read_file(metadata / "orgunit_tree_LM.json")))
-        tree[u["id"].get<std::string>()] = u;
-    const auto parent = [&](const Json& u) -> const Json* {
-        if (!u.contains("parent")) return nullptr;
-        const auto found = tree.find(u["parent"]["id"].get<std::string>());
-        return found == tree.end() ? nullptr : &found->second;
-    };
-    for (const auto& [id, u] : tree) {
-        if (!u.contains("level") || u["level"] != 5) continue;
-        const Json* at = &u;
-        for (int steps = 0; at && steps < 6; ++steps, at = parent(*at))
-            if (at->contains("level") && (*at)["level"] == 3) {
-                std::string district = (*at)["name"].get<std::string>();
-                if (district.rfind("District ", 0) == 0) district.erase(0, 9);
-                q.units[id] = {u["name"].get<std::string>(), district};
-                break;
-            }
-    }
-    const fs::path raw = epi_home / "data" / "raw";
-    std::map<std::tuple<std::string, std::string, std::string, std::string, std::string>, std::string> live;
-    for (const Json& file : Json::parse(corvane::base::read_file(raw / "import_order.jsonl"))) {
-        const std::string name = file.get<std::string>();
-        bool in_quarter = false;
-        for (const auto& month : MONTHS) in_quarter |= name.find("_" + month + "_") != std::string::npos;
-        if (!in_quarter) continue;
-        const Rows rows = corvane::base::read_csv(corvane::base::read_file(raw / name));
-        for (std::size_t r = 1; r < rows.size(); ++r) {
-            const Row& c = rows[r];
-            if (c.size() < 11) continue;
-            const auto key = std::tuple{c[0], c[1], c[2], c[3], c[4]};
-            if (c[10] == "true") live.erase(key);
-            else live[key] = c[5];
-        }
-    }
+    const t::epi::raw::Names names = t::epi::raw::source_names();
+    std::map<std::string, std::string> elements = names.elements, combos = names.combos;
+    for (const auto& [id, unit] : names.units) q.units[id] = {unit.name, unit.district};
+    const auto live = t::epi::raw::live_values(epi_home, MONTHS);
     // A line restating doses of another band or population on its own
     // element is not the antigen's own line.
     static const corvane::base::Regex restated("vuln[ée]rab|\\((?:12-23|12-59|24-35|24-59)\\s*mois\\)",
