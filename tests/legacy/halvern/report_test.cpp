@@ -598,15 +598,7 @@ TEST_F(HalvernReport, StaffOfTheLastMonthNamesTheFacilitiesThatDidNotReportThen)
     // June's count stands (4), and the two facilities it leaves out are
     // named beside it with their last reports (Borlo's May, Kelba's April).
     auto entry = [](const char* element, const std::vector<std::pair<std::string, double>>& facilities) {
-        report::Json e{{"element", element}, {"category", "En poste"}, {"facilities", report::Json::object()}};
-        double total = 0;
-        for (const auto& [name, v] : facilities) {
-            e["facilities"][name] = v;
-            total += v;
-        }
-        e["total"] = total;
-        e["facilities_reporting"] = facilities.size();
-        return e;
+        return staff_entry(element, "En poste", facilities);
     };
     auto month = [&](const std::string& m, report::Json indicators) {
         tree.put(m + "/out/District_Dunor.json",

@@ -275,17 +275,12 @@ ProblemTable problem_table(const report_context::Context& ctx, const Cache& pars
         for (Problem& problem : problems_of(model, facility, past.of(facility), groups))
             table.rows.push_back({facility, periods::label(problem.month, ctx.lang), std::move(problem.problem),
                                   std::move(problem.figures), std::move(problem.correction)});
-        // A vaccine whose card holds a cell below zero or of no number is
-        // set against no dose: its cells are named instead.
-        std::vector<std::string> unread_vaccines;
+        // A card's cell of no number is named here (given_above_used sets
+        // no dose against such a card); a cell below zero stands in its
+        // month's "Stock below zero" row.
         for (const epi_data::StockCellToValidate& cell : model.stock_cells_to_validate) {
             if (cell.facility != facility) continue;
-            for (const auto& group : epi_reference_tables::STOCK_CARD_GROUPS())
-                if (group.key == cell.vaccine)
-                    unread_vaccines.push_back(group.label_fr.empty() ? std::string(group.label)
-                                                                     : T(group.label, group.label_fr));
-            // A cell below zero stands in its month's "Stock below zero" row.
-            if (cell.text.empty() && cell.value < 0) continue;
+            if (cell.text.empty()) continue;
             std::string vaccine = cell.vaccine;
             if (const auto french = epi_reference_tables::french_vaccine_name(vaccine)) vaccine = T(vaccine, *french);
             for (const auto& [key, en, fr] : PROBLEM_STOCK_MOVEMENTS)
@@ -293,16 +288,12 @@ ProblemTable problem_table(const report_context::Context& ctx, const Cache& pars
             table.rows.push_back({facility, periods::label(cell.month, ctx.lang),
                                   T("Stock cell below zero or of no number",
                                     "Cellule de stock n\u00e9gative ou qui n'est pas un nombre"),
-                                  vaccine + " " +
-                                      (cell.text.empty() ? formatting::num(cell.value)
-                                                         : T("sent as \"", "envoy\u00e9 comme \"") + cell.text + "\""),
+                                  vaccine + " " + T("sent as \"", "envoy\u00e9 comme \"") + cell.text + "\"",
                                   T("To validate: correct the stock card in the monthly report",
                                     "\u00c0 valider : corriger la fiche de stock dans le rapport mensuel")});
         }
         std::string figures;
         for (const auto& found : epi_reference_tables::given_above_used({facility}, wastage)) {
-            if (std::find(unread_vaccines.begin(), unread_vaccines.end(), found.vaccine) != unread_vaccines.end())
-                continue;
             figures += (figures.empty() ? "" : "; ") + found.vaccine + " " +
                        T(formatting::num(found.given) + " given, " + formatting::num(found.used) + " used",
                          formatting::num(found.given) + " administr\u00e9es, " + formatting::num(found.used) +

@@ -60,13 +60,7 @@ TEST(EpiChangedCellDunor, ADoseBelowZeroIsToValidateInTheCoverageSection) {
 
     // A second load of the home's parsed cache, its first counted Penta 1
     // line of January 2026 set to -5000.
-    std::shared_ptr<ingest::Cache> changed;
-    {
-        const config::Folders saved = config::folders();
-        config::redirect_parsed(t::epi::epi_dunor_home() / "data" / "parsed");
-        changed = std::make_shared<ingest::Cache>(ingest::load_parsed());
-        config::set_folders(saved);
-    }
+    const std::shared_ptr<ingest::Cache> changed = t::epi::loaded_cache(t::epi::epi_dunor_home());
     std::string facility;
     for (ingest::ValueRow& row : changed->values) {
         if (changed->text(changed->month(row)) != "202601") continue;

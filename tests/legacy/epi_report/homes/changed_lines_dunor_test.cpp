@@ -93,13 +93,7 @@ TEST(EpiChangedLinesDunor, EveryChangedFigureOfADoseOrStockLineIsMarked) {
     const fs::path out = t::own_output_dir("epi/changed-lines");
     const t::epi::ReportsIn reports(out / "reports");
 
-    std::shared_ptr<ingest::Cache> cache;
-    {
-        const config::Folders saved = config::folders();
-        config::redirect_parsed(t::epi::epi_dunor_home() / "data" / "parsed");
-        cache = std::make_shared<ingest::Cache>(ingest::load_parsed());
-        config::set_folders(saved);
-    }
+    const std::shared_ptr<ingest::Cache> cache = t::epi::loaded_cache(t::epi::epi_dunor_home());
     ASSERT_TRUE(cache->unread.empty());
 
     // The dose and stock lines of January 2026 by facility, one row a line

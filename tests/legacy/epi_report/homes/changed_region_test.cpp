@@ -188,13 +188,7 @@ TEST(EpiChangedRegion, EveryChangedFigureOfTheRegionAndItsDeckIsMarked) {
     const fs::path out = t::own_output_dir("epi/changed-region");
     const t::epi::ReportsIn reports(out / "reports");
 
-    std::shared_ptr<ingest::Cache> cache;
-    {
-        const config::Folders saved = config::folders();
-        config::redirect_parsed(t::epi::epi_region_home() / "data" / "parsed");
-        cache = std::make_shared<ingest::Cache>(ingest::load_parsed());
-        config::set_folders(saved);
-    }
+    const std::shared_ptr<ingest::Cache> cache = t::epi::loaded_cache(t::epi::epi_region_home());
     ASSERT_TRUE(cache->unread.empty());
 
     // Dunor's January 2026 lines by facility: Penta 1, BCG and the first

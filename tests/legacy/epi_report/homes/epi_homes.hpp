@@ -21,19 +21,23 @@ inline std::filesystem::path epi_sample_root(const char* which) { return output_
 inline std::filesystem::path epi_dunor_home() { return epi_sample_root("dunor") / "epi"; }
 inline std::filesystem::path epi_region_home() { return epi_sample_root("region") / "epi"; }
 
-// The parsed cache of an EPI tool home, loaded once per home for the
-// process, with the EPI folders left as they were.
-inline std::shared_ptr<legacy::epi_report::ingest_epi::Cache> home_cache(const std::filesystem::path& epi_home) {
+// A load of the parsed cache of an EPI tool home of its own (a test may
+// change its cells), with the EPI folders left as they were.
+inline std::shared_ptr<legacy::epi_report::ingest_epi::Cache> loaded_cache(const std::filesystem::path& epi_home) {
     namespace config = legacy::epi_report::epi_config;
     namespace ingest = legacy::epi_report::ingest_epi;
-    static std::map<std::filesystem::path, std::shared_ptr<ingest::Cache>> loaded;
+    const config::Folders saved = config::folders();
+    config::redirect_parsed(epi_home / "data" / "parsed");
+    auto cache = std::make_shared<ingest::Cache>(ingest::load_parsed());
+    config::set_folders(saved);
+    return cache;
+}
+// The parsed cache of an EPI tool home, loaded once per home for the
+// process.
+inline std::shared_ptr<legacy::epi_report::ingest_epi::Cache> home_cache(const std::filesystem::path& epi_home) {
+    static std::map<std::filesystem::path, std::shared_ptr<legacy::epi_report::ingest_epi::Cache>> loaded;
     auto& cache = loaded[epi_home];
-    if (!cache) {
-        const config::Folders saved = config::folders();
-        config::redirect_parsed(epi_home / "data" / "parsed");
-        cache = std::make_shared<ingest::Cache>(ingest::load_parsed());
-        config::set_folders(saved);
-    }
+    if (!cache) cache = loaded_cache(epi_home);
     return cache;
 }
 inline std::shared_ptr<legacy::epi_report::ingest_epi::Cache> dunor_cache() { return home_cache(epi_dunor_home()); }
