@@ -134,6 +134,7 @@ Lines zero_dose(const report_context::Context& ctx) {
                                             T("Zero-dose and under-vaccinated children, " + period,
                                               "Enfants z\u00e9ro dose et insuffisamment vaccin\u00e9s, " + period)));
     detail::append(lines, grids::zero_dose_to_validate_note(grid.rows));
+    detail::append(lines, grids::area_gaps_note(areas, helpers));
     detail::append(lines, grids::unmatched_areas_note(ctx));
 
     std::vector<findings::ZeroDoseRow> rows;
@@ -141,9 +142,9 @@ Lines zero_dose(const report_context::Context& ctx) {
     int over_count = 0;
     for (const auto& area : areas) {
         if (zero_dose_area_to_validate(ctx, &area, "Penta1")) continue;
-        const Value target = helpers.target_of(area, "surviving_infants");
+        const Value target = grids::zero_dose_target(helpers.target_of(area, "surviving_infants"));
         const Value penta1 = helpers.value_of(area, "Penta1");
-        rows.push_back({area, target, penta1});
+        rows.push_back({area, target, penta1, helpers.gaps_of(area).missing});
         if (target && penta1 && *penta1 > *target) {
             over += (over.empty() ? "" : ", ") + core::render::markdown::line_safe(area);
             ++over_count;

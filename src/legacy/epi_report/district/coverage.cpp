@@ -424,6 +424,8 @@ Lines _coverage_by_area(const Context& ctx) {
                                    "Penta 1 et Penta 3 par aire de sant\u00e9, " + ctx.period_label()),
                                  narrative::src_both(ctx)));
     append_lines(lines, narrative::to_validate_note(rows));
+    const epi_reference_tables::AreaHelpers helpers = epi_reference_tables::area_helpers(ctx);
+    append_lines(lines, epi_reference_tables::area_gaps_note(names, helpers));
 
     std::vector<findings::DropoutRow> dropouts;
     std::vector<std::string> unjudged;
@@ -433,7 +435,8 @@ Lines _coverage_by_area(const Context& ctx) {
         if (to_validate) unjudged.push_back(area);
         dropouts.push_back({area, "SDOR",
                             to_validate ? Value()
-                                        : area_dropout(ctx.model.area(area, "Penta1"), ctx.model.area(area, "Penta3"))});
+                                        : area_dropout(ctx.model.area(area, "Penta1"), ctx.model.area(area, "Penta3")),
+                            helpers.gaps_of(area).missing});
     }
     append_lines(lines, findings::dropout(dropouts, {{"SDOR", 7.0}}, unjudged));
 
@@ -487,6 +490,9 @@ Lines _lowest_coverage_areas(const Context& ctx, std::size_t show) {
     Lines lines{T("[[PAGE:LANDSCAPE]]", "[[PAGE:LANDSCAPE]]"), ""};
     append_lines(lines, formatting::table(headers, rows, title, narrative::src_both(ctx)));
     append_lines(lines, narrative::to_validate_note(rows));
+    std::vector<std::string> shown;
+    for (std::size_t i = 0; i < chosen; ++i) shown.push_back(ranked[i].second);
+    append_lines(lines, epi_reference_tables::area_gaps_note(shown, epi_reference_tables::area_helpers(ctx)));
     lines.push_back(T("[[PAGE:PORTRAIT]]", "[[PAGE:PORTRAIT]]"));
     lines.emplace_back();
     if (omitted > 0) {

@@ -205,7 +205,9 @@ Lines by_facility(const report_context::Context& ctx) {
                            });
     };
     std::vector<std::string> unjudged;
-    for (const auto& name : names)
+    for (const auto& name : names) {
+        // The months the facility did not send count as no doses in its rates.
+        const std::string missing = narrative::missing_reports({epi_data::facility_missing(model, name)}, model.months);
         for (const auto& measure : epi_reference_tables::DROPOUTS) {
             const Value started = model.facility(name, measure.first);
             const Value finished = model.facility(name, measure.last);
@@ -217,8 +219,9 @@ Lines by_facility(const report_context::Context& ctx) {
                 unjudged.push_back(name);
             if (started && *started != 0 && finished && !to_validate)
                 // Scaled before the division, so that 7 of 100 is exactly 7.0.
-                dropouts.push_back({name, std::string(measure.name), (*started - *finished) * 100.0 / *started});
+                dropouts.push_back({name, std::string(measure.name), (*started - *finished) * 100.0 / *started, missing});
         }
+    }
     detail::append(lines, findings::dropout(dropouts, limits, unjudged));
 
     // A birth dose set against a BCG to validate (or to validate itself)

@@ -59,12 +59,13 @@ Lines dropout(const std::vector<DropoutRow>& rows, const DropoutLimits& limits) 
         const auto limit = limits.find(row.measure);
         const double cap = limit == limits.end() ? DEFAULT_DROPOUT_LIMIT : limit->second;
         const std::string entry = row.name + " (" + row.measure + " " + formatting::pct(row.value);
+        const std::string missing = narrative::with_missing(row.missing);
         // A negative rate is never also above its limit.
         if (*row.value < 0.0)
-            negative.push_back(entry + ")");
+            negative.push_back(entry + missing + ")");
         else if (*row.value > cap)
-            over.emplace_back(entry + i18n::T(" against a " + whole(cap) + "% limit)",
-                                              " pour une limite de " + whole(cap) + "\u202f%)"),
+            over.emplace_back(entry + i18n::T(" against a " + whole(cap) + "% limit",
+                                              " pour une limite de " + whole(cap) + "\u202f%") + missing + ")",
                               *row.value);
     }
 

@@ -48,6 +48,9 @@ struct DropoutRow {
     std::string name;
     std::string measure;
     Value value;
+    // The months the unit's figures lack, named beside its rate; empty for
+    // none.
+    std::string missing = {};
 };
 // Measure code -> limit in percent; a measure not held has the limit 10.
 using DropoutLimits = std::map<std::string, double, std::less<>>;
@@ -75,6 +78,9 @@ struct ZeroDoseRow {
     std::string unit;
     Value target;
     Value penta1;
+    // The months the unit's figures lack (narrative::missing_reports),
+    // named beside its figures wherever a sentence names it; empty for none.
+    std::string missing = {};
 };
 
 // A unit's HepB 0 and BCG doses.

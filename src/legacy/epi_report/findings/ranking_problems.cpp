@@ -224,6 +224,69 @@ std::vector<Problem> monthly_problems(const Model& model, std::string_view name,
     return problems_of(model, name, past, epi_contacts::SAME_CONTACT());
 }
 
+namespace {
+
+// One row of a district's problem table, with the month it stands in: a
+// month of the period, or none for a problem of the whole period (doses
+// given above doses used), whose row stands under the period's label.
+struct ProblemRow {
+    std::string month;
+    std::vector<std::string> cells;
+};
+
+// Every row a district's table lists for one facility, in its order: its
+// problems month by month, its stock cells of no number, then its doses
+// given above doses used over the period. The region's counts are of these
+// same rows, so that a district's count equals the list its own report gives.
+std::vector<ProblemRow> facility_problem_rows(const report_context::Context& ctx, const std::string& facility,
+                                              const Past& past, const std::vector<epi_contacts::ContactGroup>& groups,
+                                              const epi_reference_tables::WastageLookups& wastage) {
+    const Model& model = ctx.model;
+    std::vector<ProblemRow> rows;
+    for (Problem& problem : problems_of(model, facility, past, groups))
+        rows.push_back({problem.month,
+                        {facility, periods::label(problem.month, ctx.lang), std::move(problem.problem),
+                         std::move(problem.figures), std::move(problem.correction)}});
+    // A card's cell of no number is named here (given_above_used sets no
+    // dose against such a card); a cell below zero stands in its month's
+    // "Stock below zero" row.
+    for (const epi_data::StockCellToValidate& cell : model.stock_cells_to_validate) {
+        if (cell.facility != facility) continue;
+        if (cell.text.empty()) continue;
+        std::string vaccine = cell.vaccine;
+        if (const auto french = epi_reference_tables::french_vaccine_name(vaccine)) vaccine = T(vaccine, *french);
+        for (const auto& [key, en, fr] : PROBLEM_STOCK_MOVEMENTS)
+            if (cell.movement == key) vaccine += " (" + T(en, fr) + ")";
+        rows.push_back({cell.month,
+                        {facility, periods::label(cell.month, ctx.lang),
+                         T("Stock cell below zero or of no number",
+                           "Cellule de stock n\u00e9gative ou qui n'est pas un nombre"),
+                         vaccine + " " + T("sent as \"", "envoy\u00e9 comme \"") + cell.text + "\"",
+                         T("To validate: correct the stock card in the monthly report",
+                           "\u00c0 valider : corriger la fiche de stock dans le rapport mensuel")}});
+    }
+    // A facility's doses given above its quantity used is a figure of the
+    // period, not of one month: its row stands under the period's label,
+    // after the facility's months.
+    std::string figures;
+    for (const auto& found : epi_reference_tables::given_above_used({facility}, wastage)) {
+        figures += (figures.empty() ? "" : "; ") + found.vaccine + " " +
+                   T(formatting::num(found.given) + " given, " + formatting::num(found.used) + " used",
+                     formatting::num(found.given) + " administr\u00e9es, " + formatting::num(found.used) +
+                         " utilis\u00e9es");
+    }
+    if (!figures.empty())
+        rows.push_back({std::string(),
+                        {facility, ctx.period_label(),
+                         T("Doses given above doses used",
+                           "Doses administr\u00e9es sup\u00e9rieures aux doses utilis\u00e9es"),
+                         figures,
+                         T("Reconcile the stock card with the register", "Rapprocher la fiche de stock du registre")}});
+    return rows;
+}
+
+}  // namespace
+
 ProblemTable problem_table(const report_context::Context& ctx, const Cache& parsed) {
     const Model& model = ctx.model;
     std::optional<report_context::Memo> local;
@@ -231,20 +294,30 @@ ProblemTable problem_table(const report_context::Context& ctx, const Cache& pars
     const std::vector<std::string> facilities = model.vaccinating_facilities(ctx.scope);
     const std::string label = ctx.period_label();
     const auto groups = epi_contacts::SAME_CONTACT();
+    // Each facility's stock read as its district's table reads it: its own.
+    const auto wastage = epi_reference_tables::wastage_lookups(model, false);
     ProblemTable table;
 
     if (is_region(ctx.scope)) {
-        base::OrderedMap<base::OrderedMap<int>> counts;  // district -> month -> problems
+        // district -> month (empty: the whole period) -> rows of its list
+        base::OrderedMap<base::OrderedMap<int>> counts;
+        bool over_period = false;
         for (const std::string& facility : facilities) {
             const std::string* district = model.facility_district.find(facility);
             const std::string group = district && !district->empty() ? *district : std::string(formatting::DASH);
-            for (const Problem& problem : problems_of(model, facility, past.of(facility), groups)) {
+            for (const ProblemRow& row : facility_problem_rows(ctx, facility, past.of(facility), groups, wastage)) {
                 base::OrderedMap<int>& by_month = epi_data::entry(counts, group);
-                epi_data::entry(by_month, problem.month) += 1;
+                epi_data::entry(by_month, row.month) += 1;
+                over_period = over_period || row.month.empty();
             }
         }
+        // The problems of the whole period stand in a column of their own,
+        // so that each district's total is the length of its own list.
+        std::vector<std::string> columns(model.months.begin(), model.months.end());
+        if (over_period) columns.emplace_back();
         table.header.push_back(T("District", "District"));
         for (const std::string& month : model.months) table.header.push_back(periods::label(month, ctx.lang));
+        if (over_period) table.header.push_back(T("Over the period", "Sur la p\u00e9riode"));
         table.header.push_back(T("Total", "Total"));
         std::vector<std::pair<int, const std::pair<std::string, base::OrderedMap<int>>*>> totals;
         for (const auto& district : counts) {
@@ -255,7 +328,7 @@ ProblemTable problem_table(const report_context::Context& ctx, const Cache& pars
         std::stable_sort(totals.begin(), totals.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
         for (const auto& [total, district] : totals) {
             std::vector<std::string> row{district->first};
-            for (const std::string& month : model.months) {
+            for (const std::string& month : columns) {
                 const int* n = district->second.find(month);
                 row.push_back(formatting::num(n ? *n : 0));
             }
@@ -267,52 +340,31 @@ ProblemTable problem_table(const report_context::Context& ctx, const Cache& pars
         return table;
     }
 
-    // A facility's doses given above its quantity used is a figure of the
-    // period, not of one month: its row stands under the period's label,
-    // after the facility's months.
-    const auto wastage = epi_reference_tables::wastage_lookups(model, false);
-    for (const std::string& facility : folded_order(facilities)) {
-        for (Problem& problem : problems_of(model, facility, past.of(facility), groups))
-            table.rows.push_back({facility, periods::label(problem.month, ctx.lang), std::move(problem.problem),
-                                  std::move(problem.figures), std::move(problem.correction)});
-        // A card's cell of no number is named here (given_above_used sets
-        // no dose against such a card); a cell below zero stands in its
-        // month's "Stock below zero" row.
-        for (const epi_data::StockCellToValidate& cell : model.stock_cells_to_validate) {
-            if (cell.facility != facility) continue;
-            if (cell.text.empty()) continue;
-            std::string vaccine = cell.vaccine;
-            if (const auto french = epi_reference_tables::french_vaccine_name(vaccine)) vaccine = T(vaccine, *french);
-            for (const auto& [key, en, fr] : PROBLEM_STOCK_MOVEMENTS)
-                if (cell.movement == key) vaccine += " (" + T(en, fr) + ")";
-            table.rows.push_back({facility, periods::label(cell.month, ctx.lang),
-                                  T("Stock cell below zero or of no number",
-                                    "Cellule de stock n\u00e9gative ou qui n'est pas un nombre"),
-                                  vaccine + " " + T("sent as \"", "envoy\u00e9 comme \"") + cell.text + "\"",
-                                  T("To validate: correct the stock card in the monthly report",
-                                    "\u00c0 valider : corriger la fiche de stock dans le rapport mensuel")});
-        }
-        std::string figures;
-        for (const auto& found : epi_reference_tables::given_above_used({facility}, wastage)) {
-            figures += (figures.empty() ? "" : "; ") + found.vaccine + " " +
-                       T(formatting::num(found.given) + " given, " + formatting::num(found.used) + " used",
-                         formatting::num(found.given) + " administr\u00e9es, " + formatting::num(found.used) +
-                             " utilis\u00e9es");
-        }
-        if (!figures.empty())
-            table.rows.push_back({facility, label,
-                                  T("Doses given above doses used",
-                                    "Doses administr\u00e9es sup\u00e9rieures aux doses utilis\u00e9es"),
-                                  figures,
-                                  T("Reconcile the stock card with the register",
-                                    "Rapprocher la fiche de stock du registre")});
-    }
+    for (const std::string& facility : folded_order(facilities))
+        for (ProblemRow& row : facility_problem_rows(ctx, facility, past.of(facility), groups, wastage))
+            table.rows.push_back(std::move(row.cells));
     table.header = {T("Health facility", "Formation sanitaire"), T("Month", "Mois"), T("Problem", "Probl\u00e8me"),
                     T("Figures", "Chiffres"), T("Correction", "Correction")};
     table.caption = T("Data quality problems by facility and month, " + label,
                       "Probl\u00e8mes de qualit\u00e9 des donn\u00e9es par formation et par mois, " + label);
     return table;
 }
+
+namespace {
+
+// What the column of the whole period counts, when the table has one: each
+// district's total is then the number of rows of its own list.
+std::string over_period_sentence(const std::vector<std::string>& header) {
+    if (std::find(header.begin(), header.end(), T("Over the period", "Sur la p\u00e9riode")) == header.end())
+        return {};
+    return T(" A problem of the whole period rather than of one month (doses given above doses used) is counted "
+             "under \"Over the period\", so each district's total is the number of rows its own report lists.",
+             " Un probl\u00e8me de toute la p\u00e9riode plut\u00f4t que d'un mois (doses administr\u00e9es "
+             "sup\u00e9rieures aux doses utilis\u00e9es) est compt\u00e9 sous \"Sur la p\u00e9riode\" : le total "
+             "de chaque district est le nombre de lignes de son propre rapport.");
+}
+
+}  // namespace
 
 Lines problems_section(const report_context::Context& ctx, const Cache& parsed, std::string_view heading) {
     ProblemTable table = problem_table(ctx, parsed);
@@ -332,7 +384,8 @@ Lines problems_section(const report_context::Context& ctx, const Cache& parsed, 
         lines.push_back(T("Each count is one problem at one facility in one month. The facility, the figures and the "
                           "correction are listed in the district's own report.",
                           "Chaque nombre est un probl\u00e8me dans une formation pour un mois. La formation, les "
-                          "chiffres et la correction figurent dans le rapport du district."));
+                          "chiffres et la correction figurent dans le rapport du district.") +
+                        over_period_sentence(table.header));
         lines.emplace_back();
         return lines;
     }

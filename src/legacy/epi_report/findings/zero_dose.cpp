@@ -42,6 +42,7 @@ struct Shortfall {
     std::string unit;
     long long rounded;
     double percent;  // of the unit's own target, unrounded
+    std::string missing;  // "; " and the months its figures lack, or empty
 };
 
 }  // namespace
@@ -68,7 +69,8 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, Noun unit_en, Noun unit_fr
         const double shortfall = *row.target - *row.penta1;
         if (shortfall > 0) {
             missed += shortfall;
-            per_unit.push_back({markdown::line_safe(row.unit), zero_dose_whole(shortfall), shortfall / *row.target * 100.0});
+            per_unit.push_back({markdown::line_safe(row.unit), zero_dose_whole(shortfall), shortfall / *row.target * 100.0,
+                                narrative::with_missing(row.missing)});
         } else if (shortfall < 0) {
             // A negative remainder is a denominator fault: it would cancel a
             // real shortfall elsewhere, so the unit is named apart instead.
@@ -125,7 +127,7 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, Noun unit_en, Noun unit_fr
             for (std::size_t i = 0; i < top; ++i) {
                 held += per_unit[i].rounded;
                 named += (i ? ", " : "") + per_unit[i].unit + " (" +
-                         num(static_cast<double>(per_unit[i].rounded)) + ")";
+                         num(static_cast<double>(per_unit[i].rounded)) + per_unit[i].missing + ")";
             }
             const double held_share = static_cast<double>(held) / static_cast<double>(missed_total) * 100.0;
             const double unit_share = static_cast<double>(top) / static_cast<double>(counted) * 100.0;
@@ -169,7 +171,7 @@ Lines zero_dose(const std::vector<ZeroDoseRow>& rows, Noun unit_en, Noun unit_fr
                              [](const Shortfall& a, const Shortfall& b) { return a.percent > b.percent; });
             std::string listed;
             for (std::size_t i = 0; i < std::min<std::size_t>(worst.size(), 5); ++i)
-                listed += (i ? ", " : "") + worst[i].unit + " (" + pct(worst[i].percent) + ")";
+                listed += (i ? ", " : "") + worst[i].unit + " (" + pct(worst[i].percent) + worst[i].missing + ")";
             listed += _remainder(worst.size(), 5, ", ");
             const std::string count = std::to_string(worst.size());
             const std::string limit = plain(ZERO_DOSE_LIMIT);

@@ -231,7 +231,49 @@ AreaHelpers area_helpers(const report_context::Context& ctx) {
         const auto reports = epi_data::area_reports(held->model, **counted, area);
         return reports ? reports->share() : std::nullopt;
     };
+    // The same reports, the months each facility missed kept: a month not
+    // sent counts as no children in every figure of the area.
+    auto missing = std::make_shared<std::optional<epi_data::AreaMissingReports>>();
+    helpers.gaps_of = [held, missing](const std::string& area) -> AreaGaps {
+        if (!*missing) *missing = epi_data::missing_by_area(held->model, held->scope);
+        const epi_data::AreaMissing* found = epi_data::area_missing(held->model, **missing, area);
+        if (!found) return {};
+        return {narrative::missing_reports(found->facilities, held->model.months), found->mostly_missing()};
+    };
     return helpers;
+}
+
+Lines area_gaps_note(const std::vector<std::string>& areas, const AreaHelpers& helpers) {
+    if (!helpers.gaps_of) return {};
+    std::string named, mostly;
+    std::size_t count = 0, mostly_count = 0;
+    for (const std::string& area : areas) {
+        const AreaGaps gaps = helpers.gaps_of(area);
+        if (gaps.missing.empty()) continue;
+        const std::string name = core::render::markdown::line_safe(area);
+        named += (named.empty() ? "" : ", ") + name + " (" + gaps.missing + ")";
+        ++count;
+        if (gaps.mostly_missing) {
+            mostly += (mostly.empty() ? "" : ", ") + name;
+            ++mostly_count;
+        }
+    }
+    if (count == 0) return {};
+    const double n = static_cast<double>(count);
+    const double m = static_cast<double>(mostly_count);
+    std::string en = std::to_string(count) + " " + narrative::agree(n, "health area's", "health areas'") +
+                     " figures lack a month a facility did not send, counted in them as no children: " + named + ".";
+    std::string fr = "Les chiffres de " + std::to_string(count) + " " + narrative::agree(n, "aire", "aires") +
+                     " de sant\u00e9 omettent un mois qu'une formation n'a pas envoy\u00e9, compt\u00e9 comme aucun "
+                     "enfant : " + named + ".";
+    if (mostly_count > 0) {
+        en += " To validate: most of the period's reports of " + mostly + " were not received, so " +
+              narrative::agree(m, "its figures are", "their figures are") + " no measure of the period.";
+        fr += " \u00c0 valider : la plupart des rapports de la p\u00e9riode n'ont pas \u00e9t\u00e9 re\u00e7us pour " +
+              mostly + " : " + narrative::agree(m, "ses chiffres ne mesurent", "leurs chiffres ne mesurent") +
+              " pas la p\u00e9riode.";
+    }
+    return narrative::note(en, fr);
 }
 
 }  // namespace corvane::legacy::epi_report::epi_reference_tables

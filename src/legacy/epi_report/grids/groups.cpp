@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/files.hpp"
+#include "base/text_forms.hpp"
 #include "base/unicode.hpp"
 #include "core/render/markdown.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
@@ -277,6 +278,15 @@ namespace {
 // counts, its area's target is the base of the share whatever the
 // shortfall's sign; an under-vaccinated count above 0 counts, over every
 // area's Penta 1.
+}  // namespace
+
+Value zero_dose_target(Value target) {
+    if (!target || !std::isfinite(*target)) return target;
+    return base::round_half_even(*target, 0);
+}
+
+namespace {
+
 struct ZeroDoseSum {
     ZeroDose sum;
     void add(Value target, Value penta1, Value penta3) {
@@ -326,7 +336,8 @@ std::vector<AreaZeroDoseRow> area_zero_dose_rows(const report_context::Context& 
                                                      ctx.model.area_dose_below_zero(area, antigen))
                         : std::nullopt;
         };
-        rows.push_back({district, area, helpers.target_in(district, area, "surviving_infants"), doses("Penta1"),
+        rows.push_back({district, area, zero_dose_target(helpers.target_in(district, area, "surviving_infants")),
+                        doses("Penta1"),
                         doses("Penta3")});
     }
     return rows;
@@ -365,7 +376,7 @@ Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAnti
         return cell;
     };
     for (const auto& unit : districts) {
-        const Value target = target_of(unit, "surviving_infants");
+        const Value target = zero_dose_target(target_of(unit, "surviving_infants"));
         const Value penta1 = value_of(unit, "Penta1");
         const Value penta3 = value_of(unit, "Penta3");
         Value zero = minus(target, penta1);
@@ -399,7 +410,7 @@ Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAnti
                              marked(under_marked, share_of_count(under, _under_share(under, under_base)))});
     }
     // A district's own target, not its areas' sum: the one it has elsewhere.
-    if (scope) target_total = scope->target("surviving_infants");
+    if (scope) target_total = zero_dose_target(scope->target("surviving_infants"));
     grid.rows.push_back({std::string(TOTAL_ROW), num(target_total, 0), num(penta1_total),
                          marked(zero_to_validate, num(zero_total, 0)),
                          marked(zero_to_validate, _zero_share(zero_total, zero_target)),
@@ -480,11 +491,12 @@ Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::st
     // over the others say they leave it out.
     std::vector<findings::ZeroDoseRow> zero_rows;
     bool left_out = false;
+    const AreaHelpers helpers = area_helpers(ctx);
     for (const auto& unit : districts)
         for (const auto& row : area_rows) {
             if (base::casefold(row.district) != base::casefold(unit)) continue;
             if (formatting::is_to_validate(row.penta1)) left_out = true;
-            else zero_rows.push_back({row.area, row.target, row.penta1});
+            else zero_rows.push_back({row.area, row.target, row.penta1, helpers.gaps_of(row.area).missing});
         }
     Lines found = findings::zero_dose(zero_rows);
     if (left_out)

@@ -290,6 +290,12 @@ std::vector<std::pair<std::string, std::string>> area_rows_by_district(const rep
 // the tree's rows without a workbook target. Empty when all joined.
 formatting::Lines unmatched_areas_note(const report_context::Context& ctx);
 
+// What one health area's figures lack (AreaHelpers::gaps_of).
+struct AreaGaps {
+    std::string missing;  // narrative::missing_reports of its facilities
+    bool mostly_missing = false;
+};
+
 // The look-ups of the regional grids, keyed by health area. They keep a
 // copy of the context (what it points at must outlive them).
 struct AreaHelpers {
@@ -306,8 +312,17 @@ struct AreaHelpers {
     // Reports received over reports expected (the tree's facilities of the
     // area times the months), in per cent; none when none are expected.
     UnitValue completeness_of;
+    // What the area's figures lack: the months its expected facilities sent
+    // no report in, as a text to stand beside each of its figures (empty
+    // when it lacks none), and whether most of its period is missing.
+    std::function<AreaGaps(const std::string& area)> gaps_of;
 };
 AreaHelpers area_helpers(const report_context::Context& ctx);
+// The note under a table of health-area figures naming, in the order of
+// `areas`, each area that lacks a month with the facility-months missing
+// from it, and those whose period is mostly missing as figures to validate;
+// none when no area lacks one.
+formatting::Lines area_gaps_note(const std::vector<std::string>& areas, const AreaHelpers& helpers);
 
 // A band label of EQUITY_BANDS -> count, the four labels always, in order.
 using BandCounts = base::OrderedMap<int>;
@@ -485,6 +500,12 @@ Grid pregnant_women_grid(const std::vector<std::string>& districts, const UnitAn
                          const UnitAntigenValue& target_of, const ScopeTotal* scope = nullptr);
 Lines pregnant_women(const report_context::Context& ctx, const std::vector<std::string>& districts,
                      const UnitAntigenValue& value_of, const UnitAntigenValue& target_of);
+
+// The target a zero-dose row counts its children over: the period's
+// prorated figure rounded once to whole children (half to even), as the
+// table prints it. The shortfalls, their shares and their totals are then
+// of the printed figures, and the rows add up to the total they print.
+Value zero_dose_target(Value target);
 
 // A unit's zero-dose children as its health areas give them: the areas'
 // shortfalls (target less Penta 1) above 0 added, and the base of their

@@ -559,6 +559,32 @@ AreaReports counted_by_area(const Model& model, std::string_view scope);
 // A health-area key's entry of those; none when no expected facility is
 // filed under it.
 std::optional<CountedReports> area_reports(const Model& model, const AreaReports& counted, std::string_view area_key);
+// One facility's months of the period (YYYYMM, in period order) in which
+// DHIS2 expected its report and none was received.
+struct MissingReports {
+    std::string facility;
+    std::vector<std::string> months;
+    bool operator==(const MissingReports&) const = default;
+};
+// What each health area's figures lack: the expected facilities filed
+// under the area (as counted_by_area files them) that missed a month, in
+// expected_facilities' order, with the months they missed, and the
+// area's reports expected and received. Keyed as AreaReports.
+struct AreaMissing {
+    std::vector<MissingReports> facilities;
+    CountedReports counted;
+    // More than half of the reports the area's period expected were not
+    // received: its figures are to validate before they are read.
+    bool mostly_missing() const;
+};
+using AreaMissingReports = std::map<std::pair<std::string, std::string>, AreaMissing>;
+AreaMissingReports missing_by_area(const Model& model, std::string_view scope);
+// A health-area key's entry of those; null when no expected facility is
+// filed under it.
+const AreaMissing* area_missing(const Model& model, const AreaMissingReports& missing, std::string_view area_key);
+// One facility's own missed months, as MissingReports (no months when it
+// missed none).
+MissingReports facility_missing(const Model& model, std::string_view facility);
 // Month by month, the share of the reports the scope expected that were
 // received (counted_by_month); a month that expected none is left out, and
 // the list is empty when the scope has no expected facility.

@@ -227,26 +227,73 @@ std::pair<std::string, std::string> area_place(std::string_view area_name, std::
 
 }  // namespace
 
+namespace {
+
+// The place of the area a facility's reports count under, as AreaReports
+// keys it; none when no area is known for it.
+std::optional<std::pair<std::string, std::string>> report_place(const Model& model, std::string_view facility) {
+    const std::string area = facility_area_of(model, facility);
+    if (area.empty()) return std::nullopt;
+    // An area of the facility's dose rows is a key of the model's, named
+    // and placed as its rows give it; the tree's is a name in the
+    // facility's district.
+    const std::string* rows_area = model.facility_area.find(facility);
+    const bool keyed = rows_area && !rows_area->empty();
+    const std::string* home = home_district(model, facility);
+    const std::string district = keyed ? model.area_district(area) : (home ? *home : std::string());
+    return area_place(keyed ? model.keys.area_name(area) : area, district);
+}
+
+MissingReports missing_of(const Model& model, std::string_view facility, const MonthReports& reports) {
+    MissingReports out{std::string(facility), {}};
+    for (std::size_t m = 0; m < reports.size() && m < model.months.size(); ++m)
+        if (reports[m].expected && !reports[m].received) out.months.push_back(model.months[m]);
+    return out;
+}
+
+}  // namespace
+
 AreaReports counted_by_area(const Model& model, std::string_view scope) {
     AreaReports out;
     const std::vector<std::string> facilities = model.expected_facilities(scope);
     const std::vector<MonthReports> reports = month_reports(model, facilities);
     for (std::size_t i = 0; i < facilities.size(); ++i) {
-        const std::string area = facility_area_of(model, facilities[i]);
-        if (area.empty()) continue;
-        // An area of the facility's dose rows is a key of the model's, named
-        // and placed as its rows give it; the tree's is a name in the
-        // facility's district.
-        const std::string* rows_area = model.facility_area.find(facilities[i]);
-        const bool keyed = rows_area && !rows_area->empty();
-        const std::string* home = home_district(model, facilities[i]);
-        const std::string district = keyed ? model.area_district(area) : (home ? *home : std::string());
-        CountedReports& counted = out[area_place(keyed ? model.keys.area_name(area) : area, district)];
+        const auto place = report_place(model, facilities[i]);
+        if (!place) continue;
+        CountedReports& counted = out[*place];
         const CountedReports own = epi_data::counted(reports[i]);
         counted.expected += own.expected;
         counted.received += own.received;
     }
     return out;
+}
+
+bool AreaMissing::mostly_missing() const { return counted.expected > 0 && counted.received * 2 < counted.expected; }
+
+AreaMissingReports missing_by_area(const Model& model, std::string_view scope) {
+    AreaMissingReports out;
+    const std::vector<std::string> facilities = model.expected_facilities(scope);
+    const std::vector<MonthReports> reports = month_reports(model, facilities);
+    for (std::size_t i = 0; i < facilities.size(); ++i) {
+        const auto place = report_place(model, facilities[i]);
+        if (!place) continue;
+        AreaMissing& area = out[*place];
+        const CountedReports own = epi_data::counted(reports[i]);
+        area.counted.expected += own.expected;
+        area.counted.received += own.received;
+        if (MissingReports missed = missing_of(model, facilities[i], reports[i]); !missed.months.empty())
+            area.facilities.push_back(std::move(missed));
+    }
+    return out;
+}
+
+const AreaMissing* area_missing(const Model& model, const AreaMissingReports& missing, std::string_view area_key) {
+    const auto found = missing.find(area_place(model.keys.area_name(area_key), model.area_district(area_key)));
+    return found == missing.end() ? nullptr : &found->second;
+}
+
+MissingReports facility_missing(const Model& model, std::string_view facility) {
+    return missing_of(model, facility, month_reports(model, facility));
 }
 
 std::optional<CountedReports> area_reports(const Model& model, const AreaReports& counted, std::string_view area_key) {

@@ -8,6 +8,8 @@
 
 #include "base/text_forms.hpp"
 #include "base/unicode.hpp"
+#include "core/render/markdown.hpp"
+#include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 
 namespace corvane::legacy::epi_report::narrative {
@@ -28,6 +30,36 @@ std::string count(std::size_t n) { return std::to_string(n); }
 Lines lead(std::string_view english, std::string_view french) { return {T(english, french), std::string()}; }
 
 Lines note(std::string_view english, std::string_view french) { return {T(english, french), std::string()}; }
+
+std::string missing_reports(const std::vector<epi_data::MissingReports>& missing,
+                            const std::vector<std::string>& period_months) {
+    // One year: the month's name alone, as the month columns head them.
+    const bool one_year = std::all_of(period_months.begin(), period_months.end(), [&](const std::string& month) {
+        return month.substr(0, 4) == period_months.front().substr(0, 4);
+    });
+    const std::string lang = i18n::get_lang();
+    std::string text;
+    for (const epi_data::MissingReports& facility : missing) {
+        if (facility.months.empty()) continue;
+        std::vector<std::string> names;
+        for (const std::string& month : facility.months) {
+            std::string label = periods::label(month, lang);
+            if (one_year) label = label.substr(0, label.find(' '));
+            names.push_back(std::move(label));
+        }
+        std::string months = names.front();
+        for (std::size_t i = 1; i < names.size(); ++i)
+            months += (i + 1 == names.size() ? i18n::T(" and ", " et ") : std::string(", ")) + names[i];
+        const std::string name = core::render::markdown::line_safe(facility.facility);
+        text += (text.empty() ? "" : "; ") +
+                i18n::T(name + " sent no report in " + months, name + " n'a envoy\u00e9 aucun rapport en " + months);
+    }
+    return text;
+}
+
+std::string with_missing(std::string_view missing) {
+    return missing.empty() ? std::string() : "; " + std::string(missing);
+}
 
 Lines to_validate_note(const std::vector<std::vector<std::string>>& rows) {
     std::string text = formatting::to_validate_note(rows);

@@ -25,6 +25,17 @@ namespace corvane::legacy::epi_report::narrative {
 using formatting::Lines;
 using formatting::Value;
 
+// What a figure lacks, to stand beside it: each facility's months not
+// received joined by "; " ("Umivar IHC sent no report in October and
+// November; CMA Ebtan sent no report in December"), the facility names
+// made safe for a line. Months are named without their year when the
+// period lies in one year. Empty when none is missing.
+std::string missing_reports(const std::vector<epi_data::MissingReports>& missing,
+                            const std::vector<std::string>& period_months);
+// The same appended inside a figure's parentheses: "; " and the text, or
+// nothing.
+std::string with_missing(std::string_view missing);
+
 // A grid row: its name and its percentage (absent when it has none).
 using Row = std::pair<std::string, Value>;
 // A row noun as (singular, plural).

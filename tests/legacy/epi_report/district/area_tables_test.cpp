@@ -106,6 +106,53 @@ TEST(EpiZeroDoseSection, HeadersTotalRowAndTheAreasAboveTarget) {
     EXPECT_EQ(line_starting(plain, "In "), nullptr);
 }
 
+// A month a facility did not send counts as no children in its area's
+// figures: the area is named with the facility-months it lacks wherever a
+// sentence names it, the note under the table names them all, and an area
+// most of whose period is missing is a figure to validate.
+TEST(EpiZeroDoseSection, AMonthNotSentIsNamedBesideTheAreasFigures) {
+    HandModel m;
+    // Alpha IHC sent January only; Beta IHC every month.
+    const auto sent = [&m](const std::string& facility, const std::string& area,
+                           const std::vector<std::string>& months) {
+        m.facility(facility, "Penta1", 10.0, area);
+        m.model.facility_district.set(facility, "Dunor");
+        for (const auto& month : months) {
+            m.facility_month(facility, month, "Penta1", 10.0);
+            epi_data::entry(m.model.reporting_facilities, month).insert(m.model.intern(facility));
+        }
+    };
+    sent("Alpha IHC", "AS Alpha", {"202601"});
+    sent("Beta IHC", "AS Beta", {"202601", "202602", "202603"});
+    m.area("AS Alpha", "Penta1", 60).area("AS Alpha", "Penta3", 50);
+    m.area("AS Beta", "Penta1", 95).area("AS Beta", "Penta3", 90);
+    m.total("Penta1", 155).total("Penta3", 140);
+    targets::Targets t = hand_targets({{"AS Alpha", "surviving_infants", 400}, {"AS Beta", "surviving_infants", 400}});
+    t.scope.set("surviving_infants", 800.0);
+    const Lines lines = s2::zero_dose(hand_context(m.model, &t, "en"));
+    EXPECT_TRUE(holds(lines, "1 health area's figures lack a month a facility did not send, counted in them as no "
+                             "children: AS Alpha (Alpha IHC sent no report in February and March). To validate: most "
+                             "of the period's reports of AS Alpha were not received, so its figures are no measure of "
+                             "the period."));
+    const std::string* where = line_starting(lines, "100.0% of them are in 2 health areas: ");
+    ASSERT_NE(where, nullptr);
+    EXPECT_NE(where->find("AS Alpha (40; Alpha IHC sent no report in February and March), AS Beta (5)."),
+              std::string::npos)
+        << *where;
+    const std::string* worst = line_starting(lines, "1 health area missed more than 10% of its target");
+    ASSERT_NE(worst, nullptr);
+    EXPECT_NE(worst->find("AS Alpha (40.0%; Alpha IHC sent no report in February and March)."), std::string::npos)
+        << *worst;
+
+    ReportLanguage french("fr");
+    const Lines fr = s2::zero_dose(hand_context(m.model, &t, "fr"));
+    EXPECT_TRUE(holds(fr, "Les chiffres de 1 aire de sant\u00e9 omettent un mois qu'une formation n'a pas "
+                          "envoy\u00e9, compt\u00e9 comme aucun enfant : AS Alpha (Alpha IHC n'a envoy\u00e9 aucun "
+                          "rapport en f\u00e9vrier et mars). \u00c0 valider : la plupart des rapports de la "
+                          "p\u00e9riode n'ont pas \u00e9t\u00e9 re\u00e7us pour AS Alpha : ses chiffres ne mesurent "
+                          "pas la p\u00e9riode."));
+}
+
 TEST(EpiZeroDoseSection, AnAreaTheChosenSourceLacksHasNoTargetAndTheTotalIsTheDistrictsOwn) {
     // The microplan carries the infants of AS Alpha (400 a year) and of the
     // district (800); AS Harlow, in the tree only, has a CIS figure. The

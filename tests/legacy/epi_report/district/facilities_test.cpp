@@ -52,8 +52,35 @@ HandModel dropout_model() {
     m.facility("F none", "Penta1", 50);
     m.facility("F 100.0", "Penta1", 50).facility("F 100.0", "Penta3", 0);
     m.facility("F zero", "Penta1", 0).facility("F zero", "Penta3", 3);
+    // Every facility sent every month: no rate lacks a month.
+    for (const auto& month : m.model.months)
+        for (const auto& [name, doses] : m.model.facilities)
+            epi_data::entry(m.model.reporting_facilities, month).insert(m.model.intern(name));
     return m;
 }
+
+}  // namespace
+
+// A facility's rate over a period it did not send in full names the months
+// it lacks beside it: they count as no doses in the rate.
+TEST(EpiByFacilitySection, AFacilitysRateNamesTheMonthsItDidNotSend) {
+    HandModel m;
+    m.facility("F gap", "Penta1", 200).facility("F gap", "Penta3", 150);
+    m.facility("F full", "Penta1", 200).facility("F full", "Penta3", 150);
+    for (const auto& month : m.model.months)
+        epi_data::entry(m.model.reporting_facilities, month).insert(m.model.intern("F full"));
+    epi_data::entry(m.model.reporting_facilities, "202601").insert(m.model.intern("F gap"));
+    const Lines lines = s2::by_facility(hand_context(m.model, nullptr, "en"));
+    const auto found = std::find_if(lines.begin(), lines.end(),
+                                    [](const std::string& l) { return l.starts_with("2 dropout rates are above"); });
+    ASSERT_NE(found, lines.end());
+    EXPECT_NE(found->find("F full (SDOR 25.0% against a 7% limit); F gap (SDOR 25.0% against a 7% limit; F gap sent "
+                          "no report in February and March)"),
+              std::string::npos)
+        << *found;
+}
+
+namespace {
 
 const std::vector<std::string>* row_of(const std::vector<std::vector<std::string>>& rows, const std::string& name) {
     for (const auto& row : rows)

@@ -334,3 +334,18 @@ TEST_F(EpiFindingsDropoutModel, HealthAreaRowsOfADistrict) {
               Lines({"1 dropout rate is above the limit: Beta (SDOR 20.0% against a 7% limit)" + OVER_EN, "",
                      "1 dropout rate is negative: Maro (SDOR -25.0%)" + NEGATIVE_EN, ""}));
 }
+
+// The months a unit's figures lack stand inside its parentheses.
+TEST(EpiFindingsDropout, TheMonthsAUnitLacksStandBesideItsRate) {
+    Lang en("en");
+    const auto lines = findings::dropout(
+        {{"Umivar", "SDOR", 12.4, "Umivar IHC sent no report in October and November"}, {"Abgo", "SDOR", -2.0, "x"},
+         {"Borne", "SDOR", 3.0, "Borne IHC sent no report in December"}},
+        {{"SDOR", 7.0}});
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("Umivar (SDOR 12.4% against a 7% limit; Umivar IHC sent no report in October and "
+                            "November)"),
+              std::string::npos)
+        << lines[0];
+    EXPECT_NE(lines[2].find("Abgo (SDOR -2.0%; x)"), std::string::npos) << lines[2];
+}

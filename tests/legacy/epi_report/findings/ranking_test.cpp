@@ -618,6 +618,47 @@ TEST(EpiDqProblemTable, RegionCountsByDistrictAndMonthInAnyCase) {
     EXPECT_EQ(fr.caption, "Probl\u00e8mes de qualit\u00e9 des donn\u00e9es par district et par mois, Trimestre 1 2026");
 }
 
+// A district's count in the region's table is the number of rows its own
+// report lists: a facility's doses given above its doses used is a problem
+// of the whole period, counted in a column of its own, not left out.
+TEST(EpiDqProblemTable, RegionCountsEveryRowOfEachDistrictsList) {
+    const auto build = [](const std::string& scope) {
+        Hand hand("2026Q1", scope);
+        // CSI A1 reports every month cleanly, but gave 30 Penta doses out of
+        // 20 used; CSI B1 sends no report in March.
+        for (const char* m : {"202601", "202602", "202603"})
+            hand.dose("CSI A1", m, "BCG", 5).dose("CSI A1", m, "Penta1", 10).in("CSI A1", "Aster");
+        for (const char* m : {"202601", "202602"}) hand.dose("CSI B1", m, "BCG", 5).in("CSI B1", "Aster");
+        auto& card = epi_data::entry(epi_data::entry(hand.model.facility_stock, std::string("CSI A1")),
+                                     std::string("Penta"));
+        epi_data::_stock_add(card, "used", 20, "202601");
+        return hand;
+    };
+    Hand district = build("Aster");
+    const dq::ProblemTable list = dq::problem_table(context(district.model), empty_cache());
+    Texts listed;
+    for (const auto& r : list.rows) listed.push_back(r[0] + " / " + r[1] + " / " + r[2]);
+    ASSERT_EQ(listed, (Texts{"CSI A1 / Quarter 1 2026 / Doses given above doses used",
+                             "CSI B1 / March 2026 / No report"}));
+
+    Hand region = build("REGION");
+    const auto ctx = context(region.model);
+    const dq::ProblemTable table = dq::problem_table(ctx, empty_cache());
+    EXPECT_EQ(table.header,
+              (Texts{"District", "January 2026", "February 2026", "March 2026", "Over the period", "Total"}));
+    ASSERT_EQ(table.rows.size(), 1u);
+    EXPECT_EQ(table.rows[0], (Texts{"Aster", "0", "0", "1", "1", "2"}));
+    EXPECT_EQ(table.rows[0].back(), std::to_string(list.rows.size()));
+    const auto lines = dq::problems_section(ctx, empty_cache(), "### 6.4 Data quality problems by district and month");
+    EXPECT_EQ(lines.at(9), "Each count is one problem at one facility in one month. The facility, the figures and "
+                            "the correction are listed in the district's own report. A problem of the whole period "
+                            "rather than of one month (doses given above doses used) is counted under \"Over the "
+                            "period\", so each district's total is the number of rows its own report lists.");
+    ReportLanguage french("fr");
+    const dq::ProblemTable fr = dq::problem_table(context(region.model, "fr"), empty_cache());
+    EXPECT_EQ(fr.header.at(4), "Sur la p\u00e9riode");
+}
+
 TEST(EpiDqProblemTable, DistrictRowsByFoldedFacilityName) {
     Hand hand("2026Q1");
     hand.dose("csi beta", "202601", "BCG", 5).dose("csi beta", "202602", "BCG", 5);

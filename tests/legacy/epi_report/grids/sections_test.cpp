@@ -420,6 +420,42 @@ TEST(EpiUnvaccinatedGrid, Cases) {
     EXPECT_EQ(empty.rows, (std::vector<Row>{{"LOWMARCH", DASH, DASH, DASH, DASH, DASH, DASH}}));
 }
 
+// A prorated target is rounded once, to the whole children the table prints:
+// each shortfall and its share are of the printed figures, and the rows add
+// up to the printed total (20.4 + 10.4 would otherwise print 20 and 10 over
+// a total of 31; 200.5 less 163 would print 38 beside a target of 200).
+TEST(EpiUnvaccinatedGrid, RowsAreOfThePrintedTargetsAndAddUpToTheTotal) {
+    Lang en("en");
+    const Table doses{{"Abgo", {{"Penta1", 80.0}, {"Penta3", 80.0}}},
+                      {"Borne", {{"Penta1", 163.0}, {"Penta3", 160.0}}},
+                      {"Cardel", {{"Penta1", 40.0}, {"Penta3", 40.0}}}};
+    const Table infants{{"Abgo", {{"surviving_infants", 100.4}}},
+                        {"Borne", {{"surviving_infants", 200.5}}},
+                        {"Cardel", {{"surviving_infants", 50.4}}}};
+    const auto grid = ref::unvaccinated_grid({"Abgo", "Borne", "Cardel"}, lookup(doses), lookup(infants));
+    ASSERT_EQ(grid.rows.size(), 4u);
+    EXPECT_EQ(grid.rows[0], (Row{"Abgo", "100", "80", "20", "{{R}}20.0%", "0", DASH}));
+    EXPECT_EQ(grid.rows[1], (Row{"Borne", "200", "163", "37", "{{R}}18.5%", "3", "{{G}}1.8%"}));
+    EXPECT_EQ(grid.rows[2], (Row{"Cardel", "50", "40", "10", "{{R}}20.0%", "0", DASH}));
+    EXPECT_EQ(grid.rows[3], (Row{"LOWMARCH", "350", "283", "67", "{{R}}19.1%", "3", "{{G}}1.1%"}));
+    // The district's own target is rounded the same way.
+    const ref::ScopeTotal district{[](const std::string&) { return Value(283.0); },
+                                   [](const std::string&) { return Value(350.6); }};
+    const auto own = ref::unvaccinated_grid({"Abgo", "Borne", "Cardel"}, lookup(doses), lookup(infants), nullptr,
+                                            &district);
+    EXPECT_EQ(own.rows[3][1], "351");
+    // The district rows of the regional documents add the same printed
+    // shortfalls.
+    std::vector<ref::AreaZeroDoseRow> rows;
+    for (const char* area : {"Abgo", "Borne", "Cardel"})
+        rows.push_back({"Dunor", area, ref::zero_dose_target(lookup(infants)(area, "surviving_infants")),
+                        lookup(doses)(area, "Penta1"), lookup(doses)(area, "Penta3")});
+    EXPECT_EQ(ref::zero_dose_by_area(rows)("Dunor").count, Value(67.0));
+    EXPECT_EQ(ref::zero_dose_target(Value(200.5)), Value(200.0));
+    EXPECT_EQ(ref::zero_dose_target(Value(201.5)), Value(202.0));
+    EXPECT_EQ(ref::zero_dose_target(std::nullopt), std::nullopt);
+}
+
 // A unit with a target and no Penta 1 has no zero-dose figure: its target
 // stays in the target column's total and out of the zero-dose share, the
 // same share the sentence under the table gives.

@@ -107,28 +107,46 @@ TEST(EpiDqHome, RegionRanksItsDistrictsAndCountsProblemsByMonth) {
 
     const dq::ProblemTable problems = dq::problem_table(ctx, cache);
     keep(dq::problems_section(ctx, cache, "### 6.4 Data quality problems by district and month"), "region_problems");
-    EXPECT_EQ(problems.header,
-              (Texts{"District", "January 2026", "February 2026", "March 2026", "Total"}));
+    // The months, then the problems of the whole period (doses given above
+    // doses used) in a column of their own, then the total.
+    const Texts months{"District", "January 2026", "February 2026", "March 2026"};
+    ASSERT_GE(problems.header.size(), 5u);
+    EXPECT_EQ(Texts(problems.header.begin(), problems.header.begin() + 4), months);
+    EXPECT_EQ(problems.header.back(), "Total");
+    const bool over_period = problems.header.size() == 6;
+    if (over_period) EXPECT_EQ(problems.header[4], "Over the period");
     ASSERT_FALSE(problems.rows.empty());
-    // Each district's total is its months' sum, the rows most first, and
-    // every problem of every facility counted once.
+    // Each district's total is its columns' sum, the rows most first.
     const dq::History past = dq::history(memo, "REGION", model.months);
-    std::map<std::string, int> expected;
+    std::map<std::string, int> monthly;
     for (const auto& facility : model.vaccinating_facilities("REGION")) {
         const std::string* district = model.facility_district.find(facility);
-        expected[district && !district->empty() ? *district : "\u2014"] +=
+        monthly[district && !district->empty() ? *district : "\u2014"] +=
             static_cast<int>(dq::monthly_problems(model, facility, past.of(facility)).size());
     }
+    EXPECT_EQ(memo.models_built(), 12);
     int previous = 1 << 30;
+    std::map<std::string, int> totals;
+    int period_rows = 0;
     for (const auto& row : problems.rows) {
-        ASSERT_EQ(row.size(), 5u);
+        ASSERT_EQ(row.size(), problems.header.size());
         int sum = 0;
-        for (std::size_t i = 1; i <= 3; ++i) sum += count_of(row[i]);
-        const int total = count_of(row[4]);
+        for (std::size_t i = 1; i + 1 < row.size(); ++i) sum += count_of(row[i]);
+        const int total = count_of(row.back());
         EXPECT_EQ(sum, total) << row[0];
-        EXPECT_EQ(total, expected[row[0]]) << row[0];
+        // Every monthly problem of every facility counted once, and nothing
+        // the district's own list leaves out.
+        EXPECT_GE(total, monthly[row[0]]) << row[0];
         EXPECT_LE(total, previous);
         previous = total;
+        totals[row[0]] = total;
+        if (over_period) period_rows += count_of(row[4]);
     }
-    EXPECT_EQ(memo.models_built(), 12);
+    EXPECT_EQ(over_period, period_rows > 0);
+    // Each district's count is the length of the list its own report gives.
+    for (const auto& [district, total] : totals) {
+        if (district == "\u2014") continue;
+        Build own(cache, district);
+        EXPECT_EQ(total, static_cast<int>(dq::problem_table(own.ctx, cache).rows.size())) << district;
+    }
 }

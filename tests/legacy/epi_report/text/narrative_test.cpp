@@ -317,3 +317,27 @@ TEST(EpiNarrative, Bands) {
                     "entre 50 et 79 % et 0 entre 80 et 100 %. 0 atteignent l'objectif de 90 %. 2 aires de sant\u00e9 "
                     "ne disposent d'aucun d\u00e9nominateur et figurent comme indisponibles."));
 }
+
+// What a figure lacks, named beside it: each facility's months not sent,
+// the months without their year inside one year, with it across two.
+TEST(EpiNarrative, MissingReports) {
+    namespace epi_data = corvane::legacy::epi_report::epi_data;
+    const std::vector<std::string> quarter{"202510", "202511", "202512"};
+    const std::vector<epi_data::MissingReports> missing{
+        {"Umivar IHC", {"202510", "202511"}}, {"CMA Ebtan", {}}, {"Selonkon\nIHC", {"202510", "202511", "202512"}}};
+    {
+        Lang en("en");
+        EXPECT_EQ(nar::missing_reports(missing, quarter),
+                  "Umivar IHC sent no report in October and November; Selonkon IHC sent no report in October, "
+                  "November and December");
+        EXPECT_EQ(nar::missing_reports({{"Umivar IHC", {"202512", "202601"}}}, {"202512", "202601"}),
+                  "Umivar IHC sent no report in December 2025 and January 2026");
+        EXPECT_EQ(nar::missing_reports({{"CMA Ebtan", {}}}, quarter), "");
+        EXPECT_EQ(nar::with_missing("CMA Ebtan sent no report in December"), "; CMA Ebtan sent no report in December");
+        EXPECT_EQ(nar::with_missing(""), "");
+    }
+    Lang fr("fr");
+    EXPECT_EQ(nar::missing_reports(missing, quarter),
+              "Umivar IHC n'a envoy\u00e9 aucun rapport en octobre et novembre; Selonkon IHC n'a envoy\u00e9 aucun "
+              "rapport en octobre, novembre et d\u00e9cembre");
+}
