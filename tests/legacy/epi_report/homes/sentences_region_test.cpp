@@ -6,11 +6,15 @@
 // saying which faults it counts and where the problems by facility and
 // month stand; and the under-vaccinated total of the zero-dose table, which
 // adds the areas' positive gaps only, said beside it with every area left
-// out. Each count is made again from the tables' own rows.
+// out; the zero-dose column adding up to its total on the printed figures;
+// and the months a facility did not send, named beside its area's figures,
+// against the "No report" rows of the same report's problem list. Each
+// count is made again from the tables' own rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <filesystem>
@@ -105,7 +109,8 @@ TEST(EpiSentencesRegion, SentencesCountWhatTheirTablesHold) {
     const auto cache = t::epi::home_cache(t::epi::epi_region_home());
     const fs::path out = t::own_output_dir("epi/sentences");
     const t::epi::ReportsIn reports(out / "reports");
-    int districts = 0, sessions_cut = 0, partial_cut = 0, areas_left_out = 0;
+    int districts = 0, sessions_cut = 0, partial_cut = 0, areas_left_out = 0, zero_added = 0, districts_with_gaps = 0;
+    long missing_named = 0;
     for (const auto& [district, uid] : voc::_all_districts()) {
         SCOPED_TRACE(district);
         const auto built = epi_report::generate(cache, district, "2026Q1", "en", "microplan", false, {});
@@ -209,9 +214,65 @@ TEST(EpiSentencesRegion, SentencesCountWhatTheirTablesHold) {
             ++areas_left_out;
             for (const std::string& area : negative) EXPECT_NE(note->find(area + " (-"), std::string::npos) << *note;
         }
+        // The zero-dose column adds up to its total on the printed figures,
+        // and each share is of the printed target.
+        if (!zero.empty() && zero.back().at(3) != "{{R}}To validate") {
+            double shortfalls = 0;
+            for (std::size_t r = 0; r + 1 < zero.size(); ++r) {
+                const auto target = figure(zero[r].at(1));
+                const auto count = figure(zero[r].at(3));
+                if (!count || zero[r].at(3).starts_with("{{R}}\u2014")) continue;
+                shortfalls += *count;
+                if (target && *target > 0 && *count > 0)
+                    EXPECT_EQ(figure(zero[r].at(4).substr(0, zero[r].at(4).find('%'))), std::round(*count / *target * 1000.0) / 10.0)
+                        << zero[r].at(0) << " " << zero[r].at(4);
+            }
+            EXPECT_EQ(figure(zero.back().at(3)).value_or(0), shortfalls);
+            ++zero_added;
+        }
+
+        // The months a facility did not send, named beside its area's
+        // figures, are the "No report" rows of the same report's problem
+        // list (which reads the rates export), and every such row whose
+        // facility is filed under an area is named there.
+        std::set<std::string> no_report;
+        for (const Texts& row : table_rows(lines, "*Table: Data quality problems by facility and month"))
+            if (row.at(2) == "No report") no_report.insert(row.at(0) + " / " + row.at(1));
+        const auto gaps = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find(" figures lack a month a facility did not send, counted in them as no children: ") !=
+                   std::string::npos;
+        });
+        // The months named after "F sent no report in " (their names, to the
+        // clause's end), for each facility the list holds.
+        const std::string marker = " sent no report in ";
+        std::set<std::string> listed_facilities;
+        for (const Texts& row : table_rows(lines, "*Table: Data quality problems by facility and month"))
+            listed_facilities.insert(row.at(0));
+        std::set<std::string> named_months;
+        if (gaps != lines.end()) {
+            ++districts_with_gaps;
+            for (const std::string& facility : listed_facilities) {
+                const std::size_t at = gaps->find(facility + marker);
+                if (at == std::string::npos) continue;
+                const std::size_t from = at + facility.size() + marker.size();
+                const std::string months = gaps->substr(from, gaps->find_first_of(";)", from) - from);
+                for (const char* month : {"January", "February", "March"})
+                    if (months.find(month) != std::string::npos)
+                        named_months.insert(facility + " / " + month + " 2026");
+            }
+        }
+        // A facility the list holds (one that reported some month) is named
+        // with the months the list gives it as "No report"; one that sent
+        // nothing in the period is named too, and the list leaves it to the
+        // facilities awaiting confirmation.
+        EXPECT_EQ(named_months, no_report);
+        missing_named += static_cast<long>(named_months.size());
     }
     i18n::set_lang("en");
     EXPECT_EQ(districts, 21);
+    EXPECT_GT(zero_added, 0);
+    EXPECT_GT(districts_with_gaps, 0);
+    EXPECT_GT(missing_named, 0);
     // The home holds the cases the sentences are read for.
     EXPECT_GT(sessions_cut, 0);
     EXPECT_GT(partial_cut, 0);
