@@ -224,6 +224,7 @@ Lines _reference_coverage_matrix(const Context& ctx) {
                                           T("Vaccination coverages by health area, " + ctx.period_label(),
                                             "Couvertures vaccinales par aire de sant\u00e9, " + ctx.period_label())));
     append_lines(lines, narrative::to_validate_note(grid.rows));
+    append_lines(lines, epi_reference_tables::area_gaps_note(areas, helpers));
     append_lines(lines, epi_reference_tables::unmatched_areas_note(ctx));
     lines.push_back(T("[[PAGE:PORTRAIT]]", "[[PAGE:PORTRAIT]]"));
     lines.emplace_back();
