@@ -192,6 +192,23 @@ Lines by_facility(const report_context::Context& ctx) {
                                               "Performance par formation sanitaire, " + period),
                                             narrative::src_both(ctx)));
     detail::append(lines, narrative::to_validate_note(rows));
+    // A month a facility did not send counts as no doses in its row: the
+    // months each one shown lacks are named under the table.
+    std::vector<epi_data::MissingReports> missing;
+    for (const auto& facility : shown)
+        if (epi_data::MissingReports lacks = epi_data::facility_missing(model, facility); !lacks.months.empty())
+            missing.push_back(std::move(lacks));
+    if (!missing.empty()) {
+        const std::string n = std::to_string(missing.size());
+        const double count = static_cast<double>(missing.size());
+        const std::string named = narrative::missing_reports(missing, model.months);
+        detail::append(lines, narrative::note("The figures of " + n + " " +
+                                                  narrative::agree(count, "facility lack a month it", "facilities lack a month they") +
+                                                  " did not send, counted in them as no doses: " + named + ".",
+                                              "Les chiffres de " + n + " " +
+                                                  narrative::agree(count, "formation omettent", "formations omettent") +
+                                                  " un mois non envoy\u00e9, compt\u00e9 comme aucune dose : " + named + "."));
+    }
     detail::append(
         lines, formatting::truncation_note(static_cast<long long>(shown.size()), static_cast<long long>(names.size())));
 

@@ -30,6 +30,14 @@ const std::string DASH_TEXT(formatting::DASH);
 
 std::string name_of(int n) { return "CSI " + std::string(n < 10 ? "0" : "") + std::to_string(n); }
 
+// Every facility of the model sent every month: no figure lacks a month.
+HandModel& every_month_sent(HandModel& m) {
+    for (const auto& month : m.model.months)
+        for (const auto& [name, doses] : m.model.facilities)
+            epi_data::entry(m.model.reporting_facilities, month).insert(m.model.intern(name));
+    return m;
+}
+
 // `count` facilities with Penta 1 falling from 200 (so the ranking is the
 // name order) and every antigen recorded, then `blank` without Penta 1.
 HandModel many(int count, int blank = 0) {
@@ -37,7 +45,7 @@ HandModel many(int count, int blank = 0) {
     for (int n = 1; n <= count; ++n)
         for (const auto code : vocabulary::DOSE_ORDER) m.facility(name_of(n), std::string(code), 200 - n);
     for (int n = 1; n <= blank; ++n) m.facility("CSS " + std::string(n < 10 ? "0" : "") + std::to_string(n), "BCG", 5);
-    return m;
+    return every_month_sent(m);
 }
 
 // The dropout cases, one facility each.
@@ -52,11 +60,7 @@ HandModel dropout_model() {
     m.facility("F none", "Penta1", 50);
     m.facility("F 100.0", "Penta1", 50).facility("F 100.0", "Penta3", 0);
     m.facility("F zero", "Penta1", 0).facility("F zero", "Penta3", 3);
-    // Every facility sent every month: no rate lacks a month.
-    for (const auto& month : m.model.months)
-        for (const auto& [name, doses] : m.model.facilities)
-            epi_data::entry(m.model.reporting_facilities, month).insert(m.model.intern(name));
-    return m;
+    return every_month_sent(m);
 }
 
 }  // namespace
@@ -71,6 +75,10 @@ TEST(EpiByFacilitySection, AFacilitysRateNamesTheMonthsItDidNotSend) {
         epi_data::entry(m.model.reporting_facilities, month).insert(m.model.intern("F full"));
     epi_data::entry(m.model.reporting_facilities, "202601").insert(m.model.intern("F gap"));
     const Lines lines = s2::by_facility(hand_context(m.model, nullptr, "en"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "The figures of 1 facility lack a month it did not send, counted in them as no doses: F gap "
+                        "sent no report in February and March."),
+              lines.end());
     const auto found = std::find_if(lines.begin(), lines.end(),
                                     [](const std::string& l) { return l.starts_with("2 dropout rates are above"); });
     ASSERT_NE(found, lines.end());
@@ -233,6 +241,8 @@ TEST(EpiByFacilitySection, GoldenInBothLanguages) {
         HandModel region("2026Q1", "REGION");
         region.facility("CSI Alpha", "Penta1", 4).facility("CSI Alpha", "BCG", 0);
         region.model.facility_district.set("CSI Alpha", "Dunor");
+        // CSI Alpha sent January only: its row names the months it lacks.
+        epi_data::entry(region.model.reporting_facilities, "202601").insert(region.model.intern("CSI Alpha"));
         cases.add("the region form", s2::by_facility(hand_context(region.model, nullptr, lang)));
         report::expect_golden(cases.text, std::string("sections2_by_facility_") + lang + ".md");
     }
