@@ -253,21 +253,6 @@ MissingReports missing_of(const Model& model, std::string_view facility, const M
 
 }  // namespace
 
-AreaReports counted_by_area(const Model& model, std::string_view scope) {
-    AreaReports out;
-    const std::vector<std::string> facilities = model.expected_facilities(scope);
-    const std::vector<MonthReports> reports = month_reports(model, facilities);
-    for (std::size_t i = 0; i < facilities.size(); ++i) {
-        const auto place = report_place(model, facilities[i]);
-        if (!place) continue;
-        CountedReports& counted = out[*place];
-        const CountedReports own = epi_data::counted(reports[i]);
-        counted.expected += own.expected;
-        counted.received += own.received;
-    }
-    return out;
-}
-
 bool AreaMissing::mostly_missing() const { return counted.expected > 0 && counted.received * 2 < counted.expected; }
 
 AreaMissingReports missing_by_area(const Model& model, std::string_view scope) {
@@ -284,6 +269,13 @@ AreaMissingReports missing_by_area(const Model& model, std::string_view scope) {
         if (MissingReports missed = missing_of(model, facilities[i], reports[i]); !missed.months.empty())
             area.facilities.push_back(std::move(missed));
     }
+    return out;
+}
+
+AreaReports counted_by_area(const Model& model, std::string_view scope) {
+    // The reports counted as the months missed are: one walk over them.
+    AreaReports out;
+    for (const auto& [place, area] : missing_by_area(model, scope)) out.emplace(place, area.counted);
     return out;
 }
 
