@@ -572,6 +572,12 @@ TEST(EpiDeckSources, LinesInBothLanguages) {
     targets::Targets microplan;
     microplan.source = "microplan";
     epi_data::Model across("REGION", "202511-202602", {"202511", "202512", "202601", "202602"});
+    // A report of 2025 on the one workbook, whose figures are of 2026; and
+    // the CIS extract of 2025, named by its year and its file.
+    epi_data::Model last_year("REGION", "2025Q4", {"202510", "202511", "202512"});
+    targets::Targets cis_2025;
+    cis_2025.source = "cis";
+    cis_2025.year = "2025";
     struct Case {
         const epi_data::Model* model;
         const targets::Targets* targets;
@@ -580,8 +586,14 @@ TEST(EpiDeckSources, LinesInBothLanguages) {
         const char* both_ends;
     };
     const Case cases[] = {
-        {&model, &cis, "en", "CIS population dataset", "; denominators from the CIS population dataset"},
-        {&model, &cis, "fr", "base de population CIS", " ; d\u00e9nominateurs de la base de population CIS"},
+        {&model, &cis, "en", "CIS population extract", "; denominators from the CIS population extract"},
+        {&model, &cis, "fr", "extrait de population CIS", " ; d\u00e9nominateurs de l'extrait de population CIS"},
+        {&last_year, &microplan, "en", "2026 microplan", "; denominators from the 2026 microplan"},
+        {&last_year, &microplan, "fr", "microplan 2026", " ; d\u00e9nominateurs du microplan 2026"},
+        {&last_year, &cis_2025, "en", "2025 CIS population extract (cis_population_2025.json)",
+         "; denominators from the 2025 CIS population extract (cis_population_2025.json)"},
+        {&last_year, &cis_2025, "fr", "extrait de population CIS 2025 (cis_population_2025.json)",
+         " ; d\u00e9nominateurs de l'extrait de population CIS 2025 (cis_population_2025.json)"},
         {&model, &microplan, "en", "2026 microplan", "; denominators from the 2026 microplan"},
         {&model, nullptr, "en", "2026 microplan", "; denominators from the 2026 microplan"},
         {&model, &microplan, "fr", "microplan 2026", " ; d\u00e9nominateurs du microplan 2026"},
