@@ -183,11 +183,10 @@ public:
     Slide& table(std::string_view title, const std::vector<std::string>& headers,
                  const std::vector<std::vector<std::string>>& rows, const TableNotes& notes = {});
     // How many of `rows`, in order, each slide of a grid too long for one
-    // slide takes: as few slides as hold the rows and the note whole with
-    // the rows' type no smaller than 8 pt (smaller only where the width of
-    // the grid's words asks for it), as even as they can be; one rule for
-    // every deck. One count (all the rows) when they fit one slide, or when
-    // not even one row a slide would.
+    // slide takes: as few slides as hold the rows and the note whole at a
+    // size `table` can step down to, none of more than 28 rows (one rule
+    // for every deck), as even as they can be. One count (all the rows)
+    // when they fit one slide, or when not even one row a slide would.
     std::vector<std::size_t> table_pages(const std::vector<std::string>& headers,
                                          const std::vector<std::vector<std::string>>& rows,
                                          const TableNotes& notes = {}) const;

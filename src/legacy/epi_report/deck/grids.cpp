@@ -45,10 +45,11 @@ double grid_font_size(std::size_t rows) { return rows <= 10 ? 12 : rows <= 16 ? 
 
 // The smallest size a grid's text steps down to so that its words fit.
 constexpr double kMinGridSize = 6;
-// The smallest size a long grid's rows may push its text to: a grid that
-// would need smaller type for its rows to fit one slide goes on to another,
-// in every deck alike. Only the width of its words may take it lower.
-constexpr double kLegibleRowsSize = 8;
+// The most rows a slide of a paged grid holds, in every deck alike: the
+// rows that stand at 8 pt in the grid's area under a two-line header and
+// its note. A longer grid goes on to another slide whatever its cells
+// hold, so a figure that changes never moves another unit's row.
+constexpr std::size_t kMostRowsASlide = 28;
 // Where the note under a grid may end: the slide's foot, less a margin.
 constexpr Emu kNoteFloor = SLIDE_H - 91440;  // 0.1 in
 // Between a grid's last row and the note under it.
@@ -319,13 +320,8 @@ std::vector<std::size_t> Deck::table_pages(const std::vector<std::string>& heade
                      texts.shown.begin() + 1 + static_cast<std::ptrdiff_t>(first + count));
         return place_grid(shown, has_note, line);
     };
-    // The size the words alone ask for, every row's in their columns: no
-    // page of the grid needs smaller type for its width.
-    const double words_size =
-        std::min(kLegibleRowsSize, grid_layout(texts.shown, headers.size(), kLegibleRowsSize, office::inches(5.0)).size);
     const std::vector<std::size_t> counts = office::fewest_pages(rows.size(), [&](std::size_t first, std::size_t count) {
-        const GridPlace place = placed(first, count);
-        return place.fits && place.layout.size >= words_size - 1e-9;
+        return count <= kMostRowsASlide && placed(first, count).fits;
     });
     if (counts.empty()) return {rows.size()};
     return counts;

@@ -250,6 +250,29 @@ TEST(EpiDeckTable, FontByRowCountAllRowsOnOneSlide) {
     }
 }
 
+// One paging rule in every deck: no slide of a grid holds more than 28
+// rows, so a district of 39 units is cut in two as one of 56 is, at 8 pt,
+// and a grid of 28 stays whole.
+TEST(EpiDeckTable, AGridIsPagedAtTwentyEightRowsASlide) {
+    struct Case {
+        int rows;
+        std::vector<std::size_t> pages;
+    };
+    const Case cases[] = {{28, {28}}, {29, {15, 14}}, {39, {20, 19}}, {56, {28, 28}}, {57, {19, 19, 19}}};
+    for (const Case& c : cases) {
+        deck::Deck d;
+        EXPECT_EQ(d.table_pages({"DISTRICT", "PENTA 1"}, numbered_rows(c.rows)), c.pages) << c.rows;
+        d.paged_table("Grid", {"DISTRICT", "PENTA 1"}, numbered_rows(c.rows));
+        ASSERT_EQ(d.slide_count(), c.pages.size()) << c.rows;
+        const Saved saved = save(d, "table_paged");
+        for (std::size_t page = 0; page < c.pages.size(); ++page) {
+            const Xml x = saved.slide(static_cast<int>(page) + 1);
+            EXPECT_EQ(x.count("//a:tbl/a:tr"), static_cast<int>(c.pages[page]) + 1) << c.rows;
+            EXPECT_EQ(x.count("//a:tc//a:rPr[@sz < 800]"), 0) << c.rows << " page " << page + 1;
+        }
+    }
+}
+
 TEST(EpiDeckTable, NoteAndSourceFolding) {
     struct Case {
         std::optional<std::string> note;
