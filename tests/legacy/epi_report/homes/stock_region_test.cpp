@@ -685,7 +685,9 @@ TEST(EpiRegionHpv, GirlsAgainstTheCohortOfNineTheDocumentsName) {
             doses[{facility.district, area}] += girls;
         }
     }
-    const std::string note = "The girls' target is the CIS population of girls aged 9";
+    // The note names the extract the girls are read from, by its year and file.
+    const std::string note = "The girls' target is the population of girls aged 9 of the 2026 CIS population extract "
+                             "(cis_population_2026.json)";
     const std::string no_boys = "No source carries a cohort of boys aged 9, so the boys' coverage has no denominator";
     const auto expect_row = [&](const Row& row, const std::string& district, const std::string& area,
                                 const std::string& where) {
