@@ -21,6 +21,7 @@
 #include "legacy/epi_report/findings/quality.hpp"
 #include "legacy/epi_report/findings/ranking.hpp"
 #include "legacy/epi_report/grids/tracers.hpp"
+#include "legacy/epi_report/text/narrative.hpp"
 #include "legacy/epi_report/regional/regional.hpp"
 #include "legacy/epi_report/report.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
@@ -159,8 +160,10 @@ std::vector<std::string> _with_ranking(std::vector<std::string> canvas, std::vec
 
 namespace {
 
-// The deck's label of the denominator source, in the report language.
-std::string deck_source_label(std::string_view source) {
+// The deck's label of the denominator source, in the report language: the
+// record the run loaded, with the year of its figures.
+std::string deck_source_label(std::string_view source, const targets::Targets* held) {
+    if (held) return narrative::targets_name(held);
     const std::string year(targets::MICROPLAN_YEAR);
     return source == targets::MICROPLAN ? T(year + " microplan", "microplan " + year)
                                         : T("CIS population", "population CIS");
@@ -240,7 +243,7 @@ Generated build_report(const std::function<std::shared_ptr<ingest_epi::Cache>()>
         const std::optional<std::string_view> deck_note =
             draft_note ? std::optional<std::string_view>(*draft_note) : std::nullopt;
         const epi_pptx::BuildResult deck = epi_pptx::build(
-            ctx, deck_source_label(source), reports / base::path_from(stem + ".pptx"), parsed, deck_note);
+            ctx, deck_source_label(source, ctx.targets), reports / base::path_from(stem + ".pptx"), parsed, deck_note);
         out.pptx = deck.pptx;
         out.slides = static_cast<int>(deck.slides);
         out.deck_charts = deck.charts;

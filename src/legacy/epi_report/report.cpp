@@ -6,6 +6,7 @@
 #include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/text/narrative.hpp"
 
 namespace corvane::legacy::epi_report::epi_report {
 
@@ -41,9 +42,11 @@ History build_history(report_context::Memo& memo, std::string_view scope, std::s
 
 std::vector<std::string> _preamble(const report_context::Context& ctx, std::string_view source) {
     const std::string microplan_year(targets::MICROPLAN_YEAR);
-    const std::string source_name = source == targets::MICROPLAN
+    // The record the run loaded, with the year of its figures.
+    const std::string source_name = ctx.targets ? narrative::targets_name(ctx.targets)
+                                    : source == targets::MICROPLAN
                                         ? T(microplan_year + " microplan", "microplan " + microplan_year)
-                                        : T("CIS population dataset", "jeu de donn\u00e9es population CIS");
+                                        : T("CIS population extract", "extrait de population CIS");
     const std::string date = epi_clock::today();
     std::vector<std::string> lines{
         T("*Generated on " + date + ". Denominator source: " + source_name + ". Language: English.*",
@@ -53,11 +56,11 @@ std::vector<std::string> _preamble(const report_context::Context& ctx, std::stri
     const std::string substituted = ctx.targets ? ctx.targets->year_substituted : std::string();
     if (!substituted.empty()) {
         const std::string wanted = periods::year_of(ctx.period);
-        lines.push_back(T("**[The CIS population dataset for " + wanted +
+        lines.push_back(T("**[The CIS population extract for " + wanted +
                               " is not held. Every denominator in this report is the " + substituted +
                               " population. For the EPI Unit: confirm this is acceptable, or supply the " + wanted +
                               " extract.]**",
-                          "**[Le jeu de donn\u00e9es population CIS " + wanted +
+                          "**[L'extrait de population CIS " + wanted +
                               " n'est pas disponible. Tous les d\u00e9nominateurs de ce rapport sont ceux de " +
                               substituted + ". Pour le Service PEV : confirmer, ou fournir l'extraction " + wanted +
                               ".]**"));

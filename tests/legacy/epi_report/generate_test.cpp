@@ -330,8 +330,11 @@ TEST_F(EpiGenerate, TheDeckAloneUnderTheCisSource) {
         EXPECT_EQ(built.slides, parts_named(path_of(*built.pptx), "ppt/slides/slide")) << lang;
         EXPECT_GT(built.slides, 28) << lang;
         const std::string texts = ooxml::slide_texts(path_of(*built.pptx));
-        EXPECT_NE(texts.find(lang == std::string("en") ? "Denominator source: CIS population."
-                                                       : "Source des d\u00e9nominateurs : population CIS."),
+        // The record the run loaded, by its year and its file.
+        EXPECT_NE(texts.find(lang == std::string("en")
+                                 ? "Denominator source: 2026 CIS population extract (cis_population_2026.json)."
+                                 : "Source des d\u00e9nominateurs : extrait de population CIS 2026 "
+                                   "(cis_population_2026.json)."),
                   std::string::npos)
             << lang;
         // No draft: no mark.

@@ -162,18 +162,19 @@ TEST(EpiReportPreamble, TwoFourOrSixLines) {
     const std::string generated_microplan_fr =
         "*G\u00e9n\u00e9r\u00e9 le 2026-04-07. Source des d\u00e9nominateurs : microplan 2026. Langue : fran\u00e7ais.*";
     const std::string generated_cis_en =
-        "*Generated on 2026-04-07. Denominator source: CIS population dataset. Language: English.*";
+        "*Generated on 2026-04-07. Denominator source: 2026 CIS population extract (cis_population_2026.json). "
+        "Language: English.*";
     const std::string generated_cis_fr =
-        "*G\u00e9n\u00e9r\u00e9 le 2026-04-07. Source des d\u00e9nominateurs : jeu de donn\u00e9es population CIS. "
-        "Langue : fran\u00e7ais.*";
+        "*G\u00e9n\u00e9r\u00e9 le 2026-04-07. Source des d\u00e9nominateurs : extrait de population CIS 2026 "
+        "(cis_population_2026.json). Langue : fran\u00e7ais.*";
     const auto substitution_en = [](const std::string& wanted) {
-        return "**[The CIS population dataset for " + wanted +
+        return "**[The CIS population extract for " + wanted +
                " is not held. Every denominator in this report is the 2026 population. For the EPI Unit: confirm "
                "this is acceptable, or supply the " +
                wanted + " extract.]**";
     };
     const auto substitution_fr = [](const std::string& wanted) {
-        return "**[Le jeu de donn\u00e9es population CIS " + wanted +
+        return "**[L'extrait de population CIS " + wanted +
                " n'est pas disponible. Tous les d\u00e9nominateurs de ce rapport sont ceux de 2026. Pour le Service "
                "PEV : confirmer, ou fournir l'extraction " +
                wanted + ".]**";
@@ -205,9 +206,10 @@ TEST(EpiReportPreamble, TwoFourOrSixLines) {
          {generated_cis_fr, "", substitution_fr("2025"), "", prorated_fr("3"), ""}},
         {"CIS with its own year", "2026Q1", {"202601", "202602", "202603"}, "cis", "",
          {generated_cis_en, "", prorated_en("3"), ""}, {generated_cis_fr, "", prorated_fr("3"), ""}},
-        // Any key but the microplan's names the CIS dataset.
-        {"another source key", "202601", {"202601"}, "Microplan", "", {generated_cis_en, ""},
-         {generated_cis_fr, ""}},
+        // The record the run loaded is named: any key but CIS loads the
+        // microplan, and its record says so.
+        {"another source key", "202601", {"202601"}, "Microplan", "", {generated_microplan_en, ""},
+         {generated_microplan_fr, ""}},
     };
     for (const auto& c : cases) {
         const epi_data::Model model("Dunor", c.period, c.months);

@@ -184,9 +184,9 @@ public:
                  const std::vector<std::vector<std::string>>& rows, const TableNotes& notes = {});
     // How many of `rows`, in order, each slide of a grid too long for one
     // slide takes: as few slides as hold the rows and the note whole at a
-    // size `table` can step down to, as even as they can be. One count (all
-    // the rows) when they fit one slide, or when not even one row a slide
-    // would.
+    // size `table` can step down to, none of more than 28 rows (one rule
+    // for every deck), as even as they can be. One count (all the rows)
+    // when they fit one slide, or when not even one row a slide would.
     std::vector<std::size_t> table_pages(const std::vector<std::string>& headers,
                                          const std::vector<std::vector<std::string>>& rows,
                                          const TableNotes& notes = {}) const;
@@ -223,10 +223,15 @@ std::vector<Emu> equal_parts(Emu total, std::size_t count);
 
 // "DHIS2 monthly activity report, <period>".
 std::string _src_dhis2(const Context& ctx);
-// "CIS population dataset", or "<year> microplan".
+// The run's denominator record with the year of its figures
+// (narrative::targets_name).
 std::string _src_denominator(const Context& ctx);
 // "DHIS2, <period>; denominators from the <denominator source>".
 std::string _src_both(const Context& ctx);
+// The same for a grid whose denominators are one field's: the record that
+// field is read from (the CIS extract standing in for one the run's source
+// lacks).
+std::string _src_both(const Context& ctx, std::string_view field);
 // The note with "Source: <source>" folded in after "  |  ", or that label
 // alone; without a source the note unchanged (absent stays absent).
 std::optional<std::string> _with_source(const std::optional<std::string>& note,

@@ -11,6 +11,7 @@
 #include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/text/narrative.hpp"
 #include "legacy/epi_report/text/vocabulary.hpp"
 #include "office/column_fit.hpp"
 #include "office/table_pages.hpp"
@@ -44,6 +45,11 @@ double grid_font_size(std::size_t rows) { return rows <= 10 ? 12 : rows <= 16 ? 
 
 // The smallest size a grid's text steps down to so that its words fit.
 constexpr double kMinGridSize = 6;
+// The most rows a slide of a paged grid holds, in every deck alike: the
+// rows that stand at 8 pt in the grid's area under a two-line header and
+// its note. A longer grid goes on to another slide whatever its cells
+// hold, so a figure that changes never moves another unit's row.
+constexpr std::size_t kMostRowsASlide = 28;
 // Where the note under a grid may end: the slide's foot, less a margin.
 constexpr Emu kNoteFloor = SLIDE_H - 91440;  // 0.1 in
 // Between a grid's last row and the note under it.
@@ -308,11 +314,14 @@ std::vector<std::size_t> Deck::table_pages(const std::vector<std::string>& heade
     const bool has_note = notes.note && !notes.note->empty();
     const std::optional<std::string> line = _with_source(notes.note, notes.source);
     const GridTexts texts = grid_texts(*this, headers, rows);
-    const std::vector<std::size_t> counts = office::fewest_pages(rows.size(), [&](std::size_t first, std::size_t count) {
+    const auto placed = [&](std::size_t first, std::size_t count) {
         std::vector<std::vector<std::string>> shown{texts.shown.front()};
         shown.insert(shown.end(), texts.shown.begin() + 1 + static_cast<std::ptrdiff_t>(first),
                      texts.shown.begin() + 1 + static_cast<std::ptrdiff_t>(first + count));
-        return place_grid(shown, has_note, line).fits;
+        return place_grid(shown, has_note, line);
+    };
+    const std::vector<std::size_t> counts = office::fewest_pages(rows.size(), [&](std::size_t first, std::size_t count) {
+        return count <= kMostRowsASlide && placed(first, count).fits;
     });
     if (counts.empty()) return {rows.size()};
     return counts;
@@ -442,20 +451,23 @@ std::string _src_dhis2(const Context& ctx) {
     return T("DHIS2 monthly activity report, " + period, "rapport mensuel d'activit\u00e9s DHIS2, " + period);
 }
 
-std::string _src_denominator(const Context& ctx) {
-    const std::string source = ctx.targets ? ctx.targets->source : std::string();
-    if (base::casefold(source) == "cis") return T("CIS population dataset", "base de population CIS");
-    const std::string year = periods::year_of(ctx.period);
-    return T(year + " microplan", "microplan " + year);
+std::string _src_denominator(const Context& ctx) { return narrative::targets_name(ctx.targets); }
+
+namespace {
+
+std::string src_both_of(const Context& ctx, const targets::Targets* held) {
+    const std::string period = ctx.period_label();
+    return T("DHIS2, " + period + "; denominators from " + narrative::from_targets(held),
+             "DHIS2, " + period + " ; d\u00e9nominateurs " + narrative::from_targets(held));
 }
 
-std::string _src_both(const Context& ctx) {
-    const std::string period = ctx.period_label();
-    const std::string denominator = _src_denominator(ctx);
-    // "la base", "le microplan": the French article follows the noun.
-    const bool feminine = ctx.targets && base::casefold(ctx.targets->source) == "cis";
-    return T("DHIS2, " + period + "; denominators from the " + denominator,
-             "DHIS2, " + period + " ; d\u00e9nominateurs " + (feminine ? "de la " : "du ") + denominator);
+}  // namespace
+
+std::string _src_both(const Context& ctx) { return src_both_of(ctx, ctx.targets); }
+
+std::string _src_both(const Context& ctx, std::string_view field) {
+    const targets::Targets* held = narrative::targets_of_field(ctx, field);
+    return src_both_of(ctx, held ? held : ctx.targets);
 }
 
 std::optional<std::string> _with_source(const std::optional<std::string>& note,

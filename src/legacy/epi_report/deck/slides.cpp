@@ -99,7 +99,7 @@ void _hpv_slide(Deck& deck, const Context& ctx) {
                                             is_regional(ctx) ? nullptr : &district);
     deck.paged_table(T("HPV Vaccination", "Vaccination HPV"), grid.headers, grid.rows,
                {.note = ref::hpv_population_note(ctx, grid),
-                .source = _src_both(ctx)});
+                .source = _src_both(ctx, "girls_9y")});
 }
 
 void _pregnant_women_slide(Deck& deck, const Context& ctx) {
@@ -108,7 +108,7 @@ void _pregnant_women_slide(Deck& deck, const Context& ctx) {
     const ref::Grid grid = ref::pregnant_women_grid(_districts(ctx), grid_of.value_of, grid_of.target_of,
                                                     is_regional(ctx) ? nullptr : &district);
     deck.paged_table(T("Vaccination of Pregnant Women", "Vaccination des femmes enceintes"), grid.headers, grid.rows,
-               {.source = _src_both(ctx)});
+               {.source = _src_both(ctx, "pregnant_women")});
 }
 
 void _malaria_slide(Deck& deck, const Context& ctx) {

@@ -13,6 +13,7 @@
 #include "legacy/epi_report/deck/slides.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/text/narrative.hpp"
 
 namespace corvane::legacy::epi_report::epi_pptx {
 
@@ -157,14 +158,40 @@ void _context(Deck& deck, const Context& ctx, std::string_view source) {
     slide.text_box(MARGIN, office::inches(1.2), office::inches(7.4), office::inches(4.4), lines, office::Anchor::top,
                    true);
 
-    const std::string src(source);
+    // The rows the run's own source lacks take the CIS extract's figures:
+    // the note names that record beside the run's.
+    std::string src(source);
+    std::vector<std::string> standing_in;
+    const targets::Targets* cis = nullptr;
+    for (const ContextTarget& row : CONTEXT_TARGETS)
+        if (!ctx.target(row.field))
+            if (const targets::Targets* held = narrative::targets_of_field(ctx, row.field);
+                held && held != ctx.targets && context_target(ctx, row.field)) {
+                cis = held;
+                // The row's label in a sentence: without the source it
+                // names, a capital that opens a word in lower case.
+                std::string label = T(row.en, row.fr);
+                if (label.ends_with(", CIS")) label.resize(label.size() - 5);
+                if (label.size() > 1 && label[0] >= 'A' && label[0] <= 'Z' && label[1] >= 'a' && label[1] <= 'z')
+                    label[0] = static_cast<char>(label[0] - 'A' + 'a');
+                standing_in.push_back(std::move(label));
+            }
+    if (cis) {
+        std::string rows;
+        for (std::size_t i = 0; i < standing_in.size(); ++i)
+            rows += (i == 0 ? "" : i + 1 == standing_in.size() ? T(" and ", " et ") : ", ") + standing_in[i];
+        src += T(" for the targets, the " + narrative::targets_name(cis) + " for " + rows,
+                 " pour les cibles, l'" + narrative::targets_name(cis) + " pour : " + rows);
+    } else {
+        src += T(" for the targets", " pour les cibles");
+    }
     deck._note(slide,
                T("Sources: " + src +
-                     " for the targets, DHIS2 for what reported. Items in red brackets are in the microplan and the "
+                     ", DHIS2 for what reported. Items in red brackets are in the microplan and the "
                      "planning standards, not in the DHIS2 export. The fixed and advanced columns are a 75/25 "
                      "planning split of each target, not children reached.",
                  "Sources : " + src +
-                     " pour les cibles, DHIS2 pour ce qui a \u00e9t\u00e9 rapport\u00e9. Les \u00e9l\u00e9ments entre crochets rouges "
+                     ", DHIS2 pour ce qui a \u00e9t\u00e9 rapport\u00e9. Les \u00e9l\u00e9ments entre crochets rouges "
                      "figurent au microplan et aux normes, non dans l'export DHIS2. Les colonnes fixe et avanc\u00e9e "
                      "sont une r\u00e9partition 75/25 de chaque cible, pas des enfants atteints."),
                office::inches(5.9), MUTED, 12);

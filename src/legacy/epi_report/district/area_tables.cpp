@@ -337,7 +337,8 @@ Lines hpv(const report_context::Context& ctx) {
                                            : " La couverture est rapport\u00e9e \u00e0 la part de cette ann\u00e9e qui "
                                              "tombe dans la p\u00e9riode, la colonne CIBLE SUR LA P\u00c9RIODE \u00e0 "
                                              "c\u00f4t\u00e9.")));
-    detail::append(lines, narrative::dhis2_source(period));
+    const std::string source = narrative::src_both(ctx, "girls_9y");
+    detail::append(lines, narrative::source(source, source));
     return lines;
 }
 
@@ -381,7 +382,8 @@ Lines tetanus(const report_context::Context& ctx) {
     for (std::string& text : banded)
         if (!text.empty()) text += clause;
     detail::append(lines, banded);
-    detail::append(lines, narrative::dhis2_source(period));
+    const std::string source = narrative::src_both(ctx, "pregnant_women");
+    detail::append(lines, narrative::source(source, source));
     return lines;
 }
 

@@ -99,11 +99,9 @@ Lines background(const report_context::Context& ctx) {
     const std::string months_text = std::to_string(months);
 
     Lines lines{T("## 1. Background", "## 1. Contexte"), ""};
-    const std::string year(targets::MICROPLAN_YEAR);
-    // "de" + "le" contracts to "du" in French.
-    const std::string source = background_from_microplan(ctx) ? T("the " + year + " microplan", "du microplan " + year)
-                                                              : T("the CIS population dataset in DHIS2",
-                                                                  "du jeu de donn\u00e9es population CIS dans DHIS2");
+    // The record the figures come from, with their year ("du microplan",
+    // "de l'extrait" in French).
+    const std::string source = narrative::from_targets(ctx.targets);
     lines.push_back(T("This report reviews the immunisation data of " + scope + " for " + period +
                           ". Denominators come from " + source + ".",
                       "Ce rapport passe en revue les donn\u00e9es de vaccination " +
@@ -148,30 +146,32 @@ Lines background(const report_context::Context& ctx) {
         // gives their health areas the target, else doses alone.
         const bool tetanus_coverage = cis_stands_in(ctx, "pregnant_women");
         const bool hpv_coverage = cis_stands_in(ctx, "girls_9y");
+        const std::string women_source = narrative::from_targets(narrative::targets_of_field(ctx, "pregnant_women"));
+        const std::string girls_source = narrative::from_targets(narrative::targets_of_field(ctx, "girls_9y"));
         lines.push_back(
             T("The microplan workbook carries no pregnant-women column and no nine-year-old cohort. " +
                   std::string(tetanus_coverage
                                   ? "Tetanus vaccination in pregnancy (4.1.8) is therefore measured against the "
-                                    "expected pregnant women of the CIS population dataset. "
+                                    "expected pregnant women of " + women_source + ". "
                                   : "Tetanus vaccination in pregnancy (4.1.8) is therefore reported as doses given, "
                                     "with no coverage. ") +
                   (hpv_coverage ? (epi_reference_tables::hpv_girls_population(ctx) == epi_reference_tables::HpvGirls::cohort
-                                     ? "HPV vaccination (4.1.7) is measured against the CIS population of girls aged 9."
-                                     : "HPV vaccination (4.1.7) is measured against the CIS 10-14 adolescent girls' band.")
+                                     ? "HPV vaccination (4.1.7) is measured against the girls aged 9 of " + girls_source + "."
+                                     : "HPV vaccination (4.1.7) is measured against the 10-14 adolescent girls' band of " +
+                                           girls_source + ".")
                                 : "HPV vaccination (4.1.7) is reported as doses given, with no coverage."),
               "Le fichier du microplan ne comporte ni colonne \u00ab femmes enceintes \u00bb ni cohorte de "
               "neuf ans. " +
                   std::string(tetanus_coverage
                                   ? "La vaccination antit\u00e9tanique des femmes enceintes (4.1.8) est donc "
-                                    "rapport\u00e9e aux femmes enceintes attendues du jeu de donn\u00e9es "
-                                    "population CIS. "
+                                    "rapport\u00e9e aux femmes enceintes attendues " + women_source + ". "
                                   : "La vaccination antit\u00e9tanique des femmes enceintes (4.1.8) est donc "
                                     "rapport\u00e9e en doses administr\u00e9es, sans couverture. ") +
                   (hpv_coverage ? (epi_reference_tables::hpv_girls_population(ctx) == epi_reference_tables::HpvGirls::cohort
-                                     ? "La vaccination HPV (4.1.7) est rapport\u00e9e \u00e0 la population CIS des "
-                                       "filles de 9 ans."
-                                     : "La vaccination HPV (4.1.7) est rapport\u00e9e \u00e0 la tranche CIS des "
-                                       "adolescentes de 10 \u00e0 14 ans.")
+                                     ? "La vaccination HPV (4.1.7) est rapport\u00e9e aux filles de 9 ans " +
+                                           girls_source + "."
+                                     : "La vaccination HPV (4.1.7) est rapport\u00e9e \u00e0 la tranche des "
+                                       "adolescentes de 10 \u00e0 14 ans " + girls_source + ".")
                                 : "La vaccination HPV (4.1.7) est rapport\u00e9e en doses administr\u00e9es, sans "
                                   "couverture.")));
         lines.emplace_back();

@@ -112,6 +112,38 @@ std::vector<findings::ContactRow> facility_contact_rows(const epi_data::Model& m
     return rows;
 }
 
+// The antigens given at a contact's visit that the comparison leaves out,
+// each named with the widest spread among the units were it compared too;
+// nothing when the model holds none of them.
+Lines left_out_of_contacts(const epi_data::Model& model, const std::vector<std::string>& facilities,
+                           const std::vector<ContactGroup>& groups) {
+    Lines lines;
+    const epi_contacts::CountOf count_of = [&model](const std::string& unit, const std::string& code) {
+        return contact_cell_to_validate(model, unit, code) ? Value() : model.facility(unit, code);
+    };
+    for (const auto& group : groups)
+        for (const auto& code : group.left_out) {
+            if (!model.total(code)) continue;
+            std::vector<std::string> with = group.antigens;
+            with.push_back(code);
+            const std::string label = epi_vocabulary::label_of(code);
+            std::string en = label + ", also given at the " + group.phrase +
+                             " visit, is not compared with the antigens of that contact";
+            std::string fr = label + ", \u00e9galement administr\u00e9 \u00e0 la visite " + group.phrase +
+                             ", n'est pas compar\u00e9 aux antig\u00e8nes de ce contact";
+            if (const auto gap = widest_unit(facilities, count_of, with); gap && gap->spread > 0) {
+                const std::string unit = core::render::markdown::line_safe(gap->unit);
+                en += "; compared with them, the widest spread is " + unit + "'s, " + formatting::pct(gap->spread) +
+                      " (" + epi_vocabulary::label_of(gap->low) + " the lower count)";
+                fr += " ; compar\u00e9 \u00e0 eux, l'\u00e9cart le plus large est celui de " + unit + ", " +
+                      formatting::pct(gap->spread) + " (" + epi_vocabulary::label_of(gap->low) +
+                      " l'effectif le plus bas)";
+            }
+            detail::append(lines, narrative::note(en + ".", fr + "."));
+        }
+    return lines;
+}
+
 }  // namespace
 
 Lines _contact_figures(const report_context::Context& ctx) {
@@ -203,6 +235,7 @@ Lines consistency(const report_context::Context& ctx) {
                                "enregistr\u00e9."));
 
     std::vector<FlaggedContact> flagged;
+    bool units_differ = false;
     for (const auto& group : groups)
         if (auto contact = flagged_contact(model, group)) flagged.push_back(std::move(*contact));
 
@@ -217,11 +250,15 @@ Lines consistency(const report_context::Context& ctx) {
                     }) &&
                     std::find(unjudged.begin(), unjudged.end(), facility) == unjudged.end())
                     unjudged.push_back(facility);
-        Lines found = findings::same_contact(facility_contact_rows(model, facilities, groups), CONSISTENCY_LIMIT);
+        const std::vector<findings::ContactRow> rows = facility_contact_rows(model, facilities, groups);
+        units_differ = std::any_of(rows.begin(), rows.end(),
+                                   [](const findings::ContactRow& row) { return row.gap && *row.gap > CONSISTENCY_LIMIT; });
+        Lines found = findings::same_contact(rows, CONSISTENCY_LIMIT);
         const std::string clause = contact_clause(unjudged);
         for (std::string& text : found)
             if (!text.empty() && !clause.empty()) text += clause;
         detail::append(lines, found);
+        detail::append(lines, left_out_of_contacts(model, facilities, groups));
     }
 
     if (flagged.empty()) {
@@ -230,8 +267,18 @@ Lines consistency(const report_context::Context& ctx) {
         for (const auto& group : groups)
             for (const auto& code : group.antigens)
                 if (model.dose_below_zero(code)) unjudged.push_back(epi_vocabulary::label_of(code));
-        lines.push_back(T("No contact shows a spread beyond " + limit + "%.",
-                          "Aucun contact ne pr\u00e9sente un \u00e9cart sup\u00e9rieur \u00e0 " + limit + " %.") +
+        // The scope's totals, apart from the units' own figures above.
+        const std::string scope = core::render::markdown::line_safe(ctx.scope_label());
+        const std::string of_scope = core::render::markdown::line_safe(ctx.of_scope());
+        lines.push_back(T("In the totals of " + scope + ", no contact shows a spread beyond " + limit + "%" +
+                              (units_differ ? "; the spreads above are those of single units, which the totals "
+                                              "add together."
+                                            : "."),
+                          "Dans les totaux " + of_scope + ", aucun contact ne pr\u00e9sente un \u00e9cart "
+                              "sup\u00e9rieur \u00e0 " + limit + " %" +
+                              (units_differ ? " ; les \u00e9carts ci-dessus sont ceux d'unit\u00e9s prises une \u00e0 "
+                                              "une, que les totaux additionnent."
+                                            : ".")) +
                         contact_clause(unjudged));
         lines.emplace_back();
         return lines;

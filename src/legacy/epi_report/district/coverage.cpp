@@ -248,11 +248,12 @@ Lines _district_objective_note() {
         if (added) order.push_back(*column.objective);
         at->second.push_back(column.header);
     }
+    // Each column named as the table heads it, in the report language.
     const auto joined = [](const std::vector<std::string_view>& items, std::string_view by) {
         std::string out;
         for (const auto item : items) {
             if (!out.empty()) out += by;
-            out += item;
+            out += epi_vocabulary::column_header(item);
         }
         return out;
     };

@@ -27,44 +27,96 @@ using i18n::T;
 
 namespace {
 
+template <std::size_t N>
+bool holds_key(const std::array<std::string_view, N>& keys, std::string_view key) {
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
 Value cold_value(const epi_data::Model& model, std::string_view key) {
     const double* held = model.cold_chain.find(key);
     return held ? Value(*held) : std::nullopt;
 }
 
-// Whether the model counted a cold-chain key from the EPI management form
-// (GAS-PEV): a district that holds the key on that form is counted from it,
-// never from its monthly activity report.
-bool from_management_form(const epi_data::Model& model, std::string_view key) {
+}  // namespace
+
+std::array<bool, 2> cold_chain_forms(const epi_data::Model& model, std::string_view key) {
+    std::array<bool, 2> forms{false, false};
     const auto* by_district = model.cold_chain_months.find(key);
-    if (!by_district) return false;
-    for (const auto& [district, forms] : *by_district)
-        if (!forms[1].empty()) return true;
-    return false;
+    if (!by_district) return forms;
+    // A district that holds the key on the management form is counted from
+    // it, never from its monthly activity report.
+    for (const auto& [district, held] : *by_district) forms[held[1].empty() ? 0 : 1] = true;
+    return forms;
 }
 
-// The cold-chain table's source: the form each group of its rows was read
-// from, the monthly activity report alone when no row came from the
-// management form.
-std::string cold_chain_source(const report_context::Context& ctx) {
+std::string cold_chain_form_name(const epi_data::Model& model, std::string_view key) {
+    const std::array<bool, 2> forms = cold_chain_forms(model, key);
+    if (forms[0] && forms[1])
+        return T("monthly activity report or EPI management form (GAS-PEV), district by district",
+                 "rapport mensuel d'activit\u00e9s ou formulaire de gestion PEV (GAS-PEV), selon le district");
+    if (forms[1]) return T("EPI management form (GAS-PEV)", "formulaire de gestion PEV (GAS-PEV)");
+    if (forms[0]) return T("monthly activity report", "rapport mensuel d'activit\u00e9s");
+    return {};
+}
+
+bool functional_past_approved(const epi_data::Model& model) {
+    const double* approved = model.cold_chain.find("cce_total");
+    const double* working = model.cold_chain.find("cce_functional");
+    return approved && working && *working > *approved;
+}
+
+std::string functional_past_approved_text(const epi_data::Model& model) {
+    const std::string working = num(cold_value(model, "cce_functional"));
+    const std::string total = num(cold_value(model, "cce_total"));
+    // Each count with the form it was read from, where the model knows it.
+    const auto form_of = [&model](std::string_view key) {
+        const std::string form = cold_chain_form_name(model, key);
+        return form.empty() ? form : " (" + form + ")";
+    };
+    const std::string working_form = form_of("cce_functional");
+    const std::string total_form = form_of("cce_total");
+    return T(working + " units were reported functional" + working_form + " against " + total + " approved" +
+                 total_form + ": more units were reported functional than approved, so the two counts do not "
+                 "describe the same equipment. Figures to validate.",
+             working + " \u00e9quipements d\u00e9clar\u00e9s fonctionnels" + working_form + " pour " + total +
+                 " homologu\u00e9s" + total_form + " : plus d'\u00e9quipements ont \u00e9t\u00e9 "
+                 "d\u00e9clar\u00e9s fonctionnels qu'homologu\u00e9s ; les deux effectifs ne portent donc pas sur "
+                 "le m\u00eame parc. Chiffres \u00e0 valider.");
+}
+
+std::string cold_chain_cell(const epi_data::Model& model, std::string_view key) {
+    const Value value = cold_value(model, key);
+    if (value && holds_key(epi_config::COUNTED_AT_A_DATE, key) && functional_past_approved(model))
+        return formatting::marked_to_validate(num(value));
+    return num(value);
+}
+
+std::string cold_chain_source_text(const report_context::Context& ctx) {
+    // Each figure named with the form it was read from: the two equipment
+    // counts apart, since one district can fill one on each form.
     struct Group {
         std::vector<std::string_view> keys;
         std::string_view en, fr;
     };
-    static const Group GROUPS[] = {{{"cce_total", "cce_functional"}, "equipment", "\u00e9quipements"},
+    static const Group GROUPS[] = {{{"cce_total"}, "approved equipment", "\u00e9quipements homologu\u00e9s"},
+                                   {{"cce_functional"}, "functional equipment", "\u00e9quipements fonctionnels"},
                                    {{"alarms_low", "alarms_high"}, "alarms", "alarmes"},
                                    {{"safety_boxes_used", "safety_boxes_destroyed"}, "safety boxes",
                                     "bo\u00eetes de s\u00e9curit\u00e9"}};
     std::vector<const Group*> management, activity;
+    bool equipment = false;
     for (const Group& group : GROUPS) {
-        bool held = false, managed = false;
+        std::array<bool, 2> forms{false, false};
         for (const auto key : group.keys) {
-            held = held || ctx.model.cold_chain.find(key) != nullptr;
-            managed = managed || from_management_form(ctx.model, key);
+            if (!ctx.model.cold_chain.find(key)) continue;
+            const std::array<bool, 2> own = cold_chain_forms(ctx.model, key);
+            forms[0] = forms[0] || own[0];
+            forms[1] = forms[1] || own[1];
+            equipment = equipment || holds_key(epi_config::COUNTED_AT_A_DATE, key);
         }
-        if (held) (managed ? management : activity).push_back(&group);
+        if (forms[1]) management.push_back(&group);
+        if (forms[0]) activity.push_back(&group);
     }
-    if (management.empty()) return narrative::src_dhis2(ctx);
     const auto words = [](const std::vector<const Group*>& groups, bool french) {
         std::string text;
         for (std::size_t i = 0; i < groups.size(); ++i)
@@ -72,15 +124,23 @@ std::string cold_chain_source(const report_context::Context& ctx) {
                     std::string(french ? groups[i]->fr : groups[i]->en);
         return text;
     };
+    // Equipment is a count at a date, not the months added.
+    const std::string dated = equipment ? T("; equipment: each unit's count at its last report of the period",
+                                            " ; \u00e9quipements : effectif de chaque unit\u00e9 \u00e0 son dernier "
+                                            "rapport de la p\u00e9riode")
+                                        : std::string();
+    if (management.empty()) return narrative::src_dhis2(ctx) + dated;
     const std::string period = ctx.period_label();
     std::string en = "DHIS2 EPI management form (GAS-PEV), " + period + " (" + words(management, false) + ")";
     std::string fr = "formulaire de gestion PEV DHIS2 (GAS-PEV), " + period + " (" + words(management, true) + ")";
     if (!activity.empty()) {
-        en += "; DHIS2 monthly activity report (" + words(activity, false) + ")";
-        fr += " ; rapport mensuel d'activit\u00e9s DHIS2 (" + words(activity, true) + ")";
+        en += "; DHIS2 monthly activity report, " + period + " (" + words(activity, false) + ")";
+        fr += " ; rapport mensuel d'activit\u00e9s DHIS2, " + period + " (" + words(activity, true) + ")";
     }
-    return T(en, fr);
+    return T(en, fr) + dated;
 }
+
+namespace {
 
 void cold_chain_part(const report_context::Context& ctx, Lines& lines) {
     const epi_data::Model& model = ctx.model;
@@ -91,25 +151,18 @@ void cold_chain_part(const report_context::Context& ctx, Lines& lines) {
         return;
     }
     std::vector<std::vector<std::string>> rows;
-    for (const auto& row : COLD_CHAIN_ROWS) rows.push_back({T(row.en, row.fr), num(cold_value(model, row.key))});
+    for (const auto& row : COLD_CHAIN_ROWS) rows.push_back({T(row.en, row.fr), cold_chain_cell(model, row.key)});
     const std::string where = ctx.scope_label() + ", " + ctx.period_label();
     detail::append(lines, formatting::table({T("Measure", "\u00c9l\u00e9ment"), T("Value", "Valeur")}, rows,
                                           T("Cold chain and injection safety, " + where,
                                             "Cha\u00eene du froid et s\u00e9curit\u00e9 des injections, " + where),
-                                          cold_chain_source(ctx)));
+                                          cold_chain_source_text(ctx)));
 
     const Value total = cold_value(model, "cce_total");
     const Value working = cold_value(model, "cce_functional");
     if (const Value share = formatting::coverage(working, total)) {
         // A share above 100 % is no functioning rate: it is not printed as one.
-        if (*share > 100.0)
-            detail::paragraph(lines, T(num(working) + " units were reported functional against " + num(total) +
-                                " approved: more units were reported functional than approved, so the two counts do "
-                                "not describe the same equipment. Figures to validate.",
-                                num(working) + " \u00e9quipements d\u00e9clar\u00e9s fonctionnels pour " + num(total) +
-                                " homologu\u00e9s : plus d'\u00e9quipements ont \u00e9t\u00e9 d\u00e9clar\u00e9s "
-                                "fonctionnels qu'homologu\u00e9s ; les deux effectifs ne portent donc pas sur le "
-                                "m\u00eame parc. Chiffres \u00e0 valider."));
+        if (*share > 100.0) detail::paragraph(lines, functional_past_approved_text(model));
         else
             detail::paragraph(lines, T(num(working) + " of " + num(total) + " approved cold-chain units were functional, " +
                                 pct(share) + ".",

@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 
@@ -44,6 +45,30 @@ inline constexpr std::array<ColdChainRow, 6> COLD_CHAIN_ROWS{{
     {"safety_boxes_used", "Safety boxes used", "Bo\u00eetes de s\u00e9curit\u00e9 utilis\u00e9es"},
     {"safety_boxes_destroyed", "Safety boxes destroyed", "Bo\u00eetes de s\u00e9curit\u00e9 d\u00e9truites"},
 }};
+
+// Whether more units were reported functional than approved: a part past its
+// whole, so the two counts do not describe the same equipment and each of
+// their cells carries the to-validate mark.
+bool functional_past_approved(const epi_data::Model& model);
+// The sentence that says so, each count with its form; for a model where
+// functional_past_approved holds.
+std::string functional_past_approved_text(const epi_data::Model& model);
+// The cold-chain table's value cell of one of COLD_CHAIN_ROWS: the figure,
+// the dash when not held, and for the two equipment counts of a part past
+// its whole the figure with the mark (formatting::marked_to_validate).
+std::string cold_chain_cell(const epi_data::Model& model, std::string_view key);
+// The forms a cold-chain count was taken from: [0] the monthly activity
+// report, [1] the EPI management form (GAS-PEV); each district counts one
+// form per key, so a district scope has at most one, the region one per
+// district.
+std::array<bool, 2> cold_chain_forms(const epi_data::Model& model, std::string_view key);
+// The form of cold_chain_forms in words, in the report language: "monthly
+// activity report", "EPI management form (GAS-PEV)", or both, district by
+// district; "" when the key was not read.
+std::string cold_chain_form_name(const epi_data::Model& model, std::string_view key);
+// The cold-chain table's source: each figure with the form and period it
+// was read from, equipment as a count at each unit's last report.
+std::string cold_chain_source_text(const report_context::Context& ctx);
 
 // Adverse-event vaccine key -> row label, one label for both languages; a
 // key not held shows as itself (aefi_label). The regional canvas reads it.

@@ -129,18 +129,24 @@ HpvGirls hpv_girls_population(const report_context::Context& ctx) {
 std::string hpv_population_note(const report_context::Context& ctx, const HpvGrid& grid) {
     std::string girls;
     const HpvGirls held = hpv_girls_population(ctx);
+    // Each target named with the record and year its figures are from.
+    const std::string girls_source = narrative::from_targets(hpv_source(ctx));
+    const targets::Targets* boys_record = narrative::targets_of_field(ctx, "boys_9y");
+    const std::string boys_source = narrative::from_targets(boys_record ? boys_record : hpv_source(ctx));
     switch (!grid.girls_target_held ? HpvGirls::none : held == HpvGirls::band ? HpvGirls::band : HpvGirls::cohort) {
         case HpvGirls::cohort:
-            girls = T("The girls' target is the CIS population of girls aged 9, the cohort the vaccine is given to.",
-                      "La cible des filles est la population CIS des filles de 9 ans, la cohorte \u00e0 laquelle le "
-                      "vaccin est administr\u00e9.");
+            girls = T("The girls' target is the population of girls aged 9 of " + girls_source +
+                          ", the cohort the vaccine is given to.",
+                      "La cible des filles est la population des filles de 9 ans " + girls_source +
+                          ", la cohorte \u00e0 laquelle le vaccin est administr\u00e9.");
             break;
         case HpvGirls::band:
-            girls = T("The girls' target is the CIS 10-14 adolescent female band: the population data hold no cohort "
-                      "of girls aged 9, and this band is the nearest equivalent they carry.",
-                      "La cible des filles est la tranche CIS des adolescentes de 10 \u00e0 14 ans : les donn\u00e9es "
-                      "de population ne comportent pas de cohorte des filles de 9 ans, et cette tranche en est "
-                      "l'\u00e9quivalent le plus proche.");
+            girls = T("The girls' target is the 10-14 adolescent female band of " + girls_source +
+                          ": the population data hold no cohort of girls aged 9, and this band is the nearest "
+                          "equivalent they carry.",
+                      "La cible des filles est la tranche des adolescentes de 10 \u00e0 14 ans " + girls_source +
+                          " : les donn\u00e9es de population ne comportent pas de cohorte des filles de 9 ans, et "
+                          "cette tranche en est l'\u00e9quivalent le plus proche.");
             break;
         case HpvGirls::none:
             girls = T("No source carries a population of girls for HPV, so the girls' coverage has no denominator.",
@@ -150,8 +156,8 @@ std::string hpv_population_note(const report_context::Context& ctx, const HpvGri
     }
     const std::string boys =
         grid.boys_target_held
-            ? T("The boys' target is the CIS population of boys aged 9.",
-                "La cible des gar\u00e7ons est la population CIS des gar\u00e7ons de 9 ans.")
+            ? T("The boys' target is the population of boys aged 9 of " + boys_source + ".",
+                "La cible des gar\u00e7ons est la population des gar\u00e7ons de 9 ans " + boys_source + ".")
             : T("No source carries a cohort of boys aged 9, so the boys' coverage has no denominator; the girls' "
                 "population is not used for them.",
                 "Aucune source ne comporte de cohorte des gar\u00e7ons de 9 ans : la couverture gar\u00e7ons n'a pas "
@@ -165,9 +171,9 @@ Lines hpv(const report_context::Context& ctx, const std::vector<std::string>& di
     const std::string period = ctx.period_label();
     Lines lines = narrative::lead(
         "Adolescent vaccination against HPV is presented in the table below, against the adolescent girls' cohort "
-        "carried by the population dataset.",
+        "carried by the population data.",
         "La vaccination des adolescents contre le HPV est pr\u00e9sent\u00e9e dans le tableau ci-dessous, "
-        "rapport\u00e9e \u00e0 la cohorte des adolescentes port\u00e9e par la base de population.");
+        "rapport\u00e9e \u00e0 la cohorte des adolescentes port\u00e9e par les donn\u00e9es de population.");
     append(lines, formatting::table(grid.headers, grid.rows, T("HPV Vaccination, " + period, "Vaccination HPV, " + period)));
     if (grid.girls_total || grid.boys_total) {
         const std::string girls = num(grid.girls_total), boys = num(grid.boys_total);
@@ -186,14 +192,15 @@ Lines hpv(const report_context::Context& ctx, const std::vector<std::string>& di
                    "."));
     if (grid.missing_target) {
         lines.push_back(formatting::for_the_unit(
-            "supply the adolescent boys' cohort. Neither the microplan workbook nor the CIS population dataset carries "
+            "supply the adolescent boys' cohort. Neither the microplan workbook nor the CIS population extract carries "
             "a male adolescent band, so the boys' target and coverage cannot be computed from either source",
-            "fournir la cohorte des gar\u00e7ons adolescents. Ni le classeur microplan ni le jeu de donn\u00e9es CIS ne "
+            "fournir la cohorte des gar\u00e7ons adolescents. Ni le classeur microplan ni l'extrait de population CIS ne "
             "comportent de tranche masculine adolescente : la cible et la couverture gar\u00e7ons ne peuvent \u00eatre "
             "calcul\u00e9es"));
         lines.emplace_back();
     }
-    append(lines, narrative::dhis2_source(period));
+    const std::string source = narrative::src_both(ctx, "girls_9y");
+    append(lines, narrative::source(source, source));
     return lines;
 }
 
@@ -247,7 +254,7 @@ Lines pregnant_women(const report_context::Context& ctx, const std::vector<std::
     append(lines, formatting::table(grid.headers, grid.rows,
                                     T("Vaccination of Pregnant Women, " + period,
                                       "Vaccination des femmes enceintes, " + period),
-                                    narrative::src_both(ctx)));
+                                    narrative::src_both(ctx, "pregnant_women")));
     std::vector<narrative::Row> pairs;
     std::vector<Value> coverages;
     Value given, wanted;
@@ -437,7 +444,7 @@ Lines zero_dose_to_validate_note(const std::vector<std::vector<std::string>>& ro
 
 Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::string>& districts,
                    const UnitAntigenValue& value_of, const UnitAntigenValue& target_of) {
-    const std::vector<std::string> headers{"Districts", "Target 0-11 mois", "0-11 months vaccinated",
+    const std::vector<std::string> headers{"Districts", "Target 0-11 months", "0-11 months vaccinated",
                                            "0-11 mths unvaccinated"};
     // A district's unvaccinated children are its health areas' zero-dose
     // children, the figure its own report gives: an area above its target

@@ -57,7 +57,7 @@ const std::vector<VaccineGroup>& STOCK_CARD_GROUPS() {
         {"Rota", "Rota", {"Rota1", "Rota2", "Rota3"}},
         {"IPV", "IPV", {"IPV1", "IPV2"}},
         {"MR", "MR", {"MR1", "MR2"}},
-        {"YF", "YF", {"YF"}},
+        {"YF", "YF", {"YF"}, "Fi\u00e8vre jaune"},
         {"HepB0", "HepB0", {"HepB0"}},
         {"Td", "Td", {"Td1", "Td2", "Td3", "Td4", "Td5"}},
         {"HPV", "HPV", {"HPV_girls", "HPV_boys"}},
@@ -89,9 +89,8 @@ const std::vector<ManagementPage>& MANAGEMENT_PAGES() {
 }
 
 std::optional<std::string_view> french_vaccine_name(std::string_view key) {
-    for (const auto& page : MANAGEMENT_PAGES())
-        for (const auto& group : page.groups)
-            if (group.key == key && !group.label_fr.empty()) return group.label_fr;
+    for (const auto& group : STOCK_CARD_GROUPS())
+        if (group.key == key && !group.label_fr.empty()) return group.label_fr;
     return std::nullopt;
 }
 

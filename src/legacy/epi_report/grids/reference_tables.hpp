@@ -134,9 +134,10 @@ const std::vector<VaccineGroup>& STOCK_CARD_GROUPS();
 // The two pages of the deck's vaccine-management slides, six of those
 // vaccines.
 const std::vector<ManagementPage>& MANAGEMENT_PAGES();
-// The name a French document gives a vaccine group of those pages where
-// its label has words to translate ("Vaccin antipaludique (VAP)" for
-// Malaria); none for the others, whose label is one form in both languages.
+// The name a French document gives a stock-card vaccine group where its
+// label has words to translate ("Vaccin antipaludique (VAP)" for Malaria,
+// "Fi\u00e8vre jaune" for YF, the name label_of gives it); none for the
+// others, whose label is one form in both languages.
 std::optional<std::string_view> french_vaccine_name(std::string_view key);
 
 inline constexpr std::array<std::string_view, 4> TRACER_VACCINES{"Penta1", "Penta3", "MR1", "MR2"};

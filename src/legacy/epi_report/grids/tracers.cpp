@@ -181,21 +181,58 @@ Lines notes(const report_context::Context& ctx, const std::vector<std::string>& 
         lines.push_back(T("* A month of that year is not in the import, so its total is short.",
                           "* Un mois de cette ann\u00e9e manque dans l'import ; son total est incomplet."));
     if (!borrowed.empty()) {
+        // Each borrowed year is named with the record its figures were
+        // divided by, and whether its own population is held.
         const std::string named = years_text(borrowed);
-        const std::string source =
-            source_of(ctx) == targets::MICROPLAN
-                ? T(std::string(targets::MICROPLAN_YEAR) + " microplan",
-                    "microplan " + std::string(targets::MICROPLAN_YEAR))
-                : T(std::string(targets::CIS_FALLBACK_YEAR) + " CIS population",
-                    "population CIS " + std::string(targets::CIS_FALLBACK_YEAR));
-        lines.push_back(T("No population is held for " + named + ": those years are divided by the " + source +
-                              ", so their coverage shows how the doses moved, not the share of that year's children "
-                              "reached. Adding that year's CIS population extract makes it exact.",
-                          "Aucune population n'est disponible pour " + named +
-                              " : ces ann\u00e9es sont divis\u00e9es par le " + source +
-                              " ; leur couverture montre l'\u00e9volution des doses, pas la part des enfants de "
-                              "l'ann\u00e9e atteints. Ajouter l'extrait de population CIS de l'ann\u00e9e la rend "
-                              "exacte."));
+        const bool one = borrowed.size() == 1;
+        // A borrowed year is divided by the workbook, or by the extract that
+        // stands in for a year without its own.
+        targets::Targets stand_in;
+        stand_in.source = std::string(source_of(ctx));
+        stand_in.year = std::string(targets::CIS_FALLBACK_YEAR);
+        const std::string record = narrative::targets_name(&stand_in);
+        const std::string from = narrative::from_targets(&stand_in);
+        if (source_of(ctx) == targets::MICROPLAN) {
+            std::vector<std::string> held, missing;
+            for (const std::string& year : borrowed) (targets::cis_extract_held(year) ? held : missing).push_back(year);
+            std::string en = "The " + record + " holds no targets for " + named + ": " +
+                             (one ? "that year is" : "those years are") + " divided by the " + record +
+                             "'s, so " + (one ? "its" : "their") +
+                             " coverage shows how the doses moved, not the share of that year's children reached.";
+            std::string fr = "Le " + record + " ne porte aucune cible pour " + named + " : " +
+                             (one ? "cette ann\u00e9e est divis\u00e9e" : "ces ann\u00e9es sont divis\u00e9es") +
+                             " par les cibles " + from + " ; " + (one ? "sa" : "leur") +
+                             " couverture montre l'\u00e9volution des doses, pas la part des enfants de l'ann\u00e9e "
+                             "atteints.";
+            if (!held.empty()) {
+                const bool one_held = held.size() == 1;
+                en += " The CIS population " + std::string(one_held ? "extract" : "extracts") + " of " +
+                      years_text(held) + (one_held ? " is" : " are") +
+                      " held: a report on the CIS source divides each year by its own population.";
+                fr += " " + std::string(one_held ? "L'extrait" : "Les extraits") + " de population CIS " +
+                      years_text(held) + (one_held ? " est disponible" : " sont disponibles") +
+                      " : un rapport sur la source CIS divise chaque ann\u00e9e par sa propre population.";
+            }
+            if (!missing.empty()) {
+                en += " Adding the CIS population extract of " + years_text(missing) + " makes " +
+                      (missing.size() == 1 ? "it" : "them") + " exact on the CIS source.";
+                fr += " Ajouter l'extrait de population CIS " + years_text(missing) +
+                      " rend la couverture exacte sur la source CIS.";
+            }
+            lines.push_back(T(en, fr));
+        } else {
+            lines.push_back(T("No CIS population extract is held for " + named + ": " +
+                                  (one ? "that year is" : "those years are") + " divided by the " + record +
+                                  ", so " + (one ? "its" : "their") +
+                                  " coverage shows how the doses moved, not the share of that year's children "
+                                  "reached. Adding that year's CIS population extract makes it exact.",
+                              "Aucun extrait de population CIS n'est disponible pour " + named + " : " +
+                                  (one ? "cette ann\u00e9e est divis\u00e9e" : "ces ann\u00e9es sont divis\u00e9es") +
+                                  " par la population " + from + " ; " + (one ? "sa" : "leur") +
+                                  " couverture montre l'\u00e9volution des doses, pas la part des enfants de "
+                                  "l'ann\u00e9e atteints. Ajouter l'extrait de population CIS de l'ann\u00e9e la "
+                                  "rend exacte."));
+        }
     }
     return lines;
 }

@@ -223,30 +223,46 @@ void OtherRows::file(const ingest::ValueRow& row, const Element& e, const Catego
                 // Both forms carry the same equipment and alarm lines: the
                 // management form's count where it is held, else the
                 // activity report's, never both added. Equipment is a count
-                // at a date: the last month's, not the months added. Each
-                // district is counted as its own report counts it (its own
-                // form, its own last month) and the scope adds the districts.
+                // at a date: each unit's count at its own last month
+                // reported, the units added, never the months added (a unit
+                // that left the district's last month blank keeps its last
+                // figure). Each district is counted as its own report counts
+                // it (its own form) and the scope adds the districts.
                 meet(row, e);
+                const std::size_t form = e.management_form ? 1 : 0;
+                const std::string_view month = cache_.text(cache_.month(row));
                 auto& by_district = entry(model_.cold_chain_months, e.key);
                 auto& forms = entry(by_district, district_text_);
-                _add(forms[e.management_form ? 1 : 0], cache_.text(cache_.month(row)), value);
-                double count = 0;
-                for (const auto& [district, held_forms] : by_district) {
-                    const base::OrderedMap<double>& chosen = held_forms[1].empty() ? held_forms[0] : held_forms[1];
-                    double own = 0;
-                    if (holds(epi_config::COUNTED_AT_A_DATE, e.key)) {
-                        std::string_view last;
-                        for (const auto& [month, sum] : chosen)
-                            if (month >= last) {
-                                last = month;
-                                own = sum;
-                            }
-                    } else {
-                        for (const auto& [month, sum] : chosen) own += sum;
-                    }
-                    count += own;
-                    if (!district.empty()) entry(model_.district_cold_chain, district).set(e.key, own);
+                _add(forms[form], month, value);
+                const bool at_a_date = holds(epi_config::COUNTED_AT_A_DATE, e.key);
+                if (at_a_date) {
+                    auto& units = entry(entry(model_.cold_chain_units, e.key), district_text_);
+                    _add(entry(units[form], facility_key_), month, value);
                 }
+                // Only this row's district can have changed: its count is
+                // made again, the other districts' are kept as counted.
+                const std::size_t chosen_form = forms[1].empty() ? 0 : 1;
+                double own = 0;
+                if (at_a_date) {
+                    for (const auto& [unit, months] :
+                         (*model_.cold_chain_units.find(e.key)->find(district_text_))[chosen_form]) {
+                        std::string_view last;
+                        double at_last = 0;
+                        for (const auto& [unit_month, sum] : months)
+                            if (unit_month >= last) {
+                                last = unit_month;
+                                at_last = sum;
+                            }
+                        own += at_last;
+                    }
+                } else {
+                    for (const auto& [chosen_month, sum] : forms[chosen_form]) own += sum;
+                }
+                auto& counts = entry(model_.cold_chain_counts, e.key);
+                counts.set(std::string(district_text_), own);
+                if (!district_text_.empty()) entry(model_.district_cold_chain, district_text_).set(e.key, own);
+                double count = 0;
+                for (const auto& [district, district_count] : counts) count += district_count;
                 if (held == nullptr) model_.cold_chain.set(e.key, count);
                 else *held = count;
             }

@@ -14,15 +14,18 @@ namespace {
 struct Contact {
     std::string_view label_en, label_fr, phrase_en, phrase_fr;
     std::vector<std::string_view> antigens;
+    std::vector<std::string_view> left_out{};
 };
 
-// HepB0 is not of the birth contact; Rota3, IPV2 and MR2 belong to none.
+// HepB0 is not of the birth contact; IPV2 and MR2 belong to none. Rota3,
+// given at the 14-week visit, is not compared with that visit's antigens,
+// and the report says so.
 const std::array<Contact, 5>& contacts() {
     static const std::array<Contact, 5> table{{
         {"At birth", "\u00c0 la naissance", "birth", "de la naissance", {"BCG", "OPV0"}},
         {"6 weeks", "6 semaines", "6-week", "de 6 semaines", {"Penta1", "PCV1", "OPV1", "Rota1"}},
         {"10 weeks", "10 semaines", "10-week", "de 10 semaines", {"Penta2", "PCV2", "OPV2", "Rota2"}},
-        {"14 weeks", "14 semaines", "14-week", "de 14 semaines", {"Penta3", "PCV3", "OPV3", "IPV1"}},
+        {"14 weeks", "14 semaines", "14-week", "de 14 semaines", {"Penta3", "PCV3", "OPV3", "IPV1"}, {"Rota3"}},
         {"9 months", "9 mois", "9-month", "de 9 mois", {"MR1", "YF"}},
     }};
     return table;
@@ -34,7 +37,8 @@ std::vector<ContactGroup> SAME_CONTACT() {
     std::vector<ContactGroup> groups;
     for (const auto& c : contacts())
         groups.push_back({i18n::T(c.label_en, c.label_fr), i18n::T(c.phrase_en, c.phrase_fr),
-                          std::vector<std::string>(c.antigens.begin(), c.antigens.end())});
+                          std::vector<std::string>(c.antigens.begin(), c.antigens.end()),
+                          std::vector<std::string>(c.left_out.begin(), c.left_out.end())});
     return groups;
 }
 

@@ -28,6 +28,9 @@ struct ContactGroup {
     std::string label;   // "6 weeks" / "6 semaines"
     std::string phrase;  // "6-week" / "de 6 semaines"
     std::vector<std::string> antigens;
+    // Given at the same visit but not compared with the antigens above; the
+    // consistency section names them.
+    std::vector<std::string> left_out{};
     bool operator==(const ContactGroup&) const = default;
 };
 

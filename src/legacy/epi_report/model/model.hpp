@@ -235,6 +235,14 @@ struct Model {
     // form and, for equipment, one month of each district, the districts
     // added.
     base::OrderedMap<base::OrderedMap<std::array<base::OrderedMap<double>, 2>>> cold_chain_months;
+    // The equipment counts (a count at a date) unit by unit: key -> district
+    // -> form -> unit -> month -> the unit's count. A district's count is
+    // each of its units' count at the unit's last month reported, so a unit
+    // that left the last month blank still counts, with its last figure.
+    base::OrderedMap<base::OrderedMap<std::array<base::OrderedMap<base::OrderedMap<double>>, 2>>> cold_chain_units;
+    // Cold-chain count key -> district ("" for units without one) -> the
+    // district's count, as cold_chain adds them.
+    base::OrderedMap<base::OrderedMap<double>> cold_chain_counts;
     base::OrderedMap<States> aefi;                       // 21 vaccine -> severity
     base::OrderedMap<double> defaulters;                 // 22 "key_state" -> sum
     MonthFacilities reporting_facilities;                // 23 month -> facilities

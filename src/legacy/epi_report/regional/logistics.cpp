@@ -114,16 +114,16 @@ std::vector<std::string> dashed_row(const std::string& district, std::size_t col
 void add_grid(Lines& lines, Lines grid) { epi_sections3::detail::append(lines, std::move(grid)); }
 
 // The regional total column is the export's (each district's count read
-// from one form, equipment at the district's last reported month); the
-// other columns are the EPI Unit's to complete.
+// from one form, equipment at each unit's last report); the other columns
+// are the EPI Unit's to complete.
 std::string cold_chain_source(const Context& ctx) {
-    return T("Regional total: " + narrative::src_dhis2(ctx) +
-                 " (each district's count from one form, equipment at its last reported month); other columns: not "
-                 "in the DHIS2 export, completed by the EPI Unit from its own records",
-             "Total r\u00e9gional : " + narrative::src_dhis2(ctx) +
-                 " (chaque district compt\u00e9 sur un seul formulaire, \u00e9quipements au dernier mois "
-                 "rapport\u00e9) ; autres colonnes : absentes de l'extraction DHIS2, \u00e0 compl\u00e9ter par le "
-                 "Service PEV \u00e0 partir de ses propres registres");
+    return T("Regional total: " + epi_sections3::cold_chain_source_text(ctx) +
+                 " (each district's count from one form); other columns: not in the DHIS2 export, completed by the "
+                 "EPI Unit from its own records",
+             "Total r\u00e9gional : " + epi_sections3::cold_chain_source_text(ctx) +
+                 " (chaque district compt\u00e9 sur un seul formulaire) ; autres colonnes : absentes de "
+                 "l'extraction DHIS2, \u00e0 compl\u00e9ter par le Service PEV \u00e0 partir de ses propres "
+                 "registres");
 }
 
 void add_unit_note(Lines& lines, std::string_view text, std::string_view french) {
@@ -199,8 +199,7 @@ Lines _logistics(const Context& ctx) {
 
     GridRows cold_rows;
     for (const auto& row : epi_sections3::COLD_CHAIN_ROWS) {
-        const double* held = model.cold_chain.find(row.key);
-        std::vector<std::string> cells{T(row.en, row.fr), held ? formatting::num(*held) : formatting::dash()};
+        std::vector<std::string> cells{T(row.en, row.fr), epi_sections3::cold_chain_cell(model, row.key)};
         cells.insert(cells.end(), 5, formatting::dash());
         cold_rows.push_back(std::move(cells));
     }
@@ -215,19 +214,10 @@ Lines _logistics(const Context& ctx) {
                                       T("General status of cold-chain equipment",
                                         "\u00c9tat g\u00e9n\u00e9ral de la cha\u00eene du froid"),
                                       cold_chain_source(ctx)));
-    const double* approved = model.cold_chain.find("cce_total");
-    const double* working = model.cold_chain.find("cce_functional");
-    if (approved && working && *working > *approved)
-        add_grid(lines, narrative::note(
-                            formatting::num(*working) + " units were reported functional against " +
-                                formatting::num(*approved) +
-                                " approved: more units were reported functional than approved, so the two counts do "
-                                "not describe the same equipment. Figures to validate.",
-                            formatting::num(*working) + " \u00e9quipements d\u00e9clar\u00e9s fonctionnels pour " +
-                                formatting::num(*approved) +
-                                " homologu\u00e9s : plus d'\u00e9quipements ont \u00e9t\u00e9 d\u00e9clar\u00e9s "
-                                "fonctionnels qu'homologu\u00e9s ; les deux effectifs ne portent donc pas sur le "
-                                "m\u00eame parc. Chiffres \u00e0 valider."));
+    if (epi_sections3::functional_past_approved(model)) {
+        const std::string text = epi_sections3::functional_past_approved_text(model);
+        add_grid(lines, narrative::note(text, text));
+    }
 
     for (const RegisterGrid& grid : register_grids()) {
         std::vector<std::string> headers{"District"};
@@ -338,7 +328,7 @@ Lines _communication(const Context& ctx) {
         return out;
     };
     grid_of(translated({{"District", "District"},
-                        {"Children to trace", "Enfants \u00e0 rechercher"},
+                        {"Children 0-11 months to trace", "Enfants de 0-11 mois \u00e0 rechercher"},
                         {"Found and vaccinated", "Retrouv\u00e9s et vaccin\u00e9s"},
                         {"Achievement", "R\u00e9alisation"}}),
             [&](const std::string& district) { return traced(model.district_defaulters.find(district)); },

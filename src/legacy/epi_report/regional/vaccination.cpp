@@ -110,10 +110,10 @@ Lines _vaccination(const Context& ctx) {
                                      _cis_prorated(ctx, *cis, district, "pregnant_women");
                           });
     if (from_cis)
-        add_marker(lines, T("*The pregnant-women target is taken from the CIS population dataset, the only source "
-                            "that carries it.*",
-                            "*La cible femmes enceintes provient du jeu de donn\u00e9es CIS, seule source qui la "
-                            "comporte.*"));
+        add_marker(lines, T("*The pregnant-women target is taken from " + narrative::from_targets(cis) +
+                                ", the only source that carries it.*",
+                            "*La cible femmes enceintes provient " + narrative::from_targets(cis) +
+                                ", seule source qui la comporte.*"));
 
     add_marker(lines, T("### 6.1.5 Children not vaccinated with Penta 1", "### 6.1.5 Enfants non vaccin\u00e9s au Penta 1"));
     add_lines(lines, epi_reference_tables::unvaccinated(ctx, districts, value_of, target_of));

@@ -20,7 +20,7 @@ using Json = nlohmann::ordered_json;
 namespace {
 
 fs::path extract_path(std::string_view year) {
-    return epi_config::folders().METADATA / base::path_from("cis_population_" + std::string(year) + ".json");
+    return epi_config::folders().METADATA / base::path_from(cis_file_name(year));
 }
 
 // A health-area label without its "AS " (any case), from its fourth
@@ -66,6 +66,11 @@ Values cis_values(const Json& record, bool* girls_on_band) {
         if (girls_on_band) *girls_on_band = true;
     }
     return out;
+}
+
+bool cis_extract_held(std::string_view year) {
+    std::error_code ec;
+    return fs::exists(extract_path(year), ec);
 }
 
 Targets load_cis(std::string_view scope, std::string_view year) {

@@ -12,6 +12,8 @@ namespace corvane::legacy::epi_report::targets {
 
 std::string microplan_file_name() { return "microplan_targets_" + std::string(MICROPLAN_YEAR) + ".xlsx"; }
 
+std::string cis_file_name(std::string_view year) { return "cis_population_" + std::string(year) + ".json"; }
+
 // ---------------------------------------------------------------------------
 // The record
 
@@ -41,6 +43,11 @@ std::optional<double> Area::prorated(std::string_view field_name, int months) co
 }
 
 std::optional<double> Targets::get(std::string_view name) const { return value_of(scope, name); }
+
+std::string Targets::figures_year() const {
+    if (base::casefold(source) != CIS) return std::string(MICROPLAN_YEAR);
+    return year_substituted.empty() ? year : year_substituted;
+}
 
 namespace {
 

@@ -37,6 +37,8 @@ inline constexpr std::string_view CIS = "cis";
 inline constexpr std::string_view MICROPLAN_YEAR = "2026";
 // microplan_targets_<MICROPLAN_YEAR>.xlsx
 std::string microplan_file_name();
+// cis_population_<year>.json, the CIS extract of one year.
+std::string cis_file_name(std::string_view year);
 // The extract year that stands in when the asked year's extract is missing.
 inline constexpr std::string_view CIS_FALLBACK_YEAR = "2026";
 
@@ -100,6 +102,10 @@ struct Targets {
     // Whether girls_9y of a district or health area is the girls' 10-14 band
     // standing in for a cohort of nine the source does not hold (CIS only).
     bool girls_on_band = false;
+    // The year the figures are of: the workbook's own year for the
+    // microplan (MICROPLAN_YEAR, whatever year was asked), the extract's for
+    // CIS (year_substituted when one stood in).
+    std::string figures_year() const;
 
     // The scope's value of a field, or none.
     std::optional<double> get(std::string_view name) const;
@@ -245,6 +251,9 @@ Values cis_values(const nlohmann::ordered_json& record, bool* girls_on_band = nu
 // byte-order mark included) or a "_health_areas" that is neither an object
 // nor empty.
 Targets load_cis(std::string_view scope, std::string_view year = "2026");
+// Whether the CIS extract of that year is held (its own file, not the one
+// that stands in).
+bool cis_extract_held(std::string_view year);
 
 // ---- join with the DHIS2 tree
 

@@ -163,6 +163,10 @@ std::string dropout_cell(Value first, Value last, int dec) {
 
 std::string to_validate_cell() { return std::string(RED) + T("To validate", "\u00c0 valider"); }
 
+std::string marked_to_validate(std::string_view figure) {
+    return std::string(RED) + std::string(figure) + T(" (to validate)", " (\u00e0 valider)");
+}
+
 std::string stock_cell(Value value) {
     if (value && *value < 0) return to_validate_cell();
     return num(value);

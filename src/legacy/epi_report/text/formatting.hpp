@@ -132,6 +132,10 @@ std::string anomaly_cell(Value value, std::optional<int> dec = std::nullopt);
 // given than used): "To validate" on red in place of the number, which the
 // table's note (to_validate_note) explains.
 std::string to_validate_cell();
+// A figure that can be on its own but not beside another (a part larger
+// than its whole): red, the figure kept and "(to validate)" after it, so
+// the cell itself says what the text beside the table explains.
+std::string marked_to_validate(std::string_view figure);
 // A stock level or movement: fnum, or the to-validate cell below zero.
 std::string stock_cell(Value value);
 // The note under a table whose rows hold a to-validate cell; "" when none

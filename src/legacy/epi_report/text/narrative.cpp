@@ -79,13 +79,7 @@ Lines dhis2_source(std::string_view period_label) {
 
 namespace {
 
-std::string denominator_label(const report_context::Context& ctx) {
-    const std::string source = ctx.targets ? base::casefold(ctx.targets->source) : std::string();
-    if (source == targets::CIS) return T("CIS population dataset", "base de population CIS");
-    // One workbook serves every year: it is named by its own.
-    const std::string year(targets::MICROPLAN_YEAR);
-    return T(year + " microplan", "microplan " + year);
-}
+std::string denominator_label(const report_context::Context& ctx) { return targets_name(ctx.targets); }
 
 }  // namespace
 
@@ -122,14 +116,45 @@ std::string src_dhis2(const report_context::Context& ctx) {
 
 std::string src_targets(const report_context::Context& ctx) { return denominator_label(ctx); }
 
-std::string src_both(const report_context::Context& ctx) {
+namespace {
+
+bool from_cis(const targets::Targets* held) { return held && base::casefold(held->source) == targets::CIS; }
+
+std::string src_both_of(const report_context::Context& ctx, const targets::Targets* held) {
     const std::string label = ctx.period_label();
-    const std::string denominators = denominator_label(ctx);
-    // "la base", "le microplan": the French article follows the noun.
-    const bool feminine = ctx.targets && base::casefold(ctx.targets->source) == targets::CIS;
-    return T("DHIS2 monthly activity report, " + label + "; denominators from the " + denominators,
-             "rapport mensuel d'activit\u00e9s DHIS2, " + label + " ; d\u00e9nominateurs issus " +
-                 (feminine ? "de la " : "du ") + denominators);
+    return T("DHIS2 monthly activity report, " + label + "; denominators from " + from_targets(held),
+             "rapport mensuel d'activit\u00e9s DHIS2, " + label + " ; d\u00e9nominateurs issus " + from_targets(held));
+}
+
+}  // namespace
+
+std::string targets_name(const targets::Targets* held) {
+    if (!from_cis(held)) {
+        const std::string year(targets::MICROPLAN_YEAR);
+        return T(year + " microplan", "microplan " + year);
+    }
+    const std::string year = held->figures_year();
+    if (year.empty()) return T("CIS population extract", "extrait de population CIS");
+    const std::string file = targets::cis_file_name(year);
+    return T(year + " CIS population extract (" + file + ")", "extrait de population CIS " + year + " (" + file + ")");
+}
+
+std::string from_targets(const targets::Targets* held) {
+    // "du microplan", "de l'extrait": the French article follows the noun.
+    return T("the " + targets_name(held), (from_cis(held) ? "de l'" : "du ") + targets_name(held));
+}
+
+const targets::Targets* targets_of_field(const report_context::Context& ctx, std::string_view field) {
+    if (ctx.targets && ctx.targets->carries(field)) return ctx.targets;
+    const targets::Targets* cis = ctx.regional_cis();
+    return cis && cis->carries(field) ? cis : nullptr;
+}
+
+std::string src_both(const report_context::Context& ctx) { return src_both_of(ctx, ctx.targets); }
+
+std::string src_both(const report_context::Context& ctx, std::string_view field) {
+    const targets::Targets* held = targets_of_field(ctx, field);
+    return src_both_of(ctx, held ? held : ctx.targets);
 }
 
 std::string src_unit() {

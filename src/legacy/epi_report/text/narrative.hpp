@@ -68,6 +68,20 @@ std::string src_dhis2(const report_context::Context& ctx);
 std::string src_targets(const report_context::Context& ctx);
 // The DHIS2 report and the denominator source.
 std::string src_both(const report_context::Context& ctx);
+// A denominator record named as what its figures are, with their year:
+// "2026 microplan", or "2025 CIS population extract (cis_population_2025.json)"
+// (the extract's file, since the DHIS2 population dataset the store holds
+// gives other figures). A null record reads as the microplan.
+std::string targets_name(const targets::Targets* held);
+// The same after "from" / "de": "the 2026 microplan", "du microplan 2026",
+// "de l'extrait de population CIS 2025 (...)".
+std::string from_targets(const targets::Targets* held);
+// The record a field's denominators are read from: the run's own where it
+// carries the field, else the CIS extract of the period's year that stands
+// in for it (Context::regional_cis); null when neither carries it.
+const targets::Targets* targets_of_field(const report_context::Context& ctx, std::string_view field);
+// The DHIS2 report and the record the field's denominators come from.
+std::string src_both(const report_context::Context& ctx, std::string_view field);
 // The marker for figures the EPI Unit keeps outside DHIS2.
 std::string src_unit();
 

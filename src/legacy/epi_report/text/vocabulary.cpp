@@ -24,8 +24,11 @@ std::string label_of(std::string_view code) {
 namespace {
 
 // English column name -> its French twin.
-constexpr std::array<std::pair<std::string_view, std::string_view>, 65> COLUMN_HEADERS_FR{{
+constexpr std::array<std::pair<std::string_view, std::string_view>, 66> COLUMN_HEADERS_FR{{
     {"HD", "DS"},
+    // The one antigen named by words has one French name, the one label_of
+    // gives it, in every column as in every row.
+    {"YF", "Fi\u00e8vre jaune"},
     {"HAs", "AS"},
     {"HA", "AS"},
     {"Target", "Cible"},
@@ -100,7 +103,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 1> COLUMN_SU
 
 // The regional report's unvaccinated-children columns.
 constexpr std::array<std::pair<std::string_view, std::string_view>, 3> REGION_COLUMNS_FR{{
-    {"Target 0-11 mois", "Cible 0-11 mois"},
+    {"Target 0-11 months", "Cible 0-11 mois"},
     {"0-11 months vaccinated", "Vaccin\u00e9s 0-11 mois"},
     {"0-11 mths unvaccinated", "Non vaccin\u00e9s 0-11 mois"},
 }};

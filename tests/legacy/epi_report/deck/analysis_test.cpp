@@ -281,7 +281,7 @@ TEST_F(EpiDeckAnalysis, PerformanceOnAFrenchDistrictDeck) {
     const std::string texts = saved.texts(1);
     EXPECT_TRUE(has(texts, "Performance de la vaccination syst\u00e9matique par Aire de sant\u00e9\n")) << texts;
     EXPECT_TRUE(has(texts, std::string(formatting::COLOUR_BAND_FR) + "  |  Source : DHIS2, ")) << texts;
-    EXPECT_TRUE(has(texts, " ; d\u00e9nominateurs de la base de population CIS")) << texts;
+    EXPECT_TRUE(has(texts, " ; d\u00e9nominateurs de l'extrait de population CIS")) << texts;
 }
 
 // ---------------------------------------------------------------------------
@@ -425,10 +425,10 @@ TEST_F(EpiDeckTracers, TheChangeOverTheYearBeforeAndTheBorrowedYear) {
             EXPECT_TRUE(has(first, "Source: DHIS2 monthly activity report, " + period + "\n")) << first;
             EXPECT_TRUE(has(second, "Tracer vaccines: coverage, " + period + " and earlier years\n")) << second;
             // The 2025 column is divided by the 2026 microplan.
-            EXPECT_TRUE(has(second, "No population is held for 2025: those years are divided by the 2026 microplan, "))
+            EXPECT_TRUE(has(second, "The 2026 microplan holds no targets for 2025: that year is divided by the 2026 "
+                                    "microplan's, "))
                 << second;
-            EXPECT_TRUE(has(second, "makes it exact.  |  Source: DHIS2, " + period +
-                                        "; denominators from the 2026 microplan\n"))
+            EXPECT_TRUE(has(second, "  |  Source: DHIS2, " + period + "; denominators from the 2026 microplan\n"))
                 << second;
         } else {
             EXPECT_TRUE(has(first, "Vaccins traceurs : doses, " + period + " et ann\u00e9es pr\u00e9c\u00e9dentes\n"))
@@ -437,7 +437,7 @@ TEST_F(EpiDeckTracers, TheChangeOverTheYearBeforeAndTheBorrowedYear) {
             EXPECT_TRUE(
                 has(second, "Vaccins traceurs : couverture, " + period + " et ann\u00e9es pr\u00e9c\u00e9dentes\n"))
                 << second;
-            EXPECT_TRUE(has(second, "Aucune population n'est disponible pour 2025 : ")) << second;
+            EXPECT_TRUE(has(second, "Le microplan 2026 ne porte aucune cible pour 2025 : ")) << second;
         }
     }
 }

@@ -250,6 +250,29 @@ TEST(EpiDeckTable, FontByRowCountAllRowsOnOneSlide) {
     }
 }
 
+// One paging rule in every deck: no slide of a grid holds more than 28
+// rows, so a district of 39 units is cut in two as one of 56 is, at 8 pt,
+// and a grid of 28 stays whole.
+TEST(EpiDeckTable, AGridIsPagedAtTwentyEightRowsASlide) {
+    struct Case {
+        int rows;
+        std::vector<std::size_t> pages;
+    };
+    const Case cases[] = {{28, {28}}, {29, {15, 14}}, {39, {20, 19}}, {56, {28, 28}}, {57, {19, 19, 19}}};
+    for (const Case& c : cases) {
+        deck::Deck d;
+        EXPECT_EQ(d.table_pages({"DISTRICT", "PENTA 1"}, numbered_rows(c.rows)), c.pages) << c.rows;
+        d.paged_table("Grid", {"DISTRICT", "PENTA 1"}, numbered_rows(c.rows));
+        ASSERT_EQ(d.slide_count(), c.pages.size()) << c.rows;
+        const Saved saved = save(d, "table_paged");
+        for (std::size_t page = 0; page < c.pages.size(); ++page) {
+            const Xml x = saved.slide(static_cast<int>(page) + 1);
+            EXPECT_EQ(x.count("//a:tbl/a:tr"), static_cast<int>(c.pages[page]) + 1) << c.rows;
+            EXPECT_EQ(x.count("//a:tc//a:rPr[@sz < 800]"), 0) << c.rows << " page " << page + 1;
+        }
+    }
+}
+
 TEST(EpiDeckTable, NoteAndSourceFolding) {
     struct Case {
         std::optional<std::string> note;
@@ -572,6 +595,12 @@ TEST(EpiDeckSources, LinesInBothLanguages) {
     targets::Targets microplan;
     microplan.source = "microplan";
     epi_data::Model across("REGION", "202511-202602", {"202511", "202512", "202601", "202602"});
+    // A report of 2025 on the one workbook, whose figures are of 2026; and
+    // the CIS extract of 2025, named by its year and its file.
+    epi_data::Model last_year("REGION", "2025Q4", {"202510", "202511", "202512"});
+    targets::Targets cis_2025;
+    cis_2025.source = "cis";
+    cis_2025.year = "2025";
     struct Case {
         const epi_data::Model* model;
         const targets::Targets* targets;
@@ -580,8 +609,14 @@ TEST(EpiDeckSources, LinesInBothLanguages) {
         const char* both_ends;
     };
     const Case cases[] = {
-        {&model, &cis, "en", "CIS population dataset", "; denominators from the CIS population dataset"},
-        {&model, &cis, "fr", "base de population CIS", " ; d\u00e9nominateurs de la base de population CIS"},
+        {&model, &cis, "en", "CIS population extract", "; denominators from the CIS population extract"},
+        {&model, &cis, "fr", "extrait de population CIS", " ; d\u00e9nominateurs de l'extrait de population CIS"},
+        {&last_year, &microplan, "en", "2026 microplan", "; denominators from the 2026 microplan"},
+        {&last_year, &microplan, "fr", "microplan 2026", " ; d\u00e9nominateurs du microplan 2026"},
+        {&last_year, &cis_2025, "en", "2025 CIS population extract (cis_population_2025.json)",
+         "; denominators from the 2025 CIS population extract (cis_population_2025.json)"},
+        {&last_year, &cis_2025, "fr", "extrait de population CIS 2025 (cis_population_2025.json)",
+         " ; d\u00e9nominateurs de l'extrait de population CIS 2025 (cis_population_2025.json)"},
         {&model, &microplan, "en", "2026 microplan", "; denominators from the 2026 microplan"},
         {&model, nullptr, "en", "2026 microplan", "; denominators from the 2026 microplan"},
         {&model, &microplan, "fr", "microplan 2026", " ; d\u00e9nominateurs du microplan 2026"},

@@ -296,10 +296,14 @@ TEST(EpiHpvSection, TheNoteNamesThePopulationEachCoverageUses) {
     targets::Targets band = hand_targets({{"AS Alpha", "girls_9y", 400}}, targets::CIS);
     band.girls_on_band = true;
     const targets::Targets girls_only = hand_targets({{"AS Alpha", "girls_9y", 400}}, targets::CIS);
-    const std::string cohort = "The girls' target is the CIS population of girls aged 9, the cohort the vaccine is given to.";
-    const std::string on_band = "The girls' target is the CIS 10-14 adolescent female band: the population data hold no "
-                                "cohort of girls aged 9, and this band is the nearest equivalent they carry.";
-    const std::string boys = "The boys' target is the CIS population of boys aged 9.";
+    // Each population named with the record and year its figures are from.
+    const std::string cis = "the 2026 CIS population extract (cis_population_2026.json)";
+    const std::string cohort = "The girls' target is the population of girls aged 9 of " + cis +
+                               ", the cohort the vaccine is given to.";
+    const std::string on_band = "The girls' target is the 10-14 adolescent female band of " + cis +
+                                ": the population data hold no cohort of girls aged 9, and this band is the nearest "
+                                "equivalent they carry.";
+    const std::string boys = "The boys' target is the population of boys aged 9 of " + cis + ".";
     const std::string no_boys = "No source carries a cohort of boys aged 9, so the boys' coverage has no denominator; "
                                 "the girls' population is not used for them.";
     const struct {
@@ -354,10 +358,12 @@ TEST(EpiBackgroundSection, TheMicroplanNoteSaysWhatTheHpvAndTetanusSectionsShow)
     const auto only_women = hand_targets({{"AS Alpha", "pregnant_women", 240}}, targets::CIS);
     const std::string note = "The microplan workbook carries no pregnant-women column and no nine-year-old cohort.";
     const std::string tetanus_coverage = "Tetanus vaccination in pregnancy (4.1.8) is therefore measured against the "
-                                         "expected pregnant women of the CIS population dataset.";
+                                         "expected pregnant women of the 2026 CIS population extract "
+                                         "(cis_population_2026.json).";
     const std::string tetanus_doses = "Tetanus vaccination in pregnancy (4.1.8) is therefore reported as doses given, "
                                       "with no coverage.";
-    const std::string hpv_coverage = "HPV vaccination (4.1.7) is measured against the CIS population of girls aged 9.";
+    const std::string hpv_coverage = "HPV vaccination (4.1.7) is measured against the girls aged 9 of the 2026 CIS "
+                                     "population extract (cis_population_2026.json).";
     const std::string hpv_doses = "HPV vaccination (4.1.7) is reported as doses given, with no coverage.";
     const struct {
         const char* name;

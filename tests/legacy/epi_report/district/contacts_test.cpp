@@ -85,14 +85,53 @@ TEST(EpiConsistencySection, AllClearAtExactlyTheLimitAndForZeroTotals) {
                           HandModel().total("BCG", 0).total("OPV0", 0), HandModel()}) {
         const Lines lines = s2::consistency(hand_context(m.model, nullptr, "en"));
         ASSERT_GE(lines.size(), 2u);
-        EXPECT_EQ(lines[lines.size() - 2], "No contact shows a spread beyond 10%.");
+        EXPECT_EQ(lines[lines.size() - 2], "In the totals of Dunor Health District, no contact shows a spread beyond 10%.");
         EXPECT_EQ(lines.back(), "");
         EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("**["); }),
                   0);
     }
     ReportLanguage fr("fr");
     const Lines lines = s2::consistency(hand_context(HandModel().model, nullptr, "fr"));
-    EXPECT_EQ(lines[lines.size() - 2], "Aucun contact ne pr\u00e9sente un \u00e9cart sup\u00e9rieur \u00e0 10 %.");
+    EXPECT_EQ(lines[lines.size() - 2], "Dans les totaux du district de sant\u00e9 de Dunor, aucun contact ne "
+                                       "pr\u00e9sente un \u00e9cart sup\u00e9rieur \u00e0 10 %.");
+}
+
+// Units that differ beyond the limit while the scope's totals do not: the
+// second sentence says it is of the totals and that the units' spreads are
+// their own, so the two do not read as a contradiction.
+TEST(EpiConsistencySection, TheTotalsSentenceSaysItIsOfTheTotalsBesideTheUnits) {
+    HandModel m;
+    m.facility("Alpha", "Penta1", 50).facility("Alpha", "PCV1", 30);
+    m.facility("Beta", "Penta1", 30).facility("Beta", "PCV1", 50);
+    m.total("Penta1", 80).total("PCV1", 80);
+    const Lines lines = s2::consistency(hand_context(m.model, nullptr, "en"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "In the totals of Dunor Health District, no contact shows a spread beyond 10%; the spreads "
+                        "above are those of single units, which the totals add together."),
+              lines.end());
+    EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                           [](const std::string& l) { return l.starts_with("2 units differ by more than 10%"); }),
+              lines.end());
+}
+
+// Rota 3, given at the 14-week visit but not compared with that contact's
+// antigens, is named as left out, with the widest spread it would make.
+TEST(EpiConsistencySection, Rota3IsNamedAsLeftOutOfTheFourteenWeekContact) {
+    HandModel m;
+    m.facility("Alpha", "Penta3", 100).facility("Alpha", "PCV3", 98).facility("Alpha", "Rota3", 40);
+    m.facility("Beta", "Penta3", 80).facility("Beta", "PCV3", 80).facility("Beta", "Rota3", 70);
+    m.total("Penta3", 180).total("PCV3", 178).total("Rota3", 110);
+    const Lines lines = s2::consistency(hand_context(m.model, nullptr, "en"));
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                      "Rota 3, also given at the 14-week visit, is not compared with the antigens of that contact; "
+                      "compared with them, the widest spread is Alpha's, 60.0% (Rota 3 the lower count)."),
+              lines.end());
+    // Without any Rota 3, nothing is said of it.
+    HandModel none;
+    none.facility("Alpha", "Penta3", 100).facility("Alpha", "PCV3", 98).total("Penta3", 100).total("PCV3", 98);
+    const Lines quiet = s2::consistency(hand_context(none.model, nullptr, "en"));
+    EXPECT_EQ(std::find_if(quiet.begin(), quiet.end(), [](const std::string& l) { return l.starts_with("Rota 3"); }),
+              quiet.end());
 }
 
 TEST(EpiConsistencySection, EqualHighestNamesTheEarlierAntigen) {

@@ -324,11 +324,13 @@ TEST(EpiCoverageRules, TheObjectiveNoteReadsTheGridsOwnRow) {
                          "objective on this row.",
                          ""}));
     }
+    // The French note names each column as the French table heads it: the
+    // yellow-fever column by its one French name.
     ReportLanguage language("fr");
     EXPECT_EQ(sections::_district_objective_note(),
               (Texts{"La ligne sous l'en-t\u00eate est l'objectif de ce tableau : 90 % pour BCG, OPV0, PENTA1, ROTA1, "
-                     "OPV1, PENTA2, ROTA2, PCV2, PENTA3, ROTA3, OPV 3, IPV1, MR1, YF, IPV2, MR2. Hep B 0 n'a pas "
-                     "d'objectif sur cette ligne.",
+                     "OPV1, PENTA2, ROTA2, PCV2, PENTA3, ROTA3, OPV 3, IPV1, MR1, Fi\u00e8vre jaune, IPV2, MR2. Hep B "
+                     "0 n'a pas d'objectif sur cette ligne.",
                      ""}));
 }
 

@@ -207,15 +207,18 @@ TEST(EpiSections3Stocks, TheColdChainSourceNamesTheFormRead) {
     held("alarms_high", 1, 39);
     held("safety_boxes_used", 0, 183);
     const std::string text = joined(s3::stocks(context_of(hand.model, nullptr)));
-    EXPECT_NE(text.find("*Source: DHIS2 EPI management form (GAS-PEV), Quarter 1 2026 (equipment and alarms); DHIS2 "
-                        "monthly activity report (safety boxes)*"),
+    EXPECT_NE(text.find("*Source: DHIS2 EPI management form (GAS-PEV), Quarter 1 2026 (approved equipment and "
+                        "alarms); DHIS2 monthly activity report, Quarter 1 2026 (safety boxes); equipment: each unit's "
+                        "count at its last report of the period*"),
               std::string::npos)
         << text;
     {
         const ReportLanguage fr("fr");
         const std::string french = joined(s3::stocks(context_of(hand.model, nullptr, "fr")));
-        EXPECT_NE(french.find("*Source : formulaire de gestion PEV DHIS2 (GAS-PEV), Trimestre 1 2026 (\u00e9quipements et "
-                              "alarmes) ; rapport mensuel d'activit\u00e9s DHIS2 (bo\u00eetes de s\u00e9curit\u00e9)*"),
+        EXPECT_NE(french.find("*Source : formulaire de gestion PEV DHIS2 (GAS-PEV), Trimestre 1 2026 (\u00e9quipements "
+                              "homologu\u00e9s et alarmes) ; rapport mensuel d'activit\u00e9s DHIS2, Trimestre 1 2026 "
+                              "(bo\u00eetes de s\u00e9curit\u00e9) ; \u00e9quipements : effectif de chaque "
+                              "unit\u00e9 \u00e0 son dernier rapport de la p\u00e9riode*"),
                   std::string::npos)
             << french;
     }
@@ -224,6 +227,53 @@ TEST(EpiSections3Stocks, TheColdChainSourceNamesTheFormRead) {
     report.cold("alarms_low", 3);
     const std::string plain = joined(s3::stocks(context_of(report.model, nullptr)));
     EXPECT_NE(plain.find("*Source: DHIS2 monthly activity report, Quarter 1 2026*"), std::string::npos) << plain;
+}
+
+// More units functional than approved is a part past its whole: each of
+// the two cells carries the mark, not only the sentence under the table,
+// and each count names the form it was read from (here the approved count
+// from the monthly activity report, the functional one from the management
+// form), in the table's source and in the sentence.
+TEST(EpiSections3Stocks, APartPastItsWholeIsMarkedInItsCellsWithEachForm) {
+    struct Case {
+        double approved, functional;
+        bool marked;
+    };
+    for (const Case c : {Case{70, 95, true}, Case{126, 95, false}, Case{95, 95, false}}) {
+        Sections3Model hand;
+        hand.cold("cce_total", c.approved).cold("cce_functional", c.functional);
+        epi_data::entry(epi_data::entry(hand.model.cold_chain_months, std::string("cce_total")),
+                        std::string("Dunor"))[0]
+            .set("202603", c.approved);
+        epi_data::entry(epi_data::entry(hand.model.cold_chain_months, std::string("cce_functional")),
+                        std::string("Dunor"))[1]
+            .set("202603", c.functional);
+        const Texts lines = s3::stocks(context_of(hand.model, nullptr));
+        const auto rows = read_back(lines);
+        ASSERT_GE(rows.size(), 3u);
+        const std::string approved = corvane::legacy::epi_report::formatting::num(c.approved);
+        const std::string functional = corvane::legacy::epi_report::formatting::num(c.functional);
+        EXPECT_EQ(rows[1][1], c.marked ? "{{R}}" + approved + " (to validate)" : approved) << c.approved;
+        EXPECT_EQ(rows[2][1], c.marked ? "{{R}}" + functional + " (to validate)" : functional) << c.approved;
+        const std::string text = joined(lines);
+        EXPECT_NE(text.find("*Source: DHIS2 EPI management form (GAS-PEV), Quarter 1 2026 (functional equipment); "
+                            "DHIS2 monthly activity report, Quarter 1 2026 (approved equipment); equipment: each "
+                            "unit's count at its last report of the period*"),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.find("95 units were reported functional (EPI management form (GAS-PEV)) against 70 approved "
+                            "(monthly activity report): more units were reported functional than approved") !=
+                      std::string::npos,
+                  c.marked)
+            << text;
+    }
+    Sections3Model french;
+    french.cold("cce_total", 53).cold("cce_functional", 77);
+    const ReportLanguage fr("fr");
+    const auto rows = read_back(s3::stocks(context_of(french.model, nullptr, "fr")));
+    ASSERT_GE(rows.size(), 3u);
+    EXPECT_EQ(rows[1][1], "{{R}}53 (\u00e0 valider)");
+    EXPECT_EQ(rows[2][1], "{{R}}77 (\u00e0 valider)");
 }
 
 TEST(EpiSections3Stocks, OneLowReadingAlone) {

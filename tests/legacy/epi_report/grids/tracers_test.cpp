@@ -47,16 +47,39 @@ const char* const NOTHING_EARLIER_EN =
 const char* const STAR_EN = "* A month of that year is not in the import, so its total is short.";
 const char* const STAR_FR = "* Un mois de cette ann\u00e9e manque dans l'import ; son total est incomplet.";
 
-std::string borrowed_en(const std::string& years, const std::string& source) {
-    return "No population is held for " + years + ": those years are divided by the " + source +
-           ", so their coverage shows how the doses moved, not the share of that year's children reached. Adding "
-           "that year's CIS population extract makes it exact.";
+// The note on years divided by another year's denominators: under the
+// microplan, the workbook of 2026 named, then whether each year's own CIS
+// extract is held; under CIS, the 2026 extract that stood in, by its file.
+std::string borrowed_en(const std::string& years, bool one, bool microplan, const std::string& missing = {}) {
+    if (!microplan)
+        return "No CIS population extract is held for " + years + ": " + (one ? "that year is" : "those years are") +
+               " divided by the 2026 CIS population extract (cis_population_2026.json), so " +
+               (one ? "its" : "their") +
+               " coverage shows how the doses moved, not the share of that year's children reached. Adding that "
+               "year's CIS population extract makes it exact.";
+    std::string text = "The 2026 microplan holds no targets for " + years + ": " +
+                       (one ? "that year is" : "those years are") + " divided by the 2026 microplan's, so " +
+                       (one ? "its" : "their") +
+                       " coverage shows how the doses moved, not the share of that year's children reached.";
+    if (!missing.empty())
+        text += " Adding the CIS population extract of " + missing + " makes " + (one ? "it" : "them") +
+                " exact on the CIS source.";
+    return text;
 }
-std::string borrowed_fr(const std::string& years, const std::string& source) {
-    return "Aucune population n'est disponible pour " + years + " : ces ann\u00e9es sont divis\u00e9es par le " +
-           source +
-           " ; leur couverture montre l'\u00e9volution des doses, pas la part des enfants de l'ann\u00e9e atteints. "
-           "Ajouter l'extrait de population CIS de l'ann\u00e9e la rend exacte.";
+std::string borrowed_fr(const std::string& years, bool one, bool microplan, const std::string& missing = {}) {
+    const std::string divided = one ? "cette ann\u00e9e est divis\u00e9e" : "ces ann\u00e9es sont divis\u00e9es";
+    const std::string reads = std::string(one ? "sa" : "leur") +
+                              " couverture montre l'\u00e9volution des doses, pas la part des enfants de "
+                              "l'ann\u00e9e atteints.";
+    if (!microplan)
+        return "Aucun extrait de population CIS n'est disponible pour " + years + " : " + divided +
+               " par la population de l'extrait de population CIS 2026 (cis_population_2026.json) ; " + reads +
+               " Ajouter l'extrait de population CIS de l'ann\u00e9e la rend exacte.";
+    std::string text = "Le microplan 2026 ne porte aucune cible pour " + years + " : " + divided +
+                       " par les cibles du microplan 2026 ; " + reads;
+    if (!missing.empty())
+        text += " Ajouter l'extrait de population CIS " + missing + " rend la couverture exacte sur la source CIS.";
+    return text;
 }
 
 std::string text_of(const Lines& lines) {
@@ -253,7 +276,7 @@ TEST_F(EpiTracers, OnePeriodOnly) {
     const tracers::CoverageTable coverage_2025 = tracers::coverage_table(ctx_2025);
     EXPECT_EQ(coverage_2025.borrowed, Names{"2025"});
     EXPECT_EQ(tracers::notes(ctx_2025, coverage_2025.borrowed),
-              (Lines{NOTHING_EARLIER_EN, borrowed_en("2025", "2026 microplan")}));
+              (Lines{NOTHING_EARLIER_EN, borrowed_en("2025", true, true, "2025")}));
 }
 
 TEST_F(EpiTracers, UnderTheMicroplanEveryOtherYearIsBorrowed) {
@@ -267,7 +290,7 @@ TEST_F(EpiTracers, UnderTheMicroplanEveryOtherYearIsBorrowed) {
                                    {"MR 1", "{{Y}}50%", "{{R}}0%", "{{Y}}56%"},
                                    {"MR 2", "\u2014", "\u2014", "\u2014"}}));
     EXPECT_EQ(coverage.borrowed, (Names{"2023", "2025"}));
-    EXPECT_EQ(tracers::notes(ctx, coverage.borrowed), (Lines{STAR_EN, borrowed_en("2023 and 2025", "2026 microplan")}));
+    EXPECT_EQ(tracers::notes(ctx, coverage.borrowed), (Lines{STAR_EN, borrowed_en("2023 and 2025", false, true, "2023 and 2025")}));
     // A run whose denominators name no source reads as the microplan's.
     const targets::Targets unnamed;
     EXPECT_EQ(tracers::coverage_table(context_over(three.all(), &unnamed)).borrowed, (Names{"2023", "2025"}));
@@ -288,7 +311,7 @@ TEST_F(EpiTracers, UnderTheCisExtractOnlyAYearWithoutItsOwnIsBorrowed) {
     EXPECT_EQ(coverage.rows[0], (Names{"Penta 1", "{{Y}}50%", "{{R}}45%", "{{Y}}50%"}));
     EXPECT_EQ(coverage.rows[3], (Names{"MR 2", "\u2014", "{{R}}40%", "\u2014"}));
     EXPECT_EQ(coverage.borrowed, Names{"2023"});
-    EXPECT_EQ(tracers::notes(ctx, coverage.borrowed), Lines{borrowed_en("2023", "2026 CIS population")});
+    EXPECT_EQ(tracers::notes(ctx, coverage.borrowed), Lines{borrowed_en("2023", true, false)});
     // The year each period's figures are really for.
     EXPECT_EQ(tracers::_targets_for(ctx, "2023Q1").year, "2026");
     EXPECT_EQ(tracers::_targets_for(ctx, "2023Q1").held->year, "2023");
@@ -334,10 +357,10 @@ TEST_F(EpiTracers, TheBorrowedYearsAreNamedInBothLanguages) {
         const bool microplan = c.source == &t;
         const auto ctx = context_over(three.all(), c.source);
         EXPECT_EQ(tracers::notes(ctx, c.borrowed),
-                  (Lines{STAR_EN, borrowed_en(c.en, microplan ? "2026 microplan" : "2026 CIS population")}));
+                  (Lines{STAR_EN, borrowed_en(c.en, c.borrowed.size() == 1, microplan, microplan ? c.en : "")}));
         const ReportLanguage french("fr");
         EXPECT_EQ(tracers::notes(ctx, c.borrowed),
-                  (Lines{STAR_FR, borrowed_fr(c.fr, microplan ? "microplan 2026" : "population CIS 2026")}));
+                  (Lines{STAR_FR, borrowed_fr(c.fr, c.borrowed.size() == 1, microplan, microplan ? c.fr : "")}));
     }
 }
 

@@ -235,8 +235,9 @@ TEST(EpiFrenchHome, PeriodsSourcesAndNumbersAreWrittenAsFrenchWritesThem) {
         return std::any_of(texts.begin(), texts.end(), [&](const std::string& text) { return text.find(part) != std::string::npos; });
     };
     EXPECT_TRUE(holds(district_document, "pour le trimestre 2 2026"));
-    EXPECT_TRUE(holds(district_document, "issus de la base de population CIS"));
-    EXPECT_TRUE(holds(region_document, "issus de la base de population CIS"));
+    // The CIS record named by its year and its file.
+    EXPECT_TRUE(holds(district_document, "issus de l'extrait de population CIS 2026 (cis_population_2026.json)"));
+    EXPECT_TRUE(holds(region_document, "issus de l'extrait de population CIS 2026 (cis_population_2026.json)"));
     EXPECT_TRUE(holds(district_document, "au contact de la naissance"));
 }
 

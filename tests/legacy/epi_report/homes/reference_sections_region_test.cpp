@@ -227,7 +227,7 @@ const RenderedRegion& rendered_region() {
 
 // The routine section through the EPI Word renderer: every graded cell
 // takes its fill, the 23 columns sit under a repeating header row. A 2025
-// run names the one microplan there is, 2026's.
+// run never names a 2025 microplan.
 TEST(EpiRegionSections, RoutineSectionRendersWithItsFills) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
     const Names districts = region_districts();
@@ -253,8 +253,11 @@ TEST(EpiRegionSections, RoutineSectionRendersWithItsFills) {
                 << r << "," << c;
         }
     EXPECT_GT(graded, 21 * 3);
+    // The pregnant women, whom the workbook does not carry, are named with
+    // the CIS extract of the run's year they are divided by.
     const std::string body = doc.str("//w:body");
-    EXPECT_NE(body.find("denominators from the 2026 microplan"), std::string::npos);
+    EXPECT_NE(body.find("denominators from the 2025 CIS population extract (cis_population_2025.json)"),
+              std::string::npos);
     EXPECT_EQ(body.find("2025 microplan"), std::string::npos);
 }
 

@@ -6,6 +6,7 @@
 // Markdown is kept under the test output.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
@@ -13,8 +14,10 @@
 #include "legacy/epi_report/district/stocks_to_actions.hpp"
 #include "legacy/epi_report/findings/quality.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
+#include "legacy/epi_report/homes/raw_lines.hpp"
 #include "legacy/epi_report/model/model.hpp"
 #include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text_support.hpp"
 
 namespace epi_data = corvane::legacy::epi_report::epi_data;
@@ -64,10 +67,30 @@ TEST(EpiDunorSections3, TheQuarterShowsItsPlantedContent) {
     const std::string& text = built.text;
     // Cold chain: the table, the frozen fridge and its red note.
     EXPECT_TRUE(holds(text, "*Table: Cold chain and injection safety, Dunor Health District, Quarter 1 2026*"));
-    // The sample reports more functional units (42, the management form's
-    // last month) than approved (35): no functioning rate, figures to validate.
-    EXPECT_TRUE(holds(text, "42 units were reported functional against 35 approved: "));
-    EXPECT_FALSE(holds(text, "approved cold-chain units were functional"));
+    // Equipment is each unit's count at its own last month of the quarter,
+    // recounted here from the raw lines: the approved units from the
+    // monthly report, the functional ones from the management form.
+    const auto names = corvane::testing::epi::raw::source_names();
+    std::map<std::pair<bool, std::string>, std::pair<std::string, double>> last;  // (approved?, unit)
+    for (const auto& [key, value] : corvane::testing::epi::raw::live_values(
+             corvane::testing::epi::epi_dunor_home(), {"202601", "202602", "202603"})) {
+        const std::string& element = names.elements.at(std::get<0>(key));
+        if (!element.starts_with("RMA2024_4.7_71") && !element.starts_with("PEV_GAS_DS.Nombre d'\u00e9quipements"))
+            continue;
+        auto& held = last[{element.starts_with("RMA2024_4.7_71"), std::get<2>(key)}];
+        if (std::get<1>(key) >= held.first) held = {std::get<1>(key), std::stod(value)};
+    }
+    double approved = 0, functional = 0;
+    for (const auto& [which, held] : last) (which.first ? approved : functional) += held.second;
+    ASSERT_GT(approved, 0);
+    ASSERT_GT(functional, 0);
+    const auto figure = [](double n) { return corvane::legacy::epi_report::formatting::num(n); };
+    EXPECT_TRUE(holds(text, "| Approved cold-chain equipment | " + figure(approved) + " |")) << approved;
+    EXPECT_TRUE(holds(text, "| Of which functional | " + figure(functional) + " |")) << functional;
+    EXPECT_TRUE(holds(text, "(functional equipment and alarms); DHIS2 monthly activity report, Quarter 1 2026 (approved "
+                            "equipment and safety boxes); equipment: each unit's count at its last report of the "
+                            "period*"));
+    EXPECT_EQ(holds(text, "approved cold-chain units were functional"), functional <= approved);
     EXPECT_TRUE(holds(text, "Recorded temperatures ranged from -3 C to "));
     EXPECT_TRUE(holds(text, "At least one reading fell outside the +2 C to +8 C range"));
     EXPECT_TRUE(holds(text, "**[For the EPI Unit: identify the facilities where the temperature left the safe range"));

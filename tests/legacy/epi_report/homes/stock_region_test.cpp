@@ -7,13 +7,16 @@
 // district's list of problems and in the priority actions), and the
 // district report's stock table (the opening and closing leave out the
 // facilities that sent no report in the quarter and whose card did not
-// move, and name them); and each health area's
+// move, and name them) and its cold-chain table (each facility's last
+// count of equipment, a part past its whole marked in its cells); and each
+// health area's
 // completeness on the district deck, against the rates export's expected
 // reports; and the girls' HPV coverage of every document, against the CIS
 // extract's girls aged nine, read here.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -323,6 +326,52 @@ TEST(EpiRegionStock, WastageCountsEveryDoseGivenWhereverItStands) {
 // none of its months (a balance from before the quarter), as the note under
 // it says, naming each; the regional table of closing stocks gives each
 // district the same closing and names them with their district.
+namespace {
+
+// Each district's equipment recounted from the raw lines of the quarter:
+// each facility's count at its own last month (a facility that left the
+// last month blank keeps its figure), the approved units from the monthly
+// report, the functional ones from the management form where the district
+// fills it, else from the monthly report.
+struct Equipment {
+    double approved = 0, functional = 0;
+    bool management = false;
+};
+std::map<std::string, Equipment> equipment_by_district() {
+    const auto names = corvane::testing::epi::raw::source_names();
+    // (district, which count, form, unit) -> (month, count); which: 0 approved, 1 functional.
+    std::map<std::tuple<std::string, int, int, std::string>, std::pair<std::string, double>> last;
+    for (const auto& [key, value] : corvane::testing::epi::raw::live_values(t::epi::epi_region_home(), MONTHS)) {
+        const auto unit = names.units.find(std::get<2>(key));
+        if (unit == names.units.end()) continue;
+        const std::string& element = names.elements.at(std::get<0>(key));
+        int which = -1, form = 0;
+        if (element.starts_with("RMA2024_4.7_71")) which = 0;
+        else if (element.starts_with("RMA2024_4.7_72")) which = 1;
+        else if (element.starts_with("PEV_GAS_DS.Nombre d'\u00e9quipements")) which = 1, form = 1;
+        if (which < 0 || value.empty()) continue;
+        auto& held = last[{corvane::base::casefold(unit->second.district), which, form, std::get<2>(key)}];
+        if (std::get<1>(key) >= held.first) held = {std::get<1>(key), std::stod(value)};
+    }
+    std::map<std::string, std::array<double, 2>> functional;
+    std::map<std::string, Equipment> out;
+    for (const auto& [where, held] : last) {
+        Equipment& e = out[std::get<0>(where)];
+        if (std::get<1>(where) == 0) e.approved += held.second;
+        else functional[std::get<0>(where)][std::get<2>(where)] += held.second, e.management |= std::get<2>(where) == 1;
+    }
+    for (auto& [district, e] : out) e.functional = functional[district][e.management ? 1 : 0];
+    return out;
+}
+
+// The cold-chain table's value cell: the mark on both counts of a part
+// past its whole.
+std::string equipment_cell(double count, bool marked) {
+    return marked ? "{{R}}" + grouped(count) + " (to validate)" : grouped(count);
+}
+
+}  // namespace
+
 TEST(EpiRegionStock, BalancesLeaveOutTheCardsOfFacilitiesWithoutAReport) {
     CORVANE_WHOLE_REGION_NATIVE_ONLY();
     HomeRun run;
@@ -339,6 +388,11 @@ TEST(EpiRegionStock, BalancesLeaveOutTheCardsOfFacilitiesWithoutAReport) {
     // Regional columns read against the stock lines' vaccines.
     const std::map<std::string, std::size_t> columns{{"BCG", 0}, {"OPV", 1}, {"MR", 3}};
     int silent = 0;
+    // The cold chain of the same sections: equipment at each facility's last
+    // count, a part past its whole marked in both its cells, each count's form
+    // named; the region adds its districts.
+    const std::map<std::string, Equipment> equipment = equipment_by_district();
+    double region_approved = 0, region_functional = 0;
     for (const std::string& district : districts) {
         SCOPED_TRACE(district);
         const epi_data::Model model = epi_data::build(run.cache, district, PERIOD);
@@ -349,6 +403,19 @@ TEST(EpiRegionStock, BalancesLeaveOutTheCardsOfFacilitiesWithoutAReport) {
         ASSERT_FALSE(table.empty());
         std::string text;
         for (const auto& line : lines) text += line + "\n";
+        {
+            const auto held = equipment.find(corvane::base::casefold(district));
+            const Equipment e = held == equipment.end() ? Equipment{} : held->second;
+            region_approved += e.approved;
+            region_functional += e.functional;
+            const Rows cold = t::epi::rows_under_caption(lines, "Cold chain and injection safety, ");
+            ASSERT_GE(cold.size(), 2u);
+            const bool marked = e.functional > e.approved;
+            EXPECT_EQ(cold[0].at(1), equipment_cell(e.approved, marked));
+            EXPECT_EQ(cold[1].at(1), equipment_cell(e.functional, marked));
+            EXPECT_NE(text.find(e.management ? "(GAS-PEV), Quarter 1 2026 (functional equipment" : "(approved equipment"),
+                      std::string::npos);
+        }
         // The facilities with a stock line and no report: named, and left out.
         const std::vector<std::string> counted_units = stock_units_of(district);
         for (const auto& [id, unit] : quarter().units) {
@@ -412,6 +479,11 @@ TEST(EpiRegionStock, BalancesLeaveOutTheCardsOfFacilitiesWithoutAReport) {
     }
     // The region holds such facilities (Pellham's Morre and Naleba).
     EXPECT_GT(silent, 0);
+    const Rows regional_cold = t::epi::rows_under_caption(logistics, "General status of cold-chain equipment");
+    ASSERT_GE(regional_cold.size(), 2u);
+    const bool region_marked = region_functional > region_approved;
+    EXPECT_EQ(regional_cold[0].at(1), equipment_cell(region_approved, region_marked));
+    EXPECT_EQ(regional_cold[1].at(1), equipment_cell(region_functional, region_marked));
     // The facilities silent in the last or the first month and counted
     // otherwise: named under each district's table, counted by district
     // under the regional one.
@@ -613,7 +685,9 @@ TEST(EpiRegionHpv, GirlsAgainstTheCohortOfNineTheDocumentsName) {
             doses[{facility.district, area}] += girls;
         }
     }
-    const std::string note = "The girls' target is the CIS population of girls aged 9";
+    // The note names the extract the girls are read from, by its year and file.
+    const std::string note = "The girls' target is the population of girls aged 9 of the 2026 CIS population extract "
+                             "(cis_population_2026.json)";
     const std::string no_boys = "No source carries a cohort of boys aged 9, so the boys' coverage has no denominator";
     const auto expect_row = [&](const Row& row, const std::string& district, const std::string& area,
                                 const std::string& where) {

@@ -39,10 +39,19 @@ using Lines = std::vector<std::string>;
 
 namespace {
 
-std::string borrowed_2025(const std::string& source) {
-    return "No population is held for 2025: those years are divided by the " + source +
-           ", so their coverage shows how the doses moved, not the share of that year's children reached. Adding "
-           "that year's CIS population extract makes it exact.";
+// Under the 2026 microplan, 2025 is divided by the workbook, and the 2025
+// CIS extract the sample ships is named as held: the note never asks for
+// an extract that stands in the metadata already.
+std::string microplan_2025() {
+    return "The 2026 microplan holds no targets for 2025: that year is divided by the 2026 microplan's, so its "
+           "coverage shows how the doses moved, not the share of that year's children reached. The CIS population "
+           "extract of 2025 is held: a report on the CIS source divides each year by its own population.";
+}
+// Under the CIS extract without its 2025 file, the 2026 one stands in.
+std::string cis_without_2025() {
+    return "No CIS population extract is held for 2025: that year is divided by the 2026 CIS population extract "
+           "(cis_population_2026.json), so its coverage shows how the doses moved, not the share of that year's "
+           "children reached. Adding that year's CIS population extract makes it exact.";
 }
 
 // The metadata folder seen with only the 2026 CIS extract in it, until the
@@ -121,7 +130,7 @@ void check_scope(const std::shared_ptr<ingest::Cache>& cache, const std::string&
     const tracers::CoverageTable coverage = tracers::coverage_table(ctx);
     EXPECT_EQ(coverage.header, (Names{"Vaccine", "2025", "2026"})) << scope;
     EXPECT_EQ(coverage.borrowed, Names{"2025"}) << scope;
-    EXPECT_EQ(tracers::notes(ctx, coverage.borrowed), Lines{borrowed_2025("2026 microplan")}) << scope;
+    EXPECT_EQ(tracers::notes(ctx, coverage.borrowed), Lines{microplan_2025()}) << scope;
     for (std::size_t i : {0u, 1u}) EXPECT_TRUE(coverage.rows[i][2].starts_with("{{")) << scope;
 
     // Under the CIS extract the sample holds both years' extracts: nothing
@@ -134,7 +143,7 @@ void check_scope(const std::shared_ptr<ingest::Cache>& cache, const std::string&
         const Without2025Extract only_2026;
         const tracers::CoverageTable short_of_one = tracers::coverage_table(cis_ctx);
         EXPECT_EQ(short_of_one.borrowed, Names{"2025"}) << scope;
-        EXPECT_EQ(tracers::notes(cis_ctx, short_of_one.borrowed), Lines{borrowed_2025("2026 CIS population")})
+        EXPECT_EQ(tracers::notes(cis_ctx, short_of_one.borrowed), Lines{cis_without_2025()})
             << scope;
     }
 

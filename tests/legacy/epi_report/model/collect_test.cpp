@@ -206,6 +206,25 @@ TEST_F(EpiCollector, TheRegionsColdChainAddsEachDistrictsOwnCount) {
     EXPECT_EQ(m.cold_chain, (corvane::base::OrderedMap<double>{{"cce_functional", 42.0}, {"alarms_low", 73.0}}));
 }
 
+// Equipment is a count at a date unit by unit: a facility that left the
+// district's last month blank still counts, with its own last figure, and
+// one that sent every month counts its last month once.
+TEST_F(EpiCollector, EquipmentCountsEachUnitAtItsOwnLastMonth) {
+    d::Model m = collected(t::line(t::PENTA1, "202601", t::ALPHA, t::FIXE, "31") +
+                           t::line(t::PENTA1, "202602", t::ALPHA, t::FIXE, "35") +
+                           t::line(t::PENTA1, "202601", t::BETA, t::FIXE, "10"));
+    ASSERT_EQ(cache_->values.size(), 3u);
+    const char* const rma_total = "RMA2024_4.7_71. Nombre total d'equipements homologues";
+    const char* const gas_working = "PEV_GAS_DS.Nombre d'equipements fonctionnels";
+    for (const auto& row : cache_->values) {
+        d::_collect_other(m, row, rma_total, "default");
+        d::_collect_other(m, row, gas_working, "default");
+    }
+    // Alpha's February 35 and Beta's January 10, on each form.
+    EXPECT_EQ(m.cold_chain, (corvane::base::OrderedMap<double>{{"cce_total", 45.0}, {"cce_functional", 45.0}}));
+    EXPECT_EQ(*m.district_cold_chain.find("Dunor"), m.cold_chain);
+}
+
 TEST_F(EpiCollector, RowsNoClassifierReadsAreKeptAsTheyCame) {
     d::Model m = collected(t::line(t::PENTA1, "202601", t::ALPHA, t::FIXE, "12") +
                            t::line(t::PENTA1, "202601", t::BETA, t::FIXE, "13"));

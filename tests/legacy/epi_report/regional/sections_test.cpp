@@ -168,7 +168,8 @@ TEST_F(EpiRegionalSections, CisFillsEveryFieldTheChosenSourceLacks) {
     const auto ctx = context(m.model, &own.t, "en", cis);
     const Lines lines = regional::_vaccination(ctx);
     // Dunor's pregnant women from CIS: 480 * 3 / 12 = 120 against 30 Td2.
-    EXPECT_TRUE(holds(lines, "*The pregnant-women target is taken from the CIS population dataset"));
+    EXPECT_TRUE(holds(lines, "*The pregnant-women target is taken from the CIS population extract, the only source "
+                             "that carries it.*"));
     const auto women = read_back(between(lines, "### 6.1.4", "### 6.1.5"));
     ASSERT_EQ(women.size(), 4u);
     // The district the chosen source lacks takes every field from CIS, a
@@ -627,8 +628,11 @@ TEST_F(EpiRegionalSections, ColdChainTotalsNameTheExportTheyComeFrom) {
     ASSERT_NE(source, lines.end());
     EXPECT_TRUE(source->starts_with("*Source: Regional total: DHIS2 monthly activity report, Quarter 1 2026")) << *source;
     EXPECT_EQ(source->find("*Source: **[not in the DHIS2 export"), std::string::npos) << *source;
+    // A part past its whole: both cells carry the mark, not only the note.
     EXPECT_EQ(row_of(lines, "Approved cold-chain equipment"),
-              (Row{"Approved cold-chain equipment", "35", EM, EM, EM, EM, EM}));
+              (Row{"Approved cold-chain equipment", "{{R}}35 (to validate)", EM, EM, EM, EM, EM}));
+    EXPECT_EQ(row_of(lines, "Of which functional"),
+              (Row{"Of which functional", "{{R}}42 (to validate)", EM, EM, EM, EM, EM}));
     EXPECT_TRUE(holds(lines, "42 units were reported functional against 35 approved: more units were reported "
                              "functional than approved, so the two counts do not describe the same equipment. Figures "
                              "to validate."));
@@ -719,7 +723,10 @@ TEST_F(EpiRegionalSections, SectionsGolden) {
     own.district("Dunor", "surviving_infants", 480).district("Hollin", "surviving_infants", 240);
     own.district("Westfold", "surviving_infants", 400);
     own.area("Dunor", "AS Alpha", "children_3_11m", 160).area("Dunor", "AS Alpha", "surviving_infants", 200);
+    // The region's CIS extract, as the loader gives it.
     targets::Targets cis;
+    cis.source = std::string(targets::CIS);
+    cis.year = "2026";
     epi_data::entry(cis.districts, "Dunor").set("pregnant_women", 480);
     for (const char* lang : {"en", "fr"}) {
         const ReportLanguage language(lang);

@@ -122,10 +122,14 @@ TEST(EpiSourceTexts, DhisAndDenominators) {
     const auto micro = dunor_targets();
     const auto cis = dunor_targets("CIS");
     const auto q1 = model_of("Dunor", "2025Q1");
+    // The CIS record is named with the year its figures are of and its file.
+    const std::string year = cis.year_substituted.empty() ? cis.year : cis.year_substituted;
+    const std::string cis_name = year + " CIS population extract (cis_population_" + year + ".json)";
+    const std::string cis_name_fr = "extrait de population CIS " + year + " (cis_population_" + year + ".json)";
     {
         Lang en("en");
         EXPECT_EQ(nar::src_dhis2(context(q1, &micro)), "DHIS2 monthly activity report, " + periods::label("2025Q1"));
-        EXPECT_EQ(nar::src_targets(context(q1, &cis)), "CIS population dataset");
+        EXPECT_EQ(nar::src_targets(context(q1, &cis)), cis_name);
         // The one workbook is named by its own year, whatever the report's.
         EXPECT_EQ(nar::src_targets(context(q1, &micro)), "2026 microplan");
         EXPECT_EQ(nar::src_targets(context(q1, nullptr)), "2026 microplan");
@@ -137,12 +141,14 @@ TEST(EpiSourceTexts, DhisAndDenominators) {
         EXPECT_EQ(nar::src_both(context(jan, &micro)),
                   "DHIS2 monthly activity report, January 2026; denominators from the 2026 microplan");
         EXPECT_EQ(nar::src_both(context(jan, &cis)),
-                  "DHIS2 monthly activity report, January 2026; denominators from the CIS population dataset");
+                  "DHIS2 monthly activity report, January 2026; denominators from the " + cis_name);
     }
     Lang fr("fr");
     const auto jan = model_of("Dunor", "202601");
     EXPECT_EQ(nar::src_dhis2(context(jan, &micro, "fr")), "rapport mensuel d'activit\u00e9s DHIS2, janvier 2026");
-    EXPECT_EQ(nar::src_targets(context(jan, &cis, "fr")), "base de population CIS");
+    EXPECT_EQ(nar::src_targets(context(jan, &cis, "fr")), cis_name_fr);
+    EXPECT_EQ(nar::src_both(context(jan, &cis, "fr")),
+              "rapport mensuel d'activit\u00e9s DHIS2, janvier 2026 ; d\u00e9nominateurs issus de l'" + cis_name_fr);
     EXPECT_EQ(nar::src_targets(context(q1, nullptr, "fr")), "microplan 2026");
     EXPECT_EQ(nar::src_both(context(jan, &micro, "fr")),
               "rapport mensuel d'activit\u00e9s DHIS2, janvier 2026 ; d\u00e9nominateurs issus du microplan 2026");
