@@ -1211,3 +1211,72 @@ TEST_F(RegionalTables, ACellToValidateIsMarkedWithItsTotalAndRankedOnNoSide) {
     // Without the predicate, as before.
     EXPECT_EQ(region::district_table(list).lines[3], "| B | 20 |");
 }
+
+namespace {
+
+// One region of two districts whose figures hold one cell that cannot be:
+// the section's table and paragraph as they must read. The cell's doubt is
+// its column's, and no other column's.
+struct DoubtOfOneColumn {
+    std::string name, heading;
+    DistrictEntries dunor, ash;
+    std::vector<Json> region;
+    std::vector<std::string> table;
+    std::string paragraph;
+};
+
+}  // namespace
+
+TEST_F(RegionalReport, ADoubtStaysWithTheColumnItsCellIsCountedIn) {
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    const std::string penta3 = "RMA2024_4.1_36.Nombre d'enfants vaccinés (Penta 3)";
+    const std::string penta1 = "RMA2024_4.1_34.Nombre d'enfants vaccinés (Penta 1)";
+    const std::string hpv = "RMA2024_7.3_12.HPV";
+    const std::string band = "Stratégie fixe, 0-11 mois", stock = "Stock à la fin du mois";
+    const std::string susp = "RMA2024_2.2_1.Nombre de cas suspects de paludisme (simple ou grave)";
+    const std::string tested = "VURU_2.4.Nombre de cas suspects ayant été testés (tout type de test)";
+    const std::vector<DoubtOfOneColumn> cases = {
+        // Two HPV stock cells below zero at Dunor: the stock's cells are to
+        // validate, Dunor's sound Penta 3 doses are ranked as they stand.
+        {"a vaccine stock below zero beside sound doses", "## 7. CHILD HEALTH & IMMUNIZATION",
+         {{penta3, band, {{"Abusa", 100}, {"Borlo", 80}}}, {hpv, stock, {{"Abusa", -5}, {"Borlo", -3}}}},
+         {{penta3, band, {{"Kelba", 300}}}, {hpv, stock, {{"Kelba", 20}}}},
+         {region_entry(penta3, {{dunor, 180}, {ash, 300}}, band), region_entry(hpv, {{dunor, -8}, {ash, 20}}, stock)},
+         {"| DISTRICT | Penta 3 doses |", "|---|---|", "| Ash Vale | 300 |", "| Dunor | 180 |",
+          "| **REGION TOTAL** | **480** |"},
+         "**Penta 3 doses** totalled **480** region-wide in Q2/2026, reported by 2/21 districts. **Ash Vale** led the "
+         "region (300), while Dunor recorded the least (180)."},
+        // A Penta 1 cell below zero leaves the Penta 3 doses as they stand.
+        {"a first dose below zero beside sound third doses", "## 7. CHILD HEALTH & IMMUNIZATION",
+         {{penta3, band, {{"Abusa", 100}, {"Borlo", 80}}}, {penta1, band, {{"Abusa", -110}, {"Borlo", 90}}}},
+         {{penta3, band, {{"Kelba", 300}}}, {penta1, band, {{"Kelba", 320}}}},
+         {region_entry(penta3, {{dunor, 180}, {ash, 300}}, band), region_entry(penta1, {{dunor, -20}, {ash, 320}}, band)},
+         {"| DISTRICT | Penta 3 doses | Children vaccinated (Penta 1) [all ages] |",
+          "|---|---|---|", "| Ash Vale | 300 | 320 |", "| Dunor | 180 | -20 (figure to validate) |",
+          "| **REGION TOTAL** | **480** | **300** (figure to validate) |"},
+         "**Penta 3 doses** totalled **480** region-wide in Q2/2026, reported by 2/21 districts. **Ash Vale** led the "
+         "region (300), while Dunor recorded the least (180)."},
+        // A tested cell below zero at a facility of Dunor: its tested cases
+        // are to validate, its suspected cases are not.
+        {"a tested cell below zero beside sound suspected cases", "## 8. MALARIA",
+         {{susp, "default", {{"Abusa", 100}, {"Borlo", 50}}}, {tested, "default", {{"Abusa", -20}, {"Borlo", 30}}}},
+         {{susp, "default", {{"Kelba", 40}}}, {tested, "default", {{"Kelba", 30}}}},
+         {region_entry(susp, {{dunor, 150}, {ash, 40}}), region_entry(tested, {{dunor, 10}, {ash, 30}})},
+         {"| DISTRICT | Suspected malaria cases | Suspected cases tested (RDT or microscopy) [all ages] |",
+          "|---|---|---|", "| Ash Vale | 40 | 30 |", "| Dunor | 150 | 30 (figure to validate) |",
+          "| **REGION TOTAL** | **190** | **60** (figure to validate) |"},
+         "**Suspected malaria cases** totalled **190** region-wide in Q2/2026, reported by 2/21 districts. **Dunor** "
+         "led the region (150), while Ash Vale recorded the least (40)."},
+    };
+    for (const DoubtOfOneColumn& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_doc("2026Q2", "District_Dunor", district_doc(dunor, c.dunor));
+        put_doc("2026Q2", "District_Ash_Vale", district_doc(ash, c.ash));
+        put_doc("2026Q2", "REGION", region_doc("2026Q2", c.region, 3));
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+        EXPECT_EQ(section_table(lines, c.heading), c.table);
+        const auto heading = std::find(lines.begin(), lines.end(), c.heading);
+        ASSERT_NE(heading, lines.end());
+        EXPECT_EQ(*(heading + 1), c.paragraph);
+    }
+}
