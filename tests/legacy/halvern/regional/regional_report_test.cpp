@@ -1140,8 +1140,8 @@ TEST_F(RegionalReport, ADistrictsPartLargerThanItsWholeIsAFigureToValidateInItsR
          ash_malaria,
          {region_entry(susp, {{dunor, 12}, {ash, 40}}), region_entry(tested, {{dunor, 8}, {ash, 30}}),
           region_entry(conf, {{dunor, -498}, {ash, 20}})},
-         {"_Figure to validate: counts below zero, which no count can be: Nombre de cas de paludisme simple "
-          "avec test positif (District Dunor, Abusa: -500). Check the recording with the facilities "
+         {"_Figure to validate: counts below zero, which no count can be: Uncomplicated malaria cases with a "
+          "positive test (District Dunor, Abusa: -500). Check the recording with the facilities "
           "before publication._"}},
         {"a facility's confirmed cases below zero, in French", "fr", "## 8. PALUDISME",
          {{susp, "default", {{"Abusa", 10}, {"Borlo", 5}}}, {tested, "default", {{"Abusa", 5}, {"Borlo", 3}}}, {conf, "default", {{"Abusa", -500}, {"Borlo", 2}}}},

@@ -260,7 +260,7 @@ TEST_F(HalvernAntenatal, TheChangeAgainstThePreviousPeriodCountsOneLineInBoth) {
          {row(ANC1, {{ALPHA, 2000}}), row(RH, {{ALPHA, 1512}}), row(MAL, {{ALPHA, 1200}})},
          {row(MAL, {{ALPHA, 1104}})},
          " Attendance at ANC4 rose by **8.7%** against the previous period (1,104), on the line both periods "
-         "hold (Consultation Prénatale (CPN4))."},
+         "hold (Antenatal visit (ANC4))."},
         {"each period on the other form's line only: no change",
          {row(ANC1, {{ALPHA, 2000}}), row(RH, {{ALPHA, 1512}})},
          {row(MAL, {{ALPHA, 1104}})},
