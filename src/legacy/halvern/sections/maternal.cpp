@@ -430,7 +430,9 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                               " dans le district" + not_ranked_text(unranked) + "."));
         else {
             const std::string& hi = first_largest_key(ranked);
-            const std::string hi_value = fmt(ranked.at(hi));
+            // With the months its count lacks, if any.
+            const std::string hi_value =
+                fmt(ranked.at(hi)) + missing_note(missing_months(trend, {&ANC_TOTAL_RX(), &ANC1_RX()}), hi);
             s.push_back(T("A total of " + total + " pregnant women were received at ANC throughout " + plabel +
                               " in the district; the highest number was received in **" + safe(hi) + "** (" +
                               hi_value + ")" + not_ranked_text(unranked) + ".",
@@ -566,7 +568,9 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
             if (syph_doubt.contains(name)) unranked.push_back(name);
         if (cov_fac.size() >= 2 && !ranked.empty()) {
             const std::string& lo = first_smallest_key(ranked);
-            const std::string lo_value = fpct(ranked.at(lo), 0);
+            // With the months its tests lack, if any.
+            const std::string lo_value =
+                fpct(ranked.at(lo), 0) + missing_note(missing_months(trend, SYPH_ANC_RX()), lo);
             out.push_back(
                 T(safe(lo) + " has the lowest syphilis testing coverage among all facilities (" + lo_value + ")" +
                       not_ranked_text(unranked) + ".",
