@@ -717,6 +717,19 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     }
 
     if (!past_reasons.empty()) out.insert(out.end(), {"", figure_to_validate(reasons_text(past_reasons))});
+    // The facilities left unranked because most of their months are
+    // missing, with the months.
+    std::string mostly_missing_list;
+    for (const auto& [name, n] : deliv_fac)
+        if (mostly_missing(gaps, {name}) && !doubtful.contains(name))
+            mostly_missing_list += (mostly_missing_list.empty() ? "" : ", ") + safe(name) + " (" +
+                                   missing_note(gaps, name).substr(missing_note(gaps, name).find(';') + 2) + ")";
+    if (!mostly_missing_list.empty())
+        out.insert(out.end(), {"", figure_to_validate(T("facilities that sent no delivery figure for most of the "
+                                                        "period, not ranked: " + mostly_missing_list,
+                                                        "formations qui n'ont envoyé aucun chiffre d'accouchement "
+                                                        "pour la plus grande partie de la période, non classées : " +
+                                                            mostly_missing_list))});
 
     // A share of counts to validate is marked and judged by no target.
     const Checked deliveries = checked_value(deliv, doc, DELIV_FAC_RX());

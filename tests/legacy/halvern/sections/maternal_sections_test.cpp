@@ -699,6 +699,13 @@ TEST_F(HalvernDeliveries, AFacilityRankedWithAMonthMissingHasItNamed) {
                   "faible à CMA Delta (5 ; aucun chiffre pour mars 2026) (chiffre à valider, non "
                   "classé : CS Gamma).";
         EXPECT_EQ(lines[0].substr(0, expected.size()), expected) << lines[0];
+        EXPECT_EQ(holding(lines, lang == "en" ? "_Figure to validate: facilities that sent no delivery figure for "
+                                                "most of the period, not ranked: CS Gamma (no figure for Feb 2026, "
+                                                "Mar 2026)."
+                                              : "_Chiffre à valider : formations qui n'ont envoyé aucun chiffre "
+                                                "d'accouchement pour la plus grande partie de la période, non "
+                                                "classées : CS Gamma (aucun chiffre pour février 2026, mars 2026)."),
+                  1u);
     }
 }
 
