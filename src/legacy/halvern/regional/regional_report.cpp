@@ -933,7 +933,8 @@ void programme_sections(RegionRun& run) {
             return past_whole(district, column) || doubt_of(column).contains(district);
         };
         const DistrictTable table = district_table(shown, 8, lead_patterns, &run.doc, marked);
-        const std::set<std::string>& lead_doubt = doubt_of(table.cols.front());
+        std::set<std::string> lead_doubt = doubt_of(table.cols.front());
+        lead_doubt.insert(table.lead_open.begin(), table.lead_open.end());
         const FacilityMap dt = district_totals(shown, table.cols.front());
         std::vector<std::string> lead_marked;
         for (const auto& [district, value] : dt)

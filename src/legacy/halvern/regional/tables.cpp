@@ -249,6 +249,7 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
     // choice as it stands.
     KeyTotals could_be = countable;
     bool choice_open = false;
+    std::set<std::pair<std::string, Key>> opening;  // the cells that leave the choice open
     for (const Json* entry : rows) {
         const Key key = column_key(*entry, banded);
         if (!counted_below_ceiling(key.first)) continue;
@@ -258,6 +259,7 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
                 if (v < 0) {
                     could_be.add(key, -v);
                     choice_open = true;
+                    opening.insert({item.key(), key});
                 }
             }
         if (doc == nullptr) continue;
@@ -268,17 +270,18 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
                     doubtful.insert({cell.value("district", ""), key});
                     could_be.add(key, report::SUSPECT_VALUE - 1);
                     choice_open = true;
+                    opening.insert({cell.value("district", ""), key});
                 }
     }
     std::set<Key> doubtful_cols;
     for (const auto& [district, key] : doubtful) doubtful_cols.insert(key);
     if (choice_open) {
-        std::vector<Key> shown = out.cols, other = chosen_columns(rows, could_be, max_cols, lead);
-        std::sort(shown.begin(), shown.end());
-        std::sort(other.begin(), other.end());
-        if (shown != other)
+        const std::vector<Key> other = chosen_columns(rows, could_be, max_cols, lead);
+        if (other != out.cols)
             out.lines[header_at].replace(0, std::string("| DISTRICT").size(),
                                          "| DISTRICT" + report::validate_tag(true));
+        if (!other.empty() && other.front() != out.cols.front())
+            for (const auto& [district, key] : opening) out.lead_open.insert(district_name(district));
     }
     for (const std::string& name : districts) {
         std::string line = "| " + base::cell_safe(district_name(name)) + " | ";

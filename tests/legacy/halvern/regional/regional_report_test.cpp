@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1279,4 +1280,28 @@ TEST_F(RegionalReport, ADoubtStaysWithTheColumnItsCellIsCountedIn) {
         ASSERT_NE(heading, lines.end());
         EXPECT_EQ(*(heading + 1), c.paragraph);
     }
+}
+
+TEST_F(RegionalTables, ACountBelowZeroThatWouldLeadLeavesTheOrderAndTheLeadToValidate) {
+    // A's female condoms below zero: counted as they may have been meant
+    // they would lead the table, so its head and the paragraph's figure are
+    // to validate; a count below zero that moves nothing leaves both as they
+    // stand.
+    Json list = Json::array();
+    list.push_back(district_entry("Male condom", "default", 18, {{"District A", 18}}));
+    list.push_back(district_entry("Female condom", "default", -4990, {{"District A", -4990}}));
+    const region::DistrictTable table = region::district_table(list);
+    ASSERT_EQ(table.cols.size(), 2u);
+    EXPECT_EQ(table.cols.front().first, "Male condom");
+    EXPECT_EQ(table.lines[0], "| DISTRICT (figure to validate) | Male condom | Female condom |");
+    EXPECT_EQ(table.lead_open, (std::set<std::string>{"A"}));
+    EXPECT_EQ(region::narrative(list, table.by_el, table.cols, nullptr, "01/2026", table.lead_open),
+              "**Male condom** totalled **18** (figure to validate) region-wide in 01/2026, reported by 1/21 "
+              "districts.");
+    Json small = Json::array();
+    small.push_back(district_entry("Male condom", "default", 18, {{"District A", 18}}));
+    small.push_back(district_entry("Female condom", "default", -5, {{"District A", -5}}));
+    const region::DistrictTable still = region::district_table(small);
+    EXPECT_EQ(still.lines[0], "| DISTRICT | Male condom | Female condom |");
+    EXPECT_TRUE(still.lead_open.empty());
 }
