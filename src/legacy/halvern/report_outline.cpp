@@ -63,9 +63,9 @@ const base::Regex& FINANCE_RX() {
 // 4 and 6 those of BCG_RX and MR1_RX; the second alternative of row 3
 // begins the text of DELIV_FAC_RX.
 constexpr std::array<CoveragePair, 6> COVERAGE_PAIRS = {{
-    {"CPN1 (1st ANC contact)", R"(enregistr[ée]es en CPN1|CPN1 \(1er contact\) au cours)",
+    {"ANC1 (1st ANC contact)", R"(enregistr[ée]es en CPN1|CPN1 \(1er contact\) au cours)",
      "Population_Femmes enceintes attendues"},
-    {"CPN4 (4th ANC contact)", "CPN ?4", "Population_Femmes enceintes attendues"},
+    {"ANC4 (4th ANC contact)", "CPN ?4", "Population_Femmes enceintes attendues"},
     {"Deliveries in facility",
      "accouchements (effectu[ée]s|enregistr[ée]s) dans la formation sanitaire|Nombre total d.accouchements effectues",
      "Population_LiveBirths (Naissance vivante)"},
@@ -143,8 +143,8 @@ constexpr std::array<TextTwin, 73> HEADING_TWINS = {{
     {"Children 0-59 months", "Enfants 0-59 mois"},
     {"Children 12-23 months", "Enfants 12-23 mois"},
     // Key coverage labels ("BCG" and "Penta 3" stay as they are).
-    {"CPN1 (1st ANC contact)", "CPN1 (1er contact)"},
-    {"CPN4 (4th ANC contact)", "CPN4 (4e contact)"},
+    {"ANC1 (1st ANC contact)", "CPN1 (1er contact)"},
+    {"ANC4 (4th ANC contact)", "CPN4 (4e contact)"},
     {"Deliveries in facility", "Accouchements réalisés en formation"},
     {"Measles/RR1", "Rougeole/RR1"},
     // Completeness and timeliness tables; every blank an ordinary space.

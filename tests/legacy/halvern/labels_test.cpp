@@ -8,7 +8,12 @@
 #include <vector>
 
 #include "base/unicode.hpp"
+#include "base/json_read.hpp"
+#include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/labels.hpp"
+#include "legacy/halvern/regional/regional_report.hpp"
+#include "legacy/halvern/toolkit/report_tools.hpp"
+#include "support/support.hpp"
 
 namespace labels = corvane::legacy::halvern::labels;
 using corvane::base::length_u32;
@@ -167,4 +172,27 @@ TEST(HalvernLabels, CutAtTheWidth) {
     // Counted in code points, not bytes.
     EXPECT_EQ(labels::en("åååååå", 4), "Ååå\u2026");
     EXPECT_EQ(labels::en("åååå", 4), "Åååå");
+}
+
+// Every line of the shipped element catalogue, as an English report names
+// it in a sentence or a table head, reads in English: none comes back as
+// its French DHIS2 name, and none keeps a French drug name.
+TEST(HalvernLabels, EveryCatalogueLineReadsInEnglish) {
+    namespace halvern = corvane::legacy::halvern;
+    halvern::i18n::set_lang("en");
+    const auto catalogue =
+        corvane::base::read_json(corvane::testing::source_dir() / "metadata" / "all_dataelements.json");
+    std::vector<std::string> french;
+    for (const auto& element : catalogue) {
+        const std::string name = element.at("name").get<std::string>();
+        const std::string shown = halvern::regional_report::column_name({name, "default"}, labels::UNCUT);
+        if (!labels::reads_english(shown)) french.push_back(name + " -> " + shown);
+    }
+    EXPECT_TRUE(french.empty()) << french.size() << " French names, the first: "
+                                << (french.empty() ? "" : french.front());
+    for (const std::string& line : french) ADD_FAILURE() << line;
+    // Drug names spelled the French way read as English names.
+    for (const auto& [drug, english] : std::vector<std::pair<std::string, std::string>>{
+             {"Ocytocine", "Oxytocin"}, {"Amoxicilline", "Amoxicillin"}, {"SRO-Zinc", "ORS-Zinc"}, {"TDR", "RDT"}})
+        EXPECT_EQ(halvern::report::disp(drug), english);
 }

@@ -178,7 +178,7 @@ TEST_F(HalvernReport, OutlineHeadingsInOrderEachClosedByOneEmptyLine) {
     // line is empty or a heading of its own level.
     const auto at = std::find(lines.begin(), lines.end(), OUTLINE.front()) - lines.begin();
     EXPECT_EQ(lines[at - 1], "");
-    EXPECT_EQ(lines[at - 2].rfind("_Figure to validate: coverage above 100% of the population target: CPN1", 0), 0u);
+    EXPECT_EQ(lines[at - 2].rfind("_Figure to validate: coverage above 100% of the population target: ANC1", 0), 0u);
     EXPECT_EQ(lines[at - 3], "");
     EXPECT_EQ(lines[at - 4].rfind("| Penta 3 | ", 0), 0u);
     std::size_t from = static_cast<std::size_t>(at);

@@ -22,6 +22,7 @@
 #include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/campaigns.hpp"
+#include "legacy/halvern/read/parse.hpp"
 #include "legacy/halvern/read/programme_files.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
 #include "legacy/halvern/regional/district_rows.hpp"
@@ -741,6 +742,32 @@ std::string district_declarations_over_births(RegionRun& run) {
     return out;
 }
 
+// The districts (without "District ") whose figure in a league-table column
+// is counted from a cell that cannot be: for a district figure, a cell of
+// the lines it is counted from, in the region's document or among the
+// district's own facilities (whose sum can hide a count below zero); for a
+// line's column, a cell of that line that held no number (the table reads
+// the line's values itself). A cell of any other line of the section is no
+// doubt of the column's.
+std::set<std::string> column_doubt(RegionRun& run, const Key& column) {
+    std::set<std::string> out;
+    if (const DistrictFigure* figure = district_figure(column.first)) {
+        for (const std::string& district : report::places_to_validate(run.doc, figure->sources, "districts"))
+            out.insert(district_name(district));
+        for (const std::string& stored : run.dists)
+            if (const Json* doc = run.district_docs.doc(run.period, stored))
+                if (!report::places_to_validate(*doc, figure->sources).empty()) out.insert(district_name(stored));
+        return out;
+    }
+    const auto cells = run.doc.find(std::string(parse::NO_NUMBER_CELLS));
+    if (cells == run.doc.end() || !cells->is_array()) return out;
+    for (const Json& cell : *cells)
+        if (cell.is_object() && cell.value("element", "") == column.first &&
+            (column.second == ALL_AGES || cell.value("category", "") == column.second))
+            out.insert(district_name(cell.value("district", "")));
+    return out;
+}
+
 // The declared pairs past their whole in each district's own document: its
 // facilities or its sums, as its own report marks them.
 const std::map<std::string, std::vector<std::pair<const report::DeclaredPair*, report::PairOver>>>& past_pairs(
@@ -872,14 +899,26 @@ void programme_sections(RegionRun& run) {
         }
         StockoutLead stockouts;
         if (key == "18." && (stockouts = stockout_lead(run)).entry) shown.insert(shown.begin(), stockouts.entry);
-        // The districts whose figures count a facility's cell that cannot
-        // be: marked, not ranked.
+        // The districts whose section lines hold a cell that cannot be: the
+        // notes name them all, the stock-out count (read from every tracer
+        // medicine's lines) is to validate with them.
         std::vector<const base::Regex*> lines{&section_patterns()[i]};
         for (const DistrictFigure* figure : present) lines.insert(lines.end(), figure->sources.begin(), figure->sources.end());
         std::set<std::string> doubtful;
         for (const std::string& district : report::places_to_validate(run.doc, lines, "districts"))
             doubtful.insert(district_name(district));
-                // A district's cell of a side of a declared pair that its own
+        // A column's doubt is that of the lines its figure is counted from,
+        // and of no other line of the section.
+        std::map<Key, std::set<std::string>> column_doubts;
+        const auto doubt_of = [&](const Key& column) -> const std::set<std::string>& {
+            auto at = column_doubts.find(column);
+            if (at == column_doubts.end())
+                at = column_doubts
+                         .emplace(column, column.first == STOCKOUT_LEAD ? doubtful : column_doubt(run, column))
+                         .first;
+            return at->second;
+        };
+        // A district's cell of a side of a declared pair that its own
         // figures hold past its whole is a figure to validate.
         const auto& past = past_pairs(run);
         const CellToValidate past_whole = [&past](const std::string& district, const Key& column) {
@@ -888,13 +927,14 @@ void programme_sections(RegionRun& run) {
                        return column_of_part(column, *held.first);
                    });
         };
-        // A district whose leading figure counts a facility's cell that
-        // cannot be carries the mark in that cell too, as in the sentence.
-        const Key leading = district_table(shown, 8, lead_patterns, &run.doc).cols.front();
+        // A district whose figure counts a facility's cell that cannot be
+        // carries the mark in that figure's cell, as in the sentence.
         const CellToValidate marked = [&](const std::string& district, const Key& column) {
-            return past_whole(district, column) || (column == leading && doubtful.contains(district));
+            return past_whole(district, column) || doubt_of(column).contains(district);
         };
         const DistrictTable table = district_table(shown, 8, lead_patterns, &run.doc, marked);
+        std::set<std::string> lead_doubt = doubt_of(table.cols.front());
+        lead_doubt.insert(table.lead_open.begin(), table.lead_open.end());
         const FacilityMap dt = district_totals(shown, table.cols.front());
         std::vector<std::string> lead_marked;
         for (const auto& [district, value] : dt)
@@ -904,16 +944,16 @@ void programme_sections(RegionRun& run) {
         const bool made_lead = table.cols.front().first.starts_with('\x01') ||
                                table.cols.front().first.starts_with(NAMED_COLUMN);
         const Json* prev_of_lead = made_lead ? (prev ? &prev_figures : nullptr) : prev;
-        L.push_back(stockouts.entry ? stockout_paragraph(stockouts, dt, run.plabel, doubtful)
+        L.push_back(stockouts.entry ? stockout_paragraph(stockouts, dt, run.plabel, lead_doubt)
                                     : regional_report::narrative(shown, table.by_el, table.cols, prev_of_lead,
-                                                                 run.plabel, doubtful, past_whole));
+                                                                 run.plabel, lead_doubt, past_whole));
         if (dt.size() >= 2) {
             // The chart's title line holds a shorter name than its caption.
             const std::string title = lead_name(table.cols.front(), 56);
             const std::string lead = lead_name(table.cols.front(), labels::UNCUT);
             std::vector<std::string> drawn_doubtful;
             for (const auto& [district, value] : dt)
-                if (doubtful.contains(district) || value < 0 || value >= report::SUSPECT_VALUE ||
+                if (lead_doubt.contains(district) || value < 0 || value >= report::SUSPECT_VALUE ||
                     std::find(lead_marked.begin(), lead_marked.end(), district) != lead_marked.end())
                     drawn_doubtful.push_back(district);
             report::add_figure(figs, L,

@@ -117,6 +117,11 @@ struct DistrictTable {
     std::vector<Key> cols;
     // The regional total of every key of the entries.
     KeyTotals by_el;
+    // The districts (without "District ") whose cells below zero or without
+    // a number, counted as they may have been meant, would give the table
+    // another leading column: the paragraph's figure is to validate with
+    // them.
+    std::set<std::string> lead_open;
 };
 // A district without a value in a column shows "—"; the total line holds
 // the entries' own regional totals. `rows` must not be empty.
@@ -128,7 +133,9 @@ struct DistrictTable {
 // A district's cell that cannot be as it stands (below zero, SUSPECT_VALUE
 // or more, or, with the region's document `doc`, counted without a
 // facility's cell that held no number) carries the mark to validate, as
-// does the total line's cell of its column. So do the cells `to_validate`
+// does the total line's cell of its column; the head "DISTRICT" is marked
+// when a cell below zero or without a number, counted as it may have been
+// meant, would change the columns shown or their order. So do the cells `to_validate`
 // (district without "District ", column) tells: figures to validate, such
 // as a side of a declared pair that the district's figures hold past its
 // whole.

@@ -56,6 +56,47 @@ bool leading_column(const Key& key) {
     return figure && figure->leads;
 }
 
+// The columns of a table: the service figures (doses, cases,
+// consultations) first, largest first by `countable`; stocks and needs after
+// them; the report's own leading figures, else the counterpart's leading
+// figure, at the head; at most `max_cols`.
+std::vector<Key> chosen_columns(const Entries& rows, const KeyTotals& countable, std::size_t max_cols,
+                                const std::vector<const base::Regex*>& lead) {
+    std::vector<Key> cols;
+    std::vector<std::pair<Key, double>> ranked = countable.items();
+    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& x, const auto& y) {
+        const bool x_stock = at_date_or_need(x.first), y_stock = at_date_or_need(y.first);
+        if (x_stock != y_stock) return y_stock;
+        return x.second > y.second;
+    });
+    for (const auto& [key, total] : ranked)
+        if (counted_below_ceiling(key.first) || total < report::SUSPECT_VALUE) cols.push_back(key);
+    if (cols.empty())
+        for (const auto& [key, total] : ranked) cols.push_back(key);
+    // The report's own figures first, in the order of the entries; else the
+    // counterpart's leading figure, when the section holds it.
+    std::vector<Key> made;
+    for (const Json* entry : rows)
+        if (const Key key = report::key_of(*entry);
+            leading_column(key) && std::find(made.begin(), made.end(), key) == made.end() &&
+            std::find(cols.begin(), cols.end(), key) != cols.end())
+            made.push_back(key);
+    if (!made.empty()) {
+        std::erase_if(cols, leading_column);
+        cols.insert(cols.begin(), made.begin(), made.end());
+    } else {
+        const auto leads = [&](const Key& key) {
+            return !at_date_or_need(key) && std::any_of(lead.begin(), lead.end(), [&](const base::Regex* rx) {
+                       return rx->contains(key.first);
+                   });
+        };
+        if (const auto first = std::find_if(cols.begin(), cols.end(), leads); first != cols.end())
+            std::rotate(cols.begin(), first, first + 1);
+    }
+    if (cols.size() > max_cols) cols.resize(max_cols);
+    return cols;
+}
+
 }  // namespace
 
 bool at_date_or_need(const Key& key) {
@@ -165,37 +206,7 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
         for (const auto& item : entry_districts(*entry).items())
             if (const double v = item.value().get<double>(); v > 0 && v < report::SUSPECT_VALUE) countable.add(key, v);
     }
-    std::vector<std::pair<Key, double>> ranked = countable.items();
-    std::stable_sort(ranked.begin(), ranked.end(), [](const auto& x, const auto& y) {
-        const bool x_stock = at_date_or_need(x.first), y_stock = at_date_or_need(y.first);
-        if (x_stock != y_stock) return y_stock;
-        return x.second > y.second;
-    });
-    for (const auto& [key, total] : ranked)
-        if (counted_below_ceiling(key.first) || total < report::SUSPECT_VALUE) out.cols.push_back(key);
-    if (out.cols.empty())
-        for (const auto& [key, total] : ranked) out.cols.push_back(key);
-    // The report's own figures first, in the order of the entries; else the
-    // counterpart's leading figure, when the section holds it.
-    std::vector<Key> made;
-    for (const Json* entry : rows)
-        if (const Key key = report::key_of(*entry);
-            leading_column(key) && std::find(made.begin(), made.end(), key) == made.end() &&
-            std::find(out.cols.begin(), out.cols.end(), key) != out.cols.end())
-            made.push_back(key);
-    if (!made.empty()) {
-        std::erase_if(out.cols, leading_column);
-        out.cols.insert(out.cols.begin(), made.begin(), made.end());
-    } else {
-        const auto leads = [&](const Key& key) {
-            return !at_date_or_need(key) && std::any_of(lead.begin(), lead.end(), [&](const base::Regex* rx) {
-                       return rx->contains(key.first);
-                   });
-        };
-        if (const auto first = std::find_if(out.cols.begin(), out.cols.end(), leads); first != out.cols.end())
-            std::rotate(out.cols.begin(), first, first + 1);
-    }
-    if (out.cols.size() > max_cols) out.cols.resize(max_cols);
+    out.cols = chosen_columns(rows, countable, max_cols, lead);
 
     std::vector<std::string> districts;
     for (const Json* entry : rows)
@@ -230,17 +241,26 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
     // or counted without a cell that held no number) is marked where it
     // stands, and so is the region's total that adds it.
     std::set<std::pair<std::string, Key>> doubtful;
-    // A count below zero or a cell that held no number leaves its column's
-    // total, which chooses and orders the columns, one to validate (one no
-    // register holds is not counted in it).
-    bool choice_doubtful = false;
+    // A count below zero or a cell that held no number is left out of the
+    // totals that choose the columns: the choice is to validate when that
+    // cell, counted as it may have been meant (its size, or any count a
+    // register holds), would bring its column into the table. A doubtful
+    // cell of a column the table could not show either way leaves the
+    // choice as it stands.
+    KeyTotals could_be = countable;
+    bool choice_open = false;
+    std::set<std::pair<std::string, Key>> opening;  // the cells that leave the choice open
     for (const Json* entry : rows) {
         const Key key = column_key(*entry, banded);
         if (!counted_below_ceiling(key.first)) continue;
         for (const auto& item : entry_districts(*entry).items())
             if (const double v = item.value().get<double>(); v < 0 || v >= report::SUSPECT_VALUE) {
                 doubtful.insert({item.key(), key});
-                choice_doubtful = choice_doubtful || v < 0;
+                if (v < 0) {
+                    could_be.add(key, -v);
+                    choice_open = true;
+                    opening.insert({item.key(), key});
+                }
             }
         if (doc == nullptr) continue;
         if (const auto cells = doc->find(std::string(parse::NO_NUMBER_CELLS)); cells != doc->end() && cells->is_array())
@@ -248,13 +268,21 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
                 if (cell.is_object() && cell.value("element", "") == entry->value("element", "") &&
                     cell.value("category", "") == entry->value("category", "")) {
                     doubtful.insert({cell.value("district", ""), key});
-                    choice_doubtful = true;
+                    could_be.add(key, report::SUSPECT_VALUE - 1);
+                    choice_open = true;
+                    opening.insert({cell.value("district", ""), key});
                 }
     }
     std::set<Key> doubtful_cols;
     for (const auto& [district, key] : doubtful) doubtful_cols.insert(key);
-    if (choice_doubtful)
-        out.lines[header_at].replace(0, std::string("| DISTRICT").size(), "| DISTRICT" + report::validate_tag(true));
+    if (choice_open) {
+        const std::vector<Key> other = chosen_columns(rows, could_be, max_cols, lead);
+        if (other != out.cols)
+            out.lines[header_at].replace(0, std::string("| DISTRICT").size(),
+                                         "| DISTRICT" + report::validate_tag(true));
+        if (!other.empty() && other.front() != out.cols.front())
+            for (const auto& [district, key] : opening) out.lead_open.insert(district_name(district));
+    }
     for (const std::string& name : districts) {
         std::string line = "| " + base::cell_safe(district_name(name)) + " | ";
         const auto& cells = grid[name];

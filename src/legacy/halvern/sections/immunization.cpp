@@ -16,6 +16,7 @@
 #include "legacy/halvern/sections/immunization_blocks.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -211,7 +212,8 @@ const Category& category_of(double coverage, double drop) {
 }
 
 void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
-                  const base::OrderedMap<FacilityMap>& fac_by_ant, Figures& figs, const std::string& plabel) {
+                  const base::OrderedMap<FacilityMap>& fac_by_ant, Figures& figs, const std::string& plabel,
+                  Trend& trend) {
     static const Json EMPTY = Json::object();
     const auto member = [](const Json& j, const char* key) -> const Json& {
         if (!j.is_object()) return EMPTY;
@@ -240,6 +242,24 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
         const std::string* area = fac_ha.find(facility);
         doubtful_areas.insert(without_as(area ? *area : "?"));
     }
+    // The months a facility sent no dose of the area's total, named where
+    // the area is ranked or put in a category; an area most of whose
+    // facility-months are missing is to validate.
+    std::map<std::string, std::vector<std::string>> area_facilities;
+    for (const auto& [facility, area] : fac_ha) area_facilities[without_as(area)].push_back(facility);
+    const MissingMonths p3_gaps = missing_months(trend, PENTA3_RX());
+    const MissingMonths dose_gaps = missing_months(trend, {&PENTA1_RX(), &PENTA3_RX()});
+    const auto gap_of = [&](const MissingMonths& gaps, const std::string& area) {
+        const auto at = area_facilities.find(area);
+        return at == area_facilities.end() ? std::string() : missing_note(gaps, at->second);
+    };
+    std::vector<std::string> mostly_missing_areas;
+    for (const auto& [area, facilities] : area_facilities)
+        if (mostly_missing(dose_gaps, facilities)) {
+            doubtful_areas.insert(area);
+            const std::string gap = gap_of(dose_gaps, area);
+            mostly_missing_areas.push_back(base::line_safe(area) + " (" + gap.substr(gap.find(';') + 2) + ")");
+        }
     FacilityMap ha_cov;
     for (const auto& [name, bands] : ha_pop.items()) {
         const double target = period_target(bands, INFANT_BAND, months);
@@ -258,8 +278,15 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
     if (ranked.size() >= 2) {
         const std::string& leading = first_largest_key(rankable);
         const std::string weakest = base::line_safe(ranked[0].first) + T(" and ", " et ") + base::line_safe(ranked[1].first);
-        const std::string covs = fpct(ranked[0].second, 0) + ", " + fpct(ranked[1].second, 0);
-        const std::string lead = base::line_safe(leading), lead_cov = fpct(rankable.at(leading), 0);
+        const std::string gap0 = gap_of(p3_gaps, ranked[0].first), gap1 = gap_of(p3_gaps, ranked[1].first);
+        // With a month missing, each coverage is named by its area.
+        const std::string covs =
+            gap0.empty() && gap1.empty()
+                ? fpct(ranked[0].second, 0) + ", " + fpct(ranked[1].second, 0)
+                : base::line_safe(ranked[0].first) + " " + fpct(ranked[0].second, 0) + gap0 + " \u2014 " +
+                      base::line_safe(ranked[1].first) + " " + fpct(ranked[1].second, 0) + gap1;
+        const std::string lead = base::line_safe(leading),
+                          lead_cov = fpct(rankable.at(leading), 0) + gap_of(p3_gaps, leading);
         s.out.push_back(T("The poorest Penta 3 performance is observed in **" + weakest + "** Health Areas (" + covs +
                               ") — accessibility and facility functionality should be reviewed there — while " + lead +
                               " leads with " + lead_cov + ".",
@@ -277,6 +304,16 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
                  "Cartographie des aires de santé par couverture Penta 3, " + plabel) +
                    caption_to_validate(areas_to_validate),
                [&](const fs::path& png) { return charts::barh_facilities(ha_cov, title, png, areas_to_validate); });
+    if (!mostly_missing_areas.empty()) {
+        std::string list;
+        for (const std::string& area : mostly_missing_areas) list += (list.empty() ? "" : ", ") + area;
+        s.out.emplace_back();
+        s.out.push_back(figure_to_validate(
+            T("the health areas most of whose facility-months of Penta doses were not received, neither ranked nor "
+              "given a category: " + list,
+              "les aires de santé dont la plupart des mois-formations de doses de Penta n'ont pas été reçus, ni "
+              "classées ni catégorisées : " + list)));
+    }
     if (const std::string over = above_hundred(ha_cov); !over.empty()) {
         s.out.emplace_back();
         s.out.push_back(
@@ -304,10 +341,11 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
             continue;
         }
         const Category& cat = category_of(coverage, *drop);
+        const std::string gap = gap_of(dose_gaps, name);
         rows.push_back("| " + base::cell_safe(name) + " | " + grade(fpct(coverage, 0), coverage, 80, 50) + " | " +
                        grade_dev(drop) + " | " + std::string(cat.marker) + cat.letter + " — " +
-                       T(cat.en, cat.fr) + " |");
-        if (cat.letter == 'D') prio.push_back(base::line_safe(name));
+                       T(cat.en, cat.fr) + base::cell_safe(gap) + " |");
+        if (cat.letter == 'D') prio.push_back(base::line_safe(name) + (gap.empty() ? "" : " (" + gap.substr(gap.find(';') + 2) + ")"));
     }
     if (rows.empty()) return;
     s.out.emplace_back();
@@ -547,7 +585,7 @@ Lines immunization_section(const Json& doc, const Json& dpop, int months, Figure
         s.out.push_back(figure_to_validate(T("every coverage, counted against ", "chaque couverture, rapportée à ") +
                                            population_gap_reason(gap)));
     }
-    health_areas(s, dpop, profile, months, cov.fac_by_ant, figs, plabel);
+    health_areas(s, dpop, profile, months, cov.fac_by_ant, figs, plabel, trend);
     monthly_tracers(s, figs, trend, plabel);
     tracers_across_years(s, doc, dpop, figs);
     const auto drops = immunization::dropout_rates(s);

@@ -29,6 +29,7 @@
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/part_whole.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -315,7 +316,7 @@ std::string malaria_burden(const MalariaFigures& m, const std::string& plabel) {
 
 // The facility with the highest test positivity among those with enough
 // tests, and their positivity chart; nothing for fewer than two.
-void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figures& figs, Lines& out) {
+void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figures& figs, Trend& trend, Lines& out) {
     FacilityMap pos_fac;
     for (const auto& [name, done] : m.pos_tests_fac)
         if (const auto positivity = facility_positivity(m, name); done >= MALARIA_MIN_TESTS && positivity)
@@ -340,7 +341,11 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
     if (!ranked.empty()) {
         const std::string& hi = first_largest_key(ranked);
         const double value = ranked.at(hi);
-        const std::string shown = fpct(value, 0) + not_ranked_text(unranked);
+        // With the months its tests lack, if any.
+        const std::string shown =
+            fpct(value, 0) +
+            missing_note(missing_months(trend, {&MAL_TESTED_RX(), &MAL_TESTED_SPLIT_RX(), &MAL_TDRDONE_RX()}), hi) +
+            not_ranked_text(unranked);
         const bool over = value > 100;
         out.push_back(T("**" + base::line_safe(hi) + "** shows the highest test positivity (" + shown + ")" +
                             (over ? " — above 100%, indicating positives reported without matching tests; diagnostic "
@@ -677,7 +682,7 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
             if (!out.back().empty()) out.emplace_back();
             out.insert(out.end(), {pair_note(declared_pair(id), *over), ""});
         }
-    malaria_positivity(m, plabel, figs, out);
+    malaria_positivity(m, plabel, figs, trend, out);
     malaria_case_management(m, plabel, figs, out);
     malaria_monthly(plabel, figs, trend, out);
     malaria_indicator_table(m, out);

@@ -13,6 +13,7 @@
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/part_whole.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -286,8 +287,10 @@ void anc_quality(const Checked& td2, const Checked& syph, bool syph_to_validate,
 // The first sentence: the district's deliveries, the facility that did most,
 // the runner-up and the one that did least.
 // A facility whose count cannot be is not ranked; the sentence names it.
+// Each facility it names carries the months its count lacks (`gaps`).
 std::string deliveries_sentence(const Checked& deliv, const std::vector<std::pair<std::string, double>>& ranked,
-                                const std::vector<std::string>& unranked, const std::string& plabel) {
+                                const std::vector<std::string>& unranked, const std::string& plabel,
+                                const MissingMonths& gaps) {
     const std::string total = "**" + fmt(*deliv.value) + "**" + validate_tag(deliv);
     if (ranked.empty())
         return T("A total of " + total + " deliveries were conducted in the district during " + plabel +
@@ -296,18 +299,22 @@ std::string deliveries_sentence(const Checked& deliv, const std::vector<std::pai
                      not_ranked_text(unranked) + ".");
     const auto& top = ranked.front();
     std::string en = "A total of " + total + " deliveries were conducted in the district during " + plabel +
-                     ", with the highest number done in **" + safe(top.first) + "** (" + fmt(top.second) + ")";
+                     ", with the highest number done in **" + safe(top.first) + "** (" + fmt(top.second) +
+                     missing_note(gaps, top.first) + ")";
     std::string fr = "Au total, " + total + " accouchements ont été réalisés dans le district durant " +
-                     plabel + ", le nombre le plus élevé à **" + safe(top.first) + "** (" + fmt(top.second) + ")";
+                     plabel + ", le nombre le plus élevé à **" + safe(top.first) + "** (" + fmt(top.second) +
+                     missing_note(gaps, top.first) + ")";
     if (ranked.size() > 1) {
         const auto& second = ranked[1];
-        en += ", followed by " + safe(second.first) + " (" + fmt(second.second) + ")";
-        fr += ", suivi " + i18n::elide("de", safe(second.first)) + " (" + fmt(second.second) + ")";
+        const std::string gap = missing_note(gaps, second.first);
+        en += ", followed by " + safe(second.first) + " (" + fmt(second.second) + gap + ")";
+        fr += ", suivi " + i18n::elide("de", safe(second.first)) + " (" + fmt(second.second) + gap + ")";
     }
     if (ranked.size() > 2) {
         const auto& lowest = ranked.back();
-        en += ", and the lowest in " + safe(lowest.first) + " (" + fmt(lowest.second) + ")";
-        fr += ", et le plus faible à " + safe(lowest.first) + " (" + fmt(lowest.second) + ")";
+        const std::string gap = missing_note(gaps, lowest.first);
+        en += ", and the lowest in " + safe(lowest.first) + " (" + fmt(lowest.second) + gap + ")";
+        fr += ", et le plus faible à " + safe(lowest.first) + " (" + fmt(lowest.second) + gap + ")";
     }
     return T(en, fr) + not_ranked_text(unranked) + ".";
 }
@@ -423,7 +430,9 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                               " dans le district" + not_ranked_text(unranked) + "."));
         else {
             const std::string& hi = first_largest_key(ranked);
-            const std::string hi_value = fmt(ranked.at(hi));
+            // With the months its count lacks, if any.
+            const std::string hi_value =
+                fmt(ranked.at(hi)) + missing_note(missing_months(trend, {&ANC_TOTAL_RX(), &ANC1_RX()}), hi);
             s.push_back(T("A total of " + total + " pregnant women were received at ANC throughout " + plabel +
                               " in the district; the highest number was received in **" + safe(hi) + "** (" +
                               hi_value + ")" + not_ranked_text(unranked) + ".",
@@ -559,7 +568,9 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
             if (syph_doubt.contains(name)) unranked.push_back(name);
         if (cov_fac.size() >= 2 && !ranked.empty()) {
             const std::string& lo = first_smallest_key(ranked);
-            const std::string lo_value = fpct(ranked.at(lo), 0);
+            // With the months its tests lack, if any.
+            const std::string lo_value =
+                fpct(ranked.at(lo), 0) + missing_note(missing_months(trend, SYPH_ANC_RX()), lo);
             out.push_back(
                 T(safe(lo) + " has the lowest syphilis testing coverage among all facilities (" + lo_value + ")" +
                       not_ranked_text(unranked) + ".",
@@ -638,15 +649,22 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
         past.insert(over.facilities.begin(), over.facilities.end());
         past_reasons.push_back(pair_reason(pair, over));
     }
+    // A facility that sent no delivery figure for most of the period is a
+    // figure to validate, ranked on neither side; one that lacks a month is
+    // ranked with the month named.
+    const MissingMonths gaps = missing_months(trend, DELIV_FAC_RX());
+    std::set<std::string> unranked_set = doubtful;
+    for (const auto& [name, n] : deliv_fac)
+        if (mostly_missing(gaps, {name})) unranked_set.insert(name);
     std::vector<std::pair<std::string, double>> ranked;
     for (const auto& [name, n] : deliv_fac)
-        if (!past.contains(name) && !doubtful.contains(name)) ranked.emplace_back(name, n);
+        if (!past.contains(name) && !unranked_set.contains(name)) ranked.emplace_back(name, n);
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    const std::vector<std::string> unranked(doubtful.begin(), doubtful.end());
+    const std::vector<std::string> unranked(unranked_set.begin(), unranked_set.end());
 
     Lines out;
     std::vector<std::string> first{
-        deliveries_sentence(checked_value(deliv, doc, DELIV_FAC_RX()), ranked, unranked, plabel),
+        deliveries_sentence(checked_value(deliv, doc, DELIV_FAC_RX()), ranked, unranked, plabel, gaps),
         maternal_deaths_sentence(matd_fac, matd, liveb, plabel) +
             validate_tag(matd != 0 && !places_to_validate(doc, {&MATDEATH_RX(), &LIVEB_FAC_RX()}).empty())};
     // A line no facility sent is missing: neither counted as 0 nor used in
@@ -699,6 +717,19 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     }
 
     if (!past_reasons.empty()) out.insert(out.end(), {"", figure_to_validate(reasons_text(past_reasons))});
+    // The facilities left unranked because most of their months are
+    // missing, with the months.
+    std::string mostly_missing_list;
+    for (const auto& [name, n] : deliv_fac)
+        if (mostly_missing(gaps, {name}) && !doubtful.contains(name))
+            mostly_missing_list += (mostly_missing_list.empty() ? "" : ", ") + safe(name) + " (" +
+                                   missing_note(gaps, name).substr(missing_note(gaps, name).find(';') + 2) + ")";
+    if (!mostly_missing_list.empty())
+        out.insert(out.end(), {"", figure_to_validate(T("facilities that sent no delivery figure for most of the "
+                                                        "period, not ranked: " + mostly_missing_list,
+                                                        "formations qui n'ont envoyé aucun chiffre d'accouchement "
+                                                        "pour la plus grande partie de la période, non classées : " +
+                                                            mostly_missing_list))});
 
     // A share of counts to validate is marked and judged by no target.
     const Checked deliveries = checked_value(deliv, doc, DELIV_FAC_RX());

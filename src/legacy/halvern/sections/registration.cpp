@@ -53,6 +53,53 @@ FacilityMap method_mix(const Json& rows) {
 // display name in English.
 std::string method_display(const std::string& name) { return i18n::is_fr() ? name : labels::en(name); }
 
+// The opening sentence of the family-planning counts. A line that no
+// facility reported is said to be missing, never written as a figure.
+std::string fp_counts_sentence(const std::optional<double>& visits, const std::string& visits_t,
+                               const std::optional<double>& new_acc, const std::string& new_t,
+                               const std::optional<double>& counsel, const std::string& counsel_t,
+                               const std::string& plabel) {
+    if (visits && new_acc && counsel)
+        return T("The district recorded **" + fmt(*visits) + "**" + visits_t + " family-planning visits in " + plabel +
+                     ", with **" + fmt(*new_acc) + "**" + new_t + " new acceptors and " + fmt(*counsel) + counsel_t +
+                     " clients counselled.",
+                 "Le district a enregistré **" + fmt(*visits) + "**" + visits_t +
+                     " visites de planification familiale en " + plabel + ", avec **" + fmt(*new_acc) + "**" +
+                     new_t + " nouvelles acceptatrices et " + fmt(*counsel) + counsel_t + " clientes conseillées.");
+    struct Count {
+        const std::optional<double>& value;
+        std::string tag;
+        bool bold;
+        std::string_view en, fr;
+    };
+    const Count counts[] = {{visits, visits_t, true, "family-planning visits", "visites de planification familiale"},
+                            {new_acc, new_t, true, "new acceptors", "nouvelles acceptatrices"},
+                            {counsel, counsel_t, false, "clients counselled", "clientes conseillées"}};
+    std::vector<std::string> held, lacking;
+    for (const Count& c : counts) {
+        if (c.value) {
+            const std::string figure = c.bold ? "**" + fmt(*c.value) + "**" : fmt(*c.value);
+            held.push_back(figure + c.tag + " " + T(std::string(c.en), std::string(c.fr)));
+        } else {
+            lacking.push_back(T(std::string(c.en), std::string(c.fr)));
+        }
+    }
+    const auto list = [](const std::vector<std::string>& items, const std::string& last) {
+        std::string out;
+        for (std::size_t i = 0; i < items.size(); ++i)
+            out += (i == 0 ? "" : i + 1 == items.size() ? last : ", ") + items[i];
+        return out;
+    };
+    std::vector<std::string> sentences;
+    if (!held.empty())
+        sentences.push_back(T("The district recorded " + list(held, " and ") + " in " + plabel + ".",
+                              "Le district a enregistré " + list(held, " et ") + " en " + plabel + "."));
+    sentences.push_back(T("No facility reported a figure of " + list(lacking, " or ") + " for " + plabel + ".",
+                          "Aucune formation n'a rapporté de chiffre " + i18n::elide("de", list(lacking, " ni de ")) +
+                              " pour " + plabel + "."));
+    return paragraph(sentences);
+}
+
 }  // namespace
 
 Lines family_planning_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend&,
@@ -79,13 +126,7 @@ Lines family_planning_section(const Json& doc, const Json& dpop, int months, Fig
     const auto tag = [&](const base::Regex& rx) { return validate_tag(!lines_doubt(doc, rx).empty()); };
     const std::string visits_t = tag(FP_VISITS_RX()), new_t = tag(FP_NEW_RX()), counsel_t = tag(FP_COUNSEL_RX()),
                       pp_t = tag(FP_PP_RX()), methods_t = tag(FP_METHOD_RX());
-    const std::string v = fmt_or_dash(visits), n = fmt_or_dash(new_acc), c = fmt_or_dash(counsel);
-    std::vector<std::string> s{
-        T("The district recorded **" + v + "**" + visits_t + " family-planning visits in " + plabel + ", with **" +
-              n + "**" + new_t + " new acceptors and " + c + counsel_t + " clients counselled.",
-          "Le district a enregistré **" + v + "**" + visits_t + " visites de planification familiale en " + plabel +
-              ", avec **" + n + "**" + new_t + " nouvelles acceptatrices et " + c + counsel_t +
-              " clientes conseillées.")};
+    std::vector<std::string> s{fp_counts_sentence(visits, visits_t, new_acc, new_t, counsel, counsel_t, plabel)};
     // Against a population that lacks areas whose facilities are counted,
     // the share is to validate and read against nothing.
     const std::vector<std::string> gap = population_gap(dpop);

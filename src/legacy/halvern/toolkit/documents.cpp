@@ -138,7 +138,7 @@ std::vector<std::string> Trend::months_of(std::string_view period) {
 }
 
 Trend::Trend(std::string district, std::string_view period)
-    : district_(std::move(district)), months_(months_of(period)) {}
+    : district_(std::move(district)), period_(period), months_(months_of(period)) {}
 
 const Json* Trend::doc(const std::string& month) {
     auto at = cache_.find(month);

@@ -180,6 +180,8 @@ public:
 
     const std::string& district() const { return district_; }
     const std::vector<std::string>& months() const { return months_; }
+    // The report period's code, as given.
+    const std::string& period() const { return period_; }
     // How many month files have been looked up (tests).
     std::size_t lookups() const { return cache_.size(); }
 
@@ -189,6 +191,7 @@ private:
 
     std::map<std::string, std::optional<Json>> cache_;
     std::string district_;
+    std::string period_;
     std::vector<std::string> months_;
 };
 

@@ -427,3 +427,87 @@ TEST(HalvernRegionDocuments, EveryDocumentKeepsItsRatesCountsAndExportSums) {
             check_regional_campaigns(d, campaign_headlines[d.fr]);
         }
 }
+
+namespace {
+
+// ---- the months a ranked facility lacks
+
+// "Feb 2026" for 202602.
+std::string month_en(const std::string& month) {
+    static const char* const names[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    return std::string(names[std::stoi(month.substr(4, 2)) - 1]) + " " + month.substr(0, 4);
+}
+
+// District (as the files name it) -> facility -> the months of Q1 2026 in
+// which the facility sent no value on an element `rx` finds, among those
+// that sent one in some month of the quarter (the year up to its end); the
+// month files read by the tests' own reader, the facilities named by the
+// org-unit tree.
+std::map<std::string, std::map<std::string, std::vector<std::string>>> months_not_sent(
+    const fs::path& root, const MonthValues& values, const corvane::base::Regex& rx) {
+    std::map<std::string, std::string> unit_names;  // org unit id -> name
+    for (const auto& unit : report::Json::parse(corvane::base::read_file(root / "_metadata" / "orgunit_tree_LM.json")))
+        unit_names[unit.at("id").get<std::string>()] = unit.at("name").get<std::string>();
+    // district -> month -> the facilities that sent the lines
+    std::map<std::string, std::vector<std::set<std::string>>> sent;
+    for (std::size_t m = 0; m < values.each.size(); ++m)
+        for (const auto& [element, districts] : values.each[m]) {
+            if (!rx.contains(element)) continue;
+            for (const auto& [district, cells] : districts) {
+                auto& months = sent[district];
+                months.resize(values.each.size());
+                for (const auto& [at, v] : cells) months[m].insert(unit_names[at.first]);
+            }
+        }
+    std::map<std::string, std::map<std::string, std::vector<std::string>>> out;
+    for (const auto& [district, months] : sent) {
+        std::set<std::string> reporting;
+        for (const auto& facilities : months) reporting.insert(facilities.begin(), facilities.end());
+        for (const std::string& facility : reporting)
+            for (std::size_t m = 0; m < months.size(); ++m)
+                if (!months[m].contains(facility)) out[district][facility].push_back(Q1_2026[m]);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(HalvernRegionDocuments, EveryRankedFacilityNamesTheMonthsItsCountLacks) {
+    CORVANE_WHOLE_REGION_NATIVE_ONLY();
+    const QuarterDocuments& documents = quarter_documents();
+    const MonthValues values = month_values_apart(documents.root, Q1_2026);
+    const corvane::base::Regex deliveries("Nombre total d.accouchements effectues dans la formation sanitaire",
+                                          corvane::base::Regex::IGNORECASE);
+    const auto lacking = months_not_sent(documents.root, values, deliveries);
+    // The facilities the deliveries sentence ranks, each with what its
+    // parentheses hold after the count.
+    const corvane::base::Regex ranked(
+        R"((?:highest number done in \*\*(.+?)\*\*|followed by (.+?)|and the lowest in (.+?)) \(([\d,]+)((?:; [^()]*)?)\))");
+    std::size_t named = 0, with_months = 0;
+    for (const Document& d : documents.all) {
+        if (d.regional() || d.fr) continue;
+        SCOPED_TRACE(d.district);
+        const Lines body = section_body(d.lines, "4.");
+        if (body.empty() || !body.front().starts_with("A total of **")) continue;
+        const std::string sentence = body.front().substr(0, body.front().find(". "));
+        const auto district = lacking.find(d.file);
+        for (const corvane::base::Match& m : ranked.find_all(sentence)) {
+            const std::string facility = m.str(1) + m.str(2) + m.str(3);
+            std::string expected;
+            if (district != lacking.end())
+                if (const auto at = district->second.find(facility); at != district->second.end()) {
+                    expected = "; no figure for ";
+                    for (std::size_t i = 0; i < at->second.size(); ++i)
+                        expected += (i ? ", " : "") + month_en(at->second[i]);
+                }
+            EXPECT_EQ(m.str(5), expected) << facility << " in: " << sentence;
+            ++named;
+            with_months += !expected.empty();
+        }
+    }
+    // The sample's districts rank their facilities, and some of those lack
+    // a month of the quarter.
+    EXPECT_GT(named, 20u);
+    EXPECT_GT(with_months, 0u);
+}

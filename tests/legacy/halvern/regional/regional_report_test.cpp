@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -1140,8 +1141,8 @@ TEST_F(RegionalReport, ADistrictsPartLargerThanItsWholeIsAFigureToValidateInItsR
          ash_malaria,
          {region_entry(susp, {{dunor, 12}, {ash, 40}}), region_entry(tested, {{dunor, 8}, {ash, 30}}),
           region_entry(conf, {{dunor, -498}, {ash, 20}})},
-         {"_Figure to validate: counts below zero, which no count can be: Nombre de cas de paludisme simple "
-          "avec test positif (District Dunor, Abusa: -500). Check the recording with the facilities "
+         {"_Figure to validate: counts below zero, which no count can be: Uncomplicated malaria cases with a "
+          "positive test (District Dunor, Abusa: -500). Check the recording with the facilities "
           "before publication._"}},
         {"a facility's confirmed cases below zero, in French", "fr", "## 8. PALUDISME",
          {{susp, "default", {{"Abusa", 10}, {"Borlo", 5}}}, {tested, "default", {{"Abusa", 5}, {"Borlo", 3}}}, {conf, "default", {{"Abusa", -500}, {"Borlo", 2}}}},
@@ -1210,4 +1211,97 @@ TEST_F(RegionalTables, ACellToValidateIsMarkedWithItsTotalAndRankedOnNoSide) {
               "(figure to validate, not ranked: B).");
     // Without the predicate, as before.
     EXPECT_EQ(region::district_table(list).lines[3], "| B | 20 |");
+}
+
+namespace {
+
+// One region of two districts whose figures hold one cell that cannot be:
+// the section's table and paragraph as they must read. The cell's doubt is
+// its column's, and no other column's.
+struct DoubtOfOneColumn {
+    std::string name, heading;
+    DistrictEntries dunor, ash;
+    std::vector<Json> region;
+    std::vector<std::string> table;
+    std::string paragraph;
+};
+
+}  // namespace
+
+TEST_F(RegionalReport, ADoubtStaysWithTheColumnItsCellIsCountedIn) {
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    const std::string penta3 = "RMA2024_4.1_36.Nombre d'enfants vaccinés (Penta 3)";
+    const std::string penta1 = "RMA2024_4.1_34.Nombre d'enfants vaccinés (Penta 1)";
+    const std::string hpv = "RMA2024_7.3_12.HPV";
+    const std::string band = "Stratégie fixe, 0-11 mois", stock = "Stock à la fin du mois";
+    const std::string susp = "RMA2024_2.2_1.Nombre de cas suspects de paludisme (simple ou grave)";
+    const std::string tested = "VURU_2.4.Nombre de cas suspects ayant été testés (tout type de test)";
+    const std::vector<DoubtOfOneColumn> cases = {
+        // Two HPV stock cells below zero at Dunor: the stock's cells are to
+        // validate, Dunor's sound Penta 3 doses are ranked as they stand.
+        {"a vaccine stock below zero beside sound doses", "## 7. CHILD HEALTH & IMMUNIZATION",
+         {{penta3, band, {{"Abusa", 100}, {"Borlo", 80}}}, {hpv, stock, {{"Abusa", -5}, {"Borlo", -3}}}},
+         {{penta3, band, {{"Kelba", 300}}}, {hpv, stock, {{"Kelba", 20}}}},
+         {region_entry(penta3, {{dunor, 180}, {ash, 300}}, band), region_entry(hpv, {{dunor, -8}, {ash, 20}}, stock)},
+         {"| DISTRICT | Penta 3 doses |", "|---|---|", "| Ash Vale | 300 |", "| Dunor | 180 |",
+          "| **REGION TOTAL** | **480** |"},
+         "**Penta 3 doses** totalled **480** region-wide in Q2/2026, reported by 2/21 districts. **Ash Vale** led the "
+         "region (300), while Dunor recorded the least (180)."},
+        // A Penta 1 cell below zero leaves the Penta 3 doses as they stand.
+        {"a first dose below zero beside sound third doses", "## 7. CHILD HEALTH & IMMUNIZATION",
+         {{penta3, band, {{"Abusa", 100}, {"Borlo", 80}}}, {penta1, band, {{"Abusa", -110}, {"Borlo", 90}}}},
+         {{penta3, band, {{"Kelba", 300}}}, {penta1, band, {{"Kelba", 320}}}},
+         {region_entry(penta3, {{dunor, 180}, {ash, 300}}, band), region_entry(penta1, {{dunor, -20}, {ash, 320}}, band)},
+         {"| DISTRICT | Penta 3 doses | Children vaccinated (Penta 1) [all ages] |",
+          "|---|---|---|", "| Ash Vale | 300 | 320 |", "| Dunor | 180 | -20 (figure to validate) |",
+          "| **REGION TOTAL** | **480** | **300** (figure to validate) |"},
+         "**Penta 3 doses** totalled **480** region-wide in Q2/2026, reported by 2/21 districts. **Ash Vale** led the "
+         "region (300), while Dunor recorded the least (180)."},
+        // A tested cell below zero at a facility of Dunor: its tested cases
+        // are to validate, its suspected cases are not.
+        {"a tested cell below zero beside sound suspected cases", "## 8. MALARIA",
+         {{susp, "default", {{"Abusa", 100}, {"Borlo", 50}}}, {tested, "default", {{"Abusa", -20}, {"Borlo", 30}}}},
+         {{susp, "default", {{"Kelba", 40}}}, {tested, "default", {{"Kelba", 30}}}},
+         {region_entry(susp, {{dunor, 150}, {ash, 40}}), region_entry(tested, {{dunor, 10}, {ash, 30}})},
+         {"| DISTRICT | Suspected malaria cases | Suspected cases tested (RDT or microscopy) [all ages] |",
+          "|---|---|---|", "| Ash Vale | 40 | 30 |", "| Dunor | 150 | 30 (figure to validate) |",
+          "| **REGION TOTAL** | **190** | **60** (figure to validate) |"},
+         "**Suspected malaria cases** totalled **190** region-wide in Q2/2026, reported by 2/21 districts. **Dunor** "
+         "led the region (150), while Ash Vale recorded the least (40)."},
+    };
+    for (const DoubtOfOneColumn& c : cases) {
+        SCOPED_TRACE(c.name);
+        put_doc("2026Q2", "District_Dunor", district_doc(dunor, c.dunor));
+        put_doc("2026Q2", "District_Ash_Vale", district_doc(ash, c.ash));
+        put_doc("2026Q2", "REGION", region_doc("2026Q2", c.region, 3));
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+        EXPECT_EQ(section_table(lines, c.heading), c.table);
+        const auto heading = std::find(lines.begin(), lines.end(), c.heading);
+        ASSERT_NE(heading, lines.end());
+        EXPECT_EQ(*(heading + 1), c.paragraph);
+    }
+}
+
+TEST_F(RegionalTables, ACountBelowZeroThatWouldLeadLeavesTheOrderAndTheLeadToValidate) {
+    // A's female condoms below zero: counted as they may have been meant
+    // they would lead the table, so its head and the paragraph's figure are
+    // to validate; a count below zero that moves nothing leaves both as they
+    // stand.
+    Json list = Json::array();
+    list.push_back(district_entry("Male condom", "default", 18, {{"District A", 18}}));
+    list.push_back(district_entry("Female condom", "default", -4990, {{"District A", -4990}}));
+    const region::DistrictTable table = region::district_table(list);
+    ASSERT_EQ(table.cols.size(), 2u);
+    EXPECT_EQ(table.cols.front().first, "Male condom");
+    EXPECT_EQ(table.lines[0], "| DISTRICT (figure to validate) | Male condom | Female condom |");
+    EXPECT_EQ(table.lead_open, (std::set<std::string>{"A"}));
+    EXPECT_EQ(region::narrative(list, table.by_el, table.cols, nullptr, "01/2026", table.lead_open),
+              "**Male condom** totalled **18** (figure to validate) region-wide in 01/2026, reported by 1/21 "
+              "districts.");
+    Json small = Json::array();
+    small.push_back(district_entry("Male condom", "default", 18, {{"District A", 18}}));
+    small.push_back(district_entry("Female condom", "default", -5, {{"District A", -5}}));
+    const region::DistrictTable still = region::district_table(small);
+    EXPECT_EQ(still.lines[0], "| DISTRICT | Male condom | Female condom |");
+    EXPECT_TRUE(still.lead_open.empty());
 }

@@ -396,6 +396,49 @@ TEST_F(HalvernImmunization, HealthAreaCategoriesAtTheirBounds) {
                              "l'acc\u00E8s et l'utilisation."));
 }
 
+TEST_F(HalvernImmunization, AnAreaRankedOrCategorisedNamesTheMonthsItsFacilitiesSentNothing) {
+    // A quarter of three areas: Umivar IHC sent no Penta dose in February
+    // or March, so Umivar's total lacks them; Ebtan's CMA lacks March; Ralte
+    // sent every month. A quarter's infants: 3,000 a quarter an area.
+    Json dpop = bands(36000, 36000, 36000);
+    dpop["_health_areas"] = {{"AS Umivar", {{INFANTS, 12000}}}, {"AS Ebtan", {{INFANTS, 12000}}},
+                             {"AS Ralte", {{INFANTS, 12000}}}};
+    Json prof = Json::object();
+    prof["facilities"] = {{"Umivar IHC", {{"health_area", "Umivar"}}},
+                          {"CMA Ebtan", {{"health_area", "Ebtan"}}},
+                          {"Ralte IHC", {{"health_area", "Ralte"}}}};
+    const auto month_doc = [&](const std::string& code, const Facilities& p1, const Facilities& p3) {
+        put_doc(code, "District_Dunor", document("District Dunor", {row(PENTA1, p1), row(PENTA3, p3)}, code));
+    };
+    month_doc("202601", {{"Umivar IHC", 900}, {"CMA Ebtan", 700}, {"Ralte IHC", 900}},
+              {{"Umivar IHC", 700}, {"CMA Ebtan", 500}, {"Ralte IHC", 850}});
+    month_doc("202602", {{"CMA Ebtan", 700}, {"Ralte IHC", 900}}, {{"CMA Ebtan", 500}, {"Ralte IHC", 850}});
+    month_doc("202603", {{"Ralte IHC", 900}}, {{"Ralte IHC", 850}});
+    const Json quarter = document("District Dunor",
+                                  {row(PENTA1, {{"Umivar IHC", 900}, {"CMA Ebtan", 1400}, {"Ralte IHC", 2700}}),
+                                   row(PENTA3, {{"Umivar IHC", 700}, {"CMA Ebtan", 1000}, {"Ralte IHC", 2550}})},
+                                  "2026Q1");
+    const auto lines = build(quarter, dpop, 3, "2026Q1", prof, "Q1 2026");
+    // Umivar sent one month of three: a figure to validate, neither ranked
+    // nor given a category; Ebtan is ranked and categorised with its month
+    // named.
+    EXPECT_TRUE(has_line(lines, "The poorest Penta 3 performance is observed in **Ebtan and Ralte** Health Areas "
+                                "(Ebtan 33%; no figure received from CMA Ebtan (Mar 2026) \u2014 Ralte 85%) \u2014 "
+                                "accessibility and facility functionality should be reviewed there \u2014 while Ralte "
+                                "leads with 85%. (figure to validate, not ranked: Umivar)"))
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(has_line(lines, "| Ebtan | {{R}}33% | {{R}}29% | {{R}}D \u2014 Access + usage \u2014 PRIORITY; no "
+                                "figure received from CMA Ebtan (Mar 2026) |"));
+    EXPECT_TRUE(has_line(lines, "| Umivar | 23% (figure to validate) | 22% (figure to validate) | To validate |"));
+    EXPECT_TRUE(has_line(lines, "Health area **Ebtan (no figure received from CMA Ebtan (Mar 2026))** falls in "
+                                "category D (low coverage AND high dropout) and requires urgent combined interventions "
+                                "on both access and usage."));
+    EXPECT_TRUE(has_line(lines, "_Figure to validate: the health areas most of whose facility-months of Penta doses "
+                                "were not received, neither ranked nor given a category: Umivar (no figure received "
+                                "from Umivar IHC (Feb 2026, Mar 2026)). Check the recording with the facilities before "
+                                "publication._"));
+}
+
 TEST_F(HalvernImmunization, CoverageCountsTheDosesOfTheTargetsAgeBand) {
     // The infants' target against the routine doses given at 0-11 months:
     // not those given at 12-23 months nor the nomadic population's, in the

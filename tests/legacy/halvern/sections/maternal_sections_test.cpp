@@ -260,7 +260,7 @@ TEST_F(HalvernAntenatal, TheChangeAgainstThePreviousPeriodCountsOneLineInBoth) {
          {row(ANC1, {{ALPHA, 2000}}), row(RH, {{ALPHA, 1512}}), row(MAL, {{ALPHA, 1200}})},
          {row(MAL, {{ALPHA, 1104}})},
          " Attendance at ANC4 rose by **8.7%** against the previous period (1,104), on the line both periods "
-         "hold (Consultation Prénatale (CPN4))."},
+         "hold (Antenatal visit (ANC4))."},
         {"each period on the other form's line only: no change",
          {row(ANC1, {{ALPHA, 2000}}), row(RH, {{ALPHA, 1512}})},
          {row(MAL, {{ALPHA, 1104}})},
@@ -668,6 +668,44 @@ TEST_F(HalvernDeliveries, RankingOfTheFacilities) {
         const auto lines = run({c.deliveries});
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines[0].substr(0, c.first_sentence.size()), c.first_sentence);
+    }
+}
+
+TEST_F(HalvernDeliveries, AFacilityRankedWithAMonthMissingHasItNamed) {
+    // CMA Delta and CSI Beta sent no delivery figure in March: the lowest
+    // count of the quarter and the second lack it, which the sentence
+    // names. CS Gamma sent January alone of the year: most of its quarter
+    // is missing, so it is not ranked.
+    put_doc("202601", "District_Dunor",
+            document("District Dunor", {row(DELIV, {{ALPHA, 40}, {BETA, 30}, {GAMMA, 90}, {DELTA, 5}})}, "202601"));
+    put_doc("202602", "District_Dunor",
+            document("District Dunor", {row(DELIV, {{ALPHA, 40}, {BETA, 30}, {DELTA, 0}})}, "202602"));
+    put_doc("202603", "District_Dunor", document("District Dunor", {row(DELIV, {{ALPHA, 40}})}, "202603"));
+    const Json quarter = document("District Dunor", {row(DELIV, {{ALPHA, 120}, {BETA, 60}, {GAMMA, 90}, {DELTA, 5}})});
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines =
+            report::deliveries_section(quarter, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR");
+        ASSERT_FALSE(lines.empty());
+        const std::string expected =
+            lang == "en"
+                ? "A total of **275** deliveries were conducted in the district during P, with the highest number "
+                  "done in **CSI Alpha** (120), followed by CSI Beta (60; no figure for Mar 2026), and the lowest in "
+                  "CMA Delta (5; no figure for Mar 2026) (figure to validate, not ranked: CS Gamma)."
+                : "Au total, **275** accouchements ont été réalisés dans le district durant P, le nombre le plus "
+                  "élevé à **CSI Alpha** (120), suivi de CSI Beta (60 ; aucun chiffre pour mars 2026), et le plus "
+                  "faible à CMA Delta (5 ; aucun chiffre pour mars 2026) (chiffre à valider, non "
+                  "classé : CS Gamma).";
+        EXPECT_EQ(lines[0].substr(0, expected.size()), expected) << lines[0];
+        EXPECT_EQ(holding(lines, lang == "en" ? "_Figure to validate: facilities that sent no delivery figure for "
+                                                "most of the period, not ranked: CS Gamma (no figure for Feb 2026, "
+                                                "Mar 2026)."
+                                              : "_Chiffre à valider : formations qui n'ont envoyé aucun chiffre "
+                                                "d'accouchement pour la plus grande partie de la période, non "
+                                                "classées : CS Gamma (aucun chiffre pour février 2026, mars 2026)."),
+                  1u);
     }
 }
 

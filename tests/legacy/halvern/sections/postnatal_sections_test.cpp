@@ -263,23 +263,24 @@ TEST_F(HalvernRhSections, FamilyPlanningOpeningParagraph) {
     auto lines = family({row(FP_VISITS, {{ALPHA, 500}}), row(FP_NEW, {{ALPHA, 300}})}, fap, 6);
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0],
-              "The district recorded **500** family-planning visits in P, with **300** new acceptors and — clients "
-              "counselled. New acceptors represent **5.0%** of the estimated women of reproductive age — modern "
+              "The district recorded **500** family-planning visits and **300** new acceptors in P. No facility "
+              "reported a figure of clients counselled for P. New acceptors represent **5.0%** of the estimated women of reproductive age — modern "
               "contraceptive uptake remains an area to expand.");
     EXPECT_EQ(figures, 0);
     // No band: no acceptor sentence; post-partum adopters straight after.
     lines = family({row(FP_NEW, {{ALPHA, 300}}), row(FP_PP, {{ALPHA, 7}})});
     EXPECT_EQ(lines[0],
-              "The district recorded **—** family-planning visits in P, with **300** new acceptors and — clients "
-              "counselled. 7 women adopted a method in the immediate post-partum period.");
+              "The district recorded **300** new acceptors in P. No facility reported a figure of family-planning "
+              "visits or clients counselled for P. 7 women adopted a method in the immediate post-partum period.");
     // No acceptors with a known population: no acceptor sentence either.
     lines = family({row(FP_VISITS, {{ALPHA, 500}})}, fap, 6);
-    EXPECT_TRUE(lines[0].ends_with("and — clients counselled.")) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("No facility reported a figure of new acceptors or clients counselled for P."))
+        << lines[0];
 }
 
 TEST_F(HalvernRhSections, FamilyPlanningLineNoFacilityReportsIsMissingNotZero) {
-    // A line that no facility of the district holds is missing ("—"), as
-    // the regional report shows it; one that a facility recorded as 0 is 0.
+    // A line that no facility of the district holds is said to be missing,
+    // never written as a figure; one that a facility recorded as 0 is 0.
     struct Case {
         const char* what;
         std::vector<Json> rows;
@@ -287,18 +288,19 @@ TEST_F(HalvernRhSections, FamilyPlanningLineNoFacilityReportsIsMissingNotZero) {
     };
     const std::vector<Case> cases = {
         {"no visit line", {row(FP_NEW, {{ALPHA, 2662}}), row(FP_COUNSEL, {{ALPHA, 40}})},
-         "The district recorded **—** family-planning visits in P, with **2,662** new acceptors and 40 clients "
-         "counselled.",
-         nb("Le district a enregistré **—** visites de planification familiale en P, avec **2_662** nouvelles "
-            "acceptatrices et 40 clientes conseillées.")},
+         "The district recorded **2,662** new acceptors and 40 clients counselled in P. No facility reported a "
+         "figure of family-planning visits for P.",
+         nb("Le district a enregistré **2_662** nouvelles acceptatrices et 40 clientes conseillées en P. Aucune "
+            "formation n'a rapporté de chiffre de visites de planification familiale pour P.")},
         {"visits recorded as 0", {row(FP_VISITS, {{ALPHA, 0}}), row(FP_NEW, {{ALPHA, 12}}), row(FP_COUNSEL, {{ALPHA, 0}})},
          "The district recorded **0** family-planning visits in P, with **12** new acceptors and 0 clients counselled.",
          "Le district a enregistré **0** visites de planification familiale en P, avec **12** nouvelles acceptatrices "
          "et 0 clientes conseillées."},
         {"no acceptor line", {row(FP_VISITS, {{ALPHA, 75}}), row(FP_COUNSEL, {{ALPHA, 9}})},
-         "The district recorded **75** family-planning visits in P, with **—** new acceptors and 9 clients counselled.",
-         "Le district a enregistré **75** visites de planification familiale en P, avec **—** nouvelles acceptatrices "
-         "et 9 clientes conseillées."},
+         "The district recorded **75** family-planning visits and 9 clients counselled in P. No facility reported a "
+         "figure of new acceptors for P.",
+         "Le district a enregistré **75** visites de planification familiale et 9 clientes conseillées en P. Aucune "
+         "formation n'a rapporté de chiffre de nouvelles acceptatrices pour P."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

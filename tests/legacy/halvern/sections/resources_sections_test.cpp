@@ -356,7 +356,7 @@ TEST_F(HalvernResourceSections, StockOutDaysInTheElementsNameUnderTheDefaultCate
               0u)
         << lines[0];
     // 55 days over 3 facilities in one month.
-    EXPECT_EQ(holding(lines, "| Amoxicilline | 2/3 | 18.3 | {{R}}39% |"), 1u);
+    EXPECT_EQ(holding(lines, "| Amoxicillin | 2/3 | 18.3 | {{R}}39% |"), 1u);
     EXPECT_EQ(holding(lines, "Nombre de jours"), 0u);
 }
 
@@ -374,7 +374,7 @@ TEST_F(HalvernResourceSections, TheActAndOrsZincStockOutLinesAreTracerMedicines)
     const Case cases[] = {
         {"en", "The district tracked **2** national tracer medicines in Q1 2026; **2** experienced at least one "
                "stockout.",
-         "| ACT | 2/3 | 5.0 | {{R}}83% |", "| SRO-Zinc | 1/2 | 3.0 | {{Y}}90% |"},
+         "| ACT | 2/3 | 5.0 | {{R}}83% |", "| ORS-Zinc | 1/2 | 3.0 | {{Y}}90% |"},
         {"fr", "Le district a suivi **2** médicaments traceurs nationaux en Q1 2026 ; **2** ont connu au moins une "
                "rupture.",
          nb("| ACT | 2/3 | 5,0 | {{R}}83_% |"), nb("| SRO-Zinc | 1/2 | 3,0 | {{Y}}90_% |")},

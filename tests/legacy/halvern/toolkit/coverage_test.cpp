@@ -62,7 +62,7 @@ TEST(HalvernReportCoverageItems, Table) {
     });
     const Json dpop = bands({{ANC, 1200}, {BIRTHS, 0}, {INFANTS, 1200}});
     const auto items = report::coverage_items(list, dpop, 3);
-    EXPECT_EQ(labels_of(items), (std::vector<std::string>{"CPN1 (1st ANC contact)", "CPN4 (4th ANC contact)", "Penta 3"}));
+    EXPECT_EQ(labels_of(items), (std::vector<std::string>{"ANC1 (1st ANC contact)", "ANC4 (4th ANC contact)", "Penta 3"}));
     ASSERT_EQ(items.size(), 3u);
     EXPECT_DOUBLE_EQ(items[0].achieved, 100);  // one element: its rows add
     EXPECT_DOUBLE_EQ(items[1].achieved, 60);   // two elements: the larger
@@ -106,7 +106,7 @@ TEST(HalvernReportCoverageItems, DosesOfTheTargetsAgeBandOnly) {
         entry("RMA2026_3.1 Femmes enregistrées en CPN1", "default", 500),
     });
     const auto items = report::coverage_items(list, bands({{ANC, 2400}, {BIRTHS, 3240}, {INFANTS, 2612}}), 3);
-    ASSERT_EQ(labels_of(items), (std::vector<std::string>{"CPN1 (1st ANC contact)", "BCG", "Penta 3"}));
+    ASSERT_EQ(labels_of(items), (std::vector<std::string>{"ANC1 (1st ANC contact)", "BCG", "Penta 3"}));
     EXPECT_DOUBLE_EQ(items[0].achieved, 500);
     EXPECT_DOUBLE_EQ(items[1].achieved, 400);
     EXPECT_DOUBLE_EQ(items[2].achieved, 486);

@@ -1,0 +1,56 @@
+#pragma once
+// The months a facility's figure lacks. A facility that recorded a figure's
+// lines in some month of the year, up to the end of the report period, is
+// one that reports them; a month of the period whose document holds none of
+// its values on those lines is missing from its total, which then counts
+// that month as nothing. A ranking, a category or a judgement of a
+// facility's or a health area's figure names those months beside it, and a
+// figure most of whose facility-months are missing is a figure to validate.
+// Every section reads the months missing here.
+//
+//   const MissingMonths gaps = missing_months(trend, PENTA3_RX());
+//   s += safe(area) + " (" + fpct(cov, 0) + missing_note(gaps, facilities_of_area) + ")";
+//
+// A month without a document of the district is no month to miss (the
+// report's readiness names it); months are read through the report's Trend,
+// each once.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "legacy/halvern/toolkit/report_tools.hpp"
+
+namespace corvane::legacy::halvern::report {
+
+struct MissingMonths {
+    // The period's months that have a document (YYYYMM, ascending).
+    std::vector<std::string> months;
+    // Facility -> the months of `months` in which it recorded none of the
+    // lines (ascending); only facilities that lack one.
+    std::map<std::string, std::vector<std::string>> lacking;
+    // The facilities that recorded the lines in some month of the year up
+    // to the period's end.
+    std::vector<std::string> reporting;
+};
+
+// The months each reporting facility of the district lacks on the lines
+// the patterns find (a value on any of them counts).
+MissingMonths missing_months(Trend& trend, const std::vector<const base::Regex*>& lines);
+MissingMonths missing_months(Trend& trend, const base::Regex& lines);
+
+// What a ranking adds beside a place whose total counts `facilities`:
+// "; no figure received from Umivar IHC (Oct 2025, Nov 2025)" (" ; aucun
+// chiffre reçu d'Umivar IHC (octobre 2025, novembre 2025)"), names through
+// line_safe; empty when none of them lacks a month.
+std::string missing_note(const MissingMonths& gaps, const std::vector<std::string>& facilities);
+
+// The same beside a facility ranked on its own figure: "; no figure for
+// Oct 2025, Nov 2025" (" ; aucun chiffre pour octobre 2025, novembre 2025"); empty
+// when it lacks no month.
+std::string missing_note(const MissingMonths& gaps, const std::string& facility);
+
+// Whether more than half of the facility-months of `facilities` (those
+// among the reporting ones) are missing: the figure is to validate.
+bool mostly_missing(const MissingMonths& gaps, const std::vector<std::string>& facilities);
+
+}  // namespace corvane::legacy::halvern::report
