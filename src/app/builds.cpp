@@ -102,6 +102,14 @@ std::vector<std::string> epi_notes(const legacy::epi_report::epi_report::Generat
         lines.push_back(T(lang, "No CIS population is held for this year; the " + year + " population was used.",
                           "Aucune population CIS n'est disponible pour cette ann\u00e9e ; celle de " + year +
                               " a \u00e9t\u00e9 utilis\u00e9e."));
+    if (!result.unread_why.empty())
+        lines.push_back(T(lang,
+                          "The list of the value cells that held no number could not be read (" + result.unread_why +
+                              "): the report leaves those cells out of its figures to validate. The next import sets "
+                              "the list aside and makes it again.",
+                          "La liste des cellules de valeur sans nombre n'a pas pu \u00eatre lue (" + result.unread_why +
+                              ") : le rapport ne compte pas ces cellules parmi les chiffres \u00e0 valider. Le "
+                              "prochain import la met de c\u00f4t\u00e9 et la refait."));
     return lines;
 }
 

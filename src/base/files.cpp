@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <new>
+#include <optional>
 #include <random>
 #include <system_error>
 #include <thread>
@@ -60,7 +61,7 @@ void close_quietly(int fd) { ::_close(fd); }
 void remove_quietly(const fs::path& p) { ::_wunlink(p.c_str()); }
 // The writer's open handle shares no deletion: while it writes, its
 // temporary cannot be removed, and once it is gone it can.
-void hold_temporary(int) {}
+bool hold_temporary(int) { return true; }
 bool remove_if_abandoned(const fs::path& p) { return ::_wunlink(p.c_str()) == 0; }
 // MoveFileExW replaces the target in one step; its refusals (a document
 // open in Word, a read-only file) come back as EACCES, as rename(2) gives them.
@@ -109,8 +110,15 @@ int close_checked(int fd) { return ::close(fd); }
 void close_quietly(int fd) { ::close(fd); }
 void remove_quietly(const fs::path& p) { ::unlink(p.c_str()); }
 // The writer holds a lock on its temporary while it writes; the system lets
-// go of it when the writer ends, however it ends (kill -9 included).
-void hold_temporary(int fd) { ::flock(fd, LOCK_EX | LOCK_NB); }
+// go of it when the writer ends, however it ends (kill -9 included). False
+// when a clearing of abandoned temporaries took the new file before this
+// hold (it holds it, or has removed it already): the writer then makes
+// another. A system that cannot lock at all leaves the file unheld.
+bool hold_temporary(int fd) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) return errno != EWOULDBLOCK;
+    struct stat st {};
+    return ::fstat(fd, &st) != 0 || st.st_nlink > 0;
+}
 bool remove_if_abandoned(const fs::path& p) {
     const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
@@ -179,8 +187,28 @@ std::string read_file(const fs::path& path) {
 }
 
 namespace {
-void write_through_temporary(const fs::path& path, const std::function<void(const ByteSink&)>& produce, bool flush);
+// With `staged`, the temporary is left unrenamed, its path there.
+void write_through_temporary(const fs::path& path, const std::function<void(const ByteSink&)>& produce, bool flush,
+                             fs::path* staged = nullptr);
 }  // namespace
+
+StagedFile::StagedFile(const fs::path& path, std::string_view bytes) : path_(path) {
+    write_through_temporary(path, [&](const ByteSink& sink) { sink(bytes); }, true, &temporary_);
+}
+
+StagedFile::~StagedFile() {
+    if (!temporary_.empty()) remove_quietly(temporary_);
+}
+
+void StagedFile::commit() {
+    if (temporary_.empty()) return;
+    if (std::error_code ec = replace_file(temporary_, path_)) {
+        remove_quietly(temporary_);
+        temporary_.clear();
+        throw std::system_error(ec, path_text(path_));
+    }
+    temporary_.clear();
+}
 
 void write_file_atomic(const fs::path& path, std::string_view bytes) {
     write_through_temporary(path, [&](const ByteSink& sink) { sink(bytes); }, true);
@@ -195,28 +223,31 @@ void write_file_replacing(const fs::path& path, std::string_view bytes) {
 }
 
 namespace {
-// Whether a file name is one of the temporaries write_through_temporary
-// makes for `target`: ".<target>.<digits>.tmp".
-bool temporary_of(std::string_view name, std::string_view target) {
+// The target a file name is one of write_through_temporary's temporaries
+// of: ".<target>.<digits>.tmp"; none for any other name.
+std::optional<std::string_view> temporary_target(std::string_view name) {
     constexpr std::string_view tail = ".tmp";
-    if (name.size() < 1 + target.size() + 2 + tail.size() || name[0] != '.' || !name.ends_with(tail)) return false;
+    if (name.size() < 1 + 1 + 2 + tail.size() || name[0] != '.' || !name.ends_with(tail)) return std::nullopt;
     name.remove_prefix(1);
-    if (!name.starts_with(target) || name[target.size()] != '.') return false;
-    const std::string_view digits = name.substr(target.size() + 1, name.size() - target.size() - 1 - tail.size());
-    return !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    name.remove_suffix(tail.size());
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string_view::npos || dot == 0 || dot + 1 == name.size()) return std::nullopt;
+    const std::string_view digits = name.substr(dot + 1);
+    if (!std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; })) return std::nullopt;
+    return name.substr(0, dot);
 }
-}  // namespace
 
-std::vector<fs::path> remove_abandoned_temporaries(const fs::path& path, std::chrono::seconds younger_kept) {
+// Removes the temporaries of `dir` whose target `wanted` takes.
+std::vector<fs::path> remove_abandoned(const fs::path& dir, const std::function<bool(std::string_view)>& wanted,
+                                       std::chrono::seconds younger_kept) {
     std::vector<fs::path> removed;
-    fs::path dir = path.parent_path();
-    if (dir.empty()) dir = ".";
-    const std::string target = path_text(path.filename());
     const auto now = fs::file_time_type::clock::now();
     std::error_code ec;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::path entry = it->path();
-        if (!temporary_of(path_text(entry.filename()), target)) continue;
+        const std::string name = path_text(entry.filename());
+        const auto target = temporary_target(name);
+        if (!target || !wanted(*target)) continue;
         std::error_code entry_ec;
         if (!fs::is_regular_file(fs::symlink_status(entry, entry_ec))) continue;
         // A temporary made a moment ago may be one whose writer has yet to
@@ -227,9 +258,23 @@ std::vector<fs::path> remove_abandoned_temporaries(const fs::path& path, std::ch
     }
     return removed;
 }
+}  // namespace
+
+std::vector<fs::path> remove_abandoned_temporaries(const fs::path& path, std::chrono::seconds younger_kept) {
+    fs::path dir = path.parent_path();
+    if (dir.empty()) dir = ".";
+    const std::string target = path_text(path.filename());
+    return remove_abandoned(dir, [&target](std::string_view t) { return t == target; }, younger_kept);
+}
+
+std::vector<fs::path> remove_abandoned_temporaries_in(const fs::path& folder, std::chrono::seconds younger_kept) {
+    return remove_abandoned(folder.empty() ? fs::path(".") : folder, [](std::string_view) { return true; },
+                            younger_kept);
+}
 
 namespace {
-void write_through_temporary(const fs::path& path, const std::function<void(const ByteSink&)>& produce, bool flush) {
+void write_through_temporary(const fs::path& path, const std::function<void(const ByteSink&)>& produce, bool flush,
+                             fs::path* staged) {
     fs::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
     std::random_device rd;
@@ -240,10 +285,17 @@ void write_through_temporary(const fs::path& path, const std::function<void(cons
         name.append(path_text(path.filename())).append(".").append(std::to_string(rd())).append(".tmp");
         tmp = dir / path_from(name);
         fd = open_new(tmp);
-        if (fd < 0 && errno != EEXIST) break;
+        if (fd < 0) {
+            if (errno != EEXIST) break;
+            continue;
+        }
+        if (hold_temporary(fd)) break;
+        // Taken for abandoned by a clearing that found it before the hold.
+        close_quietly(fd);
+        fd = -1;
+        errno = EEXIST;
     }
     if (fd < 0) throw std::system_error(errno, std::generic_category(), path_text(path));
-    hold_temporary(fd);
     // What is written and what of it is on its way to the disk.
     std::uint64_t written = 0, sent = 0, flushed = 0;
     constexpr std::uint64_t WRITEBACK_STEP = 16u << 20;
@@ -284,6 +336,10 @@ void write_through_temporary(const fs::path& path, const std::function<void(cons
         int err = errno;
         remove_quietly(tmp);
         throw std::system_error(err, std::generic_category(), path_text(path));
+    }
+    if (staged) {
+        *staged = tmp;
+        return;
     }
     if (std::error_code ec = replace_file(tmp, path)) {
         remove_quietly(tmp);

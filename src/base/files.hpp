@@ -31,6 +31,24 @@ void write_file_replacing(const std::filesystem::path& path, std::string_view by
 // for its whole flush at the end.
 using ByteSink = std::function<void(std::string_view)>;
 void write_file_atomic(const std::filesystem::path& path, const std::function<void(const ByteSink&)>& produce);
+// A file written whole now and put in place later, so that it takes its
+// place together with another file whose write may still fail: the bytes go
+// to a temporary beside `path` as write_file_atomic's do (flushed to the
+// disk) and commit() renames it over `path`. Dropped uncommitted, the
+// temporary is removed and `path` stays as it was. Both throw
+// std::system_error on failure; the folder must exist.
+class StagedFile {
+public:
+    StagedFile(const std::filesystem::path& path, std::string_view bytes);
+    ~StagedFile();
+    StagedFile(const StagedFile&) = delete;
+    StagedFile& operator=(const StagedFile&) = delete;
+    void commit();
+
+private:
+    std::filesystem::path path_;
+    std::filesystem::path temporary_;  // empty once committed
+};
 namespace detail {
 // Tests make it small to flush in many steps.
 extern std::uint64_t flush_behind_step;

@@ -17,4 +17,11 @@ namespace corvane::base {
 std::vector<std::filesystem::path> remove_abandoned_temporaries(const std::filesystem::path& path,
                                                                 std::chrono::seconds younger_kept = std::chrono::seconds(10));
 
+// The same for every file of `folder`: each ".<name>.<n>.tmp" in it that no
+// write holds and that is not younger than `younger_kept`. A writer that
+// has just made its temporary and not yet taken its hold makes another when
+// this took it first, so a zero `younger_kept` never costs a live write.
+std::vector<std::filesystem::path> remove_abandoned_temporaries_in(
+    const std::filesystem::path& folder, std::chrono::seconds younger_kept = std::chrono::seconds(10));
+
 }  // namespace corvane::base

@@ -474,3 +474,19 @@ TEST(EpiBuildOnACache, ADistrictRenamedInTheTreeIsOfferedAndBuiltUnderItsNewName
         EXPECT_EQ(word.markdown, reports / "LM_EPI_Kelby_Heath_202601_microplan_en.md") << scope;
     }
 }
+
+// A list of the cells that held no number that could not be read is said,
+// with why, in the report's language.
+TEST(EpiNotes, AListOfCellsOfNoNumberThatCouldNotBeRead) {
+    epi_report::Generated result;
+    result.source = "cis";
+    result.unread_why = "epi_unread_values.json: not a list of the value cells that held no number";
+    const auto en = builds::epi_notes(result, "en");
+    ASSERT_EQ(en.size(), 2u);
+    EXPECT_EQ(en[1], "The list of the value cells that held no number could not be read (" + result.unread_why +
+                         "): the report leaves those cells out of its figures to validate. The next import sets the "
+                         "list aside and makes it again.");
+    const auto fr = builds::epi_notes(result, "fr");
+    ASSERT_EQ(fr.size(), 2u);
+    EXPECT_TRUE(fr[1].starts_with("La liste des cellules de valeur sans nombre n'a pas pu \u00eatre lue (")) << fr[1];
+}

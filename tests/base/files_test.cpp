@@ -270,3 +270,58 @@ TEST(Files, TextFilesEndTheirLinesAsThePlatformReadsThem) {
     EXPECT_EQ(text_file_line_ends("no end"), "no end");
     EXPECT_EQ(text_file_line_ends("\n\n"), eol + eol);
 }
+
+// A run clears a folder it writes into of what its killed writes left,
+// whatever file each was for, at once (no age waited for); a write still
+// running keeps its own, and every other name stays.
+TEST(Files, AbandonedTemporariesOfAFolderAreRemovedWhateverTheirFile) {
+    namespace fs = std::filesystem;
+    corvane::testing::TempDir dir;
+    const auto plant = [&](const std::string& name) {
+        const fs::path p = dir.path() / path_from(name);
+        write_file_atomic(p, "left");
+        return p;
+    };
+    const std::vector<fs::path> left = {plant(".District_Nethercombe.json.2718281828.tmp"),
+                                        plant(".REGION.json.1.tmp"), plant(".a.b.c.42.tmp")};
+    std::vector<fs::path> others;
+    for (const char* name : {"District_Dunor.json", "..1.tmp", ".x.tmp", ".x.1a.tmp", "x.1.tmp", ".x.1.tmp.bak", ".writing"})
+        others.push_back(plant(name));
+    std::vector<fs::path> removed;
+    write_file_atomic(dir.path() / "REGION.json", [&](const ByteSink& sink) {
+        sink("new");
+        removed = remove_abandoned_temporaries_in(dir.path(), std::chrono::seconds(0));
+    });
+    std::sort(removed.begin(), removed.end());
+    std::vector<fs::path> expected = left;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(removed, expected);
+    EXPECT_EQ(read_file(dir.path() / "REGION.json"), "new");
+    for (const auto& p : others) EXPECT_TRUE(fs::exists(p)) << path_text(p);
+    EXPECT_TRUE(remove_abandoned_temporaries_in(dir.path() / "missing").empty());
+}
+
+// A file staged beside its target takes its place only when committed;
+// dropped, it leaves the target and no temporary behind.
+TEST(Files, AStagedFileTakesItsPlaceOnlyWhenCommitted) {
+    namespace fs = std::filesystem;
+    corvane::testing::TempDir dir;
+    const fs::path target = dir.path() / "list.json";
+    write_file_atomic(target, "old");
+    {
+        StagedFile dropped(target, "dropped");
+        EXPECT_EQ(read_file(target), "old");
+    }
+    EXPECT_EQ(read_file(target), "old");
+    {
+        StagedFile staged(target, "new");
+        EXPECT_EQ(read_file(target), "old");
+        staged.commit();
+        EXPECT_EQ(read_file(target), "new");
+    }
+    EXPECT_EQ(read_file(target), "new");
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir.path())) n += e.is_regular_file();
+    EXPECT_EQ(n, 1);
+    EXPECT_THROW(StagedFile(dir.path() / "no" / "folder.json", "x"), std::system_error);
+}

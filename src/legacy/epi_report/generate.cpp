@@ -256,6 +256,7 @@ Generated build_report(const std::function<std::shared_ptr<ingest_epi::Cache>()>
     out.draft = draft_note && !draft_note->empty();
     out.fixture = fixture;
     out.population_year_substituted = target_set.year_substituted;
+    out.unread_why = parsed->unread_why;
     out.months_absent = model.months_absent;
     for (const auto& [district, month] : model.district_months_absent)
         out.district_months_absent.push_back(district + " " + month);

@@ -84,6 +84,9 @@ struct Generated {
     bool draft = false;                 // the documents carry a draft note
     bool fixture = false;               // the cache is self-test fixture data
     std::string population_year_substituted;  // the year whose population stood in, or ""
+    // Why the list of the cells that held no number beside the cache could
+    // not be read (the build went on without those cells), or "".
+    std::string unread_why;
     std::vector<std::string> months_absent;   // YYYYMM codes without data
     std::vector<std::string> district_months_absent;  // "<district> <YYYYMM>", the model's order
     int findings = 0;                   // findings items of the run

@@ -94,6 +94,7 @@ Json profile_field(const Json& profile, const char* key, Json fallback, bool obj
 Written write_report(Context& ctx, std::ostream& out) {
     const fs::path out_dir = apppaths::data("reports");
     fs::create_directories(out_dir);
+    clear_abandoned_temporaries(out_dir);
     // Named as the figure folder is, through the shared sanitiser.
     const fs::path path = out_dir / base::path_from(base::safe_file_part(ctx.district) + "_" +
                                                     base::safe_file_part(ctx.period) +

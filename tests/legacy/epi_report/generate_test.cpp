@@ -621,3 +621,19 @@ TEST_F(EpiGenerate, TwoBuildsOfOneReportAtOnceShowEveryPicture) {
             << which;
     }
 }
+
+// A list of the cells that held no number that cannot be read stops no
+// build: the report is built from the cache and says why the cells are not
+// counted; a list gone altogether is no cell held.
+TEST_F(EpiGenerate, AListOfCellsOfNoNumberThatCannotBeReadStopsNoBuild) {
+    import_all();
+    const auto alone = epi_report::generate("Dunor", "2026Q1", "en", "microplan", false, kNoRenderings);
+    EXPECT_EQ(alone.unread_why, "");
+    corvane::testing::epi::put(ingest::unread_file(), "{\"unread_values\": 3}");
+    const auto built = epi_report::generate("Dunor", "2026Q1", "en", "microplan", false, kNoRenderings);
+    EXPECT_NE(built.unread_why.find("not a list of the value cells that held no number"), std::string::npos)
+        << built.unread_why;
+    EXPECT_EQ(built.findings, alone.findings);
+    fs::remove(ingest::unread_file());
+    EXPECT_EQ(epi_report::generate("Dunor", "2026Q1", "en", "microplan", false, kNoRenderings).unread_why, "");
+}

@@ -601,7 +601,14 @@ Cache load_parsed() {
     if (!fs::exists(file, ec)) throw NoDataImported();
     Cache cache = detail::read_cache_file(file, false);
     const fs::path beside = unread_file();
-    if (fs::exists(beside, ec)) cache.unread = detail::read_unread_file(beside, cache.names);
+    if (fs::exists(beside, ec)) {
+        try {
+            cache.unread = detail::read_unread_file(beside, cache.names);
+        } catch (const base::ValueError& e) {
+            cache.unread.clear();
+            cache.unread_why = e.what();
+        }
+    }
     return cache;
 }
 

@@ -312,8 +312,7 @@ std::map<std::string, std::pair<std::size_t, std::size_t>> read_import_order() {
 // journal does not name come first, by time: copies within a few seconds of
 // the one before belong to one import. This import's own copies are not
 // written yet: its rows come last, in the merge.
-void replay_raw_copies(Cache& cache, Incoming& incoming, ImportStats& stats) {
-    constexpr std::int64_t SAME_IMPORT_NS = 5'000'000'000;
+std::vector<RawCopy> ordered_raw_copies() {
     const fs::path raw = detail::raw_folder();
     const auto order = read_import_order();
     std::vector<RawCopy> copies;
@@ -336,6 +335,17 @@ void replay_raw_copies(Cache& cache, Incoming& incoming, ImportStats& stats) {
         if (a.import) return std::pair(*a.import, a.place) < std::pair(*b.import, b.place);
         return std::pair(a.time, a.path) < std::pair(b.time, b.path);
     });
+    return copies;
+}
+
+// Whether a raw copy, replayed after `last`, belongs to the same import.
+bool same_import(const RawCopy* last, const RawCopy& copy) {
+    constexpr std::int64_t SAME_IMPORT_NS = 5'000'000'000;
+    return last && last->import == copy.import && (copy.import || copy.time - last->time <= SAME_IMPORT_NS);
+}
+
+void replay_raw_copies(Cache& cache, Incoming& incoming, ImportStats& stats) {
+    const std::vector<RawCopy> copies = ordered_raw_copies();
 
     // Each import's rows, oldest import first.
     std::vector<Incoming> imports;
@@ -350,9 +360,7 @@ void replay_raw_copies(Cache& cache, Incoming& incoming, ImportStats& stats) {
             stats.raw_refused.push_back(base::path_text(copy.path.filename()));
             continue;
         }
-        const bool same_import = last && last->import == copy.import &&
-                                 (copy.import || copy.time - last->time <= SAME_IMPORT_NS);
-        if (!same_import) imports.emplace_back();
+        if (!same_import(last, copy)) imports.emplace_back();
         last = &copy;
         Incoming& into = imports.back();
         into.values.insert(into.values.end(), one.values.begin(), one.values.end());
@@ -415,6 +423,13 @@ json ImportStats::to_json() const {
         out["rebuilt_from"] = rebuilt_from;
         out["raw_refused"] = raw_refused;
     }
+    if (unread_set_aside) {
+        out["unread_set_aside"] = base::path_text(*unread_set_aside);
+        out["unread_why"] = unread_why;
+        out["unread_raw"] = base::path_text(unread_raw_folder);
+        out["unread_rebuilt_from"] = unread_rebuilt_from;
+        out["unread_raw_refused"] = unread_raw_refused;
+    }
     return out;
 }
 
@@ -450,9 +465,47 @@ std::string import_command(const std::string& folder, const std::vector<std::str
 
 }  // namespace
 
+namespace {
+
+// The line for a list of the cells that held no number that could not be
+// read, set aside and made again.
+std::optional<std::string> unread_note(const json& stats, bool fr) {
+    if (!stats.contains("unread_set_aside")) return std::nullopt;
+    const std::string kept = text_at(stats, "unread_set_aside"), why = text_at(stats, "unread_why"),
+                      raw = text_at(stats, "unread_raw");
+    const std::vector<std::string> used = texts_at(stats, "unread_rebuilt_from"),
+                                   refused = texts_at(stats, "unread_raw_refused");
+    std::string line = fr ? "La liste des cellules de valeur sans nombre n'a pas pu \u00eatre lue (" + why +
+                                ") ; elle est conserv\u00e9e sous " + kept + ". "
+                          : "The list of the value cells that held no number could not be read (" + why +
+                                "); it was kept as " + kept + ". ";
+    const std::string n = std::to_string(used.size());
+    if (!used.empty())
+        line += fr ? "Elle a \u00e9t\u00e9 refaite \u00e0 partir des copies brutes des imports pr\u00e9c\u00e9dents "
+                     "conserv\u00e9es dans " + raw + " (" + n + " fichier(s)), puis de cet import."
+                   : "It was made again from the raw copies of earlier imports kept in " + raw + " (" + n + " file" +
+                         (used.size() == 1 ? "" : "s") + "), then this import's files.";
+    else
+        line += fr ? "Aucune copie brute d'un import pr\u00e9c\u00e9dent n'est conserv\u00e9e dans " + raw +
+                         " : la nouvelle liste ne tient que les cellules de cet import."
+                   : "No raw copy of an earlier import is kept in " + raw +
+                         ", so the new list holds this import's cells alone.";
+    if (!refused.empty()) {
+        std::string names;
+        for (const std::string& name : refused) names += (names.empty() ? "" : ", ") + name;
+        line += fr ? " Copie(s) brute(s) illisible(s), dont les cellules manquent : " + names + "."
+                   : " Raw copies that could not be read, whose cells are absent: " + names + ".";
+    }
+    return line;
+}
+
+}  // namespace
+
 std::vector<std::string> import_notes(const json& stats, std::string_view lang) {
-    if (!stats.is_object() || !stats.contains("set_aside")) return {};
+    if (!stats.is_object()) return {};
     const bool fr = lang.starts_with("fr");
+    const std::optional<std::string> unread = unread_note(stats, fr);
+    if (!stats.contains("set_aside")) return unread ? std::vector<std::string>{*unread} : std::vector<std::string>{};
     const std::string kept = text_at(stats, "set_aside"), why = text_at(stats, "why"), raw = text_at(stats, "raw");
     const std::vector<std::string> used = texts_at(stats, "rebuilt_from"), refused = texts_at(stats, "raw_refused");
     std::string line = fr ? "Le cache PEV n'a pas pu \u00eatre lu (" + why + ") ; il est conserv\u00e9 sous " + kept + ". "
@@ -487,6 +540,7 @@ std::vector<std::string> import_notes(const json& stats, std::string_view lang) 
                                    "): their months are absent until they are mended and imported again: " +
                                    import_command(raw, refused));
     }
+    if (unread) out.push_back(*unread);
     return out;
 }
 
@@ -591,40 +645,132 @@ void merge_whole(const fs::path& file, Previous& previous, Incoming& incoming, I
     stats.facilities = facilities.count();
 }
 
+// The key the value rows' rule replaces a row or a cell by: its (month,
+// district), or (period, district) for a period that is no month.
+std::string claim_key(const Cache& cache, const ValueRow& r) {
+    const Name month = cache.month(r);
+    const bool has_month = month != ABSENT && !cache.text(month).empty();
+    return (has_month ? "m" + std::string(cache.text(month)) : "p" + std::string(cache.text(cache.period(r)))) + '\n' +
+           std::string(cache.text(cache.district(r)));
+}
+
+// The cells that held no number as the raw copies of the earlier imports
+// give them, by the value rows' rule: each import's cells stay unless a
+// later import brought a value row or such a cell of their key. For a file
+// beside the cache that could not be read; `stats` says which copies were
+// read and which were refused.
+std::vector<UnreadValue> replay_raw_unread(Cache& cache, ImportStats& stats) {
+    struct Import {
+        std::set<std::string> keys;  // every row's and cell's
+        std::vector<UnreadValue> cells;
+    };
+    std::vector<Import> imports;
+    ExportMemo memo(cache.names);
+    const std::vector<RawCopy> copies = ordered_raw_copies();
+    const RawCopy* last = nullptr;
+    for (const RawCopy& copy : copies) {
+        Incoming one;
+        ImportStats ignored;
+        try {
+            read_one(copy.path, one, memo, ignored);
+        } catch (const FileRefused&) {
+            stats.unread_raw_refused.push_back(base::path_text(copy.path.filename()));
+            continue;
+        }
+        if (!same_import(last, copy)) imports.emplace_back();
+        last = &copy;
+        Import& into = imports.back();
+        for (const ValueRow& r : one.values) into.keys.insert(claim_key(cache, r));
+        for (const UnreadValue& u : one.unread) into.keys.insert(claim_key(cache, u.row));
+        into.cells.insert(into.cells.end(), one.unread.begin(), one.unread.end());
+        stats.unread_rebuilt_from.push_back(base::path_text(copy.path.filename()));
+    }
+    std::set<std::string> claimed;  // by the imports after the one at hand
+    std::vector<std::vector<UnreadValue>> kept(imports.size());
+    for (std::size_t i = imports.size(); i-- > 0;) {
+        for (const UnreadValue& u : imports[i].cells)
+            if (!claimed.contains(claim_key(cache, u.row))) kept[i].push_back(u);
+        claimed.insert(imports[i].keys.begin(), imports[i].keys.end());
+    }
+    std::vector<UnreadValue> out;
+    for (const auto& cells : kept) out.insert(out.end(), cells.begin(), cells.end());
+    return out;
+}
+
 // The cells held no number kept beside the cache, by the value rows' rule:
 // a cell of the previous file goes when this import brings a value row or
 // such a cell of its (month, district), or (period, district) for a period
 // that is no month; this import's cells follow. The file is written only
 // when it stands already or some cell is to be kept.
+//
+// It goes in with the cache: its text is made before the cache is written
+// (a previous file that cannot be read is set aside, and its cells made
+// again from the raw copies as a cache that cannot be read is), staged
+// beside it once the new cache stands whole, and put in place right after
+// the cache; a failure before that leaves both files as they were.
 class UnreadMerge {
 public:
     explicit UnreadMerge(const Cache& cache, const Incoming& incoming) {
-        for (const ValueRow& r : incoming.values) claim(cache, r);
-        for (const UnreadValue& u : incoming.unread) claim(cache, u.row);
+        for (const ValueRow& r : incoming.values) keys_.insert(claim_key(cache, r));
+        for (const UnreadValue& u : incoming.unread) keys_.insert(claim_key(cache, u.row));
     }
 
-    void write(const fs::path& file, Cache& cache, const Incoming& incoming) const {
+    // The new file's text, none when there is nothing to write. Reading the
+    // previous file fails only for the file system's errors.
+    void prepare(const fs::path& file, Cache& cache, const Incoming& incoming, ImportStats& stats) {
+        file_ = file;
+        text_.reset();
+        unreadable_ = false;
         std::error_code ec;
         const bool stands = fs::exists(file, ec);
         if (!stands && incoming.unread.empty()) return;
+        std::vector<UnreadValue> previous;
+        if (stands) {
+            try {
+                previous = detail::read_unread_file(file, cache.names);
+            } catch (const base::ValueError& e) {
+                unreadable_ = true;
+                stats.unread_why = e.what();
+                stats.unread_raw_folder = detail::raw_folder();
+                stats.unread_rebuilt_from.clear();
+                stats.unread_raw_refused.clear();
+                previous = replay_raw_unread(cache, stats);
+            }
+        }
         std::vector<UnreadValue> kept;
-        if (stands)
-            for (const UnreadValue& u : detail::read_unread_file(file, cache.names))
-                if (!claimed(cache, u.row)) kept.push_back(u);
+        for (const UnreadValue& u : previous)
+            if (!keys_.contains(claim_key(cache, u.row))) kept.push_back(u);
         kept.insert(kept.end(), incoming.unread.begin(), incoming.unread.end());
-        base::write_file_atomic(file, detail::unread_text(cache, kept));
+        text_ = detail::unread_text(cache, kept);
+    }
+
+    // Once the new cache is written whole, before it takes its place.
+    void stage() {
+        if (text_) staged_.emplace(file_, *text_);
+    }
+
+    // Once the cache has taken its place: a previous file that could not be
+    // read is moved aside, under a stamped name beside it, and the new one
+    // put in place.
+    void commit(ImportStats& stats) {
+        if (!staged_) return;
+        if (unreadable_) {
+            const std::string stamp = base::format_time(base::local_time_now(), "%Y%m%d-%H%M%S");
+            const fs::path aside = base::first_free_name(
+                file_.parent_path(), base::path_from("epi_unread_values.unreadable-" + stamp + ".json"));
+            fs::rename(file_, aside);
+            stats.unread_set_aside = aside;
+        }
+        staged_->commit();
+        staged_.reset();
     }
 
 private:
-    static bool has_month(const Cache& cache, Name month) { return month != ABSENT && !cache.text(month).empty(); }
-    std::string key_of(const Cache& cache, const ValueRow& r) const {
-        const Name month = cache.month(r);
-        return (has_month(cache, month) ? "m" + std::string(cache.text(month)) : "p" + std::string(cache.text(cache.period(r)))) +
-               '\n' + std::string(cache.text(cache.district(r)));
-    }
-    void claim(const Cache& cache, const ValueRow& r) { keys_.insert(key_of(cache, r)); }
-    bool claimed(const Cache& cache, const ValueRow& r) const { return keys_.contains(key_of(cache, r)); }
     std::set<std::string> keys_;
+    fs::path file_;
+    std::optional<std::string> text_;
+    bool unreadable_ = false;
+    std::optional<base::StagedFile> staged_;
 };
 
 // What this import brings, before any merge: its months and the districts
@@ -653,13 +799,16 @@ ImportStats import_paths(const std::vector<fs::path>& paths, bool keep_raw) {
     Incoming incoming = read_incoming(paths, previous.cache.names, stats);
     // Once every file is read: a file refused leaves no copy of the others
     // behind, to be taken later for an import that never was.
-    const BeforeCommit keep_copies = [&paths, keep_raw] {
-        if (!keep_raw) return;
-        for (const fs::path& path : paths) base::copy_file_replacing(path, detail::raw_folder() / path.filename());
-        record_import_order(paths);
-    };
     std::set<std::string> districts_seen = read_brought(previous.cache, incoming, stats);
     std::optional<UnreadMerge> unread(std::in_place, previous.cache, incoming);
+    unread->prepare(unread_file(), previous.cache, incoming, stats);
+    const BeforeCommit keep_copies = [&paths, keep_raw, &unread] {
+        if (keep_raw) {
+            for (const fs::path& path : paths) base::copy_file_replacing(path, detail::raw_folder() / path.filename());
+            record_import_order(paths);
+        }
+        unread->stage();
+    };
     bool merged = false;
     if (previous.splicer) {
         try {
@@ -673,6 +822,7 @@ ImportStats import_paths(const std::vector<fs::path>& paths, bool keep_raw) {
             incoming = read_incoming(paths, previous.cache.names, stats);
             districts_seen = read_brought(previous.cache, incoming, stats);
             unread.emplace(previous.cache, incoming);
+            unread->prepare(unread_file(), previous.cache, incoming, stats);
         }
     }
     if (!merged) {
@@ -684,7 +834,7 @@ ImportStats import_paths(const std::vector<fs::path>& paths, bool keep_raw) {
         }
         merge_whole(file, previous, incoming, stats, keep_copies);
     }
-    unread->write(unread_file(), previous.cache, incoming);
+    unread->commit(stats);
 
     const Cache& cache = previous.cache;
     stats.file = file;

@@ -287,8 +287,11 @@ struct Cache {
     std::vector<ValueRow> values;
     std::vector<RateRow> rates;
     // The cells of value rows that held no number, from the file beside the
-    // cache (unread_file): none where it is absent.
+    // cache (unread_file): none where it is absent, or where it cannot be
+    // read: `unread_why` then says why (the next import sets it aside and
+    // makes it again), and the cache is read all the same.
     std::vector<UnreadValue> unread;
+    std::string unread_why;
     bool fixture = false;
 
     // Places in `values` or `rates`, ascending (cache order).
@@ -353,7 +356,10 @@ std::filesystem::path cache_file();
 // holding no number, under "unread_values" (each with the row's fields, as
 // the cache writes them, and "text", the cell as sent), replaced by the
 // rule of the cache's value rows. Written only once some import met such a
-// cell, so that a cache's readers find the cache file as it always was.
+// cell, so that a cache's readers find the cache file as it always was;
+// an import writes it together with the cache (both or neither), and sets
+// one that cannot be read aside ("epi_unread_values.unreadable-<stamp>.json"),
+// its cells made again from the raw copies as for a cache set aside.
 std::filesystem::path unread_file();
 
 // What one import did.
@@ -375,17 +381,28 @@ struct ImportStats {
     std::filesystem::path raw_folder;
     std::vector<std::string> rebuilt_from;
     std::vector<std::string> raw_refused;
+    // The same for the file beside the cache (unread_file) when it could
+    // not be read: where it was moved, why, and the raw copies its cells
+    // were made again from.
+    std::optional<std::filesystem::path> unread_set_aside;
+    std::string unread_why;
+    std::filesystem::path unread_raw_folder;
+    std::vector<std::string> unread_rebuilt_from;
+    std::vector<std::string> unread_raw_refused;
 
     // The nine statistics, in their order; with a cache set aside, then
-    // "set_aside", "why", "raw", "rebuilt_from" and "raw_refused".
+    // "set_aside", "why", "raw", "rebuilt_from" and "raw_refused"; with the
+    // file beside it set aside, then "unread_set_aside", "unread_why",
+    // "unread_raw", "unread_rebuilt_from" and "unread_raw_refused".
     nlohmann::ordered_json to_json() const;
 };
 
 // What a person must be told of an import, from its statistics (to_json):
 // for a cache that could not be read, where it was kept and what the new
 // cache holds (rebuilt from the raw copies, or this import's months alone
-// until the others are imported again, with the command). English, or
-// French for a language beginning "fr". None for an ordinary import.
+// until the others are imported again, with the command); the same for the
+// list of the cells that held no number beside it. English, or French for
+// a language beginning "fr". None for an ordinary import.
 std::vector<std::string> import_notes(const nlohmann::ordered_json& stats, std::string_view lang = "en");
 
 // An import refused for one of its files (a section of a bundle named

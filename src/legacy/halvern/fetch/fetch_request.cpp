@@ -448,6 +448,7 @@ fs::path build(std::string_view district, const std::vector<std::string>& months
     const Script script = compose(district, months, need_population_year);
     const fs::path folder = apppaths::data("fetch_scripts");
     fs::create_directories(folder);
+    clear_abandoned_temporaries(folder);
     const fs::path file =
         folder / base::path_from("fetch_" + base::safe_file_part(script.key) + "_" + base::safe_file_part(months.front()) + ".js");
     base::write_file_atomic(file, base::text_file_line_ends(script.text));

@@ -14,9 +14,10 @@ const char* const USAGE =
     "Usage: halvern DATA_HOME [SCOPE [PERIOD]] [LANG]\n"
     "\n"
     "Writes a district's or the region's activity report from the DHIS2 exports\n"
-    "saved in the data tree (LM-Halvern-Reports in your home folder).\n"
+    "saved in the data tree DATA_HOME.\n"
     "\n"
-    "  DATA_HOME  the folder the reports go to (its reports folder)\n"
+    "  DATA_HOME  the data tree: the month folders with their exports and\n"
+    "             parsed documents, _metadata, and the reports folder\n"
     "  SCOPE      a district (e.g. Dunor), ALL (every district, then the region)\n"
     "             or REGION (the regional report only); asked when left out\n"
     "  PERIOD     YYYYMM, YYYY, YYYYQn or YYYYSn (202601 when only SCOPE is given)\n"
@@ -40,8 +41,13 @@ int run_entry(const std::vector<std::string>& args) {
         throw std::invalid_argument("no data home given; run it as: halvern DATA_HOME SCOPE PERIOD LANG");
     // The data home first: every path of the run is built from it.
     apppaths::set_DATA(base::path_from(args[0]));
+    // The words are checked (or asked for) before the setup and the sweep
+    // write anything: a refused period or language leaves the data home as
+    // it was.
+    const generate::Command command =
+        generate::read_command(std::vector<std::string>(args.begin() + 1, args.end()), std::cin, std::cout);
     setup_tool::main(true);
-    generate::main(std::vector<std::string>(args.begin() + 1, args.end()));
+    generate::main(command, std::cout);
     return 0;
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 // The entry of the district tool: `halvern DATA_HOME SCOPE PERIOD LANG`.
 // The first word is the data home, taken unchanged (neither made absolute
-// nor tested); the first-run setup then runs without output, and every
-// further word goes to the pipeline (generate.hpp). The one option is a
+// nor tested); every further word is read and checked by the pipeline
+// (generate.hpp), then the first-run setup runs without output and the
+// pipeline runs. The one option is a
 // first word "-h" or "--help": the usage is printed and nothing else runs.
 // Every other word is data.
 #include <string>

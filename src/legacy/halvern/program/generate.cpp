@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <exception>
 #include <filesystem>
 #include <optional>
@@ -12,6 +13,7 @@
 #include <system_error>
 #include <thread>
 
+#include "base/file_lock.hpp"
 #include "base/files.hpp"
 #include "base/platform.hpp"
 #include "base/process.hpp"
@@ -53,10 +55,15 @@ std::string ask(std::string_view prompt, std::istream& in, std::ostream& out) {
 }
 
 void check_period(std::string_view period) {
-    // The label's shape only; a quarter 5 or a semester 3 passes here and
-    // is refused when its months are expanded, with the same message.
     static const base::Regex shape(R"([0-9]{6}|[0-9]{4}|[0-9]{4}[QS][0-9])");
     if (!shape.fullmatch(period)) throw unrecognised_period(period);
+    // A quarter 5 or a semester 3 has the shape and no months: refused
+    // with the same message, before anything is written.
+    months_of(period);
+}
+
+Stop unknown_language(std::string_view word) {
+    return Stop("unknown language '" + std::string(word) + "' (use en or fr)");
 }
 
 // The command that runs this pipeline again, the data home as given.
@@ -69,6 +76,35 @@ std::string joined(const std::vector<std::string>& items, std::string_view sep) 
     std::string out;
     for (std::size_t i = 0; i < items.size(); ++i) out += (i ? std::string(sep) : "") + items[i];
     return out;
+}
+
+std::chrono::milliseconds& tree_wait_setting() {
+    static std::chrono::milliseconds wait = std::chrono::minutes(20);
+    return wait;
+}
+
+// The data tree to this run alone while it moves exports in and makes the
+// period's documents: a second run on the same tree waits until the first
+// has done so, then finds the documents made (a run killed meanwhile lets
+// go of its hold with its end). The reports are written outside the hold.
+base::FileLock hold_the_tree(std::ostream& out) {
+    const fs::path root = apppaths::ROOT();
+    fs::create_directories(root);
+    const fs::path file = root / TREE_LOCK_FILE;
+    std::optional<base::FileLock> held = base::FileLock::try_take(file);
+    if (held) return std::move(*held);
+    out << "[ingest] another halvern run is updating the data tree " << base::path_text(root)
+        << "; waiting for it to finish.\n"
+        << std::flush;
+    const auto until = std::chrono::steady_clock::now() + tree_wait_setting();
+    for (;;) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        if ((held = base::FileLock::try_take(file))) return std::move(*held);
+        if (std::chrono::steady_clock::now() >= until)
+            throw Stop("Another halvern run is still updating the data tree " + base::path_text(root) +
+                       " (moving its exports in, parsing its months); this run changed nothing. Run it again once "
+                       "the other one has finished.");
+    }
 }
 
 unsigned& report_workers_setting() {
@@ -351,33 +387,10 @@ void run_region(std::string_view period, const std::optional<std::string>& prev,
 namespace {
 
 // The run after the sweep.
-void run_after_sweep(const std::vector<std::string>& argv, std::istream& in, std::ostream& out) {
-    std::vector<std::string> words = argv;
-    std::string lang = "en";
-    if (!words.empty()) {
-        const std::string last = base::to_lower(words.back());
-        if (last == "fr" || last == "en") {
-            lang = last;
-            words.pop_back();
-        }
-    }
-    std::string scope, period;
-    if (words.size() >= 2) {
-        scope = words[0];
-        period = words[1];
-    } else if (words.size() == 1) {
-        scope = words[0];
-        period = DEFAULT_PERIOD;
-    } else {
-        scope = ask("District name (or ALL / REGION) [Dunor]: ", in, out);
-        if (scope.empty()) scope = DEFAULT_SCOPE;
-        period = ask("Period (YYYYMM / YYYY / YYYYQn / YYYYSn) [202601]: ", in, out);
-        if (period.empty()) period = DEFAULT_PERIOD;
-        const std::string answer = base::to_lower(ask("Language (en / fr) [en]: ", in, out));
-        lang = answer.starts_with("fr") ? "fr" : "en";
-    }
-    check_period(period);
-
+void run_after_sweep(const Command& command, std::ostream& out, std::optional<base::FileLock>& tree) {
+    const std::string& scope = command.scope;
+    const std::string& period = command.period;
+    const std::string& lang = command.lang;
     const std::string upper = base::to_upper(scope);
     const bool region_wide = upper == "ALL" || upper == "REGION";
     std::optional<std::string> district;
@@ -407,6 +420,10 @@ void run_after_sweep(const std::vector<std::string>& argv, std::istream& in, std
         out << "[note] no previous-period data \u2014 comparisons omitted.\n";
     }
 
+    // Every document the reports read is made: another run may take the
+    // tree now.
+    tree.reset();
+
     if (upper == "ALL") {
         run_jobs(region_jobs(period, prev, lang), lang, out);
     } else if (upper == "REGION") {
@@ -420,16 +437,62 @@ void run_after_sweep(const std::vector<std::string>& argv, std::istream& in, std
 
 }  // namespace
 
-void main(const std::vector<std::string>& argv, std::istream& in, std::ostream& out) {
+Command read_command(const std::vector<std::string>& argv, std::istream& in, std::ostream& out) {
+    std::vector<std::string> words = argv;
+    Command command{.scope = {}, .period = {}, .lang = "en"};
+    bool language_given = false;
+    if (!words.empty()) {
+        const std::string last = base::to_lower(words.back());
+        if (last == "fr" || last == "en") {
+            command.lang = last;
+            language_given = true;
+            words.pop_back();
+        }
+    }
+    // The word after the period is the language when the last is none:
+    // another word there would otherwise leave the report in English
+    // without a word said.
+    if (!language_given && words.size() >= 3) {
+        const std::string third = base::to_lower(words[2]);
+        if (third != "fr" && third != "en") throw unknown_language(words[2]);
+        command.lang = third;
+    }
+    if (words.size() >= 2) {
+        command.scope = words[0];
+        command.period = words[1];
+    } else if (words.size() == 1) {
+        command.scope = words[0];
+        command.period = DEFAULT_PERIOD;
+    } else {
+        command.scope = ask("District name (or ALL / REGION) [Dunor]: ", in, out);
+        if (command.scope.empty()) command.scope = DEFAULT_SCOPE;
+        command.period = ask("Period (YYYYMM / YYYY / YYYYQn / YYYYSn) [202601]: ", in, out);
+        if (command.period.empty()) command.period = DEFAULT_PERIOD;
+        const std::string answer = base::to_lower(ask("Language (en / fr) [en]: ", in, out));
+        command.lang = answer.starts_with("fr") ? "fr" : "en";
+    }
+    check_period(command.period);
+    return command;
+}
+
+void set_tree_wait(std::chrono::milliseconds wait) { tree_wait_setting() = wait; }
+
+void main(const Command& command, std::ostream& out) {
     SweptFiles swept;
+    // Held until the documents are made, also while a failure during the
+    // sweep or a parse puts the swept files back.
+    std::optional<base::FileLock> tree;
     // Whatever error ends the run, the sweep's own included, the tree keeps
     // the exports it held before, and the downloads that replaced them wait
     // in Downloads again. A stop is no error of the exports: the run refused
     // its words (a period, a district) or found no data, and the sweep
     // stands.
     try {
+        tree = hold_the_tree(out);
+        // What a run killed part way left beside the reference files.
+        clear_abandoned_temporaries(apppaths::META());
         ingest_downloads(out, &swept);
-        run_after_sweep(argv, in, out);
+        run_after_sweep(command, out, tree);
     } catch (const Stop&) {
         swept.keep();
         throw;
@@ -438,6 +501,10 @@ void main(const std::vector<std::string>& argv, std::istream& in, std::ostream& 
         throw;
     }
     swept.keep();
+}
+
+void main(const std::vector<std::string>& argv, std::istream& in, std::ostream& out) {
+    main(read_command(argv, in, out), out);
 }
 
 void main(const std::vector<std::string>& argv) { main(argv, std::cin, std::cout); }

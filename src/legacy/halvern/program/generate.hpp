@@ -14,6 +14,7 @@
 // next run, but for the run's sweep: after any failure other than a Stop,
 // the exports it moved over the tree's go back to Downloads and the tree's
 // earlier ones are put back (SweptFiles). Every step reads the disk afresh.
+#include <chrono>
 #include <functional>
 #include <iostream>
 #include <optional>
@@ -25,11 +26,35 @@
 
 namespace corvane::legacy::halvern::generate {
 
+// What a run is asked for: the scope as typed, the period label, "en" or
+// "fr".
+struct Command {
+    std::string scope, period, lang;
+};
+
 // The command words after the data home: SCOPE PERIOD LANG, as typed. A
-// last word "en" or "fr" (any case) is the language; one word is the scope
+// last word "en" or "fr" (any case) is the language; else a third word is
+// the language, and one that is neither is refused; one word is the scope
 // with the period 202601; no word asks the three questions on `out`,
 // reading each answer as one line of `in`. Stop "unrecognised period '…'"
-// for a period that is no YYYYMM, YYYY, YYYYQn or YYYYSn (after the sweep).
+// for a period that is no YYYYMM, YYYY, YYYYQn or YYYYSn (or names no
+// quarter or semester), Stop "unknown language '…' (use en or fr)" for a
+// language word that is neither. Reads and writes no file: the entry
+// checks the words before the setup and the sweep write anything.
+Command read_command(const std::vector<std::string>& argv, std::istream& in, std::ostream& out);
+
+// The run of checked words: the sweep, the period's documents, the
+// reports.
+void main(const Command& command, std::ostream& out = std::cout);
+// While a run moves exports into the data tree and makes the period's
+// documents it holds the tree (the lock file TREE_LOCK_FILE in it): a
+// second run on the same tree waits, saying so on a "[ingest]" line, and
+// after `set_tree_wait` (20 minutes) stops with a Stop that says another
+// run is updating the tree and to run it again; it changed nothing then.
+inline constexpr const char* TREE_LOCK_FILE = ".halvern.lock";
+void set_tree_wait(std::chrono::milliseconds wait);
+
+// read_command, then the run.
 void main(const std::vector<std::string>& argv, std::istream& in, std::ostream& out);
 void main(const std::vector<std::string>& argv);
 

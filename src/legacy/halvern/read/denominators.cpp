@@ -175,6 +175,7 @@ void main(std::string_view year, std::ostream& out) {
     }
     for (const auto& [key, names] : sources) doc[key][std::string(SOURCES)] = names;
     const fs::path file = denominators_file(year);
+    clear_abandoned_temporaries(file.parent_path());
     base::write_file_atomic(file, base::data_tree_json(doc));
 
     out << "denominators for " << districts.size() - 1 << " districts + REGION -> " << base::path_text(file) << "\n";

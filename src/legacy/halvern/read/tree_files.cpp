@@ -6,6 +6,7 @@
 #include "base/file_names.hpp"
 #include "base/files.hpp"
 #include "base/platform.hpp"
+#include "base/temporaries.hpp"
 
 namespace corvane::legacy::halvern {
 
@@ -48,8 +49,15 @@ constexpr const char* SET_BEING_WRITTEN = ".writing";
 constexpr const char* SET_RULE = ".rule";
 }  // namespace
 
+void clear_abandoned_temporaries(const fs::path& folder) {
+    // No age is waited for: a write that made its temporary and has not yet
+    // taken its hold makes another one when this takes it first.
+    base::remove_abandoned_temporaries_in(folder, std::chrono::seconds(0));
+}
+
 void open_document_set(const fs::path& out_folder) {
     fs::create_directories(out_folder);
+    clear_abandoned_temporaries(out_folder);
     base::write_file_replacing(out_folder / SET_BEING_WRITTEN, "");
 }
 

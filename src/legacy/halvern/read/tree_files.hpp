@@ -59,6 +59,8 @@ std::string district_stem(std::string_view orgunit_name);
 // from a document of another rule (used as it was, its exports gone) is
 // `of_this_rule` false: it gets no stamp, and loses the one it had, so that
 // every run that reads it finds it of another rule and says so.
+// open_document_set() also clears the folder of the temporaries a killed
+// run's writes left there (clear_abandoned_temporaries).
 void open_document_set(const std::filesystem::path& out_folder);
 void close_document_set(const std::filesystem::path& out_folder, bool of_this_rule = true);
 bool document_set_cut_short(const std::filesystem::path& out_folder);
@@ -67,6 +69,12 @@ bool document_set_of_this_rule(const std::filesystem::path& out_folder);
 // The rule the indicator documents are counted under, as the stamp holds
 // it: changed whenever what the parse or the merge counts changes.
 inline constexpr std::string_view DOCUMENT_RULE = "3: one value per key, a value no number named";
+
+// Removes the temporaries ".<name>.<n>.tmp" that writes killed part way (a
+// run stopped with kill -9, a machine switched off) left in a folder this
+// run writes into; a write still running holds its own, which stays. Never
+// throws: a folder that cannot be listed is left as it is.
+void clear_abandoned_temporaries(const std::filesystem::path& folder);
 
 // The local date and time, YYYY-MM-DDTHH:MM:SS, of the clock in force.
 std::string local_stamp();

@@ -1159,6 +1159,7 @@ void closing_blocks(RegionRun& run) {
 report::Written write_regional_report(const RegionRun& run, std::ostream& out) {
     const fs::path out_dir = apppaths::data("reports");
     fs::create_directories(out_dir);
+    clear_abandoned_temporaries(out_dir);
     const fs::path path = out_dir / base::path_from("REGION_" + base::safe_file_part(run.period) +
                                                     (i18n::is_fr() ? "_fr" : "") + ".md");
     std::string text;

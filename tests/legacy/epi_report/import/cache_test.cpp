@@ -730,3 +730,95 @@ TEST_F(EpiCache, ACellOfNoNumberIsKeptBesideTheCacheAsSent) {
     ASSERT_EQ(again.unread.size(), 1u);
     EXPECT_EQ(again.text(again.orgunit_id(again.unread.front().row)), ASH);
 }
+
+namespace {
+
+// The cells held beside the cache, as "<orgunit> <month> <text>".
+std::vector<std::string> unread_held(const ingest::Cache& cache) {
+    std::vector<std::string> out;
+    for (const ingest::UnreadValue& u : cache.unread)
+        out.push_back(std::string(cache.text(cache.orgunit_id(u.row))) + " " + std::string(cache.text(cache.month(u.row))) +
+                      " " + std::string(cache.text(u.text)));
+    return out;
+}
+
+}  // namespace
+
+// A list of the cells that held no number that cannot be read stops no
+// build: the cache is read without it and says why. The next import sets
+// it aside, as a cache that cannot be read is, and makes the cells again
+// from the raw copies of the imports that brought them, then its own.
+TEST_F(EpiCache, AListOfCellsOfNoNumberThatCannotBeReadIsSetAsideAndMadeAgain) {
+    const auto cell = [](const char* orgunit, const char* month, const std::string& value) {
+        return std::string(PENTA1) + "," + month + "," + orgunit + ",,," + value + ",,,,,\n";
+    };
+    import({file("LM_202601_Dunor.csv", export_of(cell(ALPHA, "202601", "nan") + line(PENTA1, "202601", ASH, 4)))});
+    import({file("LM_202602_Dunor.csv", export_of(cell(ALPHA, "202602", "\"12abc\"")))});
+    // Dunor's January again, numbers alone: its cell goes.
+    import({file("LM_202601_Dunor_again.csv", export_of(line(PENTA1, "202601", ALPHA, 3)))});
+    ASSERT_EQ(unread_held(ingest::load_parsed()), (std::vector<std::string>{"fAlpha00001 202602 12abc"}));
+    const std::string rows = read_file(cache());
+
+    for (const std::string& damaged : {std::string("{\"unread_values\": [{\"element_id\": 7}]}"), std::string("{ not json"),
+                                       std::string("[]"), std::string("\xff\xfe")}) {
+        SCOPED_TRACE(damaged);
+        put(ingest::unread_file(), damaged);
+        // The build reads the cache all the same and is told why the cells are not there.
+        const ingest::Cache read = ingest::load_parsed();
+        EXPECT_TRUE(read.unread.empty());
+        EXPECT_NE(read.unread_why.find("not a list of the value cells that held no number"), std::string::npos)
+            << read.unread_why;
+        EXPECT_EQ(read.values.size(), 2u);
+
+        // March for Ash Vale: the list is set aside and made again from the raw copies.
+        const auto stats = import({file("LM_202603_Ash_Vale.csv", export_of(cell(ASH, "202603", "inf")))});
+        ASSERT_TRUE(stats.unread_set_aside);
+        EXPECT_EQ(stats.unread_set_aside->parent_path(), parsed());
+        EXPECT_TRUE(corvane::base::path_text(stats.unread_set_aside->filename()).starts_with("epi_unread_values.unreadable-"));
+        EXPECT_EQ(read_file(*stats.unread_set_aside), damaged);
+        EXPECT_EQ(unread_held(ingest::load_parsed()),
+                  (std::vector<std::string>{"fAlpha00001 202602 12abc", "fAsh0000001 202603 inf"}));
+        EXPECT_TRUE(ingest::load_parsed().unread_why.empty());
+        const json said = stats.to_json();
+        EXPECT_EQ(said["unread_set_aside"], corvane::base::path_text(*stats.unread_set_aside));
+        EXPECT_FALSE(said.contains("set_aside"));
+        const auto notes = ingest::import_notes(said);
+        ASSERT_EQ(notes.size(), 1u);
+        EXPECT_EQ(notes[0], "The list of the value cells that held no number could not be read (" + stats.unread_why +
+                                "); it was kept as " + corvane::base::path_text(*stats.unread_set_aside) +
+                                ". It was made again from the raw copies of earlier imports kept in " +
+                                corvane::base::path_text(raw()) + " (3 files), then this import's files.");
+        EXPECT_NE(ingest::import_notes(said, "fr")[0].find("La liste des cellules de valeur sans nombre"), std::string::npos);
+        // Back to the three imports for the next damage.
+        fs::remove(*stats.unread_set_aside);
+        fs::remove(raw() / "LM_202603_Ash_Vale.csv");
+        put(cache(), rows);
+    }
+
+    // A list gone altogether is no cell held: the cache reads as it is.
+    fs::remove(ingest::unread_file());
+    EXPECT_TRUE(ingest::load_parsed().unread.empty());
+    EXPECT_TRUE(ingest::load_parsed().unread_why.empty());
+}
+
+// The list goes in with the cache: an import that cannot read the list it
+// stands on leaves the cache as it was, and an ordinary import leaves no
+// temporary of either.
+TEST_F(EpiCache, TheListOfCellsOfNoNumberGoesInWithTheCache) {
+    import({file("LM_202601_Dunor.csv", export_of(std::string(PENTA1) + ",202601," + ALPHA + ",,,nan,,,,,\n"))});
+    const std::string cache_before = read_file(cache());
+    const std::string list_before = read_file(ingest::unread_file());
+    // The list's place holds a folder: it cannot be read, nor replaced.
+    fs::remove(ingest::unread_file());
+    fs::create_directories(ingest::unread_file() / "x");
+    EXPECT_ANY_THROW(import({file("LM_202602_Dunor.csv", export_of(line(PENTA1, "202602", ALPHA, 2)))}));
+    EXPECT_EQ(read_file(cache()), cache_before);
+    fs::remove_all(ingest::unread_file());
+    put(ingest::unread_file(), list_before);
+
+    import({file("LM_202603_Dunor.csv", export_of(std::string(PENTA1) + ",202603," + ALPHA + ",,,inf,,,,,\n"))});
+    EXPECT_EQ(unread_held(ingest::load_parsed()),
+              (std::vector<std::string>{"fAlpha00001 202601 nan", "fAlpha00001 202603 inf"}));
+    for (const auto& entry : fs::directory_iterator(parsed()))
+        EXPECT_FALSE(corvane::base::path_text(entry.path().filename()).ends_with(".tmp")) << entry.path();
+}

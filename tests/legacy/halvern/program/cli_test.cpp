@@ -107,8 +107,11 @@ TEST_F(HalvernCommandLine, HelpPrintsTheUsageAndWritesNothing) {
         EXPECT_EQ(r.status, 0) << r.errors;
         EXPECT_EQ(r.errors, "");
         EXPECT_TRUE(r.output.starts_with("Usage: halvern DATA_HOME")) << r.output;
-        for (const char* word : {"SCOPE", "PERIOD", "LANG", "REGION", "YYYYQn", "reports", "fetch script"})
+        for (const char* word : {"SCOPE", "PERIOD", "LANG", "REGION", "YYYYQn", "reports", "fetch script",
+                                 "saved in the data tree DATA_HOME."})
             EXPECT_NE(r.output.find(word), std::string::npos) << word;
+        // The data tree is the one named, not a folder of the user's home.
+        EXPECT_EQ(r.output.find("LM-Halvern-Reports"), std::string::npos) << r.output;
         EXPECT_EQ(r.output.find("DATA NEEDED"), std::string::npos);
         // No data tree in the user's home, no folder named after the
         // option in the working folder (the home here).
@@ -139,8 +142,10 @@ TEST_F(HalvernCommandLine, LanguageIsTheLastWordInAnyCase) {
         {"Dunor 202601 FR", "District_Dunor_202601_fr"},
         {"Dunor fr", "District_Dunor_202601_fr"},
         {"dunor 202601 En", "District_Dunor_202601"},
-        // The last word is no language: English, and "en" is ignored.
+        // The last word is no language: the word after the period is.
         {"Dunor 202601 en extra", "District_Dunor_202601"},
+        {"Dunor 202601 fr extra", "District_Dunor_202601_fr"},
+        {"Dunor 202601 extra fr", "District_Dunor_202601_fr"},
         {"District_Dunor 2026Q1", "District_Dunor_2026Q1"},
     };
     for (const Case& c : cases) {
@@ -210,25 +215,38 @@ TEST_F(HalvernCommandLine, TheYearsTheTbTrendReadsAreCheckedForTheirRule) {
     }
 }
 
-TEST_F(HalvernCommandLine, RefusedPeriodsStopAfterTheSweep) {
-    const std::vector<std::string> periods = {"2025q1", "2025-01", "202501-202503", "2025Q5",
-                                              "2025Q0", "2025S3", " 202501",      "2025\u0661"};
-    for (const std::string& period : periods) {
-        SCOPED_TRACE(period);
-        // A fetched export waits in Downloads: it is in the data tree
-        // before the period is looked at.
-        t::halvern::write_bytes(downloads() / "LM_202501_Dunor.csv", "dataelement,period,orgunit,value\n");
-        const auto r = run({"Dunor", period, "fr"});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_EQ(r.errors, "unrecognised period '" + period + PERIOD_HELP);
-        EXPECT_FALSE(fs::exists(downloads() / "LM_202501_Dunor.csv"));
-        EXPECT_TRUE(fs::exists(data() / "202501" / "LM_202501_Dunor.csv"));
-        EXPECT_FALSE(fs::exists(data() / "fetch_scripts"));
-    }
+// The words are checked before anything is written: a refused period or
+// language leaves no setup, no sweep and no data home behind.
+TEST_F(HalvernCommandLine, RefusedWordsStopBeforeAnythingIsWritten) {
+    struct Case {
+        std::string words;
+        std::string message;
+    };
+    std::vector<Case> cases;
+    for (const std::string period : {"2025q1", "2025-01", "202501-202503", "2025Q5", "2025Q0", "2025S3", " 202501",
+                                     "2025\u0661"})
+        cases.push_back({"Dunor\t" + period + "\tfr", "unrecognised period '" + period + PERIOD_HELP});
     // Region-wide scopes are refused alike.
-    const auto r = run({"ALL", "2026Q7"});
-    EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.errors, "unrecognised period '2026Q7" + PERIOD_HELP);
+    cases.push_back({"ALL\t2026Q7", "unrecognised period '2026Q7" + PERIOD_HELP});
+    for (const std::string language : {"de", "DE", "english", "f"})
+        cases.push_back({"Dunor\t202601\t" + language, "unknown language '" + language + "' (use en or fr)\n"});
+    cases.push_back({"REGION\t2026Q1\tes\textra", "unknown language 'es' (use en or fr)\n"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.words);
+        // A fetched export waits in Downloads; it stays there.
+        t::halvern::write_bytes(downloads() / "LM_202501_Dunor.csv", "dataelement,period,orgunit,value\n");
+        std::vector<std::string> words;
+        for (std::size_t at = 0, tab; at <= c.words.size(); at = tab + 1) {
+            tab = std::min(c.words.find('\t', at), c.words.size());
+            words.push_back(c.words.substr(at, tab - at));
+        }
+        const auto r = run(words);
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.errors, c.message);
+        EXPECT_EQ(r.output, "");
+        EXPECT_TRUE(fs::exists(downloads() / "LM_202501_Dunor.csv"));
+        EXPECT_FALSE(fs::exists(data())) << "the data home was written to";
+    }
 }
 
 TEST_F(HalvernCommandLine, MissingMonthsWriteTheFetchScriptAndTheBox) {
