@@ -137,6 +137,21 @@ void Letter::numbers() {
         };
     };
 
+    // Where the confirmed-case lines of a test are blank, the positives by
+    // species that section 5 checks against the tests performed are the
+    // letter's one figure of positive tests: the comment gives them, never
+    // a dash beside a count section 5 prints.
+    auto by_species = [&](Number positives, Number performed, std::initializer_list<std::string_view> species,
+                          std::string shown) {
+        const Number held = total(species);
+        if (positives || !held) return shown;
+        const Number s = share(held, performed);
+        return T("Case lines blank; " + num(held) + " positive by species (section 5)" +
+                     (s ? ", positivity " + pct0(s) : std::string()),
+                 "Lignes de cas vides ; " + num(held) + " positifs par esp\u00E8ce (section 5)" +
+                     (s ? ", positivit\u00E9 " + pct0(s) : std::string()));
+    };
+
     const std::vector<std::vector<std::string>> rows{
         {T("All-cause consultations", "Consultations toutes causes"), num(consultations), ""},
         {T("Suspected malaria cases", "Cas suspects de paludisme"), num(suspects),
@@ -146,12 +161,14 @@ void Letter::numbers() {
          checked(2, tested, suspects, whole_of("tested_combined"), whole_of("suspects_combined"), "{} testing rate",
                  "taux de test {}")},
         {T("RDTs performed / RDT-confirmed", "TDR r\u00E9alis\u00E9s / confirm\u00E9s par TDR"), pair(rdt, rdt_pos),
-         checked(3, rdt_pos, rdt, parts_of("simple_rdt", "severe_rdt"), line_of("rdt_done"), "Positivity {}",
-                 "Positivit\u00E9 {}")},
+         by_species(rdt_pos, rdt, {"species_pf", "species_mixed", "species_other"},
+                    checked(3, rdt_pos, rdt, parts_of("simple_rdt", "severe_rdt"), line_of("rdt_done"),
+                            "Positivity {}", "Positivit\u00E9 {}"))},
         {T("Microscopy performed / confirmed", "Microscopies r\u00E9alis\u00E9es / confirm\u00E9es"),
          pair(micro, micro_pos),
-         checked(4, micro_pos, micro, parts_of("simple_micro", "severe_micro"), line_of("micro_done"), "Positivity {}",
-                 "Positivit\u00E9 {}")},
+         by_species(micro_pos, micro, {"micro_pf", "micro_pv", "micro_pm", "micro_po", "micro_mixed"},
+                    checked(4, micro_pos, micro, parts_of("simple_micro", "severe_micro"), line_of("micro_done"),
+                            "Positivity {}", "Positivit\u00E9 {}"))},
         {T("Confirmed cases: simple / severe", "Cas confirm\u00E9s : simples / graves"), pair(simple, severe),
          comment(share(severe, confirmed),
                  "Severe = {} of confirmed", "Graves = {} des confirm\u00E9s")},

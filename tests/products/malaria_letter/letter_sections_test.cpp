@@ -498,6 +498,55 @@ TEST(LetterNumbers, AKeyShareOverFacilitiesPastTheirWholeIsAFigureToValidate) {
     }
 }
 
+// A test whose confirmed-case lines every facility left blank still has
+// one figure of positives, the one section 5 checks against the tests
+// performed: the positives by species, which the key figures' comment
+// gives instead of leaving a dash beside them.
+TEST(LetterNumbers, BlankCaseLinesGiveThePositivesBySpecies) {
+    English english;
+    struct Case {
+        const char* name;
+        const char* lang;
+        bool case_lines;  // the facilities' confirmed-by-microscopy lines kept
+        std::string comment;
+    };
+    const Case cases[] = {
+        {"case lines blank, species held", "en", false,
+         "Case lines blank; 12 positive by species (section 5), positivity 30%"},
+        {"the same in French", "fr", false,
+         "Lignes de cas vides ; 12 positifs par esp\u00E8ce (section 5), positivit\u00E9 30\u202F%"},
+        {"case lines held: their share alone", "en", true, "Positivity 20%"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Review r = fx::district_month();
+        for (auto& u : r.units) {
+            for (const char* key : {"micro_done", "simple_micro", "severe_micro", "micro_pf", "micro_pv", "micro_pm",
+                                    "micro_po", "micro_mixed"})
+                u.values.set(key, std::nullopt);
+        }
+        r.units.at(0).values.set("micro_done", 30.0);
+        r.units.at(0).values.set("micro_pf", 8.0);
+        r.units.at(1).values.set("micro_done", 10.0);
+        r.units.at(1).values.set("micro_mixed", 4.0);
+        if (c.case_lines) r.units.at(0).values.set("simple_micro", 8.0);
+        r.totals = {};
+        for (const engine::UnitResult& u : r.units)
+            u.values.for_each([&](int id, std::optional<double> v) {
+                if (v) r.totals.add(id, *v);
+            });
+        doc::Letter l(r, c.lang);
+        l.numbers();
+        const doc::Block* t = nullptr;
+        for (const auto& b : l.w.blocks)
+            if (b["kind"] == "table") t = &b;
+        ASSERT_TRUE(t);
+        const auto& row = (*t)["rows"][4];
+        EXPECT_EQ(std::string(row[1]["text"]), c.case_lines ? "40 / 8" : "40 / \u2014");
+        EXPECT_EQ(std::string(row[2]["text"]), c.comment);
+    }
+}
+
 // The facilities a programme signal names as giving none are those whose
 // part is stored as 0 beside a whole above 0; a part left blank (the line
 // not sent) is no zero and names no facility as giving none.
