@@ -547,6 +547,35 @@ TEST(LetterNumbers, BlankCaseLinesGiveThePositivesBySpecies) {
     }
 }
 
+// The ANC visits of check 15 read from the RMA where the malaria form's
+// lines are blank: the dashboard says so and names the facility.
+TEST(LetterCoherence, AnAncLineReadFromTheRmaIsSaid) {
+    for (const char* lang : {"en", "fr"}) {
+        SCOPED_TRACE(lang);
+        engine::Review r = fx::district_month();
+        for (const char* key : {"anc1_vuru", "anc2_vuru", "anc3_vuru", "anc4_vuru", "tpi1", "tpi2", "tpi3", "tpi4"})
+            r.present.insert(key);
+        auto& c15 = r.units.at(0).checks.at(static_cast<std::size_t>(engine::check_index("c15")));
+        c15.status = "ok";
+        c15.a = 40;
+        c15.b = 20;
+        c15.a_from_rma = true;
+        doc::Letter l(r, lang);
+        l.group("prevention");
+        std::string said;
+        for (const auto& b : l.w.blocks)
+            if (b["kind"] == "small") said += std::string(b["text"]) + "\n";
+        EXPECT_NE(said.find(lang == std::string("en")
+                                ? "Check 15: where the malaria form's line was left blank, its RMA line is read instead "
+                                  "(ANC4 as the RMA's fourth plus fifth and later visits): Alpha HC."
+                                : "Contr\u00F4le 15 : l\u00E0 o\u00F9 la ligne du formulaire du paludisme est vide, "
+                                  "sa ligne du RMA est lue \u00E0 la place (CPN4 comme la 4e visite du RMA plus la 5e "
+                                  "et les suivantes) : Alpha HC."),
+                  std::string::npos)
+            << said;
+    }
+}
+
 // The facilities a programme signal names as giving none are those whose
 // part is stored as 0 beside a whole above 0; a part left blank (the line
 // not sent) is no zero and names no facility as giving none.
