@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
-#include <initializer_list>
 #include <set>
 
 #include "base/files.hpp"
@@ -957,8 +956,12 @@ std::string built_on_note(const std::string& who, std::string_view key, std::opt
     const std::string label = T(on->en, on->fr), shown = document::shown_name(who), figure = pc(value, on->dec);
     const std::string list_en = document::parts::join(named, ", ");
     const bool rest = second > 0;
+    // A figure without them that rounds to the figure itself takes one
+    // decimal more, so that the note shows the difference it makes.
+    const auto rest_share = engine::pct(first, second);
+    const int rest_dec = pc(rest_share, on->dec) == figure ? on->dec + 1 : on->dec;
     const std::string without =
-        num(first) + T(" of ", " sur ") + num(second) + " = " + pc(engine::pct(first, second), on->dec);
+        num(first) + T(" of ", " sur ") + num(second) + " = " + pc(rest_share, rest_dec);
     const std::string where = T(on->where_en, on->where_fr);
     return T("\u2021 " + shown + " " + label + " " + figure + " includes facility values that cannot be (" + where +
                  "): " + list_en + (rest ? ". Without them: " + without + "." : ". Nothing else is left of it."),

@@ -87,15 +87,16 @@ struct Reviews {
     std::map<std::string, std::vector<std::string>> ids_in;  // district -> the org-unit ids of its review
 
     // `kept`: the test's own output folder.
-    explicit Reviews(const std::string& kept_as) {
+    std::string period;
+    explicit Reviews(const std::string& kept_as, std::string period_ = FIGURES_PERIOD) : period(std::move(period_)) {
         fs::copy_file(t::output_dir("rh-region-home") / "region" / "corvane.db", store());
         t::ScopedEnv env("CORVANE_HOME", corvane::base::path_text(home.path()));
         const fs::path kept = t::own_output_dir(kept_as);
         auto month = [] { return std::string("202612"); };
-        const auto r = review::run("REGION", FIGURES_PERIOD, std::nullopt, month);
+        const auto r = review::run("REGION", period, std::nullopt, month);
         region = written_review(r, "en", kept);
         for (const auto& d : r.districts) {
-            const auto own = review::run(d.district, FIGURES_PERIOD, std::nullopt, month);
+            const auto own = review::run(d.district, period, std::nullopt, month);
             for (const auto& u : own.dataset.units) {
                 key_of[u.id] = u.name;
                 id_of[d.district][document::cell_name(u.name)] = u.id;
@@ -173,14 +174,18 @@ std::optional<std::pair<double, double>> own_counts(const std::string& cell) {
 // Org-unit id -> month -> an element's value of the period, summed over its
 // combos; a month with no row is absent (blank), a 0 row is 0.
 using ByMonth = std::map<std::string, std::map<std::string, double>>;
-ByMonth element_by_month(const fs::path& store, const std::string& element) {
+// `first` and `last`: the period's first and last month (2026Q1 unless told).
+ByMonth element_by_month(const fs::path& store, const std::string& element, const std::string& first = "202601",
+                         const std::string& last = "202603") {
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open_v2(store.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     const char* sql = "SELECT orgunit_id, month, SUM(value) FROM data_value WHERE element_id = ? AND value IS NOT NULL"
-                      " AND month IN ('202601', '202602', '202603') GROUP BY orgunit_id, month";
+                      " AND month BETWEEN ? AND ? GROUP BY orgunit_id, month";
     sqlite3_stmt* q = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &q, nullptr), SQLITE_OK);
     sqlite3_bind_text(q, 1, element.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(q, 2, first.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(q, 3, last.c_str(), -1, SQLITE_TRANSIENT);
     ByMonth out;
     while (sqlite3_step(q) == SQLITE_ROW)
         out[reinterpret_cast<const char*>(sqlite3_column_text(q, 0))][reinterpret_cast<const char*>(
@@ -291,13 +296,15 @@ namespace {
 // each facility's quarter total of the store; every district's and the
 // region's ratio is over the facility-months that hold both of its lines,
 // in the district's review and in the region's alike.
-void expect_columns_and_pooled_rates(const Reviews& reviews) {
+void expect_columns_and_pooled_rates(const Reviews& reviews, const std::string& first, const std::string& last) {
+    SCOPED_TRACE(reviews.period);
     std::map<std::string, ByMonth> elements;
     for (const auto& c : count_columns())
-        if (c.element != nullptr && !elements.count(c.element)) elements[c.element] = element_by_month(reviews.store(), c.element);
+        if (c.element != nullptr && !elements.count(c.element))
+            elements[c.element] = element_by_month(reviews.store(), c.element, first, last);
     for (const auto& r : pooled_ratios())
         for (const char* e : {r.first, r.second})
-            if (!elements.count(e)) elements[e] = element_by_month(reviews.store(), e);
+            if (!elements.count(e)) elements[e] = element_by_month(reviews.store(), e, first, last);
     std::vector<std::string> faults;
     std::size_t columns = 0, cells = 0, rates = 0;
     for (const auto& [district, w] : reviews.districts) {
@@ -373,9 +380,9 @@ void expect_columns_and_pooled_rates(const Reviews& reviews) {
                              (*row)[r.cell] + ", the store's facility-months " +
                              (expected ? num_text(*expected) : std::string("none")));
     }
-    std::printf("[figures] %zu count columns summed, %zu facility counts against the store, %zu district and "
+    std::printf("[figures] %s: %zu count columns summed, %zu facility counts against the store, %zu district and "
                 "regional rates over the facility-months, %zu faults\n",
-                columns, cells, rates, faults.size());
+                reviews.period.c_str(), columns, cells, rates, faults.size());
     for (std::size_t i = 0; i < faults.size() && i < 200; ++i) ADD_FAILURE() << faults[i];
     EXPECT_GT(columns, 21u * 7u);
     EXPECT_GT(cells, 21u * 50u);
@@ -668,7 +675,9 @@ TEST(RhRegionFigures, TheCountsBesideARatioAreItsOwn) {
     EXPECT_EQ(own_counts((*halonga)[3]).value_or(std::pair<double, double>{}).second, 10.0) << (*halonga)[3];
     EXPECT_EQ(own_counts((*halonga)[5]).value_or(std::pair<double, double>{}).second, 10.0) << (*halonga)[5];
 
-    expect_columns_and_pooled_rates(reviews);
+    expect_columns_and_pooled_rates(reviews, "202601", "202603");
+    // A quarter of the year before, the same.
+    expect_columns_and_pooled_rates(Reviews("rh-figures-counts-2025", "2025Q4"), "202510", "202512");
 }
 
 // ---- A district figure on impossible facility values ---------------------------------
