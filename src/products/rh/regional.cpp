@@ -175,17 +175,18 @@ void RegionalBuilder::method() {
     Builder::method();
     para(T("**Regional level.** A district's data quality score is the mean of its facilities' scores; its check "
            "results are the share of its assessed facilities flagged (green below 10%, yellow 10\u201329%, red 30% "
-           "and above); its performance is computed on its facilities' summed values. Facility detail is in each "
-           "district's report.",
+           "and above); each of its performance ratios is over its facilities' summed values of the months that "
+           "report both of the ratio's lines. Facility detail is in each district's report.",
            "**Niveau régional.** Le score d'un district est la moyenne des scores de ses formations ; ses contrôles "
            "sont la part de ses formations évaluées signalées (vert sous 10 %, jaune 10\u201329 %, rouge à partir de "
-           "30 %) ; sa performance est calculée sur les valeurs cumulées de ses formations. Le détail par formation "
-           "figure dans le rapport de chaque district."));
+           "30 %) ; chacun de ses ratios de performance porte sur les valeurs cumulées de ses formations des mois qui "
+           "rapportent les deux lignes du ratio. Le détail par formation figure dans le rapport de chaque district."));
 }
 
 void RegionalBuilder::performance() {
-    // A district row: its summed values, no impossible-value mark, and the
-    // caesarean band of a unit with a theatre (every district has one).
+    // A district row: its ratios over its facility-months, no
+    // impossible-value mark, and the caesarean band of a unit with a theatre
+    // (every district has one).
     // Each row names the facility values called impossible that its
     // figures include, which the district's own report marks the same way.
     std::vector<performance_section::PerfRow> rows;
