@@ -99,19 +99,43 @@ void Letter::numbers() {
     auto checked = [&](int row, Number part_sum, Number whole_sum, const std::function<Number(const LineMap&)>& part_of,
                        const std::function<Number(const LineMap&)>& whole_of, const std::string& en,
                        const std::string& fr) {
-        std::string text = comment(share(part_sum, whole_sum), en, fr);
-        if (text.empty()) return text;
+        // The share is over the facilities that entered both of its lines,
+        // as section 5 compares them: a blank part beside a whole is no 0.
+        // Where some entered one line alone, the comment gives the share's
+        // own counts and names the facilities it leaves out.
         std::vector<std::string> items;
-        double rest_part = 0, rest_whole = 0;
+        std::vector<const UnitResult*> left_out;
+        double both_part = 0, both_whole = 0, rest_part = 0, rest_whole = 0;
+        bool both = false;
         for (const UnitResult& u : r.units) {
             const Number p = part_of(u.values), wh = whole_of(u.values);
-            if (p && wh && *p > *wh + 1e-9) {
+            if (!p || !wh) {
+                if (p || wh) left_out.push_back(&u);
+                continue;
+            }
+            both = true;
+            both_part += *p;
+            both_whole += *wh;
+            if (*p > *wh + 1e-9) {
                 items.push_back(label(u) + " (" + num(p) + T(" of ", " sur ") + num(wh) + ")");
                 continue;
             }
-            rest_part += p.value_or(0);
-            rest_whole += wh.value_or(0);
+            rest_part += *p;
+            rest_whole += *wh;
         }
+        if (!both) {
+            both_part = part_sum.value_or(0);
+            both_whole = whole_sum.value_or(0);
+        }
+        const Number shown = both ? share(both_part, both_whole) : share(part_sum, whole_sum);
+        std::string text = comment(shown, en, fr);
+        if (text.empty()) return text;
+        if (both && !left_out.empty())
+            text += T(" (" + num(both_part) + " of " + num(both_whole) +
+                          ", over the facilities that entered both lines; left out: " + label_names(left_out) + ")",
+                      " (" + num(both_part) + " sur " + num(both_whole) +
+                          ", sur les formations qui ont saisi les deux lignes ; exclues : " + label_names(left_out) +
+                          ")");
         if (items.empty()) return text;
         text += T(", to validate: it includes the incoherent figures at ",
                   ", \u00E0 valider : il comprend les chiffres incoh\u00E9rents \u00E0 ") +
@@ -119,7 +143,7 @@ void Letter::numbers() {
         if (rest_whole > 1e-9)
             text += " " + T("Without them, ", "Sans eux, ") + num(rest_part) + T(" of ", " sur ") + num(rest_whole) +
                     " (" + pct0(share(rest_part, rest_whole)) + ").";
-        if (const Number s = share(part_sum, whole_sum); s && *s > 100 + 1e-9)
+        if (const Number s = shown; s && *s > 100 + 1e-9)
             options.cell_fills[{row, 2}] = word::Cell("", std::nullopt, "C00000", true);
         return text;
     };
