@@ -828,3 +828,43 @@ TEST(LetterLabels, EachFigureSaysWhatItCounts) {
     const doc::Block& t = *last_table(p);
     EXPECT_EQ(t["rows"][1][0]["text"], "2. Two issues or more (failed checks, blank lines)");
 }
+
+// A facility expected on its forms whose values are entered but whose
+// report is not marked received is to complete in DHIS2: its priority row
+// never asks to confirm whether it should report or to activate or close
+// its data sets, which stays for a facility outside the expected ones.
+TEST(LetterPriorities, AnEnteredReportNotMarkedReceivedIsToCompleteNotToClarify) {
+    English english;
+    struct Case {
+        const char* name;
+        const char* status;  // Zeta's status, its priority "clarify"
+        const char* group;   // the row Zeta is in
+        const char* follow_up;
+    };
+    const Case cases[] = {
+        {"expected, entered, not marked received", "unreceived", "To complete in DHIS2",
+         "Expected and entered, but the report is not marked received: mark it complete in DHIS2"},
+        {"not expected on the form", "outside", "To clarify",
+         "Confirm whether they should report; activate or close their DHIS2 data sets"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Review r = fx::district_month();
+        for (auto& u : r.units)
+            if (u.id == "dZeta000001") {
+                u.status = c.status;
+                u.priority = "clarify";
+            }
+        doc::Letter l(r, "en");
+        l.priorities();
+        const doc::Block& t = *last_table(l);
+        int rows_with_zeta = 0;
+        for (const auto& row : t["rows"]) {
+            if (std::string(row[1]["text"]).find("Zeta HC") == std::string::npos) continue;
+            ++rows_with_zeta;
+            EXPECT_EQ(std::string(row[0]["text"]), c.group);
+            EXPECT_EQ(std::string(row[2]["text"]), c.follow_up);
+        }
+        EXPECT_EQ(rows_with_zeta, 1);
+    }
+}
