@@ -372,6 +372,7 @@ CheckResult run_check(const Check& check, const LineMap& values, const LineMap& 
         b = side(values, check.b_ids, present, &b_set);
     }
     CheckResult r{check.key, "skip", a, b, std::nullopt};
+    for (int id : a_set) r.a_from_rma = r.a_from_rma || lines::key_name(id).ends_with("_vuru");
     if (!a || !b) return r;
     if (check.kind == "eq" && !a_set.empty()) r.repeats = "parts";
     else if (check.twin && !a_set.empty() && !b_set.empty()) r.repeats = "twin";

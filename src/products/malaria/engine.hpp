@@ -89,6 +89,9 @@ struct CheckResult {
     Number a;
     Number b;
     std::optional<std::string_view> repeats;  // "parts" or "twin"
+    // A malaria-form line of side A was left blank and read from the RMA
+    // line that stands in for it.
+    bool a_from_rma = false;
 
     Number ratio() const;
     bool counted() const { return status != "skip" && !repeats; }

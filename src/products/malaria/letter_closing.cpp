@@ -50,11 +50,13 @@ void Letter::rules() {
 
 void Letter::next_steps() {
     w.h1(T("10. Next steps", "10. Prochaines \u00E9tapes"));
-    std::vector<const UnitResult*> silent, clarify;
+    std::vector<const UnitResult*> silent, clarify, unmarked;
     for (const UnitResult* u : expected)
         if (u->status == "silent") silent.push_back(u);
+    // Expected, entered, not marked received: a report to complete, not a
+    // status to clarify.
     for (const UnitResult& u : r.units)
-        if (u.priority == "clarify") clarify.push_back(&u);
+        if (u.priority == "clarify") (u.status == "unreceived" ? unmarked : clarify).push_back(&u);
     const auto present = engine::present_of(r.present);
     bool missing = std::none_of(r.logistics_stored.begin(), r.logistics_stored.end(), [](bool b) { return b; });
     for (const auto& check : engine::CHECKS()) missing = missing || engine::check_state(check, present) == "absent";
@@ -89,6 +91,10 @@ void Letter::next_steps() {
                       "Suivre la gratuit\u00E9 chez les moins de 5 ans, les MILDA en CPN1 et la classification des cas "
                       "graves"),
                     T("District malaria focal point", "Point focal paludisme du district")});
+    if (!unmarked.empty())
+        rows.push_back({T("Mark the entered reports of " + label_names(unmarked) + " complete in DHIS2",
+                          "Marquer complets dans DHIS2 les rapports saisis " + i18n::de_name(label_names(unmarked))),
+                        focal});
     if (!clarify.empty())
         rows.push_back({T("Clarify the reporting status of " + label_names(clarify),
                           "Clarifier le statut de rapportage " + i18n::de_name(label_names(clarify))),

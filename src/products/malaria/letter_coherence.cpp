@@ -356,6 +356,24 @@ void Letter::group(std::string_view key) {
     }
     w.grid(t(texts.figure) + ", " + month, {t(texts.band_first), t(texts.band_second)}, groups, header, rows,
            word::GridRow{T("Grand total", "Total g\u00E9n\u00E9ral"), total_cells}, widths, o);
+    // A comparison whose side A read a blank malaria-form line from the RMA
+    // line that stands in for it says so, with the facilities it did it for:
+    // its figure is then not the malaria form's own.
+    for (const Check* c : drawn) {
+        if (c->kind != "ge") continue;
+        std::vector<const UnitResult*> read;
+        for (const UnitResult* u : listed)
+            if (u->check(c->key).a_from_rma && u->check(c->key).status != "skip") read.push_back(u);
+        if (read.empty()) continue;
+        const bool anc = c->key == "c15";
+        w.small(T("Check " + c->number + ": where the malaria form's line was left blank, its RMA line is read "
+                  "instead" + (anc ? std::string(" (ANC4 as the RMA's fourth plus fifth and later visits)") : "") +
+                  ": " + label_names(read) + ".",
+                  "Contr\u00F4le " + c->number + " : l\u00E0 o\u00F9 la ligne du formulaire du paludisme est vide, "
+                  "sa ligne du RMA est lue \u00E0 la place" +
+                  (anc ? std::string(" (CPN4 comme la 4e visite du RMA plus la 5e et les suivantes)") : "") + " : " +
+                  label_names(read) + "."));
+    }
     findings(key, checks, stored_checks);
 }
 

@@ -99,19 +99,43 @@ void Letter::numbers() {
     auto checked = [&](int row, Number part_sum, Number whole_sum, const std::function<Number(const LineMap&)>& part_of,
                        const std::function<Number(const LineMap&)>& whole_of, const std::string& en,
                        const std::string& fr) {
-        std::string text = comment(share(part_sum, whole_sum), en, fr);
-        if (text.empty()) return text;
+        // The share is over the facilities that entered both of its lines,
+        // as section 5 compares them: a blank part beside a whole is no 0.
+        // Where some entered one line alone, the comment gives the share's
+        // own counts and names the facilities it leaves out.
         std::vector<std::string> items;
-        double rest_part = 0, rest_whole = 0;
+        std::vector<const UnitResult*> left_out;
+        double both_part = 0, both_whole = 0, rest_part = 0, rest_whole = 0;
+        bool both = false;
         for (const UnitResult& u : r.units) {
             const Number p = part_of(u.values), wh = whole_of(u.values);
-            if (p && wh && *p > *wh + 1e-9) {
+            if (!p || !wh) {
+                if (p || wh) left_out.push_back(&u);
+                continue;
+            }
+            both = true;
+            both_part += *p;
+            both_whole += *wh;
+            if (*p > *wh + 1e-9) {
                 items.push_back(label(u) + " (" + num(p) + T(" of ", " sur ") + num(wh) + ")");
                 continue;
             }
-            rest_part += p.value_or(0);
-            rest_whole += wh.value_or(0);
+            rest_part += *p;
+            rest_whole += *wh;
         }
+        if (!both) {
+            both_part = part_sum.value_or(0);
+            both_whole = whole_sum.value_or(0);
+        }
+        const Number shown = both ? share(both_part, both_whole) : share(part_sum, whole_sum);
+        std::string text = comment(shown, en, fr);
+        if (text.empty()) return text;
+        if (both && !left_out.empty())
+            text += T(" (" + num(both_part) + " of " + num(both_whole) +
+                          ", over the facilities that entered both lines; left out: " + label_names(left_out) + ")",
+                      " (" + num(both_part) + " sur " + num(both_whole) +
+                          ", sur les formations qui ont saisi les deux lignes ; exclues : " + label_names(left_out) +
+                          ")");
         if (items.empty()) return text;
         text += T(", to validate: it includes the incoherent figures at ",
                   ", \u00E0 valider : il comprend les chiffres incoh\u00E9rents \u00E0 ") +
@@ -119,7 +143,7 @@ void Letter::numbers() {
         if (rest_whole > 1e-9)
             text += " " + T("Without them, ", "Sans eux, ") + num(rest_part) + T(" of ", " sur ") + num(rest_whole) +
                     " (" + pct0(share(rest_part, rest_whole)) + ").";
-        if (const Number s = share(part_sum, whole_sum); s && *s > 100 + 1e-9)
+        if (const Number s = shown; s && *s > 100 + 1e-9)
             options.cell_fills[{row, 2}] = word::Cell("", std::nullopt, "C00000", true);
         return text;
     };
@@ -137,6 +161,21 @@ void Letter::numbers() {
         };
     };
 
+    // Where the confirmed-case lines of a test are blank, the positives by
+    // species that section 5 checks against the tests performed are the
+    // letter's one figure of positive tests: the comment gives them, never
+    // a dash beside a count section 5 prints.
+    auto by_species = [&](Number positives, Number performed, std::initializer_list<std::string_view> species,
+                          std::string shown) {
+        const Number held = total(species);
+        if (positives || !held) return shown;
+        const Number s = share(held, performed);
+        return T("Case lines blank; " + num(held) + " positive by species (section 5)" +
+                     (s ? ", positivity " + pct0(s) : std::string()),
+                 "Lignes de cas vides ; " + num(held) + " positifs par esp\u00E8ce (section 5)" +
+                     (s ? ", positivit\u00E9 " + pct0(s) : std::string()));
+    };
+
     const std::vector<std::vector<std::string>> rows{
         {T("All-cause consultations", "Consultations toutes causes"), num(consultations), ""},
         {T("Suspected malaria cases", "Cas suspects de paludisme"), num(suspects),
@@ -146,12 +185,14 @@ void Letter::numbers() {
          checked(2, tested, suspects, whole_of("tested_combined"), whole_of("suspects_combined"), "{} testing rate",
                  "taux de test {}")},
         {T("RDTs performed / RDT-confirmed", "TDR r\u00E9alis\u00E9s / confirm\u00E9s par TDR"), pair(rdt, rdt_pos),
-         checked(3, rdt_pos, rdt, parts_of("simple_rdt", "severe_rdt"), line_of("rdt_done"), "Positivity {}",
-                 "Positivit\u00E9 {}")},
+         by_species(rdt_pos, rdt, {"species_pf", "species_mixed", "species_other"},
+                    checked(3, rdt_pos, rdt, parts_of("simple_rdt", "severe_rdt"), line_of("rdt_done"),
+                            "Positivity {}", "Positivit\u00E9 {}"))},
         {T("Microscopy performed / confirmed", "Microscopies r\u00E9alis\u00E9es / confirm\u00E9es"),
          pair(micro, micro_pos),
-         checked(4, micro_pos, micro, parts_of("simple_micro", "severe_micro"), line_of("micro_done"), "Positivity {}",
-                 "Positivit\u00E9 {}")},
+         by_species(micro_pos, micro, {"micro_pf", "micro_pv", "micro_pm", "micro_po", "micro_mixed"},
+                    checked(4, micro_pos, micro, parts_of("simple_micro", "severe_micro"), line_of("micro_done"),
+                            "Positivity {}", "Positivit\u00E9 {}"))},
         {T("Confirmed cases: simple / severe", "Cas confirm\u00E9s : simples / graves"), pair(simple, severe),
          comment(share(severe, confirmed),
                  "Severe = {} of confirmed", "Graves = {} des confirm\u00E9s")},

@@ -182,6 +182,10 @@ void Letter::priorities() {
     struct Group {
         std::string_view key;
         std::string label, follow_up;
+        // Among the facilities to clarify, those expected whose values are
+        // entered but whose report is not marked received have their own
+        // row: they are to report, and the data set is to be completed.
+        bool unreceived = false;
     };
     const Group groups[] = {
         {"no_data", T("1. No usable data", "1. Aucune donn\u00E9e utilisable"),
@@ -195,6 +199,10 @@ void Letter::priorities() {
         {"one", T("3. One issue to fix", "3. Un probl\u00E8me \u00E0 corriger"),
          T("Remote correction, confirmed by the district HIS focal point",
            "Correction \u00E0 distance, confirm\u00E9e par le point focal SIS du district")},
+        {"clarify", T("To complete in DHIS2", "\u00C0 compl\u00E9ter dans DHIS2"),
+         T("Expected and entered, but the report is not marked received: mark it complete in DHIS2",
+           "Attendu et saisi, mais le rapport n'est pas marqu\u00E9 re\u00E7u : le marquer complet dans DHIS2"),
+         true},
         {"clarify", T("To clarify", "\u00C0 clarifier"),
          T("Confirm whether they should report; activate or close their DHIS2 data sets",
            "Confirmer s'ils doivent rapporter ; activer ou fermer leurs ensembles de donn\u00E9es DHIS2")},
@@ -206,7 +214,9 @@ void Letter::priorities() {
     for (const Group& g : groups) {
         std::vector<std::pair<std::string, const UnitResult*>> members;
         for (const UnitResult& u : r.units)
-            if (u.priority == g.key && (g.key != "none" || clean(u))) members.emplace_back(base::casefold(u.name), &u);
+            if (u.priority == g.key && (g.key != "none" || clean(u)) &&
+                (g.key != "clarify" || (u.status == "unreceived") == g.unreceived))
+                members.emplace_back(base::casefold(u.name), &u);
         std::stable_sort(members.begin(), members.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
         if (members.empty()) continue;
         std::string cell;

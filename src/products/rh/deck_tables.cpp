@@ -53,7 +53,7 @@ PerfRows perf_rows(const Builder& b) {
                     const std::string* district = u.extra.find("district");
                     if (district == nullptr || *district != d.district) continue;
                     if (performance_section::impossible(u.performance, u.bands, on.key))
-                        inside.push_back({u.unit, engine::n(u.totals[on.first]), engine::n(u.totals[on.second])});
+                        inside.push_back(performance_section::inside_of(u, on));
                 }
                 if (!inside.empty()) out.rows.back().within.set(std::string(on.key), std::move(inside));
             }
@@ -120,7 +120,7 @@ std::optional<Block> performance_table(const Builder& b) {
             built_on("P4", left("P4", performance_section::cell(rate(p, "P4"), engine_band(row.bands, "P4")))),
             built_on("P6", left("P6", pc(rate(p, "P6"), 1)), 1),
             built_on("P9", left("P9", performance_section::cell(mother, postnatal(mother)))),
-            left("Pn48", performance_section::cell(newborn, postnatal(newborn))),
+            built_on("Pn48", left("Pn48", performance_section::cell(newborn, postnatal(newborn)))),
             left("P11", performance_section::cell(rate(p, "P11"), engine_band(row.bands, "P11"), true)),
             performance_section::cell(rate(p, "P12"), engine_band(row.bands, "P12")),
             row.score ? shade(row.score_class, num(row.score, 0)) : std::string(DASH),
@@ -145,7 +145,7 @@ std::optional<Block> performance_table(const Builder& b) {
     std::vector<std::string> totals = {
         "**" + perf.aggregate + "**", pc(rate(total, "P1"), 0), pc(rate(total, "P3_IPT3"), 0),
         pc(rate(total, "P5"), 0),     total_figure("P4", 0), total_figure("P6", 1),
-        total_figure("P9", 0),     pc(rate(total, "Pn48"), 0), pc(rate(total, "P11"), 0),
+        total_figure("P9", 0),     total_figure("Pn48", 0), pc(rate(total, "P11"), 0),
         pc(rate(total, "P12"), 0),    std::string(DASH),
     };
     Block total_row = Block::array();

@@ -195,7 +195,14 @@ Builder::Builder(const Results& results, std::string lang_, std::string stem_)
     mpdsr_on = mpdsr_mapped && deaths_held;
     district_window = district_window_();
     district_mpdsr = engine::mpdsr_unit(r.totals, district_window, rules);
-    district_perf = engine::performance(r.totals, rules);
+    {
+        std::vector<const engine::UnitResult*> all;
+        for (const auto& u : units) all.push_back(&u);
+        auto pooled = engine::facility_months_performance(all, r.totals, rules);
+        district_perf = std::move(pooled.performance);
+        district_counts = std::move(pooled.counts);
+        district_left_out = std::move(pooled.left_out);
+    }
     std::set<std::string_view> reporting_names;
     for (const auto& u : units) {
         if (u.status == engine::REPORTED) {

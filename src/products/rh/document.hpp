@@ -167,7 +167,12 @@ public:
     bool mpdsr_on = false;
     Values district_window;
     engine::Mpdsr district_mpdsr;
+    // The scope's ratios, each over the facility-months that hold both of
+    // its lines, and per ratio its two lines over those months.
     engine::Indicators district_perf;
+    base::OrderedMap<engine::RatioCounts> district_counts;
+    // Per ratio, the facilities that leave a month out of it.
+    base::OrderedMap<std::vector<std::string>> district_left_out;
     std::vector<const engine::UnitResult*> reporting_units;
     std::vector<const engine::Outlier*> outliers;
     std::map<std::string, std::vector<const engine::Outlier*>, std::less<>> outliers_by_unit;

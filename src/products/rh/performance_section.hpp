@@ -71,16 +71,31 @@ struct BuiltOn {
 const std::vector<BuiltOn>& BUILT_ON();
 // The entry of `key`, or null when its figures are not checked.
 const BuiltOn* built_on_entry(std::string_view key);
+// A facility's value inside a figure: its two lines over the months its
+// ratio takes.
+Inside inside_of(const engine::UnitResult& unit, const BuiltOn& on);
 // The facility values called impossible among `units` for `key`'s ratio.
 std::vector<Inside> impossible_within(const std::vector<engine::UnitResult>& units, std::string_view key);
 // The note under a figure of `who` that includes the facility values
 // `inside`: the values named and the figure without them; empty when the
-// figure is blank, includes none, or its ratio is not checked.
+// figure is blank, includes none, or its ratio is not checked. The figure's
+// two lines are `counts` when given (the facility-months it takes), else
+// `totals`.
 std::string built_on_note(const std::string& who, std::string_view key, std::optional<double> value,
-                          const Values& totals, const std::vector<Inside>& inside);
+                          const Values& totals, const std::vector<Inside>& inside,
+                          const engine::RatioCounts* counts = nullptr);
 
 // (English, French).
 using Twin = std::pair<std::string_view, std::string_view>;
+
+// How the aggregate's ratios were taken (over the facility-months holding
+// both lines): per ratio its two lines over those months, and the
+// facilities that leave a month out. Without them the aggregate's ratios
+// are read as taken on `totals`.
+struct Pooling {
+    const base::OrderedMap<engine::RatioCounts>* counts = nullptr;
+    const base::OrderedMap<std::vector<std::string>>* left_out = nullptr;
+};
 
 // The section: heading, the reading note when a row is flagged, then 3.1 to
 // 3.7 in order.
@@ -88,7 +103,7 @@ using Twin = std::pair<std::string_view, std::string_view>;
 // regional document's note on the districts its ratios leave out).
 void write(document::Builder& builder, const std::vector<PerfRow>& rows, std::string_view aggregate,
            const Values& totals, const engine::Indicators& perf, int number, Twin unit_word, Twin plural,
-           std::string_view lead = {});
+           std::string_view lead = {}, Pooling pooling = {});
 
 // A whole percent (or `dec` decimals) / a whole number in the report
 // language; the dash for a blank.

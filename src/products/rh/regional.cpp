@@ -34,9 +34,21 @@ std::string names(const std::vector<std::string>& items, int limit, const std::v
 RegionalBuilder::RegionalBuilder(const Results& results, std::string lang_, std::string stem_)
     : Builder(results, std::move(lang_), std::move(stem_)),
       districts(results.districts) {
-    auto pooled = engine::pooled_performance(results.districts, results.totals, results.rules);
+    // The region's ratios over its facility-months, as each district's
+    // own; a ratio names the districts whose facilities leave months out.
+    std::vector<const engine::UnitResult*> all;
+    for (const auto& u : units) all.push_back(&u);
+    auto pooled = engine::facility_months_performance(all, results.totals, results.rules);
     district_perf = std::move(pooled.performance);
-    left_out = std::move(pooled.left_out);
+    district_counts = std::move(pooled.counts);
+    district_left_out = std::move(pooled.left_out);
+    for (const auto& d : results.districts)
+        for (const auto& [key, facilities] : d.left_out) {
+            if (facilities.empty()) continue;
+            auto* names_left = left_out.find(key);
+            if (names_left == nullptr) names_left = &left_out.set(key, {});
+            names_left->push_back(d.district);
+        }
     for (const auto& d : districts) district_names.push_back(d.district);
     for (const auto& u : units) {
         const std::string* d = u.extra.find("district");
@@ -163,23 +175,28 @@ void RegionalBuilder::method() {
     Builder::method();
     para(T("**Regional level.** A district's data quality score is the mean of its facilities' scores; its check "
            "results are the share of its assessed facilities flagged (green below 10%, yellow 10\u201329%, red 30% "
-           "and above); its performance is computed on its facilities' summed values. Facility detail is in each "
-           "district's report.",
+           "and above); each of its performance ratios is over its facilities' summed values of the months that "
+           "report both of the ratio's lines. Facility detail is in each district's report.",
            "**Niveau régional.** Le score d'un district est la moyenne des scores de ses formations ; ses contrôles "
            "sont la part de ses formations évaluées signalées (vert sous 10 %, jaune 10\u201329 %, rouge à partir de "
-           "30 %) ; sa performance est calculée sur les valeurs cumulées de ses formations. Le détail par formation "
-           "figure dans le rapport de chaque district."));
+           "30 %) ; chacun de ses ratios de performance porte sur les valeurs cumulées de ses formations des mois qui "
+           "rapportent les deux lignes du ratio. Le détail par formation figure dans le rapport de chaque district."));
 }
 
 void RegionalBuilder::performance() {
-    // A district row: its summed values, no impossible-value mark, and the
-    // caesarean band of a unit with a theatre (every district has one).
+    // A district row: its ratios over its facility-months, no
+    // impossible-value mark, and the caesarean band of a unit with a theatre
+    // (every district has one).
     // Each row names the facility values called impossible that its
     // figures include, which the district's own report marks the same way.
     std::vector<performance_section::PerfRow> rows;
     for (const auto& d : districts) {
         rows.push_back({d.district, d.performance, d.bands, d.totals, d.performance_score, d.performance_class, false,
                         true, {}, {}, {}});
+        // The counts of each ratio its facilities leave months out of.
+        for (const auto& [key, facilities] : d.left_out)
+            if (const auto* c = d.ratio_counts.find(key); c != nullptr && !facilities.empty())
+                rows.back().counts.set(key, *c);
         auto& within = rows.back().within;
         const UnitList* list = by_district.find(d.district);
         if (list == nullptr) continue;
@@ -187,13 +204,13 @@ void RegionalBuilder::performance() {
             std::vector<performance_section::Inside> inside;
             for (const auto* u : *list)
                 if (performance_section::impossible(u->performance, u->bands, on.key))
-                    inside.push_back({u->unit, engine::n(u->totals[on.first]), engine::n(u->totals[on.second])});
+                    inside.push_back(performance_section::inside_of(*u, on));
             if (!inside.empty()) within.set(std::string(on.key), std::move(inside));
         }
     }
     const std::string region = T("Region", "Région");
     performance_section::write(*this, rows, region, r.totals, district_perf, 3, {"district", "district"},
-                               {"districts", "districts"}, left_out_note());
+                               {"districts", "districts"}, left_out_note(), {&district_counts, &district_left_out});
 }
 
 std::string RegionalBuilder::left_out_note() const {
@@ -206,12 +223,12 @@ std::string RegionalBuilder::left_out_note() const {
         items.push_back(T(ratio.en, ratio.fr) + T(": ", " : ") + join(shown, ", "));
     }
     if (items.empty()) return {};
-    return T("**Regional ratios.** Each regional ratio is over the districts that report both of its lines; a "
-             "district that reports one of them only is left out of it (its own report gives what it holds). Left "
-             "out: " + join(items, "; ") + ".",
-             "**Ratios régionaux.** Chaque ratio régional porte sur les districts qui rapportent ses deux lignes ; un "
-             "district qui n'en rapporte qu'une en est exclu (son propre rapport donne ce qu'il porte). Exclus : " +
-                 join(items, " ; ") + ".");
+    return T("**Regional ratios.** Each regional and district ratio is over the facility-months that report both "
+             "of its lines; a facility-month that reports one of them only is left out of it (the district's own "
+             "report names the facilities and months). Left out: " + join(items, "; ") + ".",
+             "**Ratios régionaux.** Chaque ratio régional et de district porte sur les mois des formations qui "
+             "rapportent ses deux lignes ; un mois qui n'en rapporte qu'une en est exclu (le rapport du district "
+             "nomme les formations et les mois). Exclus : " + join(items, " ; ") + ".");
 }
 
 void RegionalBuilder::conclusions() {

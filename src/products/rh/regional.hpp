@@ -73,8 +73,9 @@ public:
     // "district" entry (in the order of each district's first facility).
     const std::vector<engine::DistrictResult>& districts;
     base::OrderedMap<UnitList> by_district;
-    // The districts each regional ratio leaves out (`district_perf` holds
-    // the ratios, over the districts that report both their lines).
+    // Per regional ratio, the districts whose facilities leave months out of
+    // it (`district_perf` holds the ratios, over the facility-months that
+    // report both their lines).
     base::OrderedMap<std::vector<std::string>> left_out;
 
     bool regional() const override { return true; }

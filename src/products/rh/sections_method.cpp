@@ -131,15 +131,20 @@ void Builder::method_checks_() {
                " required values, 20 points, proportional to those present) plus coherence (80 points shared across "
                "the checks that could be assessed). An acceptable check takes its full share, a value to verify "
                "takes half, and an impossible value takes none. A missing value is not failed twice. A facility with "
-               "no data, or with zeros only, is not scored. Over several months, completeness is the mean over the "
-               "months reported, and each check is judged on the totals of the months that report every line it "
+               "no data, or with zeros only, is not scored. Over several months, the score's completeness is the mean "
+               "over the months reported, while the completeness percentages printed beside the facilities (the "
+               "matrix of section 1 and section 6) count every month of the period, a month not sent with all its "
+               "values missing; each check is judged on the totals of the months that report every line it "
                "compares (the ratios of section 3 take the same months). An unusual value does not change it.",
            "Le score de qualité, de 0 à 100, est la complétude (" + n +
                " valeurs obligatoires, 20 points, au prorata de celles qui sont présentes) plus la cohérence (80 "
                "points partagés entre les contrôles qui ont pu être évalués). Un contrôle acceptable prend sa part "
                "entière, une valeur à vérifier prend la moitié, et une valeur impossible ne prend rien. Une donnée "
                "manquante n'est pas sanctionnée deux fois. Une formation sans donnée, ou avec uniquement des zéros, "
-               "n'est pas notée. Sur plusieurs mois, la complétude est la moyenne des mois rapportés, et chaque contrôle "
+               "n'est pas notée. Sur plusieurs mois, la complétude du score est la moyenne des mois rapportés, tandis que "
+               "les pourcentages de complétude imprimés pour les formations (la matrice de la section 1 et la section 6) "
+               "comptent chaque mois de "
+               "la période, un mois non envoyé ayant toutes ses valeurs manquantes ; chaque contrôle "
                "est jugé sur les totaux des mois qui rapportent toutes les lignes qu'il compare (les ratios de la "
                "section 3 prennent les mêmes mois). Une valeur inhabituelle ne le modifie pas."));
     if (!check_runs_("M6")) {

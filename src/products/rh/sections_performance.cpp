@@ -5,7 +5,6 @@
 #include <cctype>
 #include <cmath>
 #include <functional>
-#include <initializer_list>
 #include <set>
 
 #include "base/files.hpp"
@@ -122,9 +121,9 @@ const std::array<Group, 6>& method_groups() {
 class Section {
 public:
     Section(Builder& b, const std::vector<PerfRow>& rows, std::string_view aggregate, const Values& totals,
-            const engine::Indicators& perf, int number, Twin unit_word, Twin plural)
+            const engine::Indicators& perf, int number, Twin unit_word, Twin plural, Pooling pooling)
         : b_(b), rules_(b.rules), rows_(rows), aggregate_(aggregate), totals_(totals), perf_(perf),
-          number_(number), unit_word_(unit_word), plural_(plural) {
+          number_(number), unit_word_(unit_word), plural_(plural), pooling_(pooling) {
         units_ = T(plural_.first, plural_.second);
         figure_dir_ = b_.figure_dir();
         stem_ = b_.stem;
@@ -156,6 +155,7 @@ private:
     const engine::Indicators& perf_;
     int number_;
     Twin unit_word_, plural_;
+    Pooling pooling_;
     std::string units_;
     std::filesystem::path figure_dir_;
     std::string stem_;
@@ -237,7 +237,8 @@ private:
             if (b_.regional()) {
                 if (const auto* w = r.within.find(key)) out.insert(out.end(), w->begin(), w->end());
             } else if (impossible(r.performance, r.bands, key)) {
-                out.push_back({r.name, engine::n(r.totals[on->first]), engine::n(r.totals[on->second])});
+                out.push_back({r.name, engine::n(line(r, key, on->first, true).value_or(0.0)),
+                               engine::n(line(r, key, on->second, false).value_or(0.0))});
             }
         }
         return out;
@@ -246,8 +247,9 @@ private:
     // called impossible: one verdict, the red cell marked ‡, and a note
     // under the table naming the values and giving the figure without them.
     std::string built_on(const std::string& who, std::string_view key, std::optional<double> value,
-                         const Values& totals, const std::vector<Inside>& inside, std::string plain) const {
-        std::string note = built_on_note(who, key, value, totals, inside);
+                         const Values& totals, const std::vector<Inside>& inside, std::string plain,
+                         const engine::RatioCounts* counts = nullptr) const {
+        std::string note = built_on_note(who, key, value, totals, inside, counts);
         if (note.empty()) return plain;
         notes_.push_back(std::move(note));
         return document::shade(engine::RED, pc(value)) + " \u2021";
@@ -257,39 +259,34 @@ private:
     // facility values called impossible.
     std::string aggregate_said(std::string_view key, int dec = 0) {
         const auto value = at(perf_, key);
-        std::string note = built_on_note(aggregate_, key, value, totals_, inside_total(key));
+        std::string note = built_on_note(aggregate_, key, value, totals_, inside_total(key), aggregate_counts(key));
         if (note.empty()) return pc(value, dec);
         notes_.push_back(std::move(note));
         marked_.insert(std::string(key));
         return pc(value, dec) + " \u2021";
     }
-    // A line's count beside a ratio: over the months the ratio takes when
-    // it leaves some out (as section 7 prints them), else the total.
+    // A ratio's own count of one of its lines: over the months the ratio
+    // takes when it leaves some out (as section 7 prints them), else the
+    // period's total.
     static std::optional<double> line(const PerfRow& r, std::string_view key, Var v, bool first) {
         if (const auto* c = r.counts.find(key)) return first ? c->first : c->second;
         return total(r.totals, v);
     }
-    // Whether a column printing `shown` of line `v`, as one ratio takes it,
-    // serves other ratios of the row (`others`) that take another count of
-    // that line: the column is then no ratio's count alone, and each ratio
-    // prints its own.
-    static bool taken_apart(const PerfRow& r, std::initializer_list<std::string_view> others, Var v, bool first,
-                            std::optional<double> shown) {
-        for (auto key : others)
-            if (!blank(at(r.performance, key)) && line(r, key, v, first) != shown) return true;
-        return false;
-    }
     // A ratio's cell. The months it leaves out are named after it, and its
-    // own two counts too unless the row's columns print them: `first_shown`
-    // when a column prints its first line as `line` gives it, `second_shown`
-    // the count a column prints of its second line (none: not printed);
-    // `apart` when such a column serves another ratio taking other months.
+    // own two counts too unless the row's count columns print them: a count
+    // column always prints the period's total of its line, so that every
+    // column adds up to the aggregate row; `first_column` and
+    // `second_column` are what the row's columns print of the ratio's two
+    // lines (none: no column prints that line).
     std::string ratio(const PerfRow& r, std::string_view key, Var first, Var second,
-                      std::optional<std::string_view> band, bool verify_over_100, bool first_shown,
-                      std::optional<double> second_shown, bool apart = false) const {
+                      std::optional<std::string_view> band, bool verify_over_100,
+                      std::optional<double> first_column, std::optional<double> second_column) const {
         const auto value = at(r.performance, key);
-        if (const auto* w = r.within.find(key); w != nullptr && !w->empty())
-            return built_on(r.name, key, value, r.totals, *w, cell(value, band));
+        if (const auto* w = r.within.find(key); w != nullptr && !w->empty()) {
+            const auto* c = r.counts.find(key);
+            const engine::RatioCounts own = c ? engine::RatioCounts{c->first, c->second} : engine::RatioCounts{};
+            return built_on(r.name, key, value, r.totals, *w, cell(value, band), c ? &own : nullptr);
+        }
         std::string out = cell(value, band, verify_over_100);
         const auto* months = r.left_out.find(key);
         const bool left = months != nullptr && !months->empty();
@@ -297,9 +294,13 @@ private:
         // or a count beside a blank) names those months after its dash.
         if (blank(value)) return left ? out + " (" + T("without ", "sans ") + b_.month_names(*months) + ")" : out;
         const auto a = line(r, key, first, true), b = line(r, key, second, false);
-        const bool in_columns = first_shown && second_shown == b && !apart;
+        const bool other_first = first_column && first_column != a;
+        const bool other_second = second_column && second_column != b;
+        // A district row of the region whose facilities leave months out of
+        // the ratio prints the counts it takes, as its own report's row does.
+        const bool pooled = b_.regional() && r.counts.find(key) != nullptr;
         std::vector<std::string> said;
-        if (!in_columns && (left || apart || (second_shown && second_shown != b))) {
+        if (left || pooled || other_first || other_second) {
             // A share prints its part over its whole (facility deliveries
             // over all deliveries), the two figures it divides.
             const auto whole = key == "P5" && a && b ? std::optional<double>(*a + *b) : b;
@@ -309,12 +310,37 @@ private:
         if (said.empty()) return out;
         return out + " (" + document::parts::join(said, ", ") + ")";
     }
+    // The aggregate row's count of a line: the sum of the column above it,
+    // every row's period total (blank when every row's is).
+    std::optional<double> column_sum(Var v) const {
+        std::optional<double> sum;
+        for (const auto& r : rows_)
+            if (const auto x = total(r.totals, v)) sum = sum.value_or(0.0) + *x;
+        return sum;
+    }
     // The aggregate row's cell of a ratio: its plain percent, or the
     // marked figure when it includes facility values called impossible.
     std::string aggregate_cell(std::string_view key) {
         auto inside = inside_total(key);
         if (!inside.empty() && !blank(at(perf_, key))) marked_.insert(std::string(key));
-        return built_on(aggregate_, key, at(perf_, key), totals_, inside, pc(at(perf_, key)));
+        return built_on(aggregate_, key, at(perf_, key), totals_, inside, aggregate_plain(key),
+                        aggregate_counts(key));
+    }
+    // The aggregate's two lines of a ratio over the facility-months it takes.
+    const engine::RatioCounts* aggregate_counts(std::string_view key) const {
+        return pooling_.counts == nullptr ? nullptr : pooling_.counts->find(key);
+    }
+    // The aggregate's figure of a ratio in its row: with its own counts when
+    // a row leaves months out of it, since the columns then hold more than
+    // the ratio takes.
+    std::string aggregate_plain(std::string_view key) const {
+        const auto value = at(perf_, key);
+        const auto* c = aggregate_counts(key);
+        const auto* leaving = pooling_.left_out == nullptr ? nullptr : pooling_.left_out->find(key);
+        const bool leaves = leaving != nullptr && !leaving->empty();
+        if (blank(value) || c == nullptr || !leaves) return pc(value);
+        const double whole = key == "P5" ? c->first + c->second : c->second;
+        return pc(value) + " (" + num(c->first) + "/" + num(whole) + ")";
     }
     // The aggregate's figure in a sentence, with the table's mark.
     std::string aggregate_pc(std::string_view key) const {
@@ -340,23 +366,19 @@ private:
         std::vector<std::vector<std::string>> body;
         for (const PerfRow* r : worst(rows_, "P1")) {
             auto ipt = at(r->performance, "P3_IPT3");
-            // The ANC1 column is the one ANC4/ANC1 takes. When LLIN/ANC1 or
-            // IPTp3/ANC1 takes other months, the column is no longer the
-            // row's one ANC1 and each of the three names its own counts.
-            const auto anc1 = line(*r, "P1", Var::ANC1, false);
-            const bool anc1_apart = taken_apart(*r, {"P2", "P3_IPT3"}, Var::ANC1, false, anc1);
-            body.push_back({name(*r), num(anc1), num(line(*r, "P1", Var::ANC4, true)),
-                            ratio(*r, "P1", Var::ANC4, Var::ANC1, band_of(r->bands, "P1"), false, true, anc1,
-                                  anc1_apart),
-                            num(line(*r, "P2", Var::LLIN_DISTRIBUTED, true)),
-                            ratio(*r, "P2", Var::LLIN_DISTRIBUTED, Var::ANC1, band_of(r->bands, "P2"), false, true,
-                                  anc1, anc1_apart),
-                            ratio(*r, "P3_IPT3", Var::IPT3, Var::ANC1, engine::band(ipt, rules_, false), true, false,
-                                  anc1, anc1_apart)});
+            const auto anc1 = total(r->totals, Var::ANC1), anc4 = total(r->totals, Var::ANC4),
+                       llin = total(r->totals, Var::LLIN_DISTRIBUTED);
+            body.push_back({name(*r), num(anc1), num(anc4),
+                            ratio(*r, "P1", Var::ANC4, Var::ANC1, band_of(r->bands, "P1"), false, anc4, anc1),
+                            num(llin),
+                            ratio(*r, "P2", Var::LLIN_DISTRIBUTED, Var::ANC1, band_of(r->bands, "P2"), false, llin,
+                                  anc1),
+                            ratio(*r, "P3_IPT3", Var::IPT3, Var::ANC1, engine::band(ipt, rules_, false), true,
+                                  std::nullopt, anc1)});
         }
-        body.push_back({bold_aggregate(), num(total(totals_, Var::ANC1)), num(total(totals_, Var::ANC4)),
-                        aggregate_cell("P1"), num(total(totals_, Var::LLIN_DISTRIBUTED)), aggregate_cell("P2"),
-                        pc(at(perf_, "P3_IPT3"))});
+        body.push_back({bold_aggregate(), num(column_sum(Var::ANC1)), num(column_sum(Var::ANC4)),
+                        aggregate_cell("P1"), num(column_sum(Var::LLIN_DISTRIBUTED)), aggregate_cell("P2"),
+                        aggregate_plain("P3_IPT3")});
         b_.table(T("ANC indicators by " + unit_en() + ", " + b_.label,
                    "Indicateurs CPN par " + unit_fr() + ", " + b_.label),
                  {unit_header(), en ? "ANC1" : "CPN1", en ? "ANC4" : "CPN4", T("ANC4/ANC1", "CPN4/CPN1"),
@@ -403,22 +425,19 @@ private:
         }
         std::vector<std::vector<std::string>> body;
         for (const PerfRow* r : worst(rows_, "P4")) {
-            const auto deliveries = line(*r, "P5", Var::DELIVERIES_HF, true);
-            const auto community = line(*r, "P5", Var::DELIVERIES_COMMUNITY, false);
-            // The deliveries column also serves AMTSL and complications: when
-            // one of them takes other months, each of the three names its own.
-            const bool deliveries_apart = taken_apart(*r, {"P4", "P7"}, Var::DELIVERIES_HF, false, deliveries);
+            const auto deliveries = total(r->totals, Var::DELIVERIES_HF);
+            const auto community = total(r->totals, Var::DELIVERIES_COMMUNITY);
             body.push_back({name(*r), num(deliveries), num(community),
                             ratio(*r, "P5", Var::DELIVERIES_HF, Var::DELIVERIES_COMMUNITY, band_of(r->bands, "P5"),
-                                  false, true, community, deliveries_apart),
-                            ratio(*r, "P4", Var::AMTSL, Var::DELIVERIES_HF, band_of(r->bands, "P4"), false, false,
-                                  deliveries, deliveries_apart),
-                            ratio(*r, "P7", Var::OBST_COMPLICATIONS, Var::DELIVERIES_HF, std::nullopt, false, false,
-                                  deliveries, deliveries_apart)});
+                                  false, deliveries, community),
+                            ratio(*r, "P4", Var::AMTSL, Var::DELIVERIES_HF, band_of(r->bands, "P4"), false,
+                                  std::nullopt, deliveries),
+                            ratio(*r, "P7", Var::OBST_COMPLICATIONS, Var::DELIVERIES_HF, std::nullopt, false,
+                                  std::nullopt, deliveries)});
         }
-        body.push_back({bold_aggregate(), num(total(totals_, Var::DELIVERIES_HF)),
-                        num(total(totals_, Var::DELIVERIES_COMMUNITY)), pc(at(perf_, "P5")), aggregate_cell("P4"),
-                        pc(at(perf_, "P7"))});
+        body.push_back({bold_aggregate(), num(column_sum(Var::DELIVERIES_HF)),
+                        num(column_sum(Var::DELIVERIES_COMMUNITY)), aggregate_plain("P5"), aggregate_cell("P4"),
+                        aggregate_plain("P7")});
         b_.table(T("Delivery indicators by " + unit_en() + ", " + b_.label,
                    "Indicateurs d'accouchement par " + unit_fr() + ", " + b_.label),
                  {unit_header(), T("Deliveries", "Accouchements"), T("Community deliveries", "Acc. communautaires"),
@@ -429,7 +448,7 @@ private:
 
         auto over = where([](const PerfRow& r) { return above(at(r.performance, "P4"), 100); });
         auto low = where([](const PerfRow& r) { return below(at(r.performance, "P4"), 50); });
-        std::string count = num(total(totals_, Var::DELIVERIES_HF));
+        std::string count = num(column_sum(Var::DELIVERIES_HF));
         std::string rate = aggregate_pc("P4");
         std::string en_text = count + " deliveries in facilities; AMTSL coverage " + rate + ".";
         std::string fr_text = count + " accouchements en FOSA ; couverture GATPA " + rate + ".";
@@ -732,14 +751,14 @@ private:
         }
         std::vector<std::vector<std::string>> body;
         for (const PerfRow* r : worst(rows_, "P11"))
-            body.push_back({name(*r), num(line(*r, "P11", Var::FP_VISITS, false)),
+            body.push_back({name(*r), num(total(r->totals, Var::FP_VISITS)),
                             num(total(r->totals, Var::FP_COUNSELLED)),
-                            num(line(*r, "P11", Var::FP_NEW_ACCEPTORS, true)),
+                            num(total(r->totals, Var::FP_NEW_ACCEPTORS)),
                             ratio(*r, "P11", Var::FP_NEW_ACCEPTORS, Var::FP_VISITS, band_of(r->bands, "P11"), true,
-                                  true, line(*r, "P11", Var::FP_VISITS, false)),
+                                  total(r->totals, Var::FP_NEW_ACCEPTORS), total(r->totals, Var::FP_VISITS)),
                             num(method_total(r->totals)), cell(at(r->performance, "P12"), band_of(r->bands, "P12"))});
-        body.push_back({bold_aggregate(), num(total(totals_, Var::FP_VISITS)), num(total(totals_, Var::FP_COUNSELLED)),
-                        num(total(totals_, Var::FP_NEW_ACCEPTORS)), pc(at(perf_, "P11")), num(method_total(totals_)),
+        body.push_back({bold_aggregate(), num(column_sum(Var::FP_VISITS)), num(column_sum(Var::FP_COUNSELLED)),
+                        num(column_sum(Var::FP_NEW_ACCEPTORS)), aggregate_plain("P11"), num(method_total(totals_)),
                         pc(at(perf_, "P12"))});
         b_.table(T("Family planning indicators by " + unit_en() + ", " + b_.label,
                    "Indicateurs de planification familiale par " + unit_fr() + ", " + b_.label),
@@ -751,7 +770,7 @@ private:
 
         auto conv_over = where([](const PerfRow& r) { return above(at(r.performance, "P11"), 100); });
         auto [target, target_text] = larc_target(rules_);
-        std::string acceptors = num(total(totals_, Var::FP_NEW_ACCEPTORS));
+        std::string acceptors = num(column_sum(Var::FP_NEW_ACCEPTORS));
         std::string conversion = pc(at(perf_, "P11")), share = pc(at(perf_, "P12"));
         std::string en_text = acceptors + " new acceptors; conversion (new acceptors over FP visits) " + conversion +
                               "; LARC share " + share + " against a target of " + target_text + "%.";
@@ -892,6 +911,12 @@ const std::vector<BuiltOn>& BUILT_ON() {
          "CPoN de la mère du 6e au 10e jour", 0, "section 7, C9", "section 7, C9"},
         {"P10", Var::PNC_6_WEEKS, Var::DELIVERIES_HF, "mother's postnatal care at 6 weeks",
          "CPoN de la mère à 6 semaines", 0, "section 3.4", "section 3.4"},
+        {"Pm48", Var::MOTHER_STAY_48H, Var::DELIVERIES_HF, "mothers kept 48 hours", "mères gardées 48 h", 0,
+         "section 3.4", "section 3.4"},
+        {"Pn48", Var::PNC_NEWBORN_48H, Var::DELIVERIES_HF, "newborn's postnatal care within 48 hours",
+         "CPoN du nouveau-né dans les 48 h", 0, "section 3.4", "section 3.4"},
+        {"Pn610", Var::PNC_NEWBORN_6_10, Var::DELIVERIES_HF, "newborn's postnatal care on days 6 to 10",
+         "CPoN du nouveau-né du 6e au 10e jour", 0, "section 3.4", "section 3.4"},
     };
     return table;
 }
@@ -907,17 +932,22 @@ std::vector<Inside> impossible_within(const std::vector<engine::UnitResult>& uni
     const BuiltOn* on = built_on_entry(key);
     if (on == nullptr) return out;
     for (const auto& u : units)
-        if (impossible(u.performance, u.bands, key))
-            out.push_back({u.unit, engine::n(u.totals[on->first]), engine::n(u.totals[on->second])});
+        if (impossible(u.performance, u.bands, key)) out.push_back(inside_of(u, *on));
     return out;
 }
 
+Inside inside_of(const engine::UnitResult& unit, const BuiltOn& on) {
+    if (const auto taken = engine::ratio_counts(unit, on.key)) return {unit.unit, taken->first, taken->second};
+    return {unit.unit, engine::n(unit.totals[on.first]), engine::n(unit.totals[on.second])};
+}
+
 std::string built_on_note(const std::string& who, std::string_view key, std::optional<double> value,
-                          const Values& totals, const std::vector<Inside>& inside) {
+                          const Values& totals, const std::vector<Inside>& inside, const engine::RatioCounts* counts) {
     const BuiltOn* on = built_on_entry(key);
     if (inside.empty() || blank(value) || on == nullptr) return {};
     std::vector<std::string> named;
-    double first = engine::n(totals[on->first]), second = engine::n(totals[on->second]);
+    double first = counts ? engine::n(counts->first) : engine::n(totals[on->first]),
+           second = counts ? engine::n(counts->second) : engine::n(totals[on->second]);
     for (const auto& i : inside) {
         named.push_back(document::shown_name(i.name) + " " + num(i.first) + T(" for ", " pour ") + num(i.second));
         first -= i.first;
@@ -926,8 +956,12 @@ std::string built_on_note(const std::string& who, std::string_view key, std::opt
     const std::string label = T(on->en, on->fr), shown = document::shown_name(who), figure = pc(value, on->dec);
     const std::string list_en = document::parts::join(named, ", ");
     const bool rest = second > 0;
+    // A figure without them that rounds to the figure itself takes one
+    // decimal more, so that the note shows the difference it makes.
+    const auto rest_share = engine::pct(first, second);
+    const int rest_dec = pc(rest_share, on->dec) == figure ? on->dec + 1 : on->dec;
     const std::string without =
-        num(first) + T(" of ", " sur ") + num(second) + " = " + pc(engine::pct(first, second), on->dec);
+        num(first) + T(" of ", " sur ") + num(second) + " = " + pc(rest_share, rest_dec);
     const std::string where = T(on->where_en, on->where_fr);
     return T("\u2021 " + shown + " " + label + " " + figure + " includes facility values that cannot be (" + where +
                  "): " + list_en + (rest ? ". Without them: " + without + "." : ". Nothing else is left of it."),
@@ -937,8 +971,12 @@ std::string built_on_note(const std::string& who, std::string_view key, std::opt
 
 bool impossible(const engine::Indicators& performance, const engine::Bands& bands, std::string_view key) {
     const auto value = find(performance, key);
+    if (!above(value, 100)) return false;
+    // The postnatal shares carry no band: above their deliveries they are
+    // impossible all the same, as section 3.4 says.
+    if (bands.find(key) == nullptr) return true;
     const auto band = band_of(bands, key);
-    return above(value, 100) && band && *band == engine::RED;
+    return band && *band == engine::RED;
 }
 
 std::string pc(std::optional<double> value, int dec) { return document::pc(value, dec); }
@@ -973,8 +1011,9 @@ std::vector<const PerfRow*> worst(const std::vector<PerfRow>& rows, std::string_
 }
 
 void write(Builder& builder, const std::vector<PerfRow>& rows, std::string_view aggregate, const Values& totals,
-           const engine::Indicators& perf, int number, Twin unit_word, Twin plural, std::string_view lead) {
-    Section(builder, rows, aggregate, totals, perf, number, unit_word, plural).run(lead);
+           const engine::Indicators& perf, int number, Twin unit_word, Twin plural, std::string_view lead,
+           Pooling pooling) {
+    Section(builder, rows, aggregate, totals, perf, number, unit_word, plural, pooling).run(lead);
 }
 
 }  // namespace corvane::products::rh::performance_section
@@ -1003,10 +1042,12 @@ std::string months_left_out(const Builder& b) {
     if (items.empty()) return {};
     return T("**Facility ratios.** Each facility's ratio is over the months that report both of its lines, as "
              "section 7 judges its checks; a month that reports one of them only could not be assessed and is left "
-             "out of it. Not assessed: " + parts::join(items, "; ") + ".",
+             "out of it, and out of the district's ratio, which is over the same facility-months. Not assessed: " +
+                 parts::join(items, "; ") + ".",
              "**Ratios des formations.** Chaque ratio d'une formation porte sur les mois qui rapportent ses deux "
              "lignes, comme la section 7 juge ses contrôles ; un mois qui n'en rapporte qu'une n'a pas pu être "
-             "évalué et en est exclu. Non évalués : " + parts::join(items, " ; ") + ".");
+             "évalué et en est exclu, ainsi que du ratio du district, qui porte sur les mêmes mois des formations. "
+             "Non évalués : " + parts::join(items, " ; ") + ".");
 }
 }  // namespace
 
@@ -1016,7 +1057,8 @@ void Builder::performance() {
         rows.push_back({u->unit, u->performance, u->bands, u->totals, u->performance_score, u->performance_class,
                         !u->hard_flags().empty(), u->surgery, u->left_out, u->left_out_counts});
     performance_section::write(*this, rows, "District", r.totals, district_perf, 3, {"facility", "formation"},
-                               {"facilities", "formations"}, months_left_out(*this));
+                               {"facilities", "formations"}, months_left_out(*this),
+                               {&district_counts, &district_left_out});
 }
 
 }  // namespace corvane::products::rh::document

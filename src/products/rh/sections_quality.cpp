@@ -172,10 +172,13 @@ void Builder::completeness() {
         if (rules.absent_from_form().contains(name)) absent.push_back(var_label(name));
     para(T("A tick means the line was filled. A dash means it was blank. A fraction means it was filled in some months "
            "of the period only. A column that is blank for every facility is not on the form in use and is not in "
-           "the completeness score.",
+           "the completeness score. The % column counts every month of the period, a month whose report did not "
+           "come with all its values missing; the data quality score takes the months reported only.",
            "Une coche signifie que la ligne a été remplie. Un tiret signifie qu'elle est vide. Une fraction signifie "
            "qu'elle n'a été remplie que certains mois. Une colonne vide pour toutes les formations n'est pas sur le "
-           "formulaire en usage et n'entre pas dans le score de complétude."));
+           "formulaire en usage et n'entre pas dans le score de complétude. La colonne % compte chaque mois de la "
+           "période, un mois dont le rapport n'est pas venu ayant toutes ses valeurs manquantes ; le score de "
+           "qualité ne prend que les mois rapportés."));
     if (!absent.empty())
         para(T("Not on the form in use: " + join(absent, ", ") + ".",
                "Absentes du formulaire en usage : " + join(absent, ", ") + "."));
@@ -264,12 +267,21 @@ std::vector<std::string> Builder::outliers_not_assessed() const {
               fewest + " of them with a value",
           "le test compare chaque valeur aux " + history + " mois précédents de la même formation et demande au "
               "moins " + fewest + " de ces mois renseignés");
+    // The facilities not tested, by name in a district's review (the
+    // region's would list every district's).
+    std::vector<std::string> untested;
+    if (!regional())
+        for (const auto* u : reporting_units)
+            if (r.without_history.contains(u->unit)) untested.push_back(shown_name(u->unit));
+    const std::string named = untested.empty() ? std::string() : " (" + join(untested, ", ") + ")";
     std::vector<std::string> out;
     if (tested == 0) {
         const std::string n = count_text(static_cast<long long>(reported));
         out.push_back(reported == 1
-                          ? T("**Not assessed.** The one facility that reported could not be tested: " + rule + ".",
-                              "**Non évalué.** La seule formation ayant rapporté n'a pas pu être testée : " + rule + ".")
+                          ? T("**Not assessed.** The one facility that reported" + named + " could not be tested: " +
+                                  rule + ".",
+                              "**Non évalué.** La seule formation ayant rapporté" + named + " n'a pas pu être testée : " +
+                                  rule + ".")
                           : T("**Not assessed.** None of the " + n + " facilities that reported could be tested: " +
                                   rule + ".",
                               "**Non évalué.** Aucune des " + n + " formations ayant rapporté n'a pu être testée : " +
@@ -279,12 +291,12 @@ std::vector<std::string> Builder::outliers_not_assessed() const {
         const std::string n = count_text(static_cast<long long>(reported));
         const std::string u = count_text(others);
         out.push_back(T("**Assessed for " + t + " of the " + n + " facilities that reported.** " +
-                            (others == 1 ? "The other one could not be tested: " : "The other " + u +
-                                                                                       " could not be tested: ") +
+                            (others == 1 ? "The other one" + named + " could not be tested: "
+                                         : "The other " + u + named + " could not be tested: ") +
                             rule + ".",
                         "**Évalué pour " + t + " des " + n + " formations ayant rapporté.** " +
-                            (others == 1 ? std::string("L'autre n'a pas pu être testée : ")
-                                         : "Les " + u + " autres n'ont pas pu être testées : ") +
+                            (others == 1 ? "L'autre" + named + " n'a pas pu être testée : "
+                                         : "Les " + u + " autres" + named + " n'ont pas pu être testées : ") +
                             rule + "."));
     }
     const auto& gaps = r.history_gaps;

@@ -123,9 +123,10 @@ bool Builder::built_on_impossible(std::string_view key) const {
 std::vector<std::string> Builder::summary_built_on_notes() const {
     std::vector<std::string> out;
     const std::string who = regional() ? T("Region", "Région") : std::string("District");
-    for (std::string_view key : {"P6", "P8", "P9"}) {
+    for (std::string_view key : {"P6", "P8", "P9", "Pn48"}) {
         auto note = performance_section::built_on_note(who, key, get(district_perf, key), r.totals,
-                                                       performance_section::impossible_within(units, key));
+                                                       performance_section::impossible_within(units, key),
+                                                       district_counts.find(key));
         if (!note.empty()) out.push_back(std::move(note));
     }
     return out;

@@ -153,6 +153,34 @@ TEST(MalariaChecks, SidesStatusesAndRepeats) {
     EXPECT_TRUE(engine::in_parts({"tested_combined"}, engine::present_of({"tested_rdt"})));
 }
 
+// Side A of a comparison that read a blank malaria-form line from the RMA
+// line standing in for it says so; a 2026 total read from its own form's
+// parts does not.
+TEST(MalariaChecks, ASideReadFromTheRmaSaysSo) {
+    const auto P = all_present();
+    struct Case {
+        const char* name;
+        const char* check;
+        LineMap values;
+        bool from_rma;
+    };
+    const Case cases[] = {
+        {"ANC4 blank on the malaria form, the RMA's ANC4 and ANC5 read", "c15",
+         map_of({{"anc1_vuru", 10}, {"anc2_vuru", 8}, {"anc3_vuru", 4}, {"anc4_rma", 11}, {"anc5_rma", 7}, {"tpi1", 9}}),
+         true},
+        {"every ANC line on the malaria form", "c15",
+         map_of({{"anc1_vuru", 10}, {"anc2_vuru", 8}, {"anc3_vuru", 4}, {"anc4_vuru", 4}, {"anc4_rma", 11}, {"tpi1", 9}}),
+         false},
+        {"a 2026 total read from its parts", "c02", map_of({{"simple_clinical", 10}, {"tested_combined", 4}}), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto r = engine::run_check(engine::BY_CHECK(c.check), c.values, {}, &P);
+        EXPECT_EQ(r.a_from_rma, c.from_rma);
+    }
+    EXPECT_EQ(engine::run_check(engine::BY_CHECK("c15"), cases[0].values, {}, &P).a, 40.0);
+}
+
 TEST(MalariaStatus, StatusRequiredAndPriority) {
     const LineMap zero_case = map_of({{"simple_confirmed", 0}});
     const LineMap none;

@@ -441,19 +441,21 @@ TEST(LetterNumbers, AKeyShareOverFacilitiesPastTheirWholeIsAFigureToValidate) {
         return out;
     };
     const Case cases[] = {
-        {"every facility within its whole", "en", within, 2, "78% testing rate", false},
+        {"every facility within its whole", "en", within, 2,
+         "80% testing rate (69 of 86, over the facilities that entered both lines; left out: Eta HC)", false},
         {"every facility within its whole, positivity", "en", within, 3, "Positivity 51%", false},
         {"more tested than suspected at one facility", "en", with({{0, {{"tested_combined", 50}}}}), 2,
-         "92% testing rate, to validate: it includes the incoherent figures at Alpha HC (50 of 40). Without them, 31 "
-         "of 48 (65%).",
+         "94% testing rate (81 of 86, over the facilities that entered both lines; left out: Eta HC), to validate: it "
+         "includes the incoherent figures at Alpha HC (50 of 40). Without them, 31 of 46 (67%).",
          false},
         {"more suspects than consultations", "en", with({{2, {{"suspects_combined", 70}}}}), 1,
-         "52% of consultations, to validate: it includes the incoherent figures at Gamma HC (70 of 60). Without them, "
-         "73 of 214 (34%).",
+         "52% of consultations (143 of 274, over the facilities that entered both lines; left out: Epsilon HC), to "
+         "validate: it includes the incoherent figures at Gamma HC (70 of 60). Without them, 73 of 214 (34%).",
          false},
         {"the district's testing rate above its whole", "fr", with({{1, {{"tested_rdt", 100}}}}), 2,
-         "taux de test 181\u202F%, \u00E0 valider : il comprend les chiffres incoh\u00E9rents \u00E0 Beta IHC (100 sur "
-         "25). Sans eux, 59 sur 63 (94\u202F%).",
+         "taux de test 185\u202F% (159 sur 86, sur les formations qui ont saisi les deux lignes ; exclues : Eta HC), "
+         "\u00E0 valider : il comprend les chiffres incoh\u00E9rents \u00E0 Beta IHC (100 sur 25). Sans eux, 59 sur 61 "
+         "(97\u202F%).",
          true},
         {"microscopy positives with no examination performed", "en",
          with({{1, {{"simple_micro", 3}, {"micro_done", 0}}}}), 4,
@@ -461,9 +463,9 @@ TEST(LetterNumbers, AKeyShareOverFacilitiesPastTheirWholeIsAFigureToValidate) {
          "(50%).",
          false},
         // A whole left blank is no whole of 0: section 5 reads no verdict
-        // there, and neither does the share.
+        // there, and the share leaves that facility out.
         {"microscopy positives with no examination stored", "en", with({{1, {{"simple_micro", 3}}}}), 4,
-         "Positivity 88%", false},
+         "Positivity 50% (4 of 8, over the facilities that entered both lines; left out: Beta IHC)", false},
         {"malaria admissions above the admissions", "fr", with({{2, {{"severe_rdt", 9}}}}), 6,
          "Paludisme = 74\u202F% des admissions, \u00E0 valider : il comprend les chiffres incoh\u00E9rents \u00E0 "
          "Gamma HC (9 sur 4). Sans eux, 5 sur 15 (33\u202F%).",
@@ -495,6 +497,135 @@ TEST(LetterNumbers, AKeyShareOverFacilitiesPastTheirWholeIsAFigureToValidate) {
                                                                                                : "\u00E0 valider"),
                           std::string::npos)
                     << std::string((*t)["rows"][i][2]["text"]);
+    }
+}
+
+// A key share is over the facilities that entered both of its lines, as
+// section 5's district line adds them up: consultations entered beside a
+// blank suspects line are no 0 suspects. The share then gives its own
+// counts and names the facilities it leaves out; the row's count stays the
+// whole total.
+TEST(LetterNumbers, AKeyShareIsOverTheFacilitiesThatEnteredBothLines) {
+    English english;
+    struct Case {
+        const char* name;
+        const char* lang;
+        bool blank_suspects;  // Alpha's suspects line left blank beside its consultations
+        std::string count, comment;
+    };
+    const Case cases[] = {
+        {"every facility with both lines", "en", false, "300", "33% of consultations"},
+        {"one facility without suspects", "en", true, "300",
+         "40% of consultations (40 of 100, over the facilities that entered both lines; left out: Alpha HC)"},
+        {"the same in French", "fr", true, "300",
+         "40\u202F% des consultations (40 sur 100, sur les formations qui ont saisi les deux lignes ; exclues : Alpha "
+         "HC)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Review r = fx::district_month();
+        for (auto& u : r.units) {
+            u.values.set("consultations", std::nullopt);
+            u.values.set("suspects_combined", std::nullopt);
+            u.values.set("simple_clinical", std::nullopt);
+            u.values.set("severe_suspect", std::nullopt);
+        }
+        r.units.at(0).values.set("consultations", 200.0);
+        if (!c.blank_suspects) r.units.at(0).values.set("suspects_combined", 60.0);
+        r.units.at(1).values.set("consultations", 100.0);
+        r.units.at(1).values.set("suspects_combined", 40.0);
+        r.totals = {};
+        for (const engine::UnitResult& u : r.units)
+            u.values.for_each([&](int id, std::optional<double> v) {
+                if (v) r.totals.add(id, *v);
+            });
+        doc::Letter l(r, c.lang);
+        l.numbers();
+        const doc::Block* t = nullptr;
+        for (const auto& b : l.w.blocks)
+            if (b["kind"] == "table") t = &b;
+        ASSERT_TRUE(t);
+        EXPECT_EQ(std::string((*t)["rows"][0][1]["text"]), c.count);
+        EXPECT_EQ(std::string((*t)["rows"][1][2]["text"]), c.comment);
+    }
+}
+
+// A test whose confirmed-case lines every facility left blank still has
+// one figure of positives, the one section 5 checks against the tests
+// performed: the positives by species, which the key figures' comment
+// gives instead of leaving a dash beside them.
+TEST(LetterNumbers, BlankCaseLinesGiveThePositivesBySpecies) {
+    English english;
+    struct Case {
+        const char* name;
+        const char* lang;
+        bool case_lines;  // the facilities' confirmed-by-microscopy lines kept
+        std::string comment;
+    };
+    const Case cases[] = {
+        {"case lines blank, species held", "en", false,
+         "Case lines blank; 12 positive by species (section 5), positivity 30%"},
+        {"the same in French", "fr", false,
+         "Lignes de cas vides ; 12 positifs par esp\u00E8ce (section 5), positivit\u00E9 30\u202F%"},
+        {"case lines held: their share alone", "en", true,
+         "Positivity 27% (8 of 30, over the facilities that entered both lines; left out: Beta IHC)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Review r = fx::district_month();
+        for (auto& u : r.units) {
+            for (const char* key : {"micro_done", "simple_micro", "severe_micro", "micro_pf", "micro_pv", "micro_pm",
+                                    "micro_po", "micro_mixed"})
+                u.values.set(key, std::nullopt);
+        }
+        r.units.at(0).values.set("micro_done", 30.0);
+        r.units.at(0).values.set("micro_pf", 8.0);
+        r.units.at(1).values.set("micro_done", 10.0);
+        r.units.at(1).values.set("micro_mixed", 4.0);
+        if (c.case_lines) r.units.at(0).values.set("simple_micro", 8.0);
+        r.totals = {};
+        for (const engine::UnitResult& u : r.units)
+            u.values.for_each([&](int id, std::optional<double> v) {
+                if (v) r.totals.add(id, *v);
+            });
+        doc::Letter l(r, c.lang);
+        l.numbers();
+        const doc::Block* t = nullptr;
+        for (const auto& b : l.w.blocks)
+            if (b["kind"] == "table") t = &b;
+        ASSERT_TRUE(t);
+        const auto& row = (*t)["rows"][4];
+        EXPECT_EQ(std::string(row[1]["text"]), c.case_lines ? "40 / 8" : "40 / \u2014");
+        EXPECT_EQ(std::string(row[2]["text"]), c.comment);
+    }
+}
+
+// The ANC visits of check 15 read from the RMA where the malaria form's
+// lines are blank: the dashboard says so and names the facility.
+TEST(LetterCoherence, AnAncLineReadFromTheRmaIsSaid) {
+    for (const char* lang : {"en", "fr"}) {
+        SCOPED_TRACE(lang);
+        engine::Review r = fx::district_month();
+        for (const char* key : {"anc1_vuru", "anc2_vuru", "anc3_vuru", "anc4_vuru", "tpi1", "tpi2", "tpi3", "tpi4"})
+            r.present.insert(key);
+        auto& c15 = r.units.at(0).checks.at(static_cast<std::size_t>(engine::check_index("c15")));
+        c15.status = "ok";
+        c15.a = 40;
+        c15.b = 20;
+        c15.a_from_rma = true;
+        doc::Letter l(r, lang);
+        l.group("prevention");
+        std::string said;
+        for (const auto& b : l.w.blocks)
+            if (b["kind"] == "small") said += std::string(b["text"]) + "\n";
+        EXPECT_NE(said.find(lang == std::string("en")
+                                ? "Check 15: where the malaria form's line was left blank, its RMA line is read instead "
+                                  "(ANC4 as the RMA's fourth plus fifth and later visits): Alpha HC."
+                                : "Contr\u00F4le 15 : l\u00E0 o\u00F9 la ligne du formulaire du paludisme est vide, "
+                                  "sa ligne du RMA est lue \u00E0 la place (CPN4 comme la 4e visite du RMA plus la 5e "
+                                  "et les suivantes) : Alpha HC."),
+                  std::string::npos)
+            << said;
     }
 }
 
@@ -696,4 +827,44 @@ TEST(LetterLabels, EachFigureSaysWhatItCounts) {
     p.priorities();
     const doc::Block& t = *last_table(p);
     EXPECT_EQ(t["rows"][1][0]["text"], "2. Two issues or more (failed checks, blank lines)");
+}
+
+// A facility expected on its forms whose values are entered but whose
+// report is not marked received is to complete in DHIS2: its priority row
+// never asks to confirm whether it should report or to activate or close
+// its data sets, which stays for a facility outside the expected ones.
+TEST(LetterPriorities, AnEnteredReportNotMarkedReceivedIsToCompleteNotToClarify) {
+    English english;
+    struct Case {
+        const char* name;
+        const char* status;  // Zeta's status, its priority "clarify"
+        const char* group;   // the row Zeta is in
+        const char* follow_up;
+    };
+    const Case cases[] = {
+        {"expected, entered, not marked received", "unreceived", "To complete in DHIS2",
+         "Expected and entered, but the report is not marked received: mark it complete in DHIS2"},
+        {"not expected on the form", "outside", "To clarify",
+         "Confirm whether they should report; activate or close their DHIS2 data sets"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine::Review r = fx::district_month();
+        for (auto& u : r.units)
+            if (u.id == "dZeta000001") {
+                u.status = c.status;
+                u.priority = "clarify";
+            }
+        doc::Letter l(r, "en");
+        l.priorities();
+        const doc::Block& t = *last_table(l);
+        int rows_with_zeta = 0;
+        for (const auto& row : t["rows"]) {
+            if (std::string(row[1]["text"]).find("Zeta HC") == std::string::npos) continue;
+            ++rows_with_zeta;
+            EXPECT_EQ(std::string(row[0]["text"]), c.group);
+            EXPECT_EQ(std::string(row[2]["text"]), c.follow_up);
+        }
+        EXPECT_EQ(rows_with_zeta, 1);
+    }
 }

@@ -314,12 +314,12 @@ TEST(LetterGolden, AFrenchLetterElidesDeBeforeAVowel) {
     engine::Review r = fx::district_month();
     r.scope = "Elmsworth";
     for (engine::UnitResult& u : r.units)
-        if (u.id == "dZeta000001") u.name = "Orrin Health Centre";  // the facility whose status is to clarify
+        if (u.id == "dZeta000001") u.name = "Orrin Health Centre";  // the facility whose entered report to complete
     const Lines md = doc::lines(r, "fr");
     std::string all;
     for (const auto& line : md) all += line + "\n";
     for (const char* want : {"Principaux chiffres du paludisme, District de sant\u00E9 d'Elmsworth, janvier 2026",
-                             "| Clarifier le statut de rapportage d'Orrin HC |",
+                             "| Marquer complets dans DHIS2 les rapports saisis d'Orrin HC |",
                              "M\u00E9decin chef, District de sant\u00E9 d'Elmsworth\n"})
         EXPECT_NE(all.find(want), std::string::npos) << want;
     EXPECT_EQ(all.find("de Elmsworth"), std::string::npos);

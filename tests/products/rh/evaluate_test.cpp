@@ -562,3 +562,62 @@ TEST(RhEvaluateUnit, TheCountsOfTheMonthsARatioTakes) {
         EXPECT_NEAR((*u.performance.find(c.key)).value(), 100.0 * c.counts->first / c.counts->second, 1e-9);
     }
 }
+
+// A district's ratio is over the facility-months that hold both of its
+// lines, as each facility's own: a facility whose complications line is
+// blank beside its deliveries adds no deliveries to the district's rate.
+TEST(RhEvaluateDistrict, ARatioIsOverTheFacilityMonthsHoldingBothLines) {
+    Rules rules = make_rules({.required = {"DELIVERIES_HF", "OBST_COMPLICATIONS", "ANC1", "ANC4"}});
+    using Figures = std::vector<std::pair<std::string_view, double>>;
+    using Quarter = std::array<Figures, 3>;
+    struct Case {
+        const char* name;
+        std::vector<Quarter> facilities;
+        const char* key;
+        std::optional<double> rate;
+        std::vector<std::string> left_out;  // the facilities named
+    };
+    const std::vector<Case> cases = {
+        {"a facility with its complications blank all quarter",
+         {Quarter{Figures{{"DELIVERIES_HF", 10}, {"OBST_COMPLICATIONS", 2}}, Figures{}, Figures{}},
+          Quarter{Figures{{"DELIVERIES_HF", 30}}, Figures{{"DELIVERIES_HF", 10}}, Figures{}}},
+         "P7", 20.0, {"F2"}},
+        {"one month blank in one facility",
+         {Quarter{Figures{{"DELIVERIES_HF", 10}, {"OBST_COMPLICATIONS", 1}}, Figures{{"DELIVERIES_HF", 10}},
+                  Figures{{"DELIVERIES_HF", 10}, {"OBST_COMPLICATIONS", 3}}},
+          Quarter{Figures{{"DELIVERIES_HF", 20}, {"OBST_COMPLICATIONS", 4}}, Figures{}, Figures{}}},
+         "P7", 20.0, {"F1"}},
+        {"every month holds both: the summed figures",
+         {Quarter{Figures{{"ANC1", 10}, {"ANC4", 5}}, Figures{}, Figures{}},
+          Quarter{Figures{{"ANC1", 10}, {"ANC4", 3}}, Figures{}, Figures{}}},
+         "P1", 40.0, {}},
+        {"no facility-month holds both: missing, the facilities named",
+         {Quarter{Figures{{"DELIVERIES_HF", 10}}, Figures{}, Figures{}},
+          Quarter{Figures{{"OBST_COMPLICATIONS", 1}}, Figures{}, Figures{}}},
+         "P7", std::nullopt, {"F1", "F2"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<engine::UnitResult> units;
+        for (std::size_t f = 0; f < c.facilities.size(); ++f) {
+            engine::MonthValues months;
+            const char* keys[] = {"202601", "202602", "202603"};
+            for (std::size_t i = 0; i < 3; ++i) {
+                Values v = rules.values();
+                for (const auto& [name, x] : c.facilities[f][i]) v.set(name, x);
+                months.emplace(keys[i], std::move(v));
+            }
+            units.push_back(engine::evaluate_unit("F" + std::to_string(f + 1), months, rules));
+        }
+        const auto d = engine::evaluate_district("D", units, rules);
+        const auto rate = d.performance.at(c.key);
+        ASSERT_EQ(rate.has_value(), c.rate.has_value());
+        if (c.rate) EXPECT_NEAR(*rate, *c.rate, 1e-9);
+        const auto* left = d.left_out.find(c.key);
+        EXPECT_EQ(left == nullptr ? std::vector<std::string>{} : *left, c.left_out);
+        // The scope's figure of the document is the same function's.
+        std::vector<const engine::UnitResult*> all;
+        for (const auto& u : units) all.push_back(&u);
+        EXPECT_EQ(engine::facility_months_performance(all, d.totals, rules).performance.at(c.key), rate);
+    }
+}

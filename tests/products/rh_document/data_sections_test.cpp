@@ -270,13 +270,21 @@ TEST_F(RhDataSections, ReviewWindowSentenceFollowsTheWindow) {
             // The score over several months is completeness averaged over the
             // months and checks judged on the totals of the months holding
             // their lines, not a mean of monthly scores.
-            EXPECT_NE(method.find(i18n::T("Over several months, completeness is the mean over the months reported, "
-                                          "and each check is judged on the totals of the months that report every "
-                                          "line it compares (the ratios of section 3 take the same months).",
-                                          "Sur plusieurs mois, la complétude est la moyenne des mois rapportés, et "
-                                          "chaque contrôle est jugé sur les totaux des mois qui rapportent toutes les "
-                                          "lignes qu'il compare (les ratios de la section 3 prennent les mêmes "
-                                          "mois).")),
+            // The percentages printed beside the facilities count every
+            // month; the paragraph says so.
+            EXPECT_NE(method.find(i18n::T("Over several months, the score's completeness is the mean over the months "
+                                          "reported, while the completeness percentages printed beside the "
+                                          "facilities (the matrix of section 1 and section 6) count every month of "
+                                          "the period, a month not sent with all its values missing; each check is "
+                                          "judged on the totals of the months that report every line it compares "
+                                          "(the ratios of section 3 take the same months).",
+                                          "Sur plusieurs mois, la complétude du score est la moyenne des mois "
+                                          "rapportés, tandis que les pourcentages de complétude imprimés pour les "
+                                          "formations (la matrice de la section 1 et la section 6) comptent chaque "
+                                          "mois de la période, un mois non envoyé ayant toutes ses valeurs "
+                                          "manquantes ; chaque contrôle est jugé sur les totaux des mois qui "
+                                          "rapportent toutes les lignes qu'il compare (les ratios de la section 3 "
+                                          "prennent les mêmes mois).")),
                       std::string::npos);
             EXPECT_EQ(method.find("mean of the monthly scores"), std::string::npos);
             EXPECT_EQ(method.find("moyenne des scores mensuels"), std::string::npos);

@@ -129,12 +129,14 @@ TEST_F(RhOutlierHistory, SectionsSayWhatCouldNotBeTested) {
     const std::vector<Case> cases = {
         {"one of three tested, no outlier: the counts, the months to fetch, the tested facility's sentence",
          "Testville", three(), "en",
-         {"**Assessed for 1 of the 3 facilities that reported.** The other 2 could not be tested: " + rule_en,
+         {"**Assessed for 1 of the 3 facilities that reported.** The other 2 (Birch HC, Cedar HC) could not be "
+          "tested: " + rule_en,
           "The store holds no value of these facilities for 4 of those months (September 2025 \u2013 December 2025). "
           "Fetch Testville for 2025S2, then import and generate again.",
           "No value of the facility tested is far from its usual level."}},
         {"the same in French", "Testville", three(), "fr",
-         {"**Évalué pour 1 des 3 formations ayant rapporté.** Les 2 autres n'ont pas pu être testées : " + rule_fr,
+         {"**Évalué pour 1 des 3 formations ayant rapporté.** Les 2 autres (Birch HC, Cedar HC) n'ont pas pu être "
+          "testées : " + rule_fr,
           "La base ne contient aucune valeur de ces formations pour 4 de ces mois (septembre 2025 \u2013 décembre "
           "2025). Téléchargez Testville pour 2025S2, puis importez et relancez.",
           "Aucune valeur de la formation testée n'est éloignée de son niveau habituel."}},
@@ -145,7 +147,8 @@ TEST_F(RhOutlierHistory, SectionsSayWhatCouldNotBeTested) {
           "2026). Fetch Testville for 2025S2, 2026, then import and generate again."}},
         {"history months all held, one facility too new", "Testville",
          {{"Alder HC", "North", months("202509", "202608")}, {"Birch HC", "North", months("202606", "202608")}}, "en",
-         {"**Assessed for 1 of the 2 facilities that reported.** The other one could not be tested: " + rule_en,
+         {"**Assessed for 1 of the 2 facilities that reported.** The other one (Birch HC) could not be tested: " +
+              rule_en,
           "The store holds every one of those months: that facility reported too few of them.",
           "No value of the facility tested is far from its usual level."}},
         {"the regional section: the same counts, the whole region to fetch", "REGION", three(), "en",

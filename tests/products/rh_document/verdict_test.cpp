@@ -62,7 +62,9 @@ TEST_F(RhVerdicts, ARatioAndItsCheckTakeTheSameMonths) {
         {"LLINs in a month without ANC1",
          {{"202607", {{"LLIN_DISTRIBUTED", 48}}}, {"202608", {{"ANC1", 50}, {"ANC4", 20}, {"LLIN_DISTRIBUTED", 45}}}},
          "en",
-         {"| Alpha HC | 50 | 20 | {{r}} \u2716 40% | 45 | {{g}} \u2714 90% (without Jul) |", "LLIN / ANC1: Alpha HC (Jul)"},
+         // The LLIN column is the quarter's total; the ratio its own counts.
+         {"| Alpha HC | 50 | 20 | {{r}} \u2716 40% | 93 | {{g}} \u2714 90% (45/50, without Jul) |",
+          "LLIN / ANC1: Alpha HC (Jul)"},
          {"| Alpha HC | 50 | 45 | -5 | {{y}} ! verify | LLIN lower than ANC1 by 5; verify every ANC1 client received an "
           "LLIN (1/3); not assessed: Jul (a line blank) |"},
          "| Alpha HC | ",
@@ -74,8 +76,10 @@ TEST_F(RhVerdicts, ARatioAndItsCheckTakeTheSameMonths) {
          "en",
          {"| Alpha HC \u2020 | 20 | \u2014 | \u2014 (without Jul, Aug) | {{r}} \u2716 105% (21/20, without Sep) | "
           "\u2014 (without Jul, Aug) |",
-          "| **District** | 20 | \u2014 | \u2014 | {{r}} \u2716 130% \u2021 | \u2014 |",
-          "\u2021 District AMTSL coverage 130% includes facility values that cannot be (section 7): Alpha HC 26 for 20. "
+          // The district's coverage over the facility-months holding both
+          // lines, as the facility's: September's AMTSL has no deliveries.
+          "| **District** | 20 | \u2014 | \u2014 | {{r}} \u2716 105% \u2021 | \u2014 |",
+          "\u2021 District AMTSL coverage 105% includes facility values that cannot be (section 7): Alpha HC 21 for 20. "
           "Nothing else is left of it.",
           "AMTSL above deliveries, which is impossible: Alpha HC.", "AMTSL / deliveries: Alpha HC (Sep)"},
          {"| Alpha HC | 20 | 21 | +1 | {{r}} \u2716 impossible | AMTSL greater than deliveries by 1 (1/3); not assessed: "

@@ -1,8 +1,8 @@
 // A district's row of the region as its own review gives it: a region of two
 // districts whose South form lacks two required lines (IPTp3 and the FP
 // visits) that North fills, run through the engine as the region and as
-// South alone; and the region's ratios over the districts that report both
-// their lines.
+// South alone; and the region's ratios over the facility-months that report
+// both their lines.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -115,32 +115,48 @@ TEST_F(RhRegionalOwnRules, ADistrictRowIsScoredByItsOwnReviewsRule) {
     EXPECT_EQ(*row.score, engine::round1(sum / scored));
 }
 
-TEST_F(RhRegionalOwnRules, ARegionalRatioIsOverTheDistrictsReportingBothLines) {
+TEST_F(RhRegionalOwnRules, ARegionalRatioIsOverTheFacilityMonthsReportingBothLines) {
     const auto region = run("REGION", two_districts());
-    const auto pooled = engine::pooled_performance(region.districts, region.totals, region.rules);
+    std::vector<const engine::UnitResult*> all;
+    for (const auto& u : region.units) all.push_back(&u);
+    const auto pooled = engine::facility_months_performance(all, region.totals, region.rules);
     // FP conversion: North's 20 new acceptors over its 40 visits, not the
-    // region's 40 acceptors over the same 40 visits; South is named.
+    // region's 40 acceptors over the same 40 visits; South's facilities are
+    // named.
     EXPECT_EQ(*pooled.performance.at("P11"), 50.0);
     EXPECT_EQ(*engine::performance(region.totals, region.rules).at("P11"), 100.0);
-    EXPECT_EQ(pooled.left_out.at("P11"), (std::vector<std::string>{"South"}));
+    EXPECT_EQ(pooled.left_out.at("P11"), (std::vector<std::string>{"Cedar HC", "Dogwood HC"}));
     // IPTp3 / ANC1 over North's ANC1 alone; South holds ANC1 without IPTp3.
     EXPECT_EQ(*pooled.performance.at("P3_IPT3"), 100.0);
-    EXPECT_EQ(pooled.left_out.at("P3_IPT3"), (std::vector<std::string>{"South"}));
-    // A ratio both districts report is the region's summed one, no one left out.
-    EXPECT_EQ(pooled.performance.at("P1"), engine::performance(region.totals, region.rules).at("P1"));
-    EXPECT_EQ(pooled.left_out.find("P1"), nullptr);
+    EXPECT_EQ(pooled.left_out.at("P3_IPT3"), (std::vector<std::string>{"Cedar HC", "Dogwood HC"}));
+    // ANC4 / ANC1: Birch's ANC1 beside its blank ANC4 is left out, never
+    // read as no ANC4 (the summed lines give 60 of 80); North's own row and
+    // the region's alike.
+    EXPECT_EQ(*pooled.performance.at("P1"), 100.0);
+    EXPECT_EQ(*engine::performance(region.totals, region.rules).at("P1"), 75.0);
+    EXPECT_EQ(pooled.left_out.at("P1"), (std::vector<std::string>{"Birch HC"}));
+    ASSERT_EQ(region.districts[0].district, "North");
+    EXPECT_EQ(*region.districts[0].performance.at("P1"), 100.0);
+    EXPECT_EQ(region.districts[0].left_out.at("P1"), (std::vector<std::string>{"Birch HC"}));
+    EXPECT_EQ(region.districts[0].ratio_counts.at("P1"), (std::pair<double, double>{20, 20}));
+    // A ratio every facility reports whole is the region's summed one, no
+    // one left out.
+    EXPECT_EQ(pooled.performance.at("P2"), engine::performance(region.totals, region.rules).at("P2"));
+    EXPECT_EQ(pooled.left_out.find("P2"), nullptr);
 
-    // The document says which districts it leaves out, and prints the
-    // pooled figure on the region's row.
+    // The document says which districts' facilities it leaves out, and
+    // prints the pooled figure on the region's row.
     corvane::products::rh::regional::RegionalBuilder b(region, "en", "RH_DQ_REGION_202609_en");
     b.performance();
     std::string text;
     for (const auto& l : b.lines) text += l + "\n";
-    EXPECT_NE(text.find("Left out: IPTp3 / ANC1: South; "), std::string::npos) << text;
+    EXPECT_NE(text.find("Left out: ANC4 / ANC1: North; IPTp3 / ANC1: South; "), std::string::npos) << text;
     EXPECT_NE(text.find("; FP conversion (new acceptors / visits): South."), std::string::npos) << text;
-    // A ratio no district reports whole is missing, and still names the
-    // districts holding one of its lines.
+    // A ratio no facility reports whole is missing, and still names the
+    // districts whose facilities hold one of its lines.
     EXPECT_FALSE(pooled.performance.at("P5").has_value());
-    EXPECT_EQ(pooled.left_out.at("P5"), (std::vector<std::string>{"North", "South"}));
+    EXPECT_EQ(pooled.left_out.at("P5").size(), 4u);
     EXPECT_NE(text.find("; deliveries in a facility: North, South; "), std::string::npos) << text;
+    // North's row prints ANC4 / ANC1 with the counts it takes.
+    EXPECT_NE(text.find("| North | 40 | 20 | {{g}} \u2714 100% (20/20) |"), std::string::npos) << text;
 }

@@ -612,8 +612,16 @@ TEST(RhRegionalCross, EveryDistrictRowIsItsDistrictsOwnFigure) {
             }
         return whole_pct(p, w);
     };
-    EXPECT_EQ(plain(fp_row[static_cast<std::size_t>(column(*fp, "Conversion (new / visits)"))]), pooled(acceptors, visits));
-    EXPECT_EQ(plain(anc_row[static_cast<std::size_t>(column(*anc, "IPTp3/ANC1"))]), pooled(iptp3, anc1));
+    // The figure before the counts it takes, which the region's row prints
+    // where facility-months are left out (the figures test recomputes
+    // them over the facility-months).
+    auto percent = [](const std::string& cell) {
+        const std::string text = plain(cell);
+        return text.substr(0, text.find(" ("));
+    };
+    EXPECT_EQ(percent(fp_row[static_cast<std::size_t>(column(*fp, "Conversion (new / visits)"))]),
+              pooled(acceptors, visits));
+    EXPECT_EQ(percent(anc_row[static_cast<std::size_t>(column(*anc, "IPTp3/ANC1"))]), pooled(iptp3, anc1));
     // Every district holding one line of a ratio only is named as left out.
     std::string left_out;
     for (const auto& p : word_paragraphs(regional))

@@ -5,8 +5,10 @@
 // submitted, with the form, wherever the review speaks of submission; every
 // facility ratio of section 3 equals the counts printed beside it, takes the
 // months holding both its lines and names every other month holding one of
-// them; and every district or regional figure that includes a facility value
-// called impossible is marked with it. The facility-months and the months of
+// them; every count column holds the facilities' quarter totals and adds up
+// to its district's row; every district and regional ratio is over the
+// facility-months holding both its lines; and every district or regional
+// figure that includes a facility value called impossible is marked with it. The facility-months and the months of
 // each line are found by the test's own SQL over the store.
 #include <gtest/gtest.h>
 
@@ -82,20 +84,23 @@ struct Reviews {
     std::map<std::string, Written> districts;
     std::map<std::string, std::string> key_of;  // org-unit id -> the facility's key in its district's review
     std::map<std::string, std::map<std::string, std::string>> id_of;  // district -> table name cell -> org-unit id
+    std::map<std::string, std::vector<std::string>> ids_in;  // district -> the org-unit ids of its review
 
     // `kept`: the test's own output folder.
-    explicit Reviews(const std::string& kept_as) {
+    std::string period;
+    explicit Reviews(const std::string& kept_as, std::string period_ = FIGURES_PERIOD) : period(std::move(period_)) {
         fs::copy_file(t::output_dir("rh-region-home") / "region" / "corvane.db", store());
         t::ScopedEnv env("CORVANE_HOME", corvane::base::path_text(home.path()));
         const fs::path kept = t::own_output_dir(kept_as);
         auto month = [] { return std::string("202612"); };
-        const auto r = review::run("REGION", FIGURES_PERIOD, std::nullopt, month);
+        const auto r = review::run("REGION", period, std::nullopt, month);
         region = written_review(r, "en", kept);
         for (const auto& d : r.districts) {
-            const auto own = review::run(d.district, FIGURES_PERIOD, std::nullopt, month);
+            const auto own = review::run(d.district, period, std::nullopt, month);
             for (const auto& u : own.dataset.units) {
                 key_of[u.id] = u.name;
                 id_of[d.district][document::cell_name(u.name)] = u.id;
+                ids_in[d.district].push_back(u.id);
             }
             districts[d.district] = written_review(own, "en", kept);
         }
@@ -169,14 +174,18 @@ std::optional<std::pair<double, double>> own_counts(const std::string& cell) {
 // Org-unit id -> month -> an element's value of the period, summed over its
 // combos; a month with no row is absent (blank), a 0 row is 0.
 using ByMonth = std::map<std::string, std::map<std::string, double>>;
-ByMonth element_by_month(const fs::path& store, const std::string& element) {
+// `first` and `last`: the period's first and last month (2026Q1 unless told).
+ByMonth element_by_month(const fs::path& store, const std::string& element, const std::string& first = "202601",
+                         const std::string& last = "202603") {
     sqlite3* db = nullptr;
     EXPECT_EQ(sqlite3_open_v2(store.string().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
     const char* sql = "SELECT orgunit_id, month, SUM(value) FROM data_value WHERE element_id = ? AND value IS NOT NULL"
-                      " AND month IN ('202601', '202602', '202603') GROUP BY orgunit_id, month";
+                      " AND month BETWEEN ? AND ? GROUP BY orgunit_id, month";
     sqlite3_stmt* q = nullptr;
     EXPECT_EQ(sqlite3_prepare_v2(db, sql, -1, &q, nullptr), SQLITE_OK);
     sqlite3_bind_text(q, 1, element.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(q, 2, first.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(q, 3, last.c_str(), -1, SQLITE_TRANSIENT);
     ByMonth out;
     while (sqlite3_step(q) == SQLITE_ROW)
         out[reinterpret_cast<const char*>(sqlite3_column_text(q, 0))][reinterpret_cast<const char*>(
@@ -203,6 +212,182 @@ std::string num_text(double x) {
     return buffer;
 }
 
+
+// ---- the count columns and the aggregate rows --------------------------------------
+
+// The count columns of section 3's facility tables, each with its element
+// (none: the store is not asked, the column only summed).
+struct CountColumn {
+    const char* caption;  // the facility table's caption start
+    std::size_t cell;
+    const char* element;
+};
+const std::vector<CountColumn>& count_columns() {
+    static const std::vector<CountColumn> columns = {
+        {"ANC indicators by facility", 1, "CD9kaxYlBJz"},             // ANC1
+        {"ANC indicators by facility", 2, "vjcW5oMGXtK"},             // ANC4
+        {"ANC indicators by facility", 4, "n94w97WVd2I"},             // LLIN
+        {"Delivery indicators by facility", 1, "hFnN33b2Wyf"},        // deliveries
+        {"Delivery indicators by facility", 2, "az35HR0MXOp"},        // community deliveries
+        {"Family planning indicators by facility", 1, "A264uv5KKmR"},  // visits
+        {"Family planning indicators by facility", 2, nullptr},       // counselled
+        {"Family planning indicators by facility", 3, "paVqAETXSmk"},  // new acceptors
+    };
+    return columns;
+}
+
+// A ratio of section 3 on the two elements it divides.
+struct PooledRatio {
+    const char* facilities;  // the district's table
+    const char* districts;   // the region's table
+    std::size_t cell;
+    const char* first;
+    const char* second;  // the share: its other part
+    bool share;
+};
+const std::vector<PooledRatio>& pooled_ratios() {
+    static const std::vector<PooledRatio> ratios = {
+        {"ANC indicators by facility", "ANC indicators by district", 3, "vjcW5oMGXtK", "CD9kaxYlBJz", false},
+        {"ANC indicators by facility", "ANC indicators by district", 5, "n94w97WVd2I", "CD9kaxYlBJz", false},
+        {"ANC indicators by facility", "ANC indicators by district", 6, "jV7zlrz8kgy", "CD9kaxYlBJz", false},
+        {"Delivery indicators by facility", "Delivery indicators by district", 3, "hFnN33b2Wyf", "az35HR0MXOp", true},
+        {"Delivery indicators by facility", "Delivery indicators by district", 4, "TmW2kSjLMu6", "hFnN33b2Wyf", false},
+        {"Delivery indicators by facility", "Delivery indicators by district", 5, "k7cnGwlT8NR", "hFnN33b2Wyf", false},
+        {"Family planning indicators by facility", "Family planning indicators by district", 4, "paVqAETXSmk",
+         "A264uv5KKmR", false},
+    };
+    return ratios;
+}
+
+// A ratio over the facility-months of `ids` that hold both of its elements,
+// in percent; none when no facility-month holds both or the whole is 0.
+std::optional<double> over_facility_months(const ByMonth& first, const ByMonth& second,
+                                           const std::vector<std::string>& ids, bool share) {
+    double a = 0, b = 0;
+    for (const auto& id : ids) {
+        const auto f = first.find(id), g = second.find(id);
+        if (f == first.end() || g == second.end()) continue;
+        for (const auto& [month, x] : f->second)
+            if (const auto y = g->second.find(month); y != g->second.end()) {
+                a += x;
+                b += y->second;
+            }
+    }
+    const double whole = share ? a + b : b;
+    if (whole == 0) return std::nullopt;
+    return 100.0 * a / whole;
+}
+
+// The name cell of a row without the mark of a facility with a flagged check.
+std::string unmarked(std::string name) {
+    const std::string mark = " \u2020";
+    if (name.size() > mark.size() && name.compare(name.size() - mark.size(), mark.size(), mark) == 0)
+        name.erase(name.size() - mark.size());
+    return name;
+}
+
+}  // namespace
+
+// ---- The count columns add up; every rate over the facility-months ------------------
+
+namespace {
+
+// Every count column of section 3 adds up to its district's row and holds
+// each facility's quarter total of the store; every district's and the
+// region's ratio is over the facility-months that hold both of its lines,
+// in the district's review and in the region's alike.
+void expect_columns_and_pooled_rates(const Reviews& reviews, const std::string& first, const std::string& last) {
+    SCOPED_TRACE(reviews.period);
+    std::map<std::string, ByMonth> elements;
+    for (const auto& c : count_columns())
+        if (c.element != nullptr && !elements.count(c.element))
+            elements[c.element] = element_by_month(reviews.store(), c.element, first, last);
+    for (const auto& r : pooled_ratios())
+        for (const char* e : {r.first, r.second})
+            if (!elements.count(e)) elements[e] = element_by_month(reviews.store(), e, first, last);
+    std::vector<std::string> faults;
+    std::size_t columns = 0, cells = 0, rates = 0;
+    for (const auto& [district, w] : reviews.districts) {
+        for (const auto& c : count_columns()) {
+            const Table* table = w.table(c.caption);
+            if (table == nullptr) continue;
+            std::optional<double> sum;
+            const std::vector<std::string>* total = nullptr;
+            for (std::size_t r = 1; r < table->rows.size(); ++r) {
+                const auto& row = table->rows[r];
+                if (row[0] == "**District**") {
+                    total = &row;
+                    continue;
+                }
+                const auto x = figure(row[c.cell]);
+                if (x) sum = sum.value_or(0) + *x;
+                if (c.element == nullptr) continue;
+                // The facility's quarter total of the store.
+                const auto id = reviews.id_of.at(district).find(unmarked(row[0]));
+                if (id == reviews.id_of.at(district).end()) {
+                    faults.push_back(district + ", " + c.caption + ": no facility " + row[0]);
+                    continue;
+                }
+                std::optional<double> stored;
+                const auto& by = elements.at(c.element);
+                if (const auto f = by.find(id->second); f != by.end())
+                    for (const auto& [month, v] : f->second) stored = stored.value_or(0) + v;
+                ++cells;
+                if (x != stored)
+                    faults.push_back(district + ", " + c.caption + ", " + row[0] + ", column " + std::to_string(c.cell) +
+                                     ": " + row[c.cell] + ", the store's quarter " +
+                                     (stored ? num_text(*stored) : std::string("blank")));
+            }
+            if (total == nullptr) {
+                faults.push_back(district + ", " + c.caption + ": no District row");
+                continue;
+            }
+            ++columns;
+            if (figure((*total)[c.cell]) != sum)
+                faults.push_back(district + ", " + c.caption + ", column " + std::to_string(c.cell) + ": District " +
+                                 (*total)[c.cell] + ", the column's sum " + (sum ? num_text(*sum) : std::string("none")));
+        }
+        // The district's ratios, in its own review and on its row of the region's.
+        for (const auto& r : pooled_ratios()) {
+            const auto expected = over_facility_months(elements.at(r.first), elements.at(r.second),
+                                                       reviews.ids_in.at(district), r.share);
+            const auto* own = w.row(r.facilities, "**District**");
+            const auto* regional = reviews.region.row(r.districts, district);
+            for (const auto* row : {own, regional}) {
+                if (row == nullptr) continue;
+                const auto printed = figure((*row)[r.cell]);
+                ++rates;
+                if (printed.has_value() != expected.has_value() ||
+                    (printed && std::fabs(*printed - *expected) > 0.5 + 1e-9))
+                    faults.push_back(district + (row == own ? ", own review, " : ", regional row, ") + r.facilities +
+                                     " column " + std::to_string(r.cell) + ": " + (*row)[r.cell] +
+                                     ", the store's facility-months " +
+                                     (expected ? num_text(*expected) : std::string("none")));
+            }
+        }
+    }
+    // The region's row over every facility-month of the region.
+    std::vector<std::string> all;
+    for (const auto& [district, ids] : reviews.ids_in) all.insert(all.end(), ids.begin(), ids.end());
+    for (const auto& r : pooled_ratios()) {
+        const auto expected = over_facility_months(elements.at(r.first), elements.at(r.second), all, r.share);
+        const auto* row = reviews.region.row(r.districts, "**Region**");
+        if (row == nullptr) continue;
+        const auto printed = figure((*row)[r.cell]);
+        ++rates;
+        if (printed.has_value() != expected.has_value() || (printed && std::fabs(*printed - *expected) > 0.5 + 1e-9))
+            faults.push_back(std::string("Region, ") + r.districts + " column " + std::to_string(r.cell) + ": " +
+                             (*row)[r.cell] + ", the store's facility-months " +
+                             (expected ? num_text(*expected) : std::string("none")));
+    }
+    std::printf("[figures] %s: %zu count columns summed, %zu facility counts against the store, %zu district and "
+                "regional rates over the facility-months, %zu faults\n",
+                reviews.period.c_str(), columns, cells, rates, faults.size());
+    for (std::size_t i = 0; i < faults.size() && i < 200; ++i) ADD_FAILURE() << faults[i];
+    EXPECT_GT(columns, 21u * 7u);
+    EXPECT_GT(cells, 21u * 50u);
+    EXPECT_GT(rates, 21u * 7u * 2u);
+}
 }  // namespace
 
 // ---- A form not sent ----------------------------------------------------------------
@@ -436,8 +621,9 @@ TEST(RhRegionFigures, TheCountsBesideARatioAreItsOwn) {
     EXPECT_GT(recomputed, 21u * 20u);
     EXPECT_GT(zero_beside_blank, 0u);
     EXPECT_GT(dash_naming, 0u);
-    // A column serving ratios over different months is no ratio's count
-    // alone: each of them then prints its own.
+    // A count column is the quarter's total of its line, whatever months its
+    // ratios take: a ratio over other months prints its own counts, and one
+    // that prints none leaves no month out (the column is then its count).
     struct Shared {
         const char* caption;
         std::size_t column;
@@ -456,40 +642,42 @@ TEST(RhRegionFigures, TheCountsBesideARatioAreItsOwn) {
                 const auto& row = table->rows[r];
                 if (row[0].rfind("**", 0) == 0) continue;
                 const auto column = figure(row[sh.column]);
-                bool differs = false, all_own = true;
                 for (const auto& [c, first] : sh.cells) {
                     if (!figure(row[c])) continue;
                     const auto counts = own_counts(row[c]);
-                    if (!counts) {
-                        all_own = false;
-                        continue;
+                    if (counts) {
+                        apart += !column || (first ? counts->first : counts->second) != *column;
+                    } else if (!months_named(row[c]).empty()) {
+                        std::string whole;
+                        for (const auto& cell : row) whole += " | " + cell;
+                        ADD_FAILURE() << district << ", " << sh.caption << ": a ratio leaving months out relies on "
+                                      << "column " << sh.column << ", the quarter's total:" << whole;
                     }
-                    differs = differs || !column || (first ? counts->first : counts->second) != *column;
-                }
-                if (!differs) continue;
-                ++apart;
-                if (!all_own) {
-                    std::string whole;
-                    for (const auto& c : row) whole += " | " + c;
-                    ADD_FAILURE() << district << ", " << sh.caption << ": a ratio relies on column " << sh.column
-                                  << " that another ratio does not take:" << whole;
                 }
             }
         }
     }
     EXPECT_GT(apart, 0u);
     // Olerle IHC: ANC4/ANC1 over the months holding ANC4 (16 ANC1), LLIN/ANC1
-    // over all three (22 of 29).
+    // over all three, the columns' 22 of 29.
     const auto* olerle = reviews.districts.at("Ash Vale").row("ANC indicators by facility", "Olerle IHC");
     ASSERT_NE(olerle, nullptr);
     EXPECT_EQ(own_counts((*olerle)[3]), (std::pair<double, double>{1, 16})) << (*olerle)[3];
-    EXPECT_EQ(own_counts((*olerle)[5]), (std::pair<double, double>{22, 29})) << (*olerle)[5];
-    // LMF HC Halonga's ANC4/ANC1 and LLIN/ANC1 take the months holding ANC1.
+    EXPECT_FALSE(own_counts((*olerle)[5])) << (*olerle)[5];
+    EXPECT_EQ(plain((*olerle)[4]), "22");
+    EXPECT_EQ(plain((*olerle)[1]), "29");
+    // LMF HC Halonga's ANC4/ANC1 and LLIN/ANC1 take the months holding
+    // ANC1, and print those counts of their own: the columns hold the
+    // quarter's totals.
     const auto* halonga = reviews.districts.at("Kestrel Ford").row("ANC indicators by facility", "LMF HC Halonga");
     ASSERT_NE(halonga, nullptr);
     EXPECT_EQ(plain((*halonga)[1]), "10");
-    EXPECT_EQ(plain((*halonga)[2]), "8");
-    EXPECT_EQ(plain((*halonga)[4]), "10");
+    EXPECT_EQ(own_counts((*halonga)[3]).value_or(std::pair<double, double>{}).second, 10.0) << (*halonga)[3];
+    EXPECT_EQ(own_counts((*halonga)[5]).value_or(std::pair<double, double>{}).second, 10.0) << (*halonga)[5];
+
+    expect_columns_and_pooled_rates(reviews, "202601", "202603");
+    // A quarter of the year before, the same.
+    expect_columns_and_pooled_rates(Reviews("rh-figures-counts-2025", "2025Q4"), "202510", "202512");
 }
 
 // ---- A district figure on impossible facility values ---------------------------------
@@ -564,11 +752,12 @@ TEST(RhRegionFigures, ADistrictFigureOnImpossibleValuesIsMarked) {
         EXPECT_TRUE(note_names(reviews.region, "Region", ratio.label, all)) << "the region's note";
     }
     EXPECT_GE(marked, 2u);
-    // Kestrel Ford's LLIN/ANC1 without Abornel, Lenwa and Lenoro.
+    // Kestrel Ford's LLIN/ANC1 without Abornel, Lenwa and Lenoro, over the
+    // facility-months holding both lines.
     bool without = false;
     for (const auto& line : reviews.districts.at("Kestrel Ford").lines)
         without = without || (line.rfind("> \u2021 District LLIN/ANC1 107%", 0) == 0 &&
-                              line.find("Without them: 1,888 of 2,054 = 92%.") != std::string::npos);
+                              line.find("Without them: 1,878 of 2,051 = 92%.") != std::string::npos);
     EXPECT_TRUE(without);
     // A figure no table prints takes the same verdict where it stands: the
     // counselling within 48 hours of section 1's tile and findings and of
@@ -594,6 +783,48 @@ TEST(RhRegionFigures, ADistrictFigureOnImpossibleValuesIsMarked) {
         counselled += note;
     }
     EXPECT_GE(counselled, 1u);
+    // The postnatal shares no check covers: where section 3.4 calls a
+    // facility's share above its deliveries impossible, the district's share
+    // in that paragraph, in section 1's findings and in its note carries the
+    // same verdict.
+    struct Postnatal {
+        const char* over;      // the facility's share in the list called impossible
+        const char* said;      // the district's share in section 3.4's sentence
+        const char* finding;   // the same in section 1's findings (none: not there)
+        const char* note;      // the note under the paragraph
+    };
+    const std::vector<Postnatal> postnatal = {
+        {"(newborn within 48 hours ", "Newborn: within 48 hours ", "the newborn's postnatal care within 48 hours covers ",
+         "> \u2021 District newborn's postnatal care within 48 hours "},
+        {"(mother stayed 48 hours ", "mother: stayed 48 hours ", nullptr, "> \u2021 District mothers kept 48 hours "},
+    };
+    std::size_t shares = 0;
+    for (const auto& [district, w] : reviews.districts) {
+        SCOPED_TRACE(district);
+        for (const auto& p : postnatal) {
+            bool called = false, said = false, found = p.finding == nullptr, noted = false;
+            for (const auto& line : w.lines) {
+                const std::size_t above = line.find("Above deliveries, which is impossible");
+                if (above != std::string::npos) {
+                    called = called || line.find(p.over, above) != std::string::npos ||
+                             line.find(std::string(", ") + (p.over + 1), above) != std::string::npos;
+                    if (const std::size_t at = line.find(p.said); at != std::string::npos)
+                        said = line.compare(line.find('%', at) + 1, 4, " \u2021") == 0;
+                }
+                if (p.finding != nullptr)
+                    if (const std::size_t at = line.find(p.finding); at != std::string::npos)
+                        found = line.compare(line.find('%', at) + 1, 4, " \u2021") == 0;
+                noted = noted || line.rfind(p.note, 0) == 0;
+            }
+            if (!called) continue;
+            ++shares;
+            EXPECT_TRUE(said) << p.said;
+            EXPECT_TRUE(found) << p.finding;
+            EXPECT_TRUE(noted) << p.note;
+        }
+    }
+    std::printf("[figures] %zu district postnatal shares that include a facility share called impossible\n", shares);
+    EXPECT_GE(shares, 1u);
 }
 
 // ---- French documents in French --------------------------------------------------

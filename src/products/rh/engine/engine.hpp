@@ -100,8 +100,8 @@ Bands performance_bands(const Indicators& perf, bool surgery, const Rules& rules
 std::optional<double> performance_score(const Indicators& perf, bool surgery, const Rules& rules,
                                         std::optional<double> mpdsr_component = std::nullopt);
 
-// Indicators over the units (months, districts) that report both lines
-// of each ratio, and per indicator the units each ratio leaves out.
+// Indicators over the units (months, facility-months) that report both
+// lines of each ratio, and per indicator the units each ratio leaves out.
 // Pair of a ratio's two lines (first over second; the delivery share's
 // second is the community deliveries), summed over the units it takes.
 struct RatioCounts {
@@ -126,13 +126,20 @@ struct Pooled {
 // when no month reports it whole and the ratio is missing.
 Pooled paired_performance(const MonthValues& months, const Values& totals, const Rules& rules);
 
-// The region's indicators over its districts: each ratio over the districts
-// that report both of its lines, since a district holding one side only
-// (a line its form lacks) would put that side in without the other; the
-// rest on every district's summed values, as `performance` gives them.
-// `left_out` names, per indicator, the districts holding one side only,
-// in the order given, also when no district reports it whole.
-Pooled pooled_performance(std::span<const DistrictResult> districts, const Values& totals, const Rules& rules);
+// A facility's two lines of one ratio over the months its ratio takes (the
+// months holding both lines); none when no month holds both.
+std::optional<RatioCounts> ratio_counts(const UnitResult& unit, std::string_view key);
+
+// A district's or the region's indicators over its facilities' months: each
+// ratio over the facility-months that report both of its lines, as each
+// facility's own ratio takes them, since a facility-month holding one side
+// only (a complications line left blank beside its deliveries) would put
+// that side in without the other; the LARC share on `totals`. `counts`
+// holds, per ratio some facility takes, its two lines summed over the
+// facilities; `left_out` names, per ratio, the facilities that leave a
+// month out, in the order given.
+Pooled facility_months_performance(std::span<const UnitResult* const> units, const Values& totals,
+                                   const Rules& rules);
 
 // ---- deaths -----------------------------------------------------------------
 

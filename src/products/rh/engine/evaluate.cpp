@@ -247,7 +247,12 @@ DistrictResult evaluate_district(std::string district, std::vector<UnitResult> f
     std::vector<const Values*> totals;
     for (const auto& u : units) totals.push_back(&u.totals);
     out.totals = sum_months(totals, rules.layout());
-    out.performance = performance(out.totals, rules);
+    std::vector<const UnitResult*> members;
+    for (const auto& u : units) members.push_back(&u);
+    auto pooled = facility_months_performance(members, out.totals, rules);
+    out.performance = std::move(pooled.performance);
+    out.left_out = std::move(pooled.left_out);
+    for (const auto& [key, taken] : pooled.counts) out.ratio_counts.set(key, {taken.first, taken.second});
     out.bands = performance_bands(out.performance, false, rules, true);
     bool window_given = window_totals && window_totals->size() > 0;
     out.mpdsr = mpdsr_unit(out.totals, window_given ? *window_totals : out.totals, rules);

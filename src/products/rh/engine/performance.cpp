@@ -148,10 +148,48 @@ Pooled paired_performance(const MonthValues& months, const Values& totals, const
     return over_units(units, totals, rules);
 }
 
-Pooled pooled_performance(std::span<const DistrictResult> districts, const Values& totals, const Rules& rules) {
-    std::vector<PoolUnit> units;
-    for (const auto& d : districts) units.push_back({&d.district, &d.totals});
-    return over_units(units, totals, rules);
+std::optional<RatioCounts> ratio_counts(const UnitResult& unit, std::string_view key) {
+    const std::string k(key);
+    if (const auto* taken = unit.left_out_counts.find(k)) return RatioCounts{taken->first, taken->second};
+    // Some month holds one side only and none both: the ratio takes nothing.
+    if (unit.left_out.find(k) != nullptr) return std::nullopt;
+    for (const auto& ratio : RATIOS) {
+        if (ratio.key != key) continue;
+        const double first = unit.totals[ratio.first], second = unit.totals[ratio.second];
+        if (blank(first) || blank(second)) return std::nullopt;
+        return RatioCounts{first, second};
+    }
+    return std::nullopt;
+}
+
+Pooled facility_months_performance(std::span<const UnitResult* const> units, const Values& totals,
+                                   const Rules& rules) {
+    Pooled out{performance(totals, rules), {}, {}};
+    for (const auto& ratio : RATIOS) {
+        const std::string key(ratio.key);
+        std::vector<double> firsts, seconds;
+        std::vector<std::string> leaving;
+        for (const UnitResult* u : units) {
+            if (const auto* months = u->left_out.find(key); months != nullptr && !months->empty())
+                leaving.push_back(u->unit);
+            if (const auto taken = ratio_counts(*u, ratio.key)) {
+                firsts.push_back(taken->first);
+                seconds.push_back(taken->second);
+            }
+        }
+        if (!firsts.empty()) out.counts.set(key, {exact_sum(firsts), exact_sum(seconds)});
+        // Where no facility leaves a month out, the ratio on the totals is
+        // the same figure; it stands as the totals give it.
+        if (leaving.empty()) continue;
+        std::optional<double> value;
+        if (!firsts.empty()) {
+            const RatioCounts& c = *out.counts.find(key);
+            value = ratio.key == "P5" ? pct(c.first, c.first + c.second) : pct(c.first, c.second);
+        }
+        out.performance.set(key, value);
+        out.left_out.set(key, std::move(leaving));
+    }
+    return out;
 }
 
 base::OrderedMap<double> method_mix(const Values& v, const Rules& rules) {

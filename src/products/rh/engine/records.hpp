@@ -265,7 +265,12 @@ struct DistrictResult {
     std::optional<double> pct_reporting;
     IdMap<CheckShare> checks;
     Values totals;
+    // Each ratio over the facility-months that hold both of its lines;
+    // `left_out`: per indicator, the facilities that leave a month out;
+    // `ratio_counts`: per indicator, its two lines over the months taken.
     Indicators performance;
+    base::OrderedMap<std::vector<std::string>> left_out;
+    base::OrderedMap<std::pair<double, double>> ratio_counts;
     Bands bands;
     Mpdsr mpdsr;
     std::optional<double> performance_score;
