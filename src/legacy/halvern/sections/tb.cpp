@@ -216,7 +216,7 @@ void tb_trend(const std::vector<YearFigure>& hist, Figures& figs, Lines& out) {
 // from it.
 void tb_hiv_paragraph(const Json& doc, double treat, bool treat_to_validate, double deaths, Lines& out) {
     const Json& ind = indicators(doc);
-    const auto tag_of = [&](const base::Regex& rx) { return validate_tag(!lines_doubt(doc, rx).empty()); };
+    const auto tag_of = [&](const base::Regex& rx) { return validate_tag(lines_doubtful(doc, rx)); };
     const std::string hivtest_t = tag_of(TB_HIVTEST_RX()), hivpos_t = tag_of(TB_HIVPOS_RX()),
                       hivarv_t = tag_of(TB_HIVARV_RX()), cpt_t = tag_of(TB_CPT_RX()), rr_t = tag_of(TB_RR_RX()),
                       childtpt_t = tag_of(TB_CHILD_TPT_RX());

@@ -298,4 +298,68 @@ std::vector<const DeclaredPair*> pairs_of_line(std::string_view element) {
     return out;
 }
 
+std::string parts_over_wholes_note(const Rows& rows, std::string_view places, const PairSide& side,
+                                   const PairNamed& named) {
+    const auto of_side = [&](const Json& entry, const DeclaredPair& pair, bool part) {
+        if (side) return side(entry, pair, part);
+        const auto element = entry.find("element");
+        if (element == entry.end() || !element->is_string()) return false;
+        return part ? pair.part_line(element->get_ref<const std::string&>())
+                    : pair.whole_line(element->get_ref<const std::string&>());
+    };
+    const auto added = [&](const DeclaredPair& pair, bool part) {
+        FacilityMap out;
+        for (const Json* entry : rows) {
+            if (!of_side(*entry, pair, part)) continue;
+            const auto at = entry->find(std::string(places));
+            if (at == entry->end() || !at->is_object()) continue;
+            for (const auto& [place, value] : at->items()) {
+                if (!value.is_number() || (part && named && named(pair, place))) continue;
+                if (double* held = out.find(place)) *held += value.get<double>();
+                else out.set(place, value.get<double>());
+            }
+        }
+        return out;
+    };
+    std::vector<std::string> what;
+    for (const DeclaredPair& pair : PAIRS) {
+        const FacilityMap part = added(pair, true);
+        // A whole the table holds no line of is missing (shown elsewhere,
+        // or not sent), and nothing is past it.
+        const FacilityMap whole = added(pair, false);
+        if (part.empty() || whole.empty()) continue;
+        const std::string list = parts_over(part, whole, pair.whole_sent);
+        if (!list.empty())
+            what.push_back(i18n::T("more " + std::string(pair.part_en) + " than " + std::string(pair.whole_en) + ": ",
+                                   "plus " + i18n::elide("de", std::string(pair.part_fr)) + " que " +
+                                       i18n::elide("de", std::string(pair.whole_fr)) + " : ") +
+                           list);
+    }
+    if (what.empty()) return {};
+    return figure_to_validate(reasons_text(what));
+}
+
+std::vector<PartPast> parts_past_whole(const Json& doc, const Rows& rows) {
+    std::vector<PartPast> out;
+    if (rows.empty()) return out;
+    std::optional<Entries> entries;
+    for (const DeclaredPair& pair : PAIRS) {
+        const bool of_part = std::any_of(rows.begin(), rows.end(), [&](const Json* entry) {
+            const auto element = entry->find("element");
+            return element != entry->end() && element->is_string() && pair.part_line(element->get_ref<const std::string&>());
+        });
+        if (!of_part) continue;
+        if (!entries) entries.emplace(indicators(doc));
+        if (PairOver over = pair_over(pair, *entries); over.any()) out.push_back({&pair, std::move(over)});
+    }
+    return out;
+}
+
+std::set<std::string> facilities_past_whole(const Json& doc, const Rows& rows) {
+    std::set<std::string> out;
+    for (const PartPast& past : parts_past_whole(doc, rows))
+        out.insert(past.over.facilities.begin(), past.over.facilities.end());
+    return out;
+}
+
 }  // namespace corvane::legacy::halvern::report

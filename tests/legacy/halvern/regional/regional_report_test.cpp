@@ -1104,21 +1104,18 @@ TEST_F(RegionalReport, ADistrictsPartLargerThanItsWholeIsAFigureToValidateInItsR
          ash_malaria,
          {region_entry(susp, {{dunor, 12}, {ash, 40}}), region_entry(tested, {{dunor, 8}, {ash, 30}}),
           region_entry(conf, {{dunor, 5004}, {ash, 20}})},
-         {"_Figure to validate: more malaria cases confirmed than suspected cases tested: District Dunor (5,004 of "
-          "8). Check the recording with the facilities before publication._",
-          // The facilities the district's figure counts, named within it.
-          "_Figure to validate: more malaria cases confirmed than suspected cases tested, which the districts' figures "
-          "count: Dunor, Abusa (5,000 of 5), Dunor, Borlo (4 of 3). Check the recording with the facilities before "
-          "publication._"}},
+         // The facilities the district's figure counts, named within it, once:
+         // the district's own document shows its row past the whole.
+         {"_Figure to validate: more malaria cases confirmed than suspected cases tested, which the districts' figures "
+          "count: District Dunor, Abusa (5,000 of 5), District Dunor, Borlo (4 of 3). Check the recording with the "
+          "facilities before publication._"}},
         {"confirmed over tested, in French", "fr", "## 8. PALUDISME",
          {{susp, "default", {{"Abusa", 10}, {"Borlo", 5}}}, {tested, "default", {{"Abusa", 5}, {"Borlo", 3}}}, {conf, "default", {{"Abusa", 5000}, {"Borlo", 4}}}},
          ash_malaria,
          {region_entry(tested, {{dunor, 8}, {ash, 30}}), region_entry(conf, {{dunor, 5004}, {ash, 20}})},
-         {"_Chiffre à valider : plus de cas de paludisme confirmés que de cas suspects testés : District Dunor (" +
-          t::nb("5_004") + " sur 8). Vérifier l'enregistrement auprès des formations sanitaires avant publication._",
-          "_Chiffre à valider : plus de cas de paludisme confirmés que de cas suspects testés, que les chiffres des "
-          "districts comptent : Dunor, Abusa (" + t::nb("5_000") + " sur 5), Dunor, Borlo (4 sur 3). Vérifier "
-          "l'enregistrement auprès des formations sanitaires avant publication._"}},
+         {"_Chiffre à valider : plus de cas de paludisme confirmés que de cas suspects testés, que les chiffres des "
+          "districts comptent : District Dunor, Abusa (" + t::nb("5_000") + " sur 5), District Dunor, Borlo (4 sur 3). "
+          "Vérifier l'enregistrement auprès des formations sanitaires avant publication._"}},
         {"confirmed within tested", "en", "## 8. MALARIA",
          {{susp, "default", {{"Abusa", 10}, {"Borlo", 5}}}, {tested, "default", {{"Abusa", 5}, {"Borlo", 3}}}, {conf, "default", {{"Abusa", 5}, {"Borlo", 3}}}},
          ash_malaria,
@@ -1175,8 +1172,8 @@ TEST_F(RegionalReport, ADistrictsPartLargerThanItsWholeIsAFigureToValidateInItsR
          {}},
         {"TB positives over laboratory tests", "en", "## 10. TUBERCULOSIS", {}, {},
          {region_entry(lab, {{dunor, 8}, {ash, 5}}), region_entry(positive, {{dunor, 5004}, {ash, 2}})},
-         {"_Figure to validate: more presumptive TB cases tested positive than tested at the laboratory: District "
-          "Dunor (5,004 of 8). Check the recording with the facilities before publication._"}},
+         {"_Figure to validate: more presumptive TB cases tested positive than presumptive TB cases tested at the "
+          "laboratory: District Dunor (5,004 of 8). Check the recording with the facilities before publication._"}},
     };
     for (const OverItsWhole& c : cases) {
         SCOPED_TRACE(c.name);

@@ -189,7 +189,7 @@ TEST_F(HalvernAntenatal, AttendanceParagraph) {
          Json::object(),
          "A total of **400** pregnant women were received at ANC throughout P in the district; the highest number was "
          "received in **CSI Alpha** (400). **400** pregnant women were received at ANC1; however only **500** (n/a) "
-         "were followed up to ANC4, giving the district an ANC drop-off rate of **-25%** (figure to validate)."},
+         "(figure to validate) were followed up to ANC4, giving the district an ANC drop-off rate of **-25%** (figure to validate)."},
         {"no ANC1: the first sentence alone",
          {row(ANC_TOT, {{ALPHA, 500}}), row(ANC4, {{ALPHA, 120}})},
          Json::object(),
@@ -448,8 +448,8 @@ TEST_F(HalvernAntenatal, ScreeningAndDropOffAreTakenOfTheirOwnFormsAnc1) {
     const auto lines = run({row(malaria_anc1, {{ALPHA, 20}, {BETA, 10}}), row(ANC1, {{ALPHA, 10}, {BETA, 4}}),
                             row(ANC4, {{ALPHA, 7}, {BETA, 5}}), row(HB, {{ALPHA, 8}, {BETA, 6}})},
                            Json::object());
-    EXPECT_EQ(holding(lines, "**30** pregnant women were received at ANC1; however only **12** (n/a) were followed up to "
-                             "ANC4, giving the district an ANC drop-off rate of **14%** (figure to validate) (of the 14 "
+    EXPECT_EQ(holding(lines, "**30** pregnant women were received at ANC1; however only **12** (n/a) (figure to validate) "
+                             "were followed up to ANC4, giving the district an ANC drop-off rate of **14%** (figure to validate) (of the 14 "
                              "women received at ANC1 on the form of the ANC4 line)."),
               1u);
     EXPECT_EQ(holding(lines, "**100.0% (figure to validate)** of women had their haemoglobin level measured at ANC 1–2."),
@@ -816,16 +816,16 @@ TEST_F(HalvernDeliveries, RegistrationShareCountingDeclarationsAboveLiveBirths) 
         {"85% with Beta at 150 for 100", "en", row(CIV, {{ALPHA, 700}, {BETA, 150}}),
          {"**85%** (figure to validate) of live births were declared to the civil status registry.", "",
           "_Figure to validate: more birth declarations transmitted than live births recorded at CSI Beta (150 of "
-          "100), which the district's figures count. Check the recording with the facilities before publication._"}},
+          "100), which the figures count. Check the recording with the facilities before publication._"}},
         {"the same in French", "fr", row(CIV, {{ALPHA, 700}, {BETA, 150}}),
          {"**" + nb("85_%") + "** (chiffre à valider) des naissances vivantes ont été déclarées à l'état civil.", "",
           "_Chiffre à valider : plus de déclarations de naissance transmises que de naissances vivantes enregistrées à "
-          "CSI Beta (150 sur 100), que les chiffres du district comptent. Vérifier l'enregistrement auprès des "
+          "CSI Beta (150 sur 100), que les chiffres comptent. Vérifier l'enregistrement auprès des "
           "formations sanitaires avant publication._"}},
         {"a low share to validate calls for nothing", "en", row(CIV, {{ALPHA, 500}, {BETA, 101}}),
          {"**60%** (figure to validate) of live births were declared to the civil status registry.", "",
           "_Figure to validate: more birth declarations transmitted than live births recorded at CSI Beta (101 of "
-          "100), which the district's figures count. Check the recording with the facilities before publication._"}},
+          "100), which the figures count. Check the recording with the facilities before publication._"}},
         {"no facility above its births: a good practice", "en", row(CIV, {{ALPHA, 750}, {BETA, 100}}),
          {"**85%** of live births were declared to the civil status registry, a good registration practice."}},
     };

@@ -457,7 +457,7 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
           "validate: CSI Alpha](figures/District_Dunor_202601/<n>/fig01.png)",
           "",
           "_Figure to validate: more birth declarations transmitted than live births recorded at CSI Alpha (189 of "
-          "81), which the district's figures count" + check},
+          "81), which the figures count" + check},
          {{BETA, 37.5, "37.5", green, ""}, {ALPHA, 100.0 * 189 / 81, "233.3", amber, "figure to validate"}}},
         {"the same in French",
          "fr",
@@ -471,7 +471,7 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
           "Alpha](figures/District_Dunor_202601_fr/<n>/fig01.png)",
           "",
           "_Chiffre à valider : plus de déclarations de naissance transmises que de naissances vivantes enregistrées à "
-          "CSI Alpha (189 sur 81), que les chiffres du district comptent. Vérifier l'enregistrement auprès des "
+          "CSI Alpha (189 sur 81), que les chiffres comptent. Vérifier l'enregistrement auprès des "
           "formations sanitaires avant publication._"},
          {{BETA, 37.5, "37,5", green, ""}, {ALPHA, 100.0 * 189 / 81, "233,3", amber, "chiffre à valider"}}},
         {"every ranked facility above its births: none is ranked",
@@ -483,7 +483,7 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
           "validate: CSI Alpha, CSI Beta](figures/District_Dunor_202601/<n>/fig01.png)",
           "",
           "_Figure to validate: more birth declarations transmitted than live births recorded at CSI Alpha (12 of "
-          "10), CSI Beta (30 of 20), which the district's figures count" + check},
+          "10), CSI Beta (30 of 20), which the figures count" + check},
          {{ALPHA, 120, "120", amber, "figure to validate"}, {BETA, 150, "150", amber, "figure to validate"}}},
         {"declarations where 0 live births were recorded, at a facility too small to rank",
          "en",
@@ -495,7 +495,7 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
           "P](figures/District_Dunor_202601/<n>/fig01.png)",
           "",
           "_Figure to validate: more birth declarations transmitted than live births recorded at CS Gamma (4 of 0), "
-          "which the district's figures count" + check},
+          "which the figures count" + check},
          {{BETA, 60, "60", green, ""}, {ALPHA, 80, "80", green, ""}}},
         {"declarations at a facility that sent no live-birth figure: no whole, nothing to validate",
          "en",
