@@ -1077,6 +1077,37 @@ struct OverItsWhole {
 
 }  // namespace
 
+TEST_F(RegionalReport, ACoverageCountingADistrictsPartPastItsWholeIsToValidate) {
+    // Dunor's own document holds more women at ANC4 than at ANC1 at Abusa:
+    // the regional ANC4 coverage counts Dunor's figure, and is marked and
+    // ranked on no side, as Dunor's own is. Within its whole it is graded.
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    const std::string& anc1 = t::maternal::ANC1;
+    const std::string& anc4 = t::maternal::ANC4;
+    for (const bool past : {true, false}) {
+        SCOPED_TRACE(past ? "past its whole" : "within");
+        const double abusa = past ? 150 : 80;
+        put_doc("2026Q2", "District_Dunor",
+                district_doc(dunor, {{anc1, "default", {{"Abusa", 100}}}, {anc4, "default", {{"Abusa", abusa}}}}));
+        put_doc("2026Q2", "District_Ash_Vale",
+                district_doc(ash, {{anc1, "default", {{"Kelba", 300}}}, {anc4, "default", {{"Kelba", 200}}}}));
+        put_doc("2026Q2", "REGION",
+                region_doc("2026Q2",
+                           {region_entry(anc1, {{dunor, 100}, {ash, 300}}), region_entry(anc4, {{dunor, abusa}, {ash, 200}})},
+                           3));
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+        const auto row = std::find_if(lines.begin(), lines.end(),
+                                      [](const std::string& l) { return l.starts_with("| CPN4 (4th ANC contact) |"); });
+        ASSERT_NE(row, lines.end());
+        EXPECT_EQ(row->ends_with("** (figure to validate) |"), past) << *row;
+        const bool named = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("coverage counted from figures to validate (see the sections' notes): CPN4") !=
+                   std::string::npos;
+        });
+        EXPECT_EQ(named, past);
+    }
+}
+
 TEST_F(RegionalReport, ADistrictsPartLargerThanItsWholeIsAFigureToValidateInItsRow) {
     // A district's malaria columns are its own report's confirmed and tested
     // cases; its report marks more confirmed than tested, over tests it
