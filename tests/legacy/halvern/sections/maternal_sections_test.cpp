@@ -894,3 +894,35 @@ TEST_F(HalvernDeliveries, AFacilityRecordingMoreAssistedDeliveriesThanDeliveries
     const auto lines = run({deliv, row(MATD, {{ALPHA, 0}}), row(assisted, {{GAMMA, 6}})});
     EXPECT_NE(lines[0].find(", and the lowest in CS Gamma (6)."), std::string::npos) << lines[0];
 }
+
+TEST_F(HalvernAntenatal, NoReadingFollowsAnAnc4CoverageToValidate) {
+    // An ANC4 line holding a count no register holds, or a cell that held no
+    // number: the coverage is a figure to validate, and neither the closing
+    // clause nor the change against the previous period is read from it.
+    struct Case {
+        const char* what;
+        double anc4;
+        const char* cell;
+    };
+    const Case cases[] = {{"a count no register holds", 1e20, nullptr}, {"a cell that held no number", 700, "inf"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json doc = document("District Dunor", {row(ANC1, {{ALPHA, 2000}}), row(ANC4, {{ALPHA, c.anc4}})});
+        if (c.cell)
+            doc["values_no_number"] = Json::array({{{"element", ANC4}, {"category", "default"}, {"facility", ALPHA},
+                                                     {"data_period", "202601"}, {"value", c.cell}}});
+        report::Figures f("District_Dunor", "202601");
+        report::Trend trend("District_Dunor", "202601");
+        const report::Lines lines = report::prenatal_section(
+            doc, bands({{EXPECTED, 12000}}), 12, f, trend,
+            document("District Dunor", {row(ANC4, {{ALPHA, 500}})}), "P", "DUNOR");
+        std::string para;
+        for (const std::string& line : lines)
+            if (line.starts_with("Total ANC4 coverage")) para = line;
+        ASSERT_FALSE(para.empty());
+        EXPECT_NE(para.find("**, a figure to validate. ANC4 against the previous period: 500 → "), std::string::npos)
+            << para;
+        EXPECT_EQ(para.find("too late"), std::string::npos) << para;
+        EXPECT_EQ(para.find("rose by"), std::string::npos) << para;
+    }
+}
