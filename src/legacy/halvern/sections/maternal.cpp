@@ -631,12 +631,12 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
 
     const std::set<std::string> doubtful = places_to_validate(doc, DELIV_FAC_RX());
     // The counts of the deliveries' declared pairs (assisted, AMTSL, 48-hour
-    // stays, counselling): a facility recording more of one than it
+    // stays, counselling, caesareans): a facility recording more of one than it
     // delivered is ranked on neither, and the district's figures that count
     // it are to validate.
     std::vector<std::string> past_reasons;
     std::set<std::string> past;
-    for (std::string_view id : {"assisted_deliveries", "amtsl", "stay48", "ebf_counselling"}) {
+    for (std::string_view id : {"assisted_deliveries", "amtsl", "stay48", "ebf_counselling", "caesareans"}) {
         const DeclaredPair& pair = declared_pair(id);
         const PairOver over = pair_over(pair, pair.part(rows), deliv_fac);
         if (!over.any()) continue;

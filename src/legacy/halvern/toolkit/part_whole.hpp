@@ -51,7 +51,11 @@ std::span<const DeclaredPair> declared_pairs();
 const DeclaredPair& declared_pair(std::string_view id);
 
 // Where a pair is past its whole: the sums of its facilities (the district,
-// or a district's row), and each facility whose part exceeds its whole.
+// or a district's row), and each facility whose part exceeds its whole. A
+// facility whose whole was left blank is named so ("Kelba (32 of no figure
+// sent)"), never as a whole of 0; over a document's entries, one whose
+// lines of the whole hold a count below zero or one no register holds is
+// past a whole to validate ("Kelba (22 of 0, a figure to validate)").
 struct PairOver {
     bool total_over = false;
     std::vector<std::string> facilities;  // in the order of the part's map
