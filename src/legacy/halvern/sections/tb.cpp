@@ -239,6 +239,9 @@ void tb_hiv_paragraph(const Json& doc, double treat, bool treat_to_validate, dou
     const std::string hivtest_t = tag_of(TB_HIVTEST_RX()), hivpos_t = tag_of(TB_HIVPOS_RX()),
                       hivarv_t = tag_of(TB_HIVARV_RX()), cpt_t = tag_of(TB_CPT_RX()), rr_t = tag_of(TB_RR_RX()),
                       childtpt_t = tag_of(TB_CHILD_TPT_RX());
+    // The deaths are counted from the TB death line or the cause of death
+    // line, as tb_deaths reads them.
+    const std::string deaths_t = validate_tag(lines_doubtful(doc, TB_DEATH_RX()) || lines_doubtful(doc, TB_DEATH_CAUSE_RX()));
     const double hivtest = tb_total(ind, TB_HIVTEST_RX());
     const double hivpos = tb_total(ind, TB_HIVPOS_RX());
     const double hivarv = tb_total(ind, TB_HIVARV_RX());
@@ -308,8 +311,8 @@ void tb_hiv_paragraph(const Json& doc, double treat, bool treat_to_validate, dou
                           std::string(i18n::agree(childtpt, "enfant contact a été mis", "enfants contacts ont été mis")) +
                           " sous traitement préventif de la TB (3RH)."));
     if (deaths != 0)
-        s.push_back(T("**" + fmt(deaths) + "** TB-related deaths were recorded.",
-                      "**" + fmt(deaths) + "** " +
+        s.push_back(T("**" + fmt(deaths) + "**" + deaths_t + " TB-related deaths were recorded.",
+                      "**" + fmt(deaths) + "**" + deaths_t + " " +
                           std::string(i18n::agree(deaths, "décès lié à la tuberculose a été enregistré",
                                                   "décès liés à la tuberculose ont été enregistrés")) +
                           "."));

@@ -111,7 +111,7 @@ TEST_F(HalvernPartPastWhole, TheKeyCoverageOfTheAnc4IsMarkedAndNotRanked) {
     EXPECT_EQ(starting(past, "| CPN4"), "| CPN4 (4th ANC contact) | 631 | 12,000 | 5.3% (figure to validate) |");
     EXPECT_EQ(holding(past, "The strongest performance"), 0u);
     EXPECT_EQ(holding(past, "Of the designated indicators only **CPN1 (1st ANC contact)**, at **5.8%**, is not a "
-                            "figure to validate."),
+                            "figure to validate (figure to validate, not ranked: CPN4 (4th ANC contact))."),
               1u);
     EXPECT_EQ(holding(past, "coverage counted from figures to validate (see the sections' notes): CPN4 (4th ANC "
                             "contact) (5.3%)"),
