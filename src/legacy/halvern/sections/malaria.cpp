@@ -100,7 +100,8 @@ struct MalariaFigures {
 };
 
 bool malaria_lines_doubtful(const Json& doc, std::initializer_list<const base::Regex*> lines) {
-    return std::any_of(lines.begin(), lines.end(), [&](const base::Regex* rx) { return lines_doubtful(doc, *rx); });
+    // The section's own pairs mark what counts them (pair_over).
+    return std::any_of(lines.begin(), lines.end(), [&](const base::Regex* rx) { return !lines_doubt(doc, *rx).empty(); });
 }
 
 void malaria_doubts(const Json& doc, MalariaFigures& m) {

@@ -165,10 +165,6 @@ const DeclaredPair PAIRS[] = {
      "femmes ayant bénéficié d'une consultation postnatale (jour 6–10)", "deliveries conducted",
      "accouchements réalisés", best_line<PNC_MOTHER_RX>, facility_deliveries, on_line<PNC_MOTHER_RX>,
      on_line<DELIV_FAC_RX>, "section 5: the share of the deliveries, its judgement and its chart"},
-    {"pnc_week6", "women seen at the sixth-week post-natal consultation",
-     "femmes vues à la consultation postnatale de la 6e semaine", "deliveries conducted", "accouchements réalisés",
-     best_line<PNC_MOTHER_W6_RX>, facility_deliveries, on_line<PNC_MOTHER_W6_RX>, on_line<DELIV_FAC_RX>,
-     "section 5: the share of the deliveries and its chart"},
     {"newborn_pnc48", "newborns given post-natal care within 48 hours",
      "nouveau-nés ayant bénéficié de soins postnatals dans les 48 heures", "live births recorded",
      "naissances vivantes enregistrées", best_line<NB_PNC48_RX>, best_line<LIVEB_FAC_RX>, on_line<NB_PNC48_RX>,
@@ -388,6 +384,10 @@ std::vector<PartPast> parts_past_whole(const Json& doc, const Rows& rows) {
     if (rows.empty()) return out;
     std::optional<Entries> entries;
     for (const DeclaredPair& pair : PAIRS) {
+        // The deaths given a cause add every cause's line: one cause's own
+        // count is no part past the deaths recorded (the section marks the
+        // sum and the shares counted over it).
+        if (pair.id == "deaths_by_cause") continue;
         const bool of_part = std::any_of(rows.begin(), rows.end(), [&](const Json* entry) {
             const auto element = entry->find("element");
             return element != entry->end() && element->is_string() && pair.part_line(element->get_ref<const std::string&>());

@@ -367,11 +367,10 @@ TEST_F(HalvernMalariaSection, CaseManagementClausesAtTheirBounds) {
         {"ACT of exactly 110 ends plainly",
          {row(SUSP_OLD, {{ALPHA, 1}}), row(SIMPLE_RDT, {{ALPHA, 100}}), row(ACT_OLD, {{ALPHA, 110}})}, Json::object(),
          "**110%** (figure to validate) of confirmed simple cases were treated with ACTs."},
-        // The treatments past their confirmed cases mark the share as the
-        // pair's part: no reading follows it, however far above 100.
-        {"ACT of 110.5 ends plainly too",
+        {"ACT of 110.5 is a data-quality issue",
          {row(SUSP_OLD, {{ALPHA, 1}}), row(SIMPLE_RDT, {{ALPHA, 200}}), row(ACT_AL, {{ALPHA, 221}})}, Json::object(),
-         "**110%** (figure to validate) of confirmed simple cases were treated with ACTs."},
+         "**110%** (figure to validate) of confirmed simple cases were treated with ACTs (above 100% — treatment "
+         "reported without matching confirmations, a data-quality issue)."},
         {"ACT of one facility under both forms: the larger",
          {row(SUSP_OLD, {{ALPHA, 1}}), row(SIMPLE_RDT, {{ALPHA, 100}}), row(ACT_OLD, {{ALPHA, 60}}),
           row(ACT_AL, {{ALPHA, 50}}), row(ACT_OTHER, {{ALPHA, 20}})},
@@ -795,13 +794,11 @@ TEST_F(HalvernMalariaSection, ProportionalMortalityIsOverEveryDeathRecorded) {
     // row says so.
     const std::vector<Json> few = {row(SUSP_OLD, {{ALPHA, 10}}), row(MAL_DEATHS, {{ALPHA, 2}}),
                                    row(HTA_DEATHS, {{ALPHA, 4}}), row(ALL_DEATHS_NEW, {{ALPHA, 3}})};
-    // Those deaths given a cause pass the deaths recorded: the share counted
-    // over them is to validate, as the pair marks its part.
     EXPECT_EQ(starting(run(few, Json::object()), "| Proportional mortality"),
-              "| Proportional mortality (of the deaths listed by cause) | 33.3% (figure to validate) |  |");
+              "| Proportional mortality (of the deaths listed by cause) | 33.3% |  |");
     i18n::set_lang("fr");
     EXPECT_EQ(starting(run(few, Json::object()), "| Mortalité proportionnelle"),
-              nb("| Mortalité proportionnelle (des décès rapportés par cause) | 33,3_% (chiffre à valider) |  |"));
+              nb("| Mortalité proportionnelle (des décès rapportés par cause) | 33,3_% |  |"));
     EXPECT_EQ(starting(run(rows, Json::object()), "| Mortalité proportionnelle"),
               nb("| Mortalité proportionnelle (de tous décès) | 3,7_% |  |"));
 }
