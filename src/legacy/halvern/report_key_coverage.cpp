@@ -95,12 +95,16 @@ void key_coverage(Context& ctx) {
                               "; every coverage of the designated indicators is a figure to validate.",
                           "La couverture par rapport aux cibles démographiques ajustées à la période est résumée " +
                               where + " ; chaque couverture des indicateurs désignés est un chiffre à valider."));
-        // The coverages left out of the ranking for a count that cannot be
-        // (one above its target is marked in the table and its note).
+        // The coverages left out of the ranking, named beside it: those
+        // counted from figures to validate and those past their target.
         std::vector<std::string> unranked;
         for (std::size_t i = 0; i < cov.size(); ++i)
-            if (doubtful[i] && cov[i].coverage <= 100) unranked.push_back(TT(cov[i].label));
-        L.back() += not_ranked_text(unranked);
+            if (doubtful[i]) unranked.push_back(TT(cov[i].label));
+        // Beside the ranking, before its full stop.
+        if (const std::string left_out = not_ranked_text(unranked); !left_out.empty()) {
+            std::string& line = L.back();
+            line.insert(line.ends_with('.') ? line.size() - 1 : line.size(), left_out);
+        }
         L.insert(L.end(), figure.begin(), figure.end());
         L.push_back("");
         L.push_back(TT("| Coverage indicator | Achieved | Period target | Coverage |"));

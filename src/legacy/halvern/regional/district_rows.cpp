@@ -51,16 +51,6 @@ const std::vector<DistrictFigure>& district_figures() {
     return figures;
 }
 
-std::span<const report::PartOfWhole> district_parts_of_wholes() {
-    static constexpr report::PartOfWhole pairs[] = {
-        {[](std::string_view e) { return e == CONFIRMED_MALARIA_LEAD; },
-         [](std::string_view e) { return e == TESTED_MALARIA; },
-         "more malaria cases confirmed than suspected cases tested",
-         "plus de cas de paludisme confirmés que de cas suspects testés", true},
-    };
-    return pairs;
-}
-
 const DistrictFigure* district_figure(std::string_view element) {
     for (const DistrictFigure& figure : district_figures())
         if (figure.element == element) return &figure;

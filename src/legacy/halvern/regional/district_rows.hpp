@@ -46,11 +46,6 @@ const DistrictFigure* district_figure(std::string_view element);
 // column of its own beside them.
 bool counted_by(const std::vector<const DistrictFigure*>& figures, const std::string& element);
 
-// The district figures that are parts of others, as each district's report
-// marks them: more malaria cases confirmed than suspected cases tested, over
-// tests it recorded (report::parts_over_wholes_note).
-std::span<const report::PartOfWhole> district_parts_of_wholes();
-
 // The districts' own documents of a run, each loaded once (stored district
 // name and period); null for a district without one.
 class DistrictDocs {

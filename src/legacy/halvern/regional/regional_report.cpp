@@ -259,12 +259,36 @@ void opening_sections(RegionRun& run, const Json& denoms) {
     L.push_back("");
 }
 
+const std::map<std::string, std::vector<std::pair<const report::DeclaredPair*, report::PairOver>>>& past_pairs(
+    RegionRun& run);
+
+// Whether a regional coverage counts a district's figure that its own
+// document holds past the whole of a declared pair: a line the coverage is
+// counted from is the pair's part. Such a coverage is to validate, as the
+// district's own is; the district's section names the facilities.
+bool coverage_counts_a_part_past(RegionRun& run, const report::CoverageItem& item) {
+    for (const CoveragePair& coverage : COVERAGE_PAIRS) {
+        if (coverage.label != item.label) continue;
+        const base::Regex rx(coverage.pattern, base::Regex::IGNORECASE);
+        for (const Json* entry : report::Entries(report::indicators(run.doc))) {
+            const std::string& element = region_element_of(*entry);
+            if (!rx.contains(element)) continue;
+            for (const auto& [district, pairs] : past_pairs(run))
+                for (const auto& held : pairs)
+                    if (held.first->part_line(element)) return true;
+        }
+    }
+    return false;
+}
+
 void key_coverage_block(RegionRun& run) {
     const std::vector<report::CoverageItem> cov =
         report::coverage_items(report::indicators(run.doc), run.rpop, run.months);
     if (cov.empty()) return;
     auto& figs = *run.figs;
     std::vector<bool> doubtful = report::coverage_to_validate_flags(run.doc, cov, "districts");
+    for (std::size_t i = 0; i < cov.size(); ++i)
+        if (!doubtful[i] && coverage_counts_a_part_past(run, cov[i])) doubtful[i] = true;
     // The coverages counted from lines that hold what cannot be: the note
     // under the table gives that reason for these only.
     const std::vector<bool> counted_from_doubt = doubtful;
@@ -727,21 +751,6 @@ std::string district_lines_below_zero(RegionRun& run, const std::vector<const Di
     return out;
 }
 
-// The facilities that declared more births than they recorded, in each
-// district's own document, as its report's note names them ("District
-// Cresswold, CMA Calaba (189 of 81)"): the district's figure counts them.
-std::string district_declarations_over_births(RegionRun& run) {
-    std::string out;
-    for (const std::string& stored : run.dists) {
-        const Json* doc = run.district_docs.doc(run.period, stored);
-        if (!doc) continue;
-        const report::Entries entries(report::indicators(*doc));
-        if (const std::string listed = report::declarations_over_births(entries, stored); !listed.empty())
-            out += (out.empty() ? "" : T("; ", " ; ")) + listed;
-    }
-    return out;
-}
-
 // The districts (without "District ") whose figure in a league-table column
 // is counted from a cell that cannot be: for a district figure, a cell of
 // the lines it is counted from, in the region's document or among the
@@ -779,8 +788,10 @@ const std::map<std::string, std::vector<std::pair<const report::DeclaredPair*, r
         if (!doc) continue;
         const Entries entries(report::indicators(*doc));
         const std::string district = district_name(stored);
+        // Its facilities named within it as the other notes name them
+        // ("District Dunor, Abusa").
         for (const report::DeclaredPair& pair : report::declared_pairs())
-            if (report::PairOver over = report::pair_over(pair, entries, district); over.any())
+            if (report::PairOver over = report::pair_over(pair, entries, stored); over.any())
                 (*run.past)[district].emplace_back(&pair, std::move(over));
     }
     return *run.past;
@@ -796,12 +807,10 @@ bool column_of_part(const Key& column, const report::DeclaredPair& pair) {
 
 // The note under a league table naming, for each declared pair of its
 // columns, the districts whose own figures are past its whole and their
-// facilities that are; empty when none is. The birth declarations have
-// their own note.
+// facilities that are; empty when none is.
 std::string pairs_past_note(RegionRun& run, const std::vector<Key>& cols) {
     std::vector<std::string> what;
     for (const report::DeclaredPair& pair : report::declared_pairs()) {
-        if (pair.id == "birth_declarations") continue;
         if (std::none_of(cols.begin(), cols.end(), [&](const Key& col) { return column_of_part(col, pair); }))
             continue;
         std::string list;
@@ -823,6 +832,29 @@ std::string pairs_past_note(RegionRun& run, const std::vector<Key>& cols) {
     }
     if (what.empty()) return {};
     return report::figure_to_validate(report::reasons_text(what));
+}
+
+// Whether an entry of a league table counts a side of a declared pair (its
+// part, or its whole): a line that side is counted from, or the district
+// figure of that side.
+bool entry_of_side(const Json& entry, const report::DeclaredPair& pair, bool part) {
+    const std::string& element = region_element_of(entry);
+    if (const DistrictFigure* figure = district_figure(element)) return figure->of == (part ? pair.part : pair.whole);
+    return part ? pair.part_line(element) : pair.whole_line(element);
+}
+
+// The note under a league table naming the districts whose row holds the
+// part of a declared pair past its whole ("District Dunor (5,004 of 8)"),
+// where the district's own document does not already show it (its
+// facilities are then named by pairs_past_note); empty when none does.
+std::string pairs_past_in_rows_note(RegionRun& run, const report::Rows& rows) {
+    const auto& past = past_pairs(run);
+    return report::parts_over_wholes_note(
+        rows, "districts", entry_of_side, [&](const report::DeclaredPair& pair, const std::string& district) {
+            const auto held = past.find(district_name(district));
+            return held != past.end() && std::any_of(held->second.begin(), held->second.end(),
+                                                     [&](const auto& p) { return p.first == &pair; });
+        });
 }
 
 void programme_sections(RegionRun& run) {
@@ -990,18 +1022,11 @@ void programme_sections(RegionRun& run) {
         // district's row, and named.
         if (const std::string note = report::no_number_note(run.doc, lines); !note.empty())
             L.insert(L.end(), {"", note});
-        if (const std::string note = report::parts_over_wholes_note(shown, "districts", district_parts_of_wholes());
-            !note.empty())
+        // The declared pairs decide: a district's row past the whole, and
+        // the districts whose own figures are.
+        if (const std::string note = pairs_past_in_rows_note(run, shown); !note.empty())
             L.insert(L.end(), {"", note});
         if (const std::string note = pairs_past_note(run, table.cols); !note.empty()) L.insert(L.end(), {"", note});
-        if (std::any_of(present.begin(), present.end(),
-                        [](const DistrictFigure* f) { return f->element == BIRTH_DECLARATIONS; }))
-            if (const std::string over = district_declarations_over_births(run); !over.empty())
-                L.insert(L.end(), {"", report::figure_to_validate(T(
-                                           "more birth declarations transmitted than live births recorded, which "
-                                           "the districts' figures count: " + over,
-                                           "plus de déclarations de naissance transmises que de naissances vivantes "
-                                           "enregistrées, que les chiffres des districts comptent : " + over))});
         L.push_back("");
     }
 }
@@ -1042,7 +1067,7 @@ void finance_block(RegionRun& run) {
         doubtful.insert(district_name(d));
     for (const auto& [stored, finance] : lines)
         if (const Json* doc = run.district_docs.doc(run.period, stored);
-            doc && !report::lines_doubt(*doc, FINANCE_RX()).empty())
+            doc && report::lines_doubtful(*doc, FINANCE_RX()))
             doubtful.insert(district_name(stored));
     const std::string tag = report::validate_tag(!doubtful.empty());
     const std::string left_out_note = report::finance_left_out_note(left_out);

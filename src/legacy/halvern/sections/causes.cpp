@@ -95,7 +95,8 @@ FacilityMap causes_ranked(const Json& ind, const std::string& kind, const MonthE
 
 // The causes of one kind (by the name the ranking gives them) whose
 // morbidity lines hold what cannot be: a count below zero, one no register
-// holds, a cell that held no number.
+// holds, a cell that held no number (a cause is no part past its whole:
+// the deaths attributed are, which the section marks).
 std::set<std::string> causes_to_validate(const Json& doc, const std::string& kind) {
     std::set<std::string> out;
     const bool fr = i18n::is_fr();
@@ -196,8 +197,8 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
         if (denom != 0) {
             // A share of all consultations counted from lines to validate
             // is marked, as is one above 100 %.
-            const bool to_validate = lead[0].second > denom || !lines_doubt(doc, ALL_CONS_RX()).empty() ||
-                                     !lines_doubt(doc, CAUSE_CONS_RX()).empty();
+            const bool to_validate = lead[0].second > denom || lines_doubtful(doc, ALL_CONS_RX()) ||
+                                     lines_doubtful(doc, CAUSE_CONS_RX());
             lead_en = " (" + share(lead[0].second, denom) + " of all " + noun +
                       (to_validate ? ", a figure to validate" : "") + ")";
             lead_fr = " (" + share(lead[0].second, denom) + " de toutes les " + noun +
@@ -239,7 +240,7 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
         over.part_sum = total;
         past_note = pair_note(pair, over);
         const bool recorded_doubt =
-            !lines_doubt(doc, TOTALDEATH_OLD_RX()).empty() || !lines_doubt(doc, TOTALDEATH_NEW_RX()).empty();
+            lines_doubtful(doc, TOTALDEATH_OLD_RX()) || lines_doubtful(doc, TOTALDEATH_NEW_RX());
         const std::string tag = validate_tag(over.any() || !doubtful.empty() || recorded_doubt);
         s += T(" A total of **" + fmt(total) + "**" + tag +
                    " deaths were attributed to identified causes across the district in " + plabel + ".",

@@ -76,6 +76,10 @@ FinanceSums gather_finance(const std::vector<Json>& finance) {
         const std::string key = labels::en(name, FINANCE_KEY_WIDTH);
         if (total >= FINANCE_ENTRY_BOUND) {
             out.left_out.push_back({finance_display(key), total});
+            // The sums that leave it out lack a line the facilities sent:
+            // to validate, and no judgement is drawn from them.
+            if (REV_RX().match(element)) out.rev_doubt = true;
+            else if (EXP_RX().match(element)) out.exp_doubt = true;
             continue;
         }
         const auto doubt = entry.find(FINANCE_DOUBT_KEY);

@@ -150,7 +150,7 @@ void hiv_active_file(Trend& trend, Figures& figs, const std::string& plabel, Lin
 void hiv_pmtct(const Json& doc, Figures& figs, const std::string& plabel, Lines& out) {
     const Json& rows = indicators(doc);
     const double anc1 = rows_total(rows, ANC1_RX());
-    const auto tag = [&](const base::Regex& rx) { return validate_tag(!lines_doubt(doc, rx).empty()); };
+    const auto tag = [&](const base::Regex& rx) { return validate_tag(lines_doubtful(doc, rx)); };
     const std::string anc1_t = tag(ANC1_RX()), knownpos_t = tag(PMTCT_KNOWNPOS_RX()), init_t = tag(PMTCT_INIT_RX()),
                       already_t = tag(PMTCT_ALREADY_RX()), deliv_t = tag(PMTCT_DELIV_RX()),
                       born_t = tag(PMTCT_BORN_RX()), nvp_t = tag(PMTCT_NVP_RX()), pcr_t = tag(PMTCT_PCR_RX());
@@ -252,7 +252,7 @@ Lines hiv_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
     const DeclaredPair& positive_pair = declared_pair("hiv_positive");
     const PairOver results_over = pair_over(results_pair, entries);
     const PairOver positive_over = pair_over(positive_pair, entries);
-    const auto doubtful = [&](const base::Regex& rx) { return !lines_doubt(doc, rx).empty(); };
+    const auto doubtful = [&](const base::Regex& rx) { return lines_doubtful(doc, rx); };
     const HivDoubts doubt{doubtful(HIV_TESTED_RX()), doubtful(HIV_RESULTS_RX()), doubtful(HIV_NEWPOS_RX()),
                           doubtful(HIV_NEWTREAT_RX()), doubtful(HIV_ONART_RX())};
     Lines out{hiv_testing_paragraph(tested, results, newpos, newtreat, onart, plabel,

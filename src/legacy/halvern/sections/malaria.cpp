@@ -101,6 +101,7 @@ struct MalariaFigures {
 };
 
 bool malaria_lines_doubtful(const Json& doc, std::initializer_list<const base::Regex*> lines) {
+    // The section's own pairs mark what counts them (pair_over).
     return std::any_of(lines.begin(), lines.end(), [&](const base::Regex* rx) { return !lines_doubt(doc, *rx).empty(); });
 }
 
@@ -120,7 +121,7 @@ void malaria_doubts(const Json& doc, MalariaFigures& m) {
     // The women received at ANC1 the LLIN share is taken of: the line of
     // the LLIN line's form.
     if (const auto line = anc1_line_on_form_of(indicators(doc), MAL_MILDA_ANC_RX()))
-        d.anc1 = !lines_doubt(doc, one_line_rx(*line)).empty();
+        d.anc1 = lines_doubtful(doc, one_line_rx(*line));
     else
         d.anc1 = malaria_lines_doubtful(doc, {&ANC1_RX()});
     // All deaths: those recorded, or those the causes list.
@@ -657,7 +658,7 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
                       const std::string& plabel, const std::string&) {
     MalariaFigures m = gather_malaria(indicators(doc), month_entries(trend, doc), dpop, months);
     malaria_doubts(doc, m);
-    m.cons_share_to_validate = !lines_doubt(doc, ALL_CONS_RX()).empty() || !lines_doubt(doc, MAL_CONS_RX()).empty();
+    m.cons_share_to_validate = lines_doubtful(doc, ALL_CONS_RX()) || lines_doubtful(doc, MAL_CONS_RX());
     if (m.susp == 0 && m.tdr_done == 0)
         return {T("_No malaria programme data reported in DHIS2 for this period._",
                   "_Aucune donnée du programme paludisme rapportée dans DHIS2 pour cette période._")};

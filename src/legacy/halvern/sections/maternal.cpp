@@ -58,7 +58,8 @@ std::string safe(std::string_view name) { return base::line_safe(name); }
 // both: the line this period counts, or, where the previous period does not
 // hold it, the line both hold, named; without one, the sentence says the
 // two periods hold different forms' lines and draws no change.
-std::string anc4_against_previous(const Entries& now, const Entries& before) {
+// A count to validate gives its two figures, marked, and no change.
+std::string anc4_against_previous(const Entries& now, const Entries& before, bool to_validate) {
     const SharedLine shared = shared_line(now, {before}, ANC4_RX());
     if (!shared.line) {
         if (!shared.counted || !shared.others_hold) return {};
@@ -77,6 +78,11 @@ std::string anc4_against_previous(const Entries& now, const Entries& before) {
     const double current = sum(facility_totals_rx(now, one_line_rx(*line))),
                  previous = sum(facility_totals_rx(before, one_line_rx(*line)));
     if (previous == 0) return {};
+    if (to_validate)
+        return T(" ANC4 against the previous period: " + fmt(previous) + " → " + fmt(current) + validate_tag(true) +
+                     named + "; no change is drawn from a figure to validate.",
+                 " CPN4 par rapport à la période précédente : " + fmt(previous) + " → " + fmt(current) +
+                     validate_tag(true) + named + " ; aucune évolution n'est tirée d'un chiffre à valider.");
     const double d = 100.0 * (current - previous) / previous;
     const std::string change = fpct(std::fabs(d));
     return T(" Attendance at ANC4 " + std::string(d >= 0 ? "rose" : "fell") + " by **" + change +
@@ -93,19 +99,18 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
                               : p4 < 50      ? T("far below the target", "très en deçà de la cible")
                               : p4 < 80 ? T("below the target", "en deçà de la cible")
                                         : T("close to the target", "proche de la cible");
+    // No reading follows a figure to validate.
+    const bool judged = !population_gap && !anc4.to_validate;
     std::string para = T("Total ANC4 coverage for the district stands at **" + fpct(p4) + "**, " + judge +
-                             " — most women begin antenatal care too late to complete four visits.",
+                             (judged ? " — most women begin antenatal care too late to complete four visits." : "."),
                          "La couverture totale en CPN4 du district s'établit à **" + fpct(p4) + "**, " + judge +
-                             " — la plupart des femmes commencent les soins prénatals trop tard pour effectuer les "
-                             "quatre visites.");
+                             (judged ? " — la plupart des femmes commencent les soins prénatals trop tard pour "
+                                       "effectuer les quatre visites."
+                                     : "."));
 
-    // A change drawn from a count to validate is to validate too.
-    if (prev_doc && !prev_doc->empty()) {
-        std::string change = anc4_against_previous(indicators(doc), indicators(*prev_doc));
-        if (anc4.to_validate && !change.empty() && change.back() == '.')
-            change.insert(change.size() - 1, validate_tag(true));
-        para += change;
-    }
+    // No change is drawn from a count to validate.
+    if (prev_doc && !prev_doc->empty())
+        para += anc4_against_previous(indicators(doc), indicators(*prev_doc), anc4.to_validate);
 
     const std::string orgunit = doc.value("orgunit", "");
     const std::string period = doc.value("period", "");
@@ -452,7 +457,7 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                                     anc4_whole_line != counted_element(rows, ANC1_RX());
         const double drop_of = drop_elsewhere ? sum(anc4_whole_fac) : anc1;
         const double drop = 100.0 * (drop_of - anc4) / drop_of;
-        const bool drop_doubt = (drop_elsewhere ? !lines_doubt(doc, *anc4_whole_rx).empty() : anc1_c.to_validate) ||
+        const bool drop_doubt = (drop_elsewhere ? lines_doubtful(doc, *anc4_whole_rx) : anc1_c.to_validate) ||
                                 anc4_c.to_validate || anc4_over.any();
         const std::string anc1_tag = validate_tag(anc1_c), anc4_tag = validate_tag(anc4_c);
         const std::string drop_tag = validate_tag(drop_doubt);
@@ -637,12 +642,12 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
 
     const std::set<std::string> doubtful = places_to_validate(doc, DELIV_FAC_RX());
     // The counts of the deliveries' declared pairs (assisted, AMTSL, 48-hour
-    // stays, counselling): a facility recording more of one than it
+    // stays, counselling, caesareans): a facility recording more of one than it
     // delivered is ranked on neither, and the district's figures that count
     // it are to validate.
     std::vector<std::string> past_reasons;
     std::set<std::string> past;
-    for (std::string_view id : {"assisted_deliveries", "amtsl", "stay48", "ebf_counselling"}) {
+    for (std::string_view id : {"assisted_deliveries", "amtsl", "stay48", "ebf_counselling", "caesareans"}) {
         const DeclaredPair& pair = declared_pair(id);
         const PairOver over = pair_over(pair, pair.part(rows), deliv_fac);
         if (!over.any()) continue;
@@ -746,7 +751,9 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     // A facility that declares more births than it recorded is a figure to
     // validate, as is the district's share that counts it: no practice is
     // judged good on it.
-    const std::string declarations_note = civ != 0 ? declarations_over_births_note(rows) : std::string();
+    const DeclaredPair& declared = declared_pair("birth_declarations");
+    const std::string declarations_note =
+        civ != 0 ? pair_note(declared, pair_over(declared, Entries(rows))) : std::string();
     if (civ != 0) {
         const Checked births = liveb_reported ? checked_value(liveb, doc, LIVEB_FAC_RX()) : deliveries;
         Checked cr = checked_share(checked_value(civ, doc, CIVREG_RX()), births);

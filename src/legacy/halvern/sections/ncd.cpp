@@ -32,7 +32,7 @@ Lines ncd_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
     // from it.
     const auto tag = [&](std::initializer_list<const base::Regex*> lines) {
         return validate_tag(std::any_of(lines.begin(), lines.end(),
-                                        [&](const base::Regex* rx) { return !lines_doubt(doc, *rx).empty(); }));
+                                        [&](const base::Regex* rx) { return lines_doubtful(doc, *rx); }));
     };
     const std::string cons_t = tag({&DIAB_CONS_RX()}), new_tt = tag({&DIAB_NEW_RX()}),
                       deaths_t = tag({&DIAB_DEATH_LINE_RX(), &DIAB_DEATH_CAUSE_RX()}),

@@ -83,6 +83,8 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
     const PairOver init_over = pair_over(init_pair, entries);
     const PairOver vita_over = pair_over(vita_pair, entries);
     const PairOver iron_over = pair_over(iron_pair, entries);
+    const DeclaredPair& pnc_pair = declared_pair("pnc_day6_10");
+    const PairOver pnc_over = pair_over(pnc_pair, entries);
     std::vector<std::string> past;
     std::vector<std::string> s;
     ChartedShares perf;
@@ -101,7 +103,10 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
         perf.add(T("48h stay after delivery", "Séjour de 48h après accouchement"), p);
     }
     if (recorded(pnc)) {
-        const Checked p = checked_share(pnc, deliv);
+        // A facility whose consultations pass its deliveries, or whose
+        // deliveries were left blank, makes the share one to validate.
+        const Checked p = pair_checked(checked_share(pnc, deliv), pnc_over);
+        if (!pnc_over.facilities.empty()) past.push_back(pair_reason(pnc_pair, pnc_over));
         const bool low = may_judge(p) && *p.value < 80;
         s.push_back(T(std::string(low ? "Only " : "") + bold_share(p, 0) +
                           " of women who delivered in facility received a post-natal consultation (day 6–10)" +
@@ -208,8 +213,10 @@ Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::strin
               bold_share(p48, 1) + (below ? ", inférieure à la cible" : "") + ".")};
     ChartedShares perf;
     perf.add(T("PNC within 48h", "CPoN dans les 48h"), p48);
+    const DeclaredPair& nb610_pair = declared_pair("newborn_pnc6_10");
+    const PairOver nb610_over = pair_over(nb610_pair, Entries(indicators(doc)));
     if (*nb610.value != 0) {
-        const Checked p610 = checked_share(nb610, liveb);
+        const Checked p610 = pair_checked(checked_share(nb610, liveb), nb610_over);
         s.push_back(T("Follow-up between day 6 and 10 reached " + bold_share(p610, 1) + ".",
                       "Le suivi entre le jour 6 et le jour 10 a atteint " + bold_share(p610, 1) + "."));
         perf.add(T("PNC day 6-10", "CPoN jour 6-10"), p610);
@@ -240,8 +247,10 @@ Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::strin
                            100.0, perf.marked);
                    });
     postnatal_shares_to_validate(perf.items, T("facility live births", "des naissances vivantes en formation"), 1, out);
-    if (!nb48_over.facilities.empty())
-        out.insert(out.end(), {"", pair_note(nb48_pair, nb48_over)});
+    std::vector<std::string> past;
+    if (!nb48_over.facilities.empty()) past.push_back(pair_reason(nb48_pair, nb48_over));
+    if (*nb610.value != 0 && !nb610_over.facilities.empty()) past.push_back(pair_reason(nb610_pair, nb610_over));
+    if (!past.empty()) out.insert(out.end(), {"", figure_to_validate(reasons_text(past))});
     return out;
 }
 

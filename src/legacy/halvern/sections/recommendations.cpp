@@ -67,7 +67,7 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
 
     // Whether the lines of a rule's figure hold nothing that cannot be.
     const auto can_be = [&](std::initializer_list<const base::Regex*> lines) {
-        return std::all_of(lines.begin(), lines.end(), [&](const base::Regex* rx) { return lines_doubt(doc, *rx).empty(); });
+        return std::all_of(lines.begin(), lines.end(), [&](const base::Regex* rx) { return !lines_doubtful(doc, *rx); });
     };
     const auto share_can_be = [](const std::optional<double>& share) { return share && !share_cannot_be(*share); };
 

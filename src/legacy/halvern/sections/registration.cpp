@@ -123,7 +123,7 @@ Lines family_planning_section(const Json& doc, const Json& dpop, int months, Fig
     const double fap = period_target(dpop, FAP_BAND, months);
     // A count whose lines hold what cannot be is marked, and so is what is
     // drawn from it; no judgement is.
-    const auto tag = [&](const base::Regex& rx) { return validate_tag(!lines_doubt(doc, rx).empty()); };
+    const auto tag = [&](const base::Regex& rx) { return validate_tag(lines_doubtful(doc, rx)); };
     const std::string visits_t = tag(FP_VISITS_RX()), new_t = tag(FP_NEW_RX()), counsel_t = tag(FP_COUNSEL_RX()),
                       pp_t = tag(FP_PP_RX()), methods_t = tag(FP_METHOD_RX());
     std::vector<std::string> s{fp_counts_sentence(visits, visits_t, new_acc, new_t, counsel, counsel_t, plabel)};
@@ -204,7 +204,8 @@ Lines civil_status_section(const Json& doc, Figures& figs, const std::string& pl
     const double p_b = rated ? 100.0 * civ / liveb : 0.0;
     // No facility declares more births than it recorded: one that does is a
     // figure to validate, and so is the district's rate that counts it.
-    const std::string note = declarations_over_births_note(rows);
+    const DeclaredPair& declared = declared_pair("birth_declarations");
+    const std::string note = pair_note(declared, pair_over(declared, Entries(rows)));
     const bool doubtful =
         checked_share(checked_value(civ, doc, CIVREG_RX()), checked_value(liveb, doc, LIVEB_FAC_RX())).to_validate ||
         !note.empty();

@@ -3,6 +3,7 @@
 // availability of the national tracer medicines from their stock-out days,
 // and the blood units collected, tested to the norms and transfused.
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -94,8 +95,11 @@ base::OrderedMap<DrugStock> drug_stocks(const Json& doc, std::string_view units)
 Lines uhc_section(const Json& doc, Figures&, const std::string& plabel) {
     Lines out;
     const double amount = rows_total_all(indicators(doc), CSU_SUBSIDY_RX());
-    // An amount counted from cells that cannot be is marked.
-    const std::string tag = validate_tag(!lines_doubt(doc, CSU_SUBSIDY_RX()).empty());
+    // An amount counted from cells that cannot be is marked, as is one of
+    // 1,000,000,000,000 FCFA or more, which section 20 leaves out of its
+    // sums as a keying error.
+    const std::string tag =
+        validate_tag(lines_doubtful(doc, CSU_SUBSIDY_RX()) || std::fabs(amount) >= 1e12);
     if (amount != 0)
         out.push_back(T("State subsidies including UHC phase-1 payments (BIP/BF/CSU) amounted to **" + fmt(amount) +
                             " FCFA**" + tag + " received by facilities of the district in " + plabel + ".",
@@ -202,7 +206,7 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
 Lines blood_section(const Json& doc, Figures&, const std::string& plabel) {
     const Json& list = indicators(doc);
     const double collected = rows_total_all(list, BLOOD_COLLECTED_RX());
-    const auto doubt = [&](const base::Regex& rx) { return !lines_doubt(doc, rx).empty(); };
+    const auto doubt = [&](const base::Regex& rx) { return lines_doubtful(doc, rx); };
     // No count of units collected but one that cannot be: not known.
     if (collected == 0 && doubt(BLOOD_COLLECTED_RX()))
         return {T("_The blood units collected in " + plabel + " are not known (figure to validate)._",

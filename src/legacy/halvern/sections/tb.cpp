@@ -4,6 +4,7 @@
 // treatment outcomes of the latest evaluated cohort.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <system_error>
 
 #include "base/files.hpp"
@@ -88,6 +89,10 @@ struct TbCascade {
     double screened = 0, presum = 0, labtest = 0, testpos = 0, treat = 0;
     // The positives against the laboratory tests, facility by facility.
     PairOver positives_over;
+    // Each step counted from lines that hold what cannot be (a cell below
+    // zero, one that held no number, a count no register holds).
+    bool screened_doubt = false, presum_doubt = false, labtest_doubt = false, testpos_doubt = false,
+         treat_doubt = false;
 };
 
 // A count of the cascade that no register can hold: below zero, or more
@@ -97,10 +102,27 @@ bool tb_below_zero(double v) { return v < 0; }
 bool tb_positives_over_tested(const TbCascade& c) {
     return c.testpos > 0 && (c.testpos > c.labtest || c.positives_over.any());
 }
+bool tb_positives_doubt(const TbCascade& c) {
+    return tb_below_zero(c.testpos) || tb_positives_over_tested(c) || c.testpos_doubt;
+}
 
 // A cascade count in bold, marked where it is a figure to validate.
 std::string tb_count(double v, bool to_validate) {
     return "**" + fmt(v) + "**" + (to_validate ? T(" (figure to validate)", " (chiffre à valider)") : "");
+}
+
+// The annualised notification rate as the cascade paragraph ends with it
+// (a leading blank), marked when the patients on treatment are a figure to
+// validate or the population lacks areas; empty without a population or
+// patients.
+std::string tb_rate_text(const TbCascade& c, double pop, int months, bool treat_to_validate, bool population_gap) {
+    if (pop == 0 || c.treat == 0) return {};
+    const double rate = 100000.0 * c.treat / (pop * months / 12.0);
+    const std::string tag = validate_tag(treat_to_validate || c.treat_doubt || c.treat < 0 || population_gap);
+    return " " + T("This gives a case notification rate of **" + fnum(rate, 1) + " per 100,000 population (annualised)**" +
+                       tag + ".",
+                   "Cela donne un taux de notification des cas de **" + fnum(rate, 1) +
+                       " pour 100 000 habitants (annualisé)**" + tag + ".");
 }
 
 // The cascade paragraph: the counts, the two incoherence notes and the
@@ -110,39 +132,36 @@ std::string tb_cascade_paragraph(const TbCascade& c, double pop, int months, con
                                  bool treat_to_validate, bool population_gap) {
     const double screened = c.screened, presum = c.presum, labtest = c.labtest, testpos = c.testpos, treat = c.treat;
     std::vector<std::string> s;
-    const std::string pos = tb_count(testpos, tb_below_zero(testpos) || tb_positives_over_tested(c));
+    const std::string pos = tb_count(testpos, tb_positives_doubt(c));
     const std::string pos_en = testpos != 0 ? ", " + pos + " tested positive" : "";
     const std::string pos_fr = testpos != 0 ? ", " + pos + " testées positives" : "";
-    s.push_back(T("Out of " + tb_count(screened, tb_below_zero(screened)) + " individuals screened for TB during " +
-                      plabel + ", " + tb_count(presum, tb_below_zero(presum)) +
-                      " were identified as presumptive cases, " + tb_count(labtest, tb_below_zero(labtest)) +
-                      " were tested at the laboratory" + pos_en + ", and " + tb_count(treat, tb_below_zero(treat)) +
-                      " patients were put on treatment.",
-                  "Sur " + tb_count(screened, tb_below_zero(screened)) +
-                      " personnes chez qui la TB a été recherchée durant " + plabel + ", " +
-                      tb_count(presum, tb_below_zero(presum)) + " ont été identifiées comme cas présumés, " +
-                      tb_count(labtest, tb_below_zero(labtest)) + " ont été testées au laboratoire" + pos_fr +
-                      ", et " + tb_count(treat, tb_below_zero(treat)) + " patients ont été mis sous traitement."));
-    if (testpos > 0 && treat > testpos)
+    const bool screened_doubt = tb_below_zero(screened) || c.screened_doubt;
+    const bool presum_doubt = tb_below_zero(presum) || c.presum_doubt;
+    const bool labtest_doubt = tb_below_zero(labtest) || c.labtest_doubt;
+    const bool treat_doubt = tb_below_zero(treat) || c.treat_doubt || treat_to_validate;
+    s.push_back(T("Out of " + tb_count(screened, screened_doubt) + " individuals screened for TB during " + plabel +
+                      ", " + tb_count(presum, presum_doubt) + " were identified as presumptive cases, " +
+                      tb_count(labtest, labtest_doubt) + " were tested at the laboratory" + pos_en + ", and " +
+                      tb_count(treat, treat_doubt) + " patients were put on treatment.",
+                  "Sur " + tb_count(screened, screened_doubt) + " personnes chez qui la TB a été recherchée durant " +
+                      plabel + ", " + tb_count(presum, presum_doubt) + " ont été identifiées comme cas présumés, " +
+                      tb_count(labtest, labtest_doubt) + " ont été testées au laboratoire" + pos_fr + ", et " +
+                      tb_count(treat, treat_doubt) + " patients ont été mis sous traitement."));
+    // No reading is drawn from a count to validate: the comparisons of the
+    // patients on treatment with the laboratory's steps need both sound.
+    if (treat_doubt) return paragraph(s) + tb_rate_text(c, pop, months, true, population_gap);
+    if (testpos > 0 && treat > testpos && !tb_positives_doubt(c))
         s.push_back(T("More patients started treatment than tested positive at the laboratory — clinically diagnosed "
                       "cases or notifications from outside the laboratory cascade; the TB register should be verified.",
                       "Davantage de patients ont débuté le traitement que de cas testés positifs au laboratoire — cas "
                       "diagnostiqués cliniquement ou notifications hors de la cascade de laboratoire ; le registre TB "
                       "doit être vérifié."));
-    if (treat > labtest)
+    if (treat > labtest && !labtest_doubt)
         s.push_back(T("More patients started treatment than were laboratory-tested — clinically diagnosed cases or "
                       "registration incoherence to verify in the TB register.",
                       "Davantage de patients ont débuté le traitement que n'ont été testés au laboratoire — cas "
                       "diagnostiqués cliniquement ou incohérence d'enregistrement à vérifier dans le registre TB."));
-    if (pop != 0 && treat != 0) {
-        const double rate = 100000.0 * treat / (pop * months / 12.0);
-        const std::string tag = validate_tag(treat_to_validate || treat < 0 || population_gap);
-        s.push_back(T("This gives a case notification rate of **" + fnum(rate, 1) +
-                          " per 100,000 population (annualised)**" + tag + ".",
-                      "Cela donne un taux de notification des cas de **" + fnum(rate, 1) +
-                          " pour 100 000 habitants (annualisé)**" + tag + "."));
-    }
-    return paragraph(s);
+    return paragraph(s) + tb_rate_text(c, pop, months, treat_to_validate, population_gap);
 }
 
 // The trend sentence and figure over the kept years (three or more). A
@@ -216,10 +235,13 @@ void tb_trend(const std::vector<YearFigure>& hist, Figures& figs, Lines& out) {
 // from it.
 void tb_hiv_paragraph(const Json& doc, double treat, bool treat_to_validate, double deaths, Lines& out) {
     const Json& ind = indicators(doc);
-    const auto tag_of = [&](const base::Regex& rx) { return validate_tag(!lines_doubt(doc, rx).empty()); };
+    const auto tag_of = [&](const base::Regex& rx) { return validate_tag(lines_doubtful(doc, rx)); };
     const std::string hivtest_t = tag_of(TB_HIVTEST_RX()), hivpos_t = tag_of(TB_HIVPOS_RX()),
                       hivarv_t = tag_of(TB_HIVARV_RX()), cpt_t = tag_of(TB_CPT_RX()), rr_t = tag_of(TB_RR_RX()),
                       childtpt_t = tag_of(TB_CHILD_TPT_RX());
+    // The deaths are counted from the TB death line or the cause of death
+    // line, as tb_deaths reads them.
+    const std::string deaths_t = validate_tag(lines_doubtful(doc, TB_DEATH_RX()) || lines_doubtful(doc, TB_DEATH_CAUSE_RX()));
     const double hivtest = tb_total(ind, TB_HIVTEST_RX());
     const double hivpos = tb_total(ind, TB_HIVPOS_RX());
     const double hivarv = tb_total(ind, TB_HIVARV_RX());
@@ -289,8 +311,8 @@ void tb_hiv_paragraph(const Json& doc, double treat, bool treat_to_validate, dou
                           std::string(i18n::agree(childtpt, "enfant contact a été mis", "enfants contacts ont été mis")) +
                           " sous traitement préventif de la TB (3RH)."));
     if (deaths != 0)
-        s.push_back(T("**" + fmt(deaths) + "** TB-related deaths were recorded.",
-                      "**" + fmt(deaths) + "** " +
+        s.push_back(T("**" + fmt(deaths) + "**" + deaths_t + " TB-related deaths were recorded.",
+                      "**" + fmt(deaths) + "**" + deaths_t + " " +
                           std::string(i18n::agree(deaths, "décès lié à la tuberculose a été enregistré",
                                                   "décès liés à la tuberculose ont été enregistrés")) +
                           "."));
@@ -555,8 +577,17 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
                   "_Aucune donnée du programme tuberculose rapportée dans DHIS2 pour cette période._")};
 
     Lines out;
-    const TbCascade cascade{screened, presum, labtest, testpos, treat,
-                            pair_over(declared_pair("tb_lab_positive"), Entries(ind))};
+    const TbCascade cascade{screened,
+                            presum,
+                            labtest,
+                            testpos,
+                            treat,
+                            pair_over(declared_pair("tb_lab_positive"), Entries(ind)),
+                            lines_doubtful(doc, TB_SCREEN_RX()),
+                            lines_doubtful(doc, TB_PRESUM_RX()),
+                            lines_doubtful(doc, TB_LABTEST_RX()),
+                            lines_doubtful(doc, TB_TESTPOS_RX()),
+                            lines_doubtful(doc, TB_TREAT_RX())};
     const bool treat_to_validate = checked_count_all(doc, TB_TREAT_RX()).to_validate;
     // Against a population that lacks areas whose facilities are counted,
     // the notification rate is to validate, the areas named under it.
@@ -576,14 +607,21 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
         {testpos, {"Tested positive", "Testés positifs"}},
         {treat, {"On treatment", "Sous traitement"}},
     };
-    for (const auto& [value, label] : steps) {
+    // A step counted from lines that hold what cannot be is drawn as
+    // computed and marked.
+    const bool step_doubt[] = {cascade.screened_doubt, cascade.presum_doubt, cascade.labtest_doubt,
+                               cascade.testpos_doubt, cascade.treat_doubt};
+    for (std::size_t i = 0; i < std::size(steps); ++i) {
+        const auto& [value, label] = steps[i];
         if (value == 0) continue;
         ++asked;
         const std::string name = T(label.first, label.second);
-        const bool over = &value == &steps[3].first && tb_positives_over_tested(cascade);
-        if (tb_below_zero(value) || over) marked += (marked.empty() ? "" : ", ") + name + " (" + fmt(value) + ")";
+        const bool over = i == 3 && tb_positives_over_tested(cascade);
+        const bool doubtful = step_doubt[i] && !tb_below_zero(value);
+        if (tb_below_zero(value) || over || doubtful)
+            marked += (marked.empty() ? "" : ", ") + name + " (" + fmt(value) + ")";
         if (!tb_below_zero(value)) casc.emplace_back(name, value);
-        if (over) bars_marked.push_back(name);
+        if (over || doubtful) bars_marked.push_back(name);
     }
     // A cascade of three steps or more is drawn with the bars it has.
     if (asked >= 3 && !casc.empty()) {

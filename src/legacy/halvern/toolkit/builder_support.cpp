@@ -209,19 +209,6 @@ std::string below_zero_note(const Entries& indicators, const base::Regex& rx, st
     return below_zero_note(rows, places);
 }
 
-namespace {
-
-// The lines' own parts and wholes.
-constexpr PartOfWhole PARTS_OF_WHOLES[] = {
-    {[](std::string_view e) { return TB_TESTPOS_RX().contains(e); },
-     [](std::string_view e) { return TB_LABTEST_RX().contains(e); },
-     "more presumptive TB cases tested positive than tested at the laboratory",
-     "plus de cas présumés de TB testés positifs que de cas testés au laboratoire"},
-};
-
-
-}  // namespace
-
 // Place -> the values of the entries whose element `of` takes, added.
 FacilityMap by_place(const Rows& rows, bool (*of)(std::string_view), std::string_view places) {
     FacilityMap out;
@@ -249,40 +236,6 @@ std::string parts_over(const FacilityMap& parts, const FacilityMap& wholes, bool
                     i18n::T(" of ", " sur ") + fmt(whole) + ")";
     }
     return list;
-}
-
-std::string declarations_over_births(const Entries& indicators, std::string_view within) {
-    const FacilityMap births = facility_totals_rx(indicators, LIVEB_FAC_RX());
-    // A facility that sent no live-birth figure has no whole to exceed; one
-    // that recorded none has.
-    FacilityMap declared;
-    for (const auto& [name, n] : birth_declarations(indicators))
-        if (births.find(name)) declared.set(name, n);
-    return parts_over(declared, births, false, within);
-}
-
-std::string declarations_over_births_note(const Entries& indicators) {
-    const std::string over = declarations_over_births(indicators);
-    if (over.empty()) return {};
-    return figure_to_validate(i18n::T("more birth declarations transmitted than live births recorded at " + over +
-                                          ", which the district's figures count",
-                                      "plus de déclarations de naissance transmises que de naissances vivantes "
-                                      "enregistrées à " +
-                                          over + ", que les chiffres du district comptent"));
-}
-
-std::string parts_over_wholes_note(const Rows& rows, std::string_view places, std::span<const PartOfWhole> more) {
-    std::vector<PartOfWhole> pairs(std::begin(PARTS_OF_WHOLES), std::end(PARTS_OF_WHOLES));
-    pairs.insert(pairs.end(), more.begin(), more.end());
-    std::vector<std::string> what;
-    for (const PartOfWhole& pair : pairs) {
-        const std::string list = parts_over(by_place(rows, pair.is_part, places), by_place(rows, pair.is_whole, places),
-                                            pair.whole_recorded);
-        if (!list.empty())
-            what.push_back(i18n::T(std::string(pair.en), std::string(pair.fr)) + i18n::T(": ", " : ") + list);
-    }
-    if (what.empty()) return {};
-    return figure_to_validate(reasons_text(what));
 }
 
 std::string below_zero(const Rows& rows, std::string_view places, std::string_view within) {

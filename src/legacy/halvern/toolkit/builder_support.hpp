@@ -214,18 +214,6 @@ std::string counts_below_zero_note(std::string_view list);
 std::string below_zero_note(const Entries& indicators, const base::Regex& rx, std::string_view places = "facilities");
 std::string below_zero_note(const Rows& rows, std::string_view places = "facilities");
 
-// A count and the count it is a part of, by the elements of their entries,
-// and how a note names the excess. With `whole_recorded`, a part exceeds
-// only a whole above zero (the malaria section marks more cases confirmed
-// than tested only over tests it recorded); without, a part over no whole
-// exceeds it too (the TB cascade's positives without laboratory tests).
-struct PartOfWhole {
-    bool (*is_part)(std::string_view element);
-    bool (*is_whole)(std::string_view element);
-    std::string_view en, fr;
-    bool whole_recorded = false;
-};
-
 // The places where a part exceeds its whole, as a note to validate names
 // them, in the order of `parts`: "CMA Calaba (189 of 81)"; with `within`
 // (the district the places lie in) "District Cresswold, CMA Calaba (189 of
@@ -233,23 +221,6 @@ struct PartOfWhole {
 // when no place's part does.
 std::string parts_over(const FacilityMap& parts, const FacilityMap& wholes, bool whole_recorded,
                        std::string_view within = {});
-// The facilities whose birth declarations transmitted exceed the live
-// births they recorded, each line read as the sections read it (the best
-// single element): parts_over, a facility that recorded 0 live births
-// exceeded too, one that sent no live-birth figure not.
-std::string declarations_over_births(const Entries& indicators, std::string_view within = {});
-// Under a figure of the district's birth declarations, the note to validate
-// naming those facilities, which the figure counts; empty when none is.
-std::string declarations_over_births_note(const Entries& indicators);
-
-// Under a table of places (facilities, districts), the note to validate the
-// places where a count exceeds the count it is a part of (more presumptive
-// TB cases tested positive than tested at the laboratory, and each pair of
-// `more`: the figures a caller makes itself), each line of `rows` that the
-// part and the whole find added per place: "District Dunor (5,004 of 8)";
-// empty when no place does.
-std::string parts_over_wholes_note(const Rows& rows, std::string_view places = "facilities",
-                                   std::span<const PartOfWhole> more = {});
 
 // Place -> the values of the entries whose element `of` takes, added
 // (`places`: "facilities", or "districts" in the region's document).

@@ -158,10 +158,20 @@ const DeclaredPair PAIRS[] = {
      "mères ayant reçu le fer/acide folique en post-partum", "deliveries conducted", "accouchements réalisés",
      best_line<IRON_PP_RX>, facility_deliveries, on_line<IRON_PP_RX>, on_line<DELIV_FAC_RX>,
      "section 5: the share of the deliveries and its chart"},
+    {"caesareans", "caesarean sections", "césariennes", "deliveries conducted", "accouchements réalisés",
+     best_line<CSEC_RX>, facility_deliveries, on_line<CSEC_RX>, on_line<DELIV_FAC_RX>,
+     "section 4: the caesarean section rate of the deliveries"},
+    {"pnc_day6_10", "women given a post-natal consultation (day 6–10)",
+     "femmes ayant bénéficié d'une consultation postnatale (jour 6–10)", "deliveries conducted",
+     "accouchements réalisés", best_line<PNC_MOTHER_RX>, facility_deliveries, on_line<PNC_MOTHER_RX>,
+     on_line<DELIV_FAC_RX>, "section 5: the share of the deliveries, its judgement and its chart"},
     {"newborn_pnc48", "newborns given post-natal care within 48 hours",
      "nouveau-nés ayant bénéficié de soins postnatals dans les 48 heures", "live births recorded",
      "naissances vivantes enregistrées", best_line<NB_PNC48_RX>, best_line<LIVEB_FAC_RX>, on_line<NB_PNC48_RX>,
      on_line<LIVEB_FAC_RX>, "section 6: the 48-hour coverage, its judgement and its chart"},
+    {"newborn_pnc6_10", "newborns followed between day 6 and 10", "nouveau-nés suivis entre le jour 6 et le jour 10",
+     "live births recorded", "naissances vivantes enregistrées", best_line<NB_PNC610_RX>, best_line<LIVEB_FAC_RX>,
+     on_line<NB_PNC610_RX>, on_line<LIVEB_FAC_RX>, "section 6: the day 6–10 follow-up share and its chart"},
     {"birth_declarations", "birth declarations transmitted", "déclarations de naissance transmises",
      "live births recorded", "naissances vivantes enregistrées", birth_declarations, best_line<LIVEB_FAC_RX>,
      on_line<CIVREG_RX>, on_line<LIVEB_FAC_RX>,
@@ -223,8 +233,25 @@ const DeclaredPair& declared_pair(std::string_view id) {
     throw base::ValueError("no declared pair " + std::string(id));
 }
 
-PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const FacilityMap& whole,
-                   std::string_view within) {
+namespace {
+
+// The facilities whose lines of the pair's whole hold a count that cannot
+// be (below zero, or one no register holds): their whole is no whole.
+std::set<std::string> wholes_to_validate(const DeclaredPair& pair, const Entries& indicators) {
+    std::set<std::string> out;
+    for (const Json* entry : indicators) {
+        if (!pair.whole_line(entry->at("element").get_ref<const std::string&>())) continue;
+        const auto at = entry->find("facilities");
+        if (at == entry->end() || !at->is_object()) continue;
+        for (const auto& [place, value] : at->items())
+            if (value.is_number() && (value.get<double>() < 0 || value.get<double>() >= SUSPECT_VALUE))
+                out.insert(place);
+    }
+    return out;
+}
+
+PairOver pair_over_of(const DeclaredPair& pair, const FacilityMap& part, const FacilityMap& whole,
+                      std::string_view within, const std::set<std::string>& doubtful_wholes) {
     PairOver out;
     // No facility sent the whole's line: the whole is missing, and nothing
     // is past it.
@@ -234,10 +261,15 @@ PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const Faci
         const double* of = whole.find(place);
         if (!of && pair.whole_sent) continue;
         const double w = of ? *of : 0;
-        if (n > 0 && n > w) {
+        // A whole left blank is no whole of 0, nor one to validate.
+        const std::string of_text = !of                            ? i18n::T(" of no figure sent", " sur aucun chiffre envoyé")
+                                    : doubtful_wholes.contains(place) ? i18n::T(" of ", " sur ") + fmt(w) +
+                                                                            i18n::T(", a figure to validate",
+                                                                                    ", un chiffre à valider")
+                                                                      : i18n::T(" of ", " sur ") + fmt(w);
+        if (n > 0 && (n > w || (of && doubtful_wholes.contains(place)))) {
             out.facilities.push_back(place);
-            out.listed += (out.listed.empty() ? "" : ", ") + in + base::line_safe(place) + " (" + fmt(n) +
-                          i18n::T(" of ", " sur ") + fmt(w) + ")";
+            out.listed += (out.listed.empty() ? "" : ", ") + in + base::line_safe(place) + " (" + fmt(n) + of_text + ")";
         }
     }
     const double p = sum(part), w = sum(whole);
@@ -247,8 +279,16 @@ PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const Faci
     return out;
 }
 
+}  // namespace
+
+PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const FacilityMap& whole,
+                   std::string_view within) {
+    return pair_over_of(pair, part, whole, within, {});
+}
+
 PairOver pair_over(const DeclaredPair& pair, const Entries& indicators, std::string_view within) {
-    return pair_over(pair, pair.part(indicators), pair.whole(indicators), within);
+    return pair_over_of(pair, pair.part(indicators), pair.whole(indicators), within,
+                        wholes_to_validate(pair, indicators));
 }
 
 std::string pair_reason(const DeclaredPair& pair, const PairOver& over) {
@@ -295,6 +335,74 @@ std::vector<const DeclaredPair*> pairs_of_line(std::string_view element) {
     std::vector<const DeclaredPair*> out;
     for (const DeclaredPair& pair : PAIRS)
         if (pair.part_line(element) || pair.whole_line(element)) out.push_back(&pair);
+    return out;
+}
+
+std::string parts_over_wholes_note(const Rows& rows, std::string_view places, const PairSide& side,
+                                   const PairNamed& named) {
+    const auto of_side = [&](const Json& entry, const DeclaredPair& pair, bool part) {
+        if (side) return side(entry, pair, part);
+        const auto element = entry.find("element");
+        if (element == entry.end() || !element->is_string()) return false;
+        return part ? pair.part_line(element->get_ref<const std::string&>())
+                    : pair.whole_line(element->get_ref<const std::string&>());
+    };
+    const auto added = [&](const DeclaredPair& pair, bool part) {
+        FacilityMap out;
+        for (const Json* entry : rows) {
+            if (!of_side(*entry, pair, part)) continue;
+            const auto at = entry->find(std::string(places));
+            if (at == entry->end() || !at->is_object()) continue;
+            for (const auto& [place, value] : at->items()) {
+                if (!value.is_number() || (part && named && named(pair, place))) continue;
+                if (double* held = out.find(place)) *held += value.get<double>();
+                else out.set(place, value.get<double>());
+            }
+        }
+        return out;
+    };
+    std::vector<std::string> what;
+    for (const DeclaredPair& pair : PAIRS) {
+        const FacilityMap part = added(pair, true);
+        // A whole the table holds no line of is missing (shown elsewhere,
+        // or not sent), and nothing is past it.
+        const FacilityMap whole = added(pair, false);
+        if (part.empty() || whole.empty()) continue;
+        const std::string list = parts_over(part, whole, pair.whole_sent);
+        if (!list.empty())
+            what.push_back(i18n::T("more " + std::string(pair.part_en) + " than " + std::string(pair.whole_en) + ": ",
+                                   "plus " + i18n::elide("de", std::string(pair.part_fr)) + " que " +
+                                       i18n::elide("de", std::string(pair.whole_fr)) + " : ") +
+                           list);
+    }
+    if (what.empty()) return {};
+    return figure_to_validate(reasons_text(what));
+}
+
+std::vector<PartPast> parts_past_whole(const Json& doc, const Rows& rows) {
+    std::vector<PartPast> out;
+    if (rows.empty()) return out;
+    std::optional<Entries> entries;
+    for (const DeclaredPair& pair : PAIRS) {
+        // The deaths given a cause add every cause's line: one cause's own
+        // count is no part past the deaths recorded (the section marks the
+        // sum and the shares counted over it).
+        if (pair.id == "deaths_by_cause") continue;
+        const bool of_part = std::any_of(rows.begin(), rows.end(), [&](const Json* entry) {
+            const auto element = entry->find("element");
+            return element != entry->end() && element->is_string() && pair.part_line(element->get_ref<const std::string&>());
+        });
+        if (!of_part) continue;
+        if (!entries) entries.emplace(indicators(doc));
+        if (PairOver over = pair_over(pair, *entries); over.any()) out.push_back({&pair, std::move(over)});
+    }
+    return out;
+}
+
+std::set<std::string> facilities_past_whole(const Json& doc, const Rows& rows) {
+    std::set<std::string> out;
+    for (const PartPast& past : parts_past_whole(doc, rows))
+        out.insert(past.over.facilities.begin(), past.over.facilities.end());
     return out;
 }
 

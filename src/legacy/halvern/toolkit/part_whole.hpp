@@ -13,7 +13,9 @@
 //   const PairOver over = pair_over(tbt, tested_fac, suspected_fac);
 //   Checked share = pair_checked(checked_share(tested, suspected), over);
 //   notes.push_back(pair_note(tbt, over));
+#include <functional>
 #include <optional>
+#include <set>
 #include <span>
 #include <string>
 #include <string_view>
@@ -49,7 +51,11 @@ std::span<const DeclaredPair> declared_pairs();
 const DeclaredPair& declared_pair(std::string_view id);
 
 // Where a pair is past its whole: the sums of its facilities (the district,
-// or a district's row), and each facility whose part exceeds its whole.
+// or a district's row), and each facility whose part exceeds its whole. A
+// facility whose whole was left blank is named so ("Kelba (32 of no figure
+// sent)"), never as a whole of 0; over a document's entries, one whose
+// lines of the whole hold a count below zero or one no register holds is
+// past a whole to validate ("Kelba (22 of 0, a figure to validate)").
 struct PairOver {
     bool total_over = false;
     std::vector<std::string> facilities;  // in the order of the part's map
@@ -87,5 +93,36 @@ FacilityMap anc1_women_on_form_of(const Entries& indicators, const base::Regex& 
 
 // The declared pairs one element belongs to, as part or whole.
 std::vector<const DeclaredPair*> pairs_of_line(std::string_view element);
+
+// Whether an entry of a table counts the part (`part`) or the whole of a
+// pair; by default, whether its element is a line of that side.
+using PairSide = std::function<bool(const Json& entry, const DeclaredPair& pair, bool part)>;
+// Whether a note elsewhere already names that place past that pair's whole.
+using PairNamed = std::function<bool(const DeclaredPair& pair, const std::string& place)>;
+// Under a table of places (facilities, or districts in the region's
+// document), the note to validate naming, for each declared pair, the
+// places whose entries of the part exceed those of the whole, each side's
+// entries added per place: "more presumptive TB cases tested positive than
+// presumptive TB cases tested at the laboratory: District Dunor (5,004 of
+// 8)". A pair whose whole must be sent exceeds only a whole above zero; a
+// whole `rows` hold no line of is missing, and nothing is past it. Empty
+// when no place's part does.
+std::string parts_over_wholes_note(const Rows& rows, std::string_view places = "facilities",
+                                   const PairSide& side = {}, const PairNamed& named = {});
+
+// A declared pair a figure's lines are counted into as its part, and where
+// the document holds that pair past its whole.
+struct PartPast {
+    const DeclaredPair* pair = nullptr;
+    PairOver over;
+};
+// The pairs past their whole in a district's document `doc` whose part one
+// of the lines of `rows` is: every figure counted from those lines (a
+// count, a coverage, a rate, a trend, a ranking, a chart) carries the mark
+// the pair gives its part. Empty when none is.
+std::vector<PartPast> parts_past_whole(const Json& doc, const Rows& rows);
+// The facilities of those pairs whose part exceeds its whole: none of their
+// figures counted from those lines is ranked or graded.
+std::set<std::string> facilities_past_whole(const Json& doc, const Rows& rows);
 
 }  // namespace corvane::legacy::halvern::report

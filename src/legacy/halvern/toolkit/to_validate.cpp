@@ -10,6 +10,7 @@
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/read/parse.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/part_whole.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -107,6 +108,15 @@ std::string lines_doubt(const Json& doc, const base::Regex& rx, std::string_view
     return lines_doubt(doc, with_cells_of(doc, rx, rows_of(doc, rx)), places);
 }
 
+bool lines_doubtful(const Json& doc, const Rows& rows, std::string_view places) {
+    if (!lines_doubt(doc, rows, places).empty()) return true;
+    return places == "facilities" && !parts_past_whole(doc, rows).empty();
+}
+
+bool lines_doubtful(const Json& doc, const base::Regex& rx, std::string_view places) {
+    return lines_doubtful(doc, with_cells_of(doc, rx, rows_of(doc, rx)), places);
+}
+
 std::string lines_to_validate_note(const Json& doc, const base::Regex& rx, std::string_view places) {
     const std::string doubt = lines_doubt(doc, rx, places);
     return doubt.empty() ? std::string() : figure_to_validate(doubt);
@@ -129,7 +139,7 @@ std::string reasons_text(const std::vector<std::string>& reasons) {
 }
 
 Checked checked_value(double value, const Json& doc, const base::Regex& rx) {
-    return {value, !lines_doubt(doc, rx).empty()};
+    return {value, lines_doubtful(doc, rx)};
 }
 
 Checked checked_count(const Json& doc, const base::Regex& rx) {
@@ -342,7 +352,7 @@ std::vector<bool> coverage_to_validate_flags(const Json& doc, const std::vector<
         bool flag = item.coverage > 100 || item.coverage < 0;
         for (const CoveragePair& pair : COVERAGE_PAIRS)
             if (pair.label == item.label && !flag) {
-                flag = !lines_doubt(doc, base::Regex(pair.pattern, base::Regex::IGNORECASE), places).empty();
+                flag = lines_doubtful(doc, base::Regex(pair.pattern, base::Regex::IGNORECASE), places);
             }
         flags.push_back(flag);
     }

@@ -45,6 +45,15 @@ std::string lines_doubt(const Json& doc, const Rows& rows, std::string_view plac
                         std::string_view within = {});
 // The same over the entries of `doc` whose element `rx` finds.
 std::string lines_doubt(const Json& doc, const base::Regex& rx, std::string_view places = "facilities");
+// Whether a figure counted from those lines is to validate: lines_doubt
+// has a reason, or, in a district's document, a line is the part of a
+// declared pair that the document holds past its whole (parts_past_whole:
+// the pair's own section names it), so that the mark the pair gives its
+// part reaches every count, coverage, rate, trend and ranking counted from
+// it. `places` "districts" (the region's document): lines_doubt alone, the
+// regional report asking each district's own document for its pairs.
+bool lines_doubtful(const Json& doc, const Rows& rows, std::string_view places = "facilities");
+bool lines_doubtful(const Json& doc, const base::Regex& rx, std::string_view places = "facilities");
 // Reasons to validate as one note gives them, joined by "; ".
 std::string reasons_text(const std::vector<std::string>& reasons);
 // The note under a section for lines_doubt; empty when that is.
@@ -76,7 +85,9 @@ Checked checked_rate(const Checked& count, double per, double population);
 // The places of `doc` (facilities; districts in the region's document,
 // `places` "districts") whose value on a line `rx` finds cannot be as it
 // stands: a count below zero, one of SUSPECT_VALUE or more (contact fields
-// and finance lines aside), or a cell that held no number. A figure of such
+// and finance lines aside), or a cell that held no number. (A facility past
+// the whole of a declared pair is named by the section of the pair, which
+// ranks it on none of the pair's figures: pair_over.) A figure of such
 // a place built on those lines is to validate; no ranking, grade or
 // category is drawn from it, and the figures of every other place stand as
 // they are.

@@ -1078,6 +1078,37 @@ struct OverItsWhole {
 
 }  // namespace
 
+TEST_F(RegionalReport, ACoverageCountingADistrictsPartPastItsWholeIsToValidate) {
+    // Dunor's own document holds more women at ANC4 than at ANC1 at Abusa:
+    // the regional ANC4 coverage counts Dunor's figure, and is marked and
+    // ranked on no side, as Dunor's own is. Within its whole it is graded.
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    const std::string& anc1 = t::maternal::ANC1;
+    const std::string& anc4 = t::maternal::ANC4;
+    for (const bool past : {true, false}) {
+        SCOPED_TRACE(past ? "past its whole" : "within");
+        const double abusa = past ? 150 : 80;
+        put_doc("2026Q2", "District_Dunor",
+                district_doc(dunor, {{anc1, "default", {{"Abusa", 100}}}, {anc4, "default", {{"Abusa", abusa}}}}));
+        put_doc("2026Q2", "District_Ash_Vale",
+                district_doc(ash, {{anc1, "default", {{"Kelba", 300}}}, {anc4, "default", {{"Kelba", 200}}}}));
+        put_doc("2026Q2", "REGION",
+                region_doc("2026Q2",
+                           {region_entry(anc1, {{dunor, 100}, {ash, 300}}), region_entry(anc4, {{dunor, abusa}, {ash, 200}})},
+                           3));
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+        const auto row = std::find_if(lines.begin(), lines.end(),
+                                      [](const std::string& l) { return l.starts_with("| CPN4 (4th ANC contact) |"); });
+        ASSERT_NE(row, lines.end());
+        EXPECT_EQ(row->ends_with("** (figure to validate) |"), past) << *row;
+        const bool named = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.find("coverage counted from figures to validate (see the sections' notes): CPN4") !=
+                   std::string::npos;
+        });
+        EXPECT_EQ(named, past);
+    }
+}
+
 TEST_F(RegionalReport, ADistrictsPartLargerThanItsWholeIsAFigureToValidateInItsRow) {
     // A district's malaria columns are its own report's confirmed and tested
     // cases; its report marks more confirmed than tested, over tests it
@@ -1105,21 +1136,18 @@ TEST_F(RegionalReport, ADistrictsPartLargerThanItsWholeIsAFigureToValidateInItsR
          ash_malaria,
          {region_entry(susp, {{dunor, 12}, {ash, 40}}), region_entry(tested, {{dunor, 8}, {ash, 30}}),
           region_entry(conf, {{dunor, 5004}, {ash, 20}})},
-         {"_Figure to validate: more malaria cases confirmed than suspected cases tested: District Dunor (5,004 of "
-          "8). Check the recording with the facilities before publication._",
-          // The facilities the district's figure counts, named within it.
-          "_Figure to validate: more malaria cases confirmed than suspected cases tested, which the districts' figures "
-          "count: Dunor, Abusa (5,000 of 5), Dunor, Borlo (4 of 3). Check the recording with the facilities before "
-          "publication._"}},
+         // The facilities the district's figure counts, named within it, once:
+         // the district's own document shows its row past the whole.
+         {"_Figure to validate: more malaria cases confirmed than suspected cases tested, which the districts' figures "
+          "count: District Dunor, Abusa (5,000 of 5), District Dunor, Borlo (4 of 3). Check the recording with the "
+          "facilities before publication._"}},
         {"confirmed over tested, in French", "fr", "## 8. PALUDISME",
          {{susp, "default", {{"Abusa", 10}, {"Borlo", 5}}}, {tested, "default", {{"Abusa", 5}, {"Borlo", 3}}}, {conf, "default", {{"Abusa", 5000}, {"Borlo", 4}}}},
          ash_malaria,
          {region_entry(tested, {{dunor, 8}, {ash, 30}}), region_entry(conf, {{dunor, 5004}, {ash, 20}})},
-         {"_Chiffre à valider : plus de cas de paludisme confirmés que de cas suspects testés : District Dunor (" +
-          t::nb("5_004") + " sur 8). Vérifier l'enregistrement auprès des formations sanitaires avant publication._",
-          "_Chiffre à valider : plus de cas de paludisme confirmés que de cas suspects testés, que les chiffres des "
-          "districts comptent : Dunor, Abusa (" + t::nb("5_000") + " sur 5), Dunor, Borlo (4 sur 3). Vérifier "
-          "l'enregistrement auprès des formations sanitaires avant publication._"}},
+         {"_Chiffre à valider : plus de cas de paludisme confirmés que de cas suspects testés, que les chiffres des "
+          "districts comptent : District Dunor, Abusa (" + t::nb("5_000") + " sur 5), District Dunor, Borlo (4 sur 3). "
+          "Vérifier l'enregistrement auprès des formations sanitaires avant publication._"}},
         {"confirmed within tested", "en", "## 8. MALARIA",
          {{susp, "default", {{"Abusa", 10}, {"Borlo", 5}}}, {tested, "default", {{"Abusa", 5}, {"Borlo", 3}}}, {conf, "default", {{"Abusa", 5}, {"Borlo", 3}}}},
          ash_malaria,
@@ -1176,8 +1204,8 @@ TEST_F(RegionalReport, ADistrictsPartLargerThanItsWholeIsAFigureToValidateInItsR
          {}},
         {"TB positives over laboratory tests", "en", "## 10. TUBERCULOSIS", {}, {},
          {region_entry(lab, {{dunor, 8}, {ash, 5}}), region_entry(positive, {{dunor, 5004}, {ash, 2}})},
-         {"_Figure to validate: more presumptive TB cases tested positive than tested at the laboratory: District "
-          "Dunor (5,004 of 8). Check the recording with the facilities before publication._"}},
+         {"_Figure to validate: more presumptive TB cases tested positive than presumptive TB cases tested at the "
+          "laboratory: District Dunor (5,004 of 8). Check the recording with the facilities before publication._"}},
     };
     for (const OverItsWhole& c : cases) {
         SCOPED_TRACE(c.name);

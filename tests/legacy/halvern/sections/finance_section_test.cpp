@@ -131,18 +131,19 @@ TEST_F(HalvernFinanceSection, ParagraphAtItsEdges) {
          "Facilities of the district generated total revenue of **5,000 FCFA** in Q1 2026, led by **Consultations** "
          "(5,000 FCFA, 100%).",
          1},
+        // The sums that leave a revenue entry out are to validate.
         {"an entry at 10^12 is left out, facilities included; one just under counts",
          {entry(PHARMACY, "default", 1e12, {{BETA, 1e12}}), entry(CONSULT, "default", 999999999999, {{ALPHA, 5}})},
-         "Facilities of the district generated total revenue of **999,999,999,999 FCFA** in Q1 2026, led by "
-         "**Consultations** (999,999,999,999 FCFA, 100%).",
+         "Facilities of the district generated total revenue of **999,999,999,999 FCFA** (figure to validate) in Q1 "
+         "2026, led by **Consultations** (999,999,999,999 FCFA, 100% (figure to validate)).",
          1,
          "_Left out of these sums as a probable keying error (an entry of 1,000,000,000,000 FCFA or more): Pharmacy "
          "(1,000,000,000,000 FCFA)._"},
         {"two entries past the bound are both named",
          {entry(PHARMACY, "default", 3e13, {{BETA, 3e13}}), entry(DRUGS, "default", 2e12, {{BETA, 2e12}}),
           row(CONSULT, {{ALPHA, 5}})},
-         "Facilities of the district generated total revenue of **5 FCFA** in Q1 2026, led by **Consultations** "
-         "(5 FCFA, 100%).",
+         "Facilities of the district generated total revenue of **5 FCFA** (figure to validate) in Q1 2026, led by "
+         "**Consultations** (5 FCFA, 100% (figure to validate)).",
          1,
          "_Left out of these sums as probable keying errors (entries of 1,000,000,000,000 FCFA or more): Pharmacy "
          "(30,000,000,000,000 FCFA); Drugs & lab reagents (2,000,000,000,000 FCFA)._"},

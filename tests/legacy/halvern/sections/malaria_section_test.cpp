@@ -885,7 +885,7 @@ TEST_F(HalvernMalariaSection, TestBeforeTreatCountingAFacilityPastItsWholeIsNeit
     const Case cases[] = {
         {"above 100, a facility with tests and no suspected case",
          {row(SUSP_OLD, {{ALPHA, 100}}), row(TESTED_OLD, {{ALPHA, 90}, {BETA, 12}})}, "102.0%",
-         "CSI Beta (12 of 0)"},
+         "CSI Beta (12 of no figure sent)"},
         {"below the target, a facility with more tests than suspected cases",
          {row(SUSP_OLD, {{ALPHA, 100}, {GAMMA, 10}}), row(TESTED_OLD, {{ALPHA, 80}, {GAMMA, 12}})}, "83.6%",
          "CS Gamma (12 of 10)"},

@@ -189,7 +189,7 @@ TEST_F(HalvernAntenatal, AttendanceParagraph) {
          Json::object(),
          "A total of **400** pregnant women were received at ANC throughout P in the district; the highest number was "
          "received in **CSI Alpha** (400). **400** pregnant women were received at ANC1; however only **500** (n/a) "
-         "were followed up to ANC4, giving the district an ANC drop-off rate of **-25%** (figure to validate)."},
+         "(figure to validate) were followed up to ANC4, giving the district an ANC drop-off rate of **-25%** (figure to validate)."},
         {"no ANC1: the first sentence alone",
          {row(ANC_TOT, {{ALPHA, 500}}), row(ANC4, {{ALPHA, 120}})},
          Json::object(),
@@ -448,8 +448,8 @@ TEST_F(HalvernAntenatal, ScreeningAndDropOffAreTakenOfTheirOwnFormsAnc1) {
     const auto lines = run({row(malaria_anc1, {{ALPHA, 20}, {BETA, 10}}), row(ANC1, {{ALPHA, 10}, {BETA, 4}}),
                             row(ANC4, {{ALPHA, 7}, {BETA, 5}}), row(HB, {{ALPHA, 8}, {BETA, 6}})},
                            Json::object());
-    EXPECT_EQ(holding(lines, "**30** pregnant women were received at ANC1; however only **12** (n/a) were followed up to "
-                             "ANC4, giving the district an ANC drop-off rate of **14%** (figure to validate) (of the 14 "
+    EXPECT_EQ(holding(lines, "**30** pregnant women were received at ANC1; however only **12** (n/a) (figure to validate) "
+                             "were followed up to ANC4, giving the district an ANC drop-off rate of **14%** (figure to validate) (of the 14 "
                              "women received at ANC1 on the form of the ANC4 line)."),
               1u);
     EXPECT_EQ(holding(lines, "**100.0% (figure to validate)** of women had their haemoglobin level measured at ANC 1–2."),
@@ -854,16 +854,16 @@ TEST_F(HalvernDeliveries, RegistrationShareCountingDeclarationsAboveLiveBirths) 
         {"85% with Beta at 150 for 100", "en", row(CIV, {{ALPHA, 700}, {BETA, 150}}),
          {"**85%** (figure to validate) of live births were declared to the civil status registry.", "",
           "_Figure to validate: more birth declarations transmitted than live births recorded at CSI Beta (150 of "
-          "100), which the district's figures count. Check the recording with the facilities before publication._"}},
+          "100), which the figures count. Check the recording with the facilities before publication._"}},
         {"the same in French", "fr", row(CIV, {{ALPHA, 700}, {BETA, 150}}),
          {"**" + nb("85_%") + "** (chiffre à valider) des naissances vivantes ont été déclarées à l'état civil.", "",
           "_Chiffre à valider : plus de déclarations de naissance transmises que de naissances vivantes enregistrées à "
-          "CSI Beta (150 sur 100), que les chiffres du district comptent. Vérifier l'enregistrement auprès des "
+          "CSI Beta (150 sur 100), que les chiffres comptent. Vérifier l'enregistrement auprès des "
           "formations sanitaires avant publication._"}},
         {"a low share to validate calls for nothing", "en", row(CIV, {{ALPHA, 500}, {BETA, 101}}),
          {"**60%** (figure to validate) of live births were declared to the civil status registry.", "",
           "_Figure to validate: more birth declarations transmitted than live births recorded at CSI Beta (101 of "
-          "100), which the district's figures count. Check the recording with the facilities before publication._"}},
+          "100), which the figures count. Check the recording with the facilities before publication._"}},
         {"no facility above its births: a good practice", "en", row(CIV, {{ALPHA, 750}, {BETA, 100}}),
          {"**85%** of live births were declared to the civil status registry, a good registration practice."}},
     };
@@ -931,4 +931,36 @@ TEST_F(HalvernDeliveries, AFacilityRecordingMoreAssistedDeliveriesThanDeliveries
     // Within its whole: ranked as any other.
     const auto lines = run({deliv, row(MATD, {{ALPHA, 0}}), row(assisted, {{GAMMA, 6}})});
     EXPECT_NE(lines[0].find(", and the lowest in CS Gamma (6)."), std::string::npos) << lines[0];
+}
+
+TEST_F(HalvernAntenatal, NoReadingFollowsAnAnc4CoverageToValidate) {
+    // An ANC4 line holding a count no register holds, or a cell that held no
+    // number: the coverage is a figure to validate, and neither the closing
+    // clause nor the change against the previous period is read from it.
+    struct Case {
+        const char* what;
+        double anc4;
+        const char* cell;
+    };
+    const Case cases[] = {{"a count no register holds", 1e20, nullptr}, {"a cell that held no number", 700, "inf"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json doc = document("District Dunor", {row(ANC1, {{ALPHA, 2000}}), row(ANC4, {{ALPHA, c.anc4}})});
+        if (c.cell)
+            doc["values_no_number"] = Json::array({{{"element", ANC4}, {"category", "default"}, {"facility", ALPHA},
+                                                     {"data_period", "202601"}, {"value", c.cell}}});
+        report::Figures f("District_Dunor", "202601");
+        report::Trend trend("District_Dunor", "202601");
+        const report::Lines lines = report::prenatal_section(
+            doc, bands({{EXPECTED, 12000}}), 12, f, trend,
+            document("District Dunor", {row(ANC4, {{ALPHA, 500}})}), "P", "DUNOR");
+        std::string para;
+        for (const std::string& line : lines)
+            if (line.starts_with("Total ANC4 coverage")) para = line;
+        ASSERT_FALSE(para.empty());
+        EXPECT_NE(para.find("**, a figure to validate. ANC4 against the previous period: 500 → "), std::string::npos)
+            << para;
+        EXPECT_EQ(para.find("too late"), std::string::npos) << para;
+        EXPECT_EQ(para.find("rose by"), std::string::npos) << para;
+    }
 }

@@ -227,8 +227,9 @@ TEST_F(HalvernRhSections, NewbornSharesAtTheirBounds) {
          1,
          note("PNC within 48h (107.5%), PNC day 6-10 (100.01%)"),
          "_Figure to validate: more newborns given post-natal care within 48 hours than live births recorded at CSI "
-         "Alpha (107.5 of 100), which the figures count. Check the recording with the facilities before "
-         "publication._"},
+         "Alpha (107.5 of 100), which the figures count; more newborns followed between day 6 and 10 than live "
+         "births recorded at CSI Alpha (100.0 of 100), which the figures count. Check the recording with the "
+         "facilities before publication._"},
         {{row(NB48, {{ALPHA, 90}}), row(KMC, {{ALPHA, 12}})}, first + "**90.0%**.", 0},
     };
     for (const Case& c : cases) {
@@ -459,7 +460,7 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
           "validate: CSI Alpha](figures/District_Dunor_202601/<n>/fig01.png)",
           "",
           "_Figure to validate: more birth declarations transmitted than live births recorded at CSI Alpha (189 of "
-          "81), which the district's figures count" + check},
+          "81), which the figures count" + check},
          {{BETA, 37.5, "37.5", green, ""}, {ALPHA, 100.0 * 189 / 81, "233.3", amber, "figure to validate"}}},
         {"the same in French",
          "fr",
@@ -473,7 +474,7 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
           "Alpha](figures/District_Dunor_202601_fr/<n>/fig01.png)",
           "",
           "_Chiffre à valider : plus de déclarations de naissance transmises que de naissances vivantes enregistrées à "
-          "CSI Alpha (189 sur 81), que les chiffres du district comptent. Vérifier l'enregistrement auprès des "
+          "CSI Alpha (189 sur 81), que les chiffres comptent. Vérifier l'enregistrement auprès des "
           "formations sanitaires avant publication._"},
          {{BETA, 37.5, "37,5", green, ""}, {ALPHA, 100.0 * 189 / 81, "233,3", amber, "chiffre à valider"}}},
         {"every ranked facility above its births: none is ranked",
@@ -485,7 +486,7 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
           "validate: CSI Alpha, CSI Beta](figures/District_Dunor_202601/<n>/fig01.png)",
           "",
           "_Figure to validate: more birth declarations transmitted than live births recorded at CSI Alpha (12 of "
-          "10), CSI Beta (30 of 20), which the district's figures count" + check},
+          "10), CSI Beta (30 of 20), which the figures count" + check},
          {{ALPHA, 120, "120", amber, "figure to validate"}, {BETA, 150, "150", amber, "figure to validate"}}},
         {"declarations where 0 live births were recorded, at a facility too small to rank",
          "en",
@@ -497,7 +498,7 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
           "P](figures/District_Dunor_202601/<n>/fig01.png)",
           "",
           "_Figure to validate: more birth declarations transmitted than live births recorded at CS Gamma (4 of 0), "
-          "which the district's figures count" + check},
+          "which the figures count" + check},
          {{BETA, 60, "60", green, ""}, {ALPHA, 80, "80", green, ""}}},
         {"declarations at a facility that sent no live-birth figure: no whole, nothing to validate",
          "en",
@@ -551,4 +552,41 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
         fs::remove(png);
     }
     i18n::set_lang("en");
+}
+
+TEST_F(HalvernRhSections, ConsultationsOfAFacilityWhoseDeliveriesAreBlankAreNoShareOfTheOthers) {
+    // The hospital sent its consultations but left its deliveries blank: its
+    // 19 consultations (day 6–10) would be counted over the other
+    // facilities' deliveries. The share is to validate, not judged, and the
+    // note names the hospital without a whole of 0.
+    const std::string hospital = "Dunor District Hospital";
+    const report::Lines blank =
+        mother({row(DELIV, {{ALPHA, 60}}), row(PNC, {{ALPHA, 31}, {hospital, 19}}), row(W6, {{ALPHA, 25}, {hospital, 14}})});
+    ASSERT_FALSE(blank.empty());
+    EXPECT_EQ(blank[0],
+              "**83%** (figure to validate) of women who delivered in facility received a post-natal consultation "
+              "(day 6–10). **65%** returned for the sixth-week post-natal consultation. "
+              "Post-partum Vitamin A and iron/folic-acid supplementation are not reported in the routine export for "
+              "this period — supplementation practice should be verified with the maternities and recorded in the "
+              "RMA.");
+    EXPECT_EQ(blank.back(),
+              "_Figure to validate: more women given a post-natal consultation (day 6–10) than deliveries conducted "
+              "at Dunor District Hospital (19 of no figure sent), which the figures count. Check the recording with the "
+              "facilities before publication._");
+    // With the hospital's deliveries sent: judged, nothing to validate.
+    const report::Lines sent = mother({row(DELIV, {{ALPHA, 60}, {hospital, 20}}), row(PNC, {{ALPHA, 31}, {hospital, 19}}),
+                                       row(W6, {{ALPHA, 25}, {hospital, 14}})});
+    EXPECT_TRUE(sent[0].starts_with("Only **62%** of women who delivered in facility received a post-natal "
+                                    "consultation (day 6–10) — follow-up of mothers after discharge must improve."))
+        << sent[0];
+    for (const std::string& line : sent) EXPECT_EQ(line.find("to validate"), std::string::npos) << line;
+}
+
+TEST_F(HalvernRhSections, AWholeBelowZeroIsNamedAsAWholeToValidate) {
+    // Beta's deliveries cell holds -5000: its 22 consultations are past a
+    // whole to validate, named as such, not as a plain 0 or -5,000.
+    const report::Lines lines =
+        mother({row(DELIV, {{ALPHA, 60}, {BETA, -5000}}), row(PNC, {{ALPHA, 30}, {BETA, 22}})});
+    EXPECT_NE(lines.back().find("CSI Beta (22 of -5,000, a figure to validate)"), std::string::npos) << lines.back();
+    EXPECT_NE(lines[0].find("(figure to validate)"), std::string::npos) << lines[0];
 }

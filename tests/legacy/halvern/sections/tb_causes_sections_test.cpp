@@ -288,11 +288,13 @@ TEST_F(HalvernTbCauses, CascadeNotesAndRateAtTheirBounds) {
         {"treat above positives", {}, true, false, true, true},
         {"treat equal to positives and tests", {{TESTPOS, 30}, {LABTEST, 30}}, false, false, true, true},
         {"treat above lab tests", {{LABTEST, 29}}, true, true, true, true},
-        {"no lab test", {{LABTEST, -1}}, true, true, true, true},
+        // Positives past the laboratory tests are to validate: no reading
+        // of the treatments is drawn from them.
+        {"no lab test", {{LABTEST, -1}}, false, true, true, true},
         {"no positive", {{TESTPOS, -1}}, false, false, true, true},
         {"nobody screened", {{SCREEN, -1}}, true, false, true, true},
         {"two steps", {{PRESUM, -1}, {LABTEST, -1}, {TESTPOS, -1}}, false, true, true, false},
-        {"three steps", {{PRESUM, -1}, {LABTEST, -1}}, true, true, true, true},
+        {"three steps", {{PRESUM, -1}, {LABTEST, -1}}, false, true, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -974,5 +976,45 @@ TEST_F(HalvernTbCauses, NoOutcomeShareIsGradedWhenTheOutcomesPassTheRegisteredCo
             if (c.past) EXPECT_EQ(l.find("{{"), std::string::npos) << l;
         }
         EXPECT_GE(outcome_rows, 2u);
+    }
+}
+
+TEST_F(HalvernTbCauses, APatientsOnTreatmentCountToValidateIsMarkedAndNoReadingFollowsIt) {
+    // The treatment line holds a count no register holds, or a cell that
+    // held no number (left out of the figure): the count carries the mark in
+    // the cascade sentence, its bar is marked, and neither comparison with
+    // the laboratory's steps follows it.
+    struct Case {
+        const char* what;
+        double treated;
+        const char* cell;  // a cell of the line that held no number, or none
+        std::string count;
+    };
+    const Case cases[] = {
+        {"a count no register holds", 1e20, nullptr, "**" + report::fmt(1e20) + "** (figure to validate)"},
+        {"a cell that held no number", 40, "nan", "**40** (figure to validate)"},
+        {"a cell past any double", 40, "1e400", "**40** (figure to validate)"},
+        {"a cell with letters", 40, "12abc", "**40** (figure to validate)"},
+        {"sound", 40, nullptr, "**40**"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json doc = tb_quarter({{TREAT, c.treated}});
+        if (c.cell)
+            doc["values_no_number"] = Json::array(
+                {{{"element", TREAT}, {"category", "default"}, {"facility", ALPHA}, {"data_period", "202601"},
+                  {"value", c.cell}}});
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines =
+            report::tb_section(doc, bands({{TOTPOP, 100000}}), 3, figs, trend, std::nullopt, "Q1 2026", "DUNOR");
+        const bool sound = std::string(c.what) == "sound";
+        EXPECT_NE(lines[0].find(", and " + c.count + " patients were put on treatment."), std::string::npos)
+            << lines[0];
+        // 40 treated against 25 positives and 120 tested: read only when
+        // the count can be.
+        EXPECT_EQ(holds(lines, "More patients started treatment than tested positive"), sound) << lines[0];
+        EXPECT_EQ(holds(lines, "the TB register should be verified"), sound);
+        EXPECT_EQ(holds(lines, "On treatment ("), !sound) << text_of(lines);
     }
 }

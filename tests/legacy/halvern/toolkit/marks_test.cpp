@@ -7,6 +7,7 @@
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/read/tree_support.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/report_tools_fixture.hpp"
 #include "plot/figure.hpp"
 
@@ -75,11 +76,16 @@ TEST(HalvernMarks, PartsLargerThanTheirWholesAreNamedWithTheirPlaces) {
         {"over the whole, in one district", "districts",
          {entry(POSITIVE, "default", 5006, {{"District Dunor", 5004}, {"District Ash Vale", 2}}),
           entry(LAB, "default", 13, {{"District Dunor", 8}, {"District Ash Vale", 5}})},
-         "_Figure to validate: more presumptive TB cases tested positive than tested at the laboratory: District "
-         "Dunor (5,004 of 8). Check the recording with the facilities before publication._"},
+         "_Figure to validate: more presumptive TB cases tested positive than presumptive TB cases tested at the "
+         "laboratory: District Dunor (5,004 of 8). Check the recording with the facilities before publication._"},
+        // A table without the whole's line: the whole is missing, as the
+        // pairs table reads it everywhere, and nothing is past it.
         {"positives without a laboratory line", "facilities", {entry(POSITIVE, "default", 3, {{"CSI Alpha", 3}})},
-         "_Figure to validate: more presumptive TB cases tested positive than tested at the laboratory: CSI Alpha "
-         "(3 of 0). Check the recording with the facilities before publication._"},
+         ""},
+        {"positives where a laboratory line holds none of the facility", "facilities",
+         {entry(POSITIVE, "default", 3, {{"CSI Alpha", 3}}), entry(LAB, "default", 4, {{"CSI Beta", 4}})},
+         "_Figure to validate: more presumptive TB cases tested positive than presumptive TB cases tested at the "
+         "laboratory: CSI Alpha (3 of 0). Check the recording with the facilities before publication._"},
         {"below zero is the other note's", "facilities",
          {entry(POSITIVE, "default", -500, {{"CSI Alpha", -500}}), entry(LAB, "default", 8, {{"CSI Alpha", 8}})},
          ""},

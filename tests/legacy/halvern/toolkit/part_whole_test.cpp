@@ -74,7 +74,7 @@ TEST(HalvernPartWhole, APairIsPastItsWholeInItsSumsOrAtAFacilityTheyCount) {
     const Case cases[] = {
         {"within", &tested, map_of({{"A", 90}, {"B", 10}}), map_of({{"A", 100}, {"B", 10}}), false, ""},
         {"tests with no suspected case, the sums within", &tested, map_of({{"A", 80}, {"B", 12}}),
-         map_of({{"A", 100}}), false, "B (12 of 0)"},
+         map_of({{"A", 100}}), false, "B (12 of no figure sent)"},
         {"a recorded 0 for the whole", &tested, map_of({{"A", 5}}), map_of({{"A", 0}}), true, "A (5 of 0)"},
         {"the sums alone", &tested, map_of({{"A", 50}, {"B", 60}}), map_of({{"A", 50}, {"B", 60}, {"C", -20}}), true,
          ""},
@@ -98,7 +98,7 @@ TEST(HalvernPartWhole, APairIsPastItsWholeInItsSumsOrAtAFacilityTheyCount) {
                                                   "Ash Vale");
     EXPECT_EQ(report::pair_note(tested, at),
               "_Figure to validate: more suspected malaria cases tested than suspected cases received at Ash Vale, B "
-              "(12 of 0), which the figures count. Check the recording with the facilities before publication._");
+              "(12 of no figure sent), which the figures count. Check the recording with the facilities before publication._");
     const report::PairOver sums = report::pair_over(tested, map_of({{"A", 110}}), map_of({{"A", 100}, {"B", 5}}));
     EXPECT_EQ(report::pair_reason(tested, sums),
               "more suspected malaria cases tested than suspected cases received at A (110 of 100), which the figures "
