@@ -33,7 +33,8 @@ const char* const USAGE =
 int run_entry(const std::vector<std::string>& args) {
     // Asked for help, the program only says how it is run: no data home is
     // set up and nothing is written.
-    if (!args.empty() && (args[0] == "-h" || args[0] == "--help")) {
+    const auto asks_help = [](const std::string& word) { return word == "-h" || word == "--help"; };
+    if (!args.empty() && (asks_help(args[0]) || (args.size() >= 2 && asks_help(args[1])))) {
         std::cout << USAGE;
         return 0;
     }

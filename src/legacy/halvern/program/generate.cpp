@@ -57,6 +57,11 @@ std::string ask(std::string_view prompt, std::istream& in, std::ostream& out) {
 void check_period(std::string_view period) {
     static const base::Regex shape(R"([0-9]{6}|[0-9]{4}|[0-9]{4}[QS][0-9])");
     if (!shape.fullmatch(period)) throw unrecognised_period(period);
+    // A month 00 or 13 has the shape too.
+    if (period.size() == 6) {
+        const int month = (period[4] - '0') * 10 + (period[5] - '0');
+        if (month < 1 || month > 12) throw unrecognised_period(period);
+    }
     // A quarter 5 or a semester 3 has the shape and no months: refused
     // with the same message, before anything is written.
     months_of(period);

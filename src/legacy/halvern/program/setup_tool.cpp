@@ -38,7 +38,12 @@ int copy_bundle(const fs::path& src, const fs::path& dest, bool quiet, std::ostr
         if (!fs::is_regular_file(from)) continue;
         std::error_code ec;
         if (fs::exists(fs::symlink_status(to, ec))) continue;
-        base::copy_file_keep_time(from, to);
+        // Into place whole or not at all: a run killed part way, or one
+        // started beside this one, never finds a truncated reference file
+        // (which every later run would skip as present and then fail to
+        // read).
+        base::write_file_atomic(to, base::read_file(from));
+        fs::last_write_time(to, fs::last_write_time(from));
         fs::permissions(to, fs::status(from).permissions(), fs::perm_options::replace);
         ++copied;
     }

@@ -117,6 +117,12 @@ TEST_F(HalvernCommandLine, HelpPrintsTheUsageAndWritesNothing) {
         // option in the working folder (the home here).
         EXPECT_TRUE(fs::is_empty(home()));
     }
+    // Asked for help after the data home: the usage, and the data home is
+    // not made.
+    const auto r = run_args({path_text(data()), "--help"});
+    EXPECT_EQ(r.status, 0) << r.errors;
+    EXPECT_TRUE(r.output.starts_with("Usage: halvern DATA_HOME")) << r.output;
+    EXPECT_FALSE(fs::exists(data())) << "the data home was written to";
 }
 
 TEST_F(HalvernCommandLine, OnlyADataHomeSetsUpThenAsksTheThreeQuestions) {
@@ -224,7 +230,7 @@ TEST_F(HalvernCommandLine, RefusedWordsStopBeforeAnythingIsWritten) {
     };
     std::vector<Case> cases;
     for (const std::string period : {"2025q1", "2025-01", "202501-202503", "2025Q5", "2025Q0", "2025S3", " 202501",
-                                     "2025\u0661"})
+                                     "2025\u0661", "202613", "202600"})
         cases.push_back({"Dunor\t" + period + "\tfr", "unrecognised period '" + period + PERIOD_HELP});
     // Region-wide scopes are refused alike.
     cases.push_back({"ALL\t2026Q7", "unrecognised period '2026Q7" + PERIOD_HELP});
