@@ -58,7 +58,7 @@ void check_period(std::string_view period) {
     static const base::Regex shape(R"([0-9]{6}|[0-9]{4}|[0-9]{4}[QS][0-9])");
     if (!shape.fullmatch(period)) throw unrecognised_period(period);
     // A month 00 or 13 has the shape too.
-    if (period.size() == 6) {
+    if (period.size() == 6 && period[4] != 'Q' && period[4] != 'S') {
         const int month = (period[4] - '0') * 10 + (period[5] - '0');
         if (month < 1 || month > 12) throw unrecognised_period(period);
     }

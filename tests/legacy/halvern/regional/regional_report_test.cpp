@@ -1098,11 +1098,11 @@ TEST_F(RegionalReport, ACoverageCountingADistrictsPartPastItsWholeIsToValidate) 
                            3));
         const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
         const auto row = std::find_if(lines.begin(), lines.end(),
-                                      [](const std::string& l) { return l.starts_with("| CPN4 (4th ANC contact) |"); });
+                                      [](const std::string& l) { return l.starts_with("| ANC4 (4th ANC contact) |"); });
         ASSERT_NE(row, lines.end());
         EXPECT_EQ(row->ends_with("** (figure to validate) |"), past) << *row;
         const bool named = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-            return l.find("coverage counted from figures to validate (see the sections' notes): CPN4") !=
+            return l.find("coverage counted from figures to validate (see the sections' notes): ANC4") !=
                    std::string::npos;
         });
         EXPECT_EQ(named, past);

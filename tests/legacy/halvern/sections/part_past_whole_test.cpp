@@ -108,15 +108,15 @@ TEST_F(HalvernPartPastWhole, EveryAntenatalFigureOfTheAnc4CarriesTheMarkAndNoRea
 TEST_F(HalvernPartPastWhole, TheKeyCoverageOfTheAnc4IsMarkedAndNotRanked) {
     i18n::set_lang("en");
     const report::Lines past = key_coverage(past_rows());
-    EXPECT_EQ(starting(past, "| CPN4"), "| CPN4 (4th ANC contact) | 631 | 12,000 | 5.3% (figure to validate) |");
+    EXPECT_EQ(starting(past, "| ANC4"), "| ANC4 (4th ANC contact) | 631 | 12,000 | 5.3% (figure to validate) |");
     EXPECT_EQ(holding(past, "The strongest performance"), 0u);
-    EXPECT_EQ(holding(past, "Of the designated indicators only **CPN1 (1st ANC contact)**, at **5.8%**, is not a "
-                            "figure to validate (figure to validate, not ranked: CPN4 (4th ANC contact))."),
+    EXPECT_EQ(holding(past, "Of the designated indicators only **ANC1 (1st ANC contact)**, at **5.8%**, is not a "
+                            "figure to validate (figure to validate, not ranked: ANC4 (4th ANC contact))."),
               1u);
-    EXPECT_EQ(holding(past, "coverage counted from figures to validate (see the sections' notes): CPN4 (4th ANC "
+    EXPECT_EQ(holding(past, "coverage counted from figures to validate (see the sections' notes): ANC4 (4th ANC "
                             "contact) (5.3%)"),
               1u);
     const report::Lines within = key_coverage(within_rows());
-    EXPECT_EQ(starting(within, "| CPN4"), "| CPN4 (4th ANC contact) | 631 | 12,000 | {{R}}5.3% |");
-    EXPECT_EQ(holding(within, "The strongest performance was **CPN1 (1st ANC contact)**"), 1u);
+    EXPECT_EQ(starting(within, "| ANC4"), "| ANC4 (4th ANC contact) | 631 | 12,000 | {{R}}5.3% |");
+    EXPECT_EQ(holding(within, "The strongest performance was **ANC1 (1st ANC contact)**"), 1u);
 }
