@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "base/files.hpp"
@@ -42,7 +43,14 @@ int copy_bundle(const fs::path& src, const fs::path& dest, bool quiet, std::ostr
         // started beside this one, never finds a truncated reference file
         // (which every later run would skip as present and then fail to
         // read).
-        base::write_file_atomic(to, base::read_file(from));
+        try {
+            base::write_file_atomic(to, base::read_file(from));
+        } catch (const std::system_error&) {
+            // A run started beside this one put it in place first (Windows
+            // refuses to replace a file another process holds open).
+            if (fs::exists(fs::symlink_status(to, ec))) continue;
+            throw;
+        }
         fs::last_write_time(to, fs::last_write_time(from));
         fs::permissions(to, fs::status(from).permissions(), fs::perm_options::replace);
         ++copied;
