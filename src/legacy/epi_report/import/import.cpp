@@ -344,12 +344,12 @@ bool same_import(const RawCopy* last, const RawCopy& copy) {
     return last && last->import == copy.import && (copy.import || copy.time - last->time <= SAME_IMPORT_NS);
 }
 
-void replay_raw_copies(Cache& cache, Incoming& incoming, ImportStats& stats) {
+// Reads every raw copy, oldest import first, and hands each copy's rows to
+// `take` with whether they begin another import; a copy the reader refuses
+// is named in `refused`, one read in `read_from`.
+void walk_raw_copies(ExportMemo& memo, std::vector<std::string>& refused, std::vector<std::string>& read_from,
+                     const std::function<void(Incoming&, bool)>& take) {
     const std::vector<RawCopy> copies = ordered_raw_copies();
-
-    // Each import's rows, oldest import first.
-    std::vector<Incoming> imports;
-    ExportMemo memo(cache.names);
     const RawCopy* last = nullptr;
     for (const RawCopy& copy : copies) {
         Incoming one;
@@ -357,18 +357,28 @@ void replay_raw_copies(Cache& cache, Incoming& incoming, ImportStats& stats) {
         try {
             read_one(copy.path, one, memo, ignored);
         } catch (const FileRefused&) {
-            stats.raw_refused.push_back(base::path_text(copy.path.filename()));
+            refused.push_back(base::path_text(copy.path.filename()));
             continue;
         }
-        if (!same_import(last, copy)) imports.emplace_back();
+        const bool another_import = !same_import(last, copy);
         last = &copy;
+        take(one, another_import);
+        read_from.push_back(base::path_text(copy.path.filename()));
+    }
+}
+
+void replay_raw_copies(Cache& cache, Incoming& incoming, ImportStats& stats) {
+    // Each import's rows, oldest import first.
+    std::vector<Incoming> imports;
+    ExportMemo memo(cache.names);
+    walk_raw_copies(memo, stats.raw_refused, stats.rebuilt_from, [&](Incoming& one, bool another_import) {
+        if (another_import) imports.emplace_back();
         Incoming& into = imports.back();
         into.values.insert(into.values.end(), one.values.begin(), one.values.end());
         into.rates.insert(into.rates.end(), one.rates.begin(), one.rates.end());
         incoming.scopes.insert(one.scopes.begin(), one.scopes.end());
         incoming.bundle_periods.insert(one.bundle_periods.begin(), one.bundle_periods.end());
-        stats.rebuilt_from.push_back(base::path_text(copy.path.filename()));
-    }
+    });
 
     // Newest import first: a row stays unless a later import replaces it.
     std::vector<ValueRow> claimed_values;
@@ -666,25 +676,13 @@ std::vector<UnreadValue> replay_raw_unread(Cache& cache, ImportStats& stats) {
     };
     std::vector<Import> imports;
     ExportMemo memo(cache.names);
-    const std::vector<RawCopy> copies = ordered_raw_copies();
-    const RawCopy* last = nullptr;
-    for (const RawCopy& copy : copies) {
-        Incoming one;
-        ImportStats ignored;
-        try {
-            read_one(copy.path, one, memo, ignored);
-        } catch (const FileRefused&) {
-            stats.unread_raw_refused.push_back(base::path_text(copy.path.filename()));
-            continue;
-        }
-        if (!same_import(last, copy)) imports.emplace_back();
-        last = &copy;
+    walk_raw_copies(memo, stats.unread_raw_refused, stats.unread_rebuilt_from, [&](Incoming& one, bool another_import) {
+        if (another_import) imports.emplace_back();
         Import& into = imports.back();
         for (const ValueRow& r : one.values) into.keys.insert(claim_key(cache, r));
         for (const UnreadValue& u : one.unread) into.keys.insert(claim_key(cache, u.row));
         into.cells.insert(into.cells.end(), one.unread.begin(), one.unread.end());
-        stats.unread_rebuilt_from.push_back(base::path_text(copy.path.filename()));
-    }
+    });
     std::set<std::string> claimed;  // by the imports after the one at hand
     std::vector<std::vector<UnreadValue>> kept(imports.size());
     for (std::size_t i = imports.size(); i-- > 0;) {
