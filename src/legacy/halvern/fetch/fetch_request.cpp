@@ -291,8 +291,9 @@ std::string district_key(std::string_view orgunit_name) {
     return out;
 }
 
-DistrictMap district_ids() {
-    const fs::path file = apppaths::META() / "orgunit_tree_LM.json";
+DistrictMap district_ids() { return district_ids(apppaths::META() / "orgunit_tree_LM.json"); }
+
+DistrictMap district_ids(const fs::path& file) {
     const Json records = base::parse_json_nan(base::read_file(file), "orgunit_tree_LM.json");
     if (!records.is_array()) throw base::ValueError("orgunit_tree_LM.json: not a list of units");
     DistrictMap map;

@@ -67,6 +67,8 @@ std::string district_key(std::string_view orgunit_name);
 // when it is no array of objects or a level-3 record lacks a text "name" or
 // "id".
 DistrictMap district_ids();
+// The same of another tree file (the bundled one before setup has copied it).
+DistrictMap district_ids(const std::filesystem::path& tree_file);
 
 // The DHIS2 weekly periods (ISO year, "W", ISO week, no leading zeros) of
 // every day of the month YYYYMM, in order of first appearance: 4 to 6

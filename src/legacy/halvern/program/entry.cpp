@@ -43,10 +43,11 @@ int run_entry(const std::vector<std::string>& args) {
     // The data home first: every path of the run is built from it.
     apppaths::set_DATA(base::path_from(args[0]));
     // The words are checked (or asked for) before the setup and the sweep
-    // write anything: a refused period or language leaves the data home as
-    // it was.
+    // write anything: a refused period, language or district leaves the
+    // data home as it was.
     const generate::Command command =
         generate::read_command(std::vector<std::string>(args.begin() + 1, args.end()), std::cin, std::cout);
+    generate::check_scope(command, setup_tool::SRC() / "orgunit_tree_LM.json");
     setup_tool::main(true);
     generate::main(command, std::cout);
     return 0;

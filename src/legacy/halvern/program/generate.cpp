@@ -480,6 +480,21 @@ Command read_command(const std::vector<std::string>& argv, std::istream& in, std
     return command;
 }
 
+void check_scope(const Command& command, const fs::path& bundled_tree) {
+    const std::string upper = base::to_upper(command.scope);
+    if (upper == "ALL" || upper == "REGION") return;
+    if (find_district(command.scope, command.period)) return;
+    const fs::path home_tree = apppaths::META() / "orgunit_tree_LM.json";
+    const fs::path& tree = fs::exists(home_tree) ? home_tree : bundled_tree;
+    fetch_request::DistrictMap map;
+    try {
+        map = fetch_request::district_ids(tree);
+    } catch (const std::exception&) {
+        return;  // no tree to tell by
+    }
+    fetch_request::resolve_district(command.scope, map);
+}
+
 void set_tree_wait(std::chrono::milliseconds wait) { tree_wait_setting() = wait; }
 
 void main(const Command& command, std::ostream& out) {

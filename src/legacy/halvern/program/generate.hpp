@@ -43,6 +43,15 @@ struct Command {
 // checks the words before the setup and the sweep write anything.
 Command read_command(const std::vector<std::string>& argv, std::istream& in, std::ostream& out);
 
+// A district the org-unit tree does not hold is refused before the setup
+// and the sweep write anything, with the Stop the fetch script writer
+// gives ("unknown district '…'; known: …"). The tree is the data home's
+// reference file, else `bundled_tree` (the one the setup would copy there).
+// ALL and REGION pass, so does a district the period's documents already
+// hold, and so does every scope when no tree file can be read: the run then
+// says what is missing.
+void check_scope(const Command& command, const std::filesystem::path& bundled_tree);
+
 // The run of checked words: the sweep, the period's documents, the
 // reports.
 void main(const Command& command, std::ostream& out = std::cout);

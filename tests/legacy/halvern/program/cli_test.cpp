@@ -3,9 +3,11 @@
 // words after it; then the pipeline's prompts in the process itself.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/files.hpp"
@@ -304,15 +306,38 @@ TEST_F(HalvernCommandLine, TheScriptAsksForPopulationOnlyWithoutTheYearsDenomina
     }
 }
 
-TEST_F(HalvernCommandLine, AnUnknownDistrictStopsBeforeAnyBox) {
-    with_documents();
-    for (const char* period : {"202601", "2027Q1"}) {
-        SCOPED_TRACE(period);
-        const auto r = run({"Nowhere", period});
-        EXPECT_EQ(r.status, 1);
-        EXPECT_TRUE(r.errors.starts_with("unknown district 'Nowhere'; known: Ash_Vale, ")) << r.errors;
-        EXPECT_EQ(r.output.find("DATA NEEDED"), std::string::npos) << r.output;
-        EXPECT_FALSE(fs::exists(data() / "fetch_scripts"));
+TEST_F(HalvernCommandLine, AnUnknownDistrictStopsBeforeAnythingIsWritten) {
+    // Every file of the data home with its bytes: what a refused run must
+    // leave as it found it.
+    const auto tree_state = [this] {
+        std::vector<std::pair<std::string, std::string>> files;
+        if (!fs::exists(data())) return files;
+        for (const auto& entry : fs::recursive_directory_iterator(data()))
+            files.emplace_back(path_text(entry.path()),
+                               entry.is_regular_file() ? corvane::base::read_file(entry.path()) : "");
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    // A fresh home is told by the bundled reference tree, a set-up one by
+    // its own.
+    for (const bool set_up : {false, true}) {
+        if (set_up) with_documents();
+        for (const char* period : {"202601", "2027Q1"}) {
+            SCOPED_TRACE(std::string(set_up ? "set-up home " : "fresh home ") + period);
+            // A fetched export waits in Downloads; it stays there.
+            t::halvern::write_bytes(downloads() / "LM_202501_Dunor.csv", "dataelement,period,orgunit,value\n");
+            const auto before = tree_state();
+            const auto r = run({"Nowhere", period});
+            EXPECT_EQ(r.status, 1);
+            EXPECT_TRUE(r.errors.starts_with("unknown district 'Nowhere'; known: Ash_Vale, ")) << r.errors;
+            EXPECT_EQ(r.output, "");
+            EXPECT_TRUE(fs::exists(downloads() / "LM_202501_Dunor.csv"));
+            const auto after = tree_state();
+            std::string listing;
+            for (const auto& [name, bytes] : after) listing += name + "\n";
+            EXPECT_TRUE(after == before) << "the data home was written to; it holds:\n" << listing;
+            EXPECT_EQ(fs::exists(data()), set_up);
+        }
     }
 }
 
