@@ -36,12 +36,18 @@ void _performance(Deck& deck, const Context& ctx) {
     // A deck closes on its scope's own coverage, the one its report gives
     // (a district's 4.1.3, the region's framework and performance table).
     const ref::ScopeTotal scope = ref::scope_total(ctx);
-    const ref::Grid grid = ref::routine_performance_grid(_districts(ctx), grid_of.value_of, grid_of.target_of,
-                                                         grid_of.completeness_of, _period_completeness(ctx), &scope);
+    const std::vector<std::string> units = _districts(ctx);
+    ref::Grid grid = ref::routine_performance_grid(units, grid_of.value_of, grid_of.target_of,
+                                                   grid_of.completeness_of, _period_completeness(ctx), &scope);
+    // Under the objectives' row, a row a unit.
+    _mark_mostly_missing(ctx, units, grid.headers, grid.rows, 1);
     const std::string title_word = unit_words(ctx)[1];
     deck.paged_table(T("Performance of Routine Vaccination by " + title_word,
                  "Performance de la vaccination syst\u00e9matique par " + title_word),
-               grid.headers, grid.rows, {.note = with_to_validate(formatting::colour_band_note(), grid.rows), .source = _src_both(ctx)});
+               grid.headers, grid.rows,
+               {.note = with_to_validate(formatting::colour_band_note(), grid.rows),
+                .source = _src_both(ctx),
+                .units_note = _area_gaps(ctx)});
 }
 
 // ---------------------------------------------------------------------------
@@ -110,6 +116,24 @@ void _equity(Deck& deck, const Context& ctx, std::string_view antigen) {
                       " whose doses stand on a cell below zero or holding no number, counted in no band.",
                   " \u00c0 valider : " + n + " aire(s) dont les doses reposent sur une case n\u00e9gative ou sans "
                   "nombre, compt\u00e9e(s) dans aucune classe.");
+    }
+    // Which areas lack a month is named on the grids' slides; a chart's
+    // note gives their count beside the bands it counts them in.
+    if (!is_regional(ctx)) {
+        const ref::AreaHelpers helpers = ref::area_helpers(ctx);
+        int lacking = 0;
+        for (const std::string& column : columns.labels)
+            if (const std::vector<std::string>* areas = columns.areas.find(column))
+                for (const std::string& area : *areas) lacking += helpers.gaps_of(area).missing.empty() ? 0 : 1;
+        if (lacking > 0) {
+            const std::string n = std::to_string(lacking);
+            note += T(" " + n + (lacking == 1 ? " health area's coverage lacks" : " health areas' coverages lack") +
+                          " a month a facility did not send, counted as no children; the performance slide names "
+                          "them.",
+                      " " + n + (lacking == 1 ? " aire dont la couverture omet" : " aires dont la couverture omet") +
+                          " un mois qu'une formation n'a pas envoy\u00e9, compt\u00e9 comme aucun enfant ; la "
+                          "diapositive de performance les nomme.");
+        }
     }
     deck.chart(T("Vaccine equity, " + label, "\u00c9quit\u00e9 vaccinale, " + label), columns.labels, series,
                {.kind = office::BarGrouping::stacked,

@@ -7,6 +7,7 @@
 
 #include "base/text_forms.hpp"
 #include "legacy/epi_report/deck/lookups.hpp"
+#include "legacy/epi_report/district/areas_and_facilities.hpp"
 #include "legacy/epi_report/deck/slides.hpp"
 #include "legacy/epi_report/model/contacts.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
@@ -74,6 +75,17 @@ void _simultaneous(Deck& deck, const Context& ctx, const std::vector<std::string
                  gap->unit + " pr\u00e9sente un \u00e9cart de " + spread + "\u202f% entre des antig\u00e8nes administr\u00e9s au m\u00eame contact. " +
                      low + " est l'effectif le plus bas. Soit un vaccin n'a pas \u00e9t\u00e9 administr\u00e9, soit il l'a \u00e9t\u00e9 sans "
                            "\u00eatre enregistr\u00e9.");
+    }
+    // An antigen of the same visit that the chart does not compare is named
+    // as left out, with the spread it would show, as the report says it.
+    for (const epi_contacts::ContactGroup& group : epi_contacts::SAME_CONTACT()) {
+        if (group.antigens != antigens) continue;
+        for (const std::string& code : group.left_out) {
+            if (!ctx.model.total(code)) continue;
+            const std::string sentence = epi_sections2::left_out_of_contact(group, code, candidates, value_of);
+            note = note && !note->empty() ? *note + " " + sentence : sentence;
+        }
+        break;
     }
     const std::string contact(label);
     Slide& slide = deck.chart(T("Vaccines administered simultaneously at the " + contact,

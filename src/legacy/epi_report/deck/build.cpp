@@ -35,7 +35,7 @@ std::vector<std::pair<int, std::string>> plan_entries() {
         {1, T("VACCINE EQUITY", "\u00c9QUIT\u00c9 VACCINALE")},
         {2, T("Equity PENTA 1", "\u00c9quit\u00e9 PENTA 1")},
         {2, T("EQUITY PENTA 3", "\u00c9QUIT\u00c9 PENTA 3")},
-        {2, T("RR1 EQUITY", "\u00c9QUIT\u00c9 MR 1")},
+        {2, T("MR 1 EQUITY", "\u00c9QUIT\u00c9 MR 1")},
         {0, T("IV. ANALYSIS OF VACCINES ADMINISTERED AT THE SAME TIME",
               "IV. ANALYSE DES VACCINS ADMINISTR\u00c9S AU M\u00caME MOMENT")},
         {0, T("V. MANAGEMENT OF VACCINES", "V. GESTION DES VACCINS")},

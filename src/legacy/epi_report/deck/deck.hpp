@@ -103,6 +103,11 @@ struct TextLook {
 struct TableNotes {
     std::optional<std::string> note = std::nullopt;
     std::optional<std::string> source = std::nullopt;
+    // What the units a slide holds lack, said after the note: given the
+    // first cells of the slide's rows, in order, the text that names them
+    // ("" when none lacks anything). A grid over several slides says on
+    // each what its own rows lack, so no slide names a unit it does not show.
+    std::function<std::string(const std::vector<std::string>& units)> units_note = nullptr;
 };
 
 // A chart's series in legend order: name, then one value per category

@@ -231,6 +231,20 @@ GridTexts grid_texts(const Deck& deck, const std::vector<std::string>& headers,
     return out;
 }
 
+// The note of a slide holding `rows` of a grid: the caller's, then what
+// the units of those rows lack (TableNotes::units_note).
+std::optional<std::string> page_note(const TableNotes& notes, std::vector<std::vector<std::string>>::const_iterator first,
+                                     std::vector<std::vector<std::string>>::const_iterator last) {
+    if (!notes.units_note) return notes.note;
+    std::vector<std::string> units;
+    for (auto row = first; row != last; ++row)
+        if (!row->empty()) units.push_back(row->front());
+    const std::string lacking = notes.units_note(units);
+    if (lacking.empty()) return notes.note;
+    if (!notes.note || notes.note->empty()) return lacking;
+    return *notes.note + " " + lacking;
+}
+
 }  // namespace
 
 std::vector<Emu> equal_parts(Emu total, std::size_t count) {
@@ -274,9 +288,10 @@ Slide& Deck::table(std::string_view title, const std::vector<std::string>& heade
         _note(slide, grid_no_data(), office::inches(1.6));
         return slide;
     }
-    const bool has_note = notes.note && !notes.note->empty();
+    const std::optional<std::string> own_note = page_note(notes, rows.begin(), rows.end());
+    const bool has_note = own_note && !own_note->empty();
     const std::size_t columns = headers.size();
-    const std::optional<std::string> line = _with_source(notes.note, notes.source);
+    const std::optional<std::string> line = _with_source(own_note, notes.source);
     const bool any_line = line && !line->empty();
     if (columns == 0) {
         if (any_line) _note(slide, *line, kNoteTop);
@@ -311,10 +326,14 @@ std::vector<std::size_t> Deck::table_pages(const std::vector<std::string>& heade
                                            const std::vector<std::vector<std::string>>& rows,
                                            const TableNotes& notes) const {
     if (rows.empty() || headers.empty()) return {rows.size()};
-    const bool has_note = notes.note && !notes.note->empty();
-    const std::optional<std::string> line = _with_source(notes.note, notes.source);
     const GridTexts texts = grid_texts(*this, headers, rows);
     const auto placed = [&](std::size_t first, std::size_t count) {
+        // Each slide's note names what its own rows lack.
+        const auto from = rows.begin() + static_cast<std::ptrdiff_t>(first);
+        const std::optional<std::string> own_note =
+            page_note(notes, from, from + static_cast<std::ptrdiff_t>(count));
+        const bool has_note = own_note && !own_note->empty();
+        const std::optional<std::string> line = _with_source(own_note, notes.source);
         std::vector<std::vector<std::string>> shown{texts.shown.front()};
         shown.insert(shown.end(), texts.shown.begin() + 1 + static_cast<std::ptrdiff_t>(first),
                      texts.shown.begin() + 1 + static_cast<std::ptrdiff_t>(first + count));

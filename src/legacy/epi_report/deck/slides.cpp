@@ -46,6 +46,21 @@ void strategy_slide(Deck& deck, const Context& ctx, std::string_view title, std:
 
 }  // namespace
 
+std::function<std::string(const std::vector<std::string>& units)> _area_gaps(const Context& ctx) {
+    if (is_regional(ctx)) return nullptr;
+    return [helpers = ref::area_helpers(ctx)](const std::vector<std::string>& units) {
+        const formatting::Lines lines = ref::area_gaps_note(units, helpers);
+        return lines.empty() ? std::string() : lines.front();
+    };
+}
+
+void _mark_mostly_missing(const Context& ctx, const std::vector<std::string>& units,
+                          const std::vector<std::string>& headers, std::vector<std::vector<std::string>>& rows,
+                          std::size_t first) {
+    if (is_regional(ctx)) return;
+    ref::mark_mostly_missing(rows, headers, units, ref::area_helpers(ctx), first);
+}
+
 std::string with_to_validate(std::string note, const std::vector<std::vector<std::string>>& rows) {
     const std::string more = formatting::to_validate_note(rows);
     return more.empty() ? note : note + " " + more;
@@ -95,20 +110,25 @@ void _hpv_slide(Deck& deck, const Context& ctx) {
     const GridHelpers grid_of = _grid_helpers(ctx);
     // A district deck's total row is the district's own figure, as in its report.
     const ref::ScopeTotal district = ref::scope_total_with_cis(ctx);
-    const ref::HpvGrid grid = ref::hpv_grid(_districts(ctx), grid_of.value_of, grid_of.target_of, ctx.month_count(),
-                                            is_regional(ctx) ? nullptr : &district);
+    const std::vector<std::string> units = _districts(ctx);
+    ref::HpvGrid grid = ref::hpv_grid(units, grid_of.value_of, grid_of.target_of, ctx.month_count(),
+                                      is_regional(ctx) ? nullptr : &district);
+    _mark_mostly_missing(ctx, units, grid.headers, grid.rows);
     deck.paged_table(T("HPV Vaccination", "Vaccination HPV"), grid.headers, grid.rows,
                {.note = ref::hpv_population_note(ctx, grid),
-                .source = _src_both(ctx, "girls_9y")});
+                .source = _src_both(ctx, "girls_9y"),
+                .units_note = _area_gaps(ctx)});
 }
 
 void _pregnant_women_slide(Deck& deck, const Context& ctx) {
     const GridHelpers grid_of = _grid_helpers(ctx);
     const ref::ScopeTotal district = ref::scope_total_with_cis(ctx);
-    const ref::Grid grid = ref::pregnant_women_grid(_districts(ctx), grid_of.value_of, grid_of.target_of,
-                                                    is_regional(ctx) ? nullptr : &district);
+    const std::vector<std::string> units = _districts(ctx);
+    ref::Grid grid = ref::pregnant_women_grid(units, grid_of.value_of, grid_of.target_of,
+                                              is_regional(ctx) ? nullptr : &district);
+    _mark_mostly_missing(ctx, units, grid.headers, grid.rows);
     deck.paged_table(T("Vaccination of Pregnant Women", "Vaccination des femmes enceintes"), grid.headers, grid.rows,
-               {.source = _src_both(ctx, "pregnant_women")});
+               {.source = _src_both(ctx, "pregnant_women"), .units_note = _area_gaps(ctx)});
 }
 
 void _malaria_slide(Deck& deck, const Context& ctx) {
@@ -118,8 +138,9 @@ void _malaria_slide(Deck& deck, const Context& ctx) {
     std::vector<std::string> units = _districts(ctx);
     if (is_regional(ctx))
         std::erase_if(units, [](const std::string& unit) { return !ref::introduced_malaria_vaccine(unit); });
-    const ref::Grid grid = ref::malaria_deck_grid(units, grid_of.value_of, _yearly_target(ctx), ref::TOTAL_ROW,
-                                                  ref::malaria_scope_target(ctx));
+    ref::Grid grid = ref::malaria_deck_grid(units, grid_of.value_of, _yearly_target(ctx), ref::TOTAL_ROW,
+                                            ref::malaria_scope_target(ctx));
+    _mark_mostly_missing(ctx, units, grid.headers, grid.rows);
     std::string note = with_to_validate(T("The target is the whole year's 0-11 month population, as the reference "
                                           "uses for this antigen.",
                                           "La cible est la population annuelle de 0-11 mois, comme la "
@@ -129,7 +150,7 @@ void _malaria_slide(Deck& deck, const Context& ctx) {
     if (const formatting::Lines left_out = findings::fourth_doses_left_out(ctx.model); !left_out.empty())
         note += " " + left_out.front();
     deck.paged_table(T("Malaria Vaccination Coverage", "Couverture de la vaccination antipaludique"), grid.headers,
-               grid.rows, {.note = note, .source = _src_both(ctx)});
+               grid.rows, {.note = note, .source = _src_both(ctx), .units_note = _area_gaps(ctx)});
 }
 
 void _unvaccinated_slide(Deck& deck, const Context& ctx) {
@@ -141,8 +162,10 @@ void _unvaccinated_slide(Deck& deck, const Context& ctx) {
                                                                      : std::vector<ref::AreaZeroDoseRow>{});
     // A district deck's total row is the district's own target, as its report gives it.
     const ref::ScopeTotal district = ref::scope_total(ctx);
-    const ref::Grid grid = ref::unvaccinated_grid(_districts(ctx), grid_of.value_of, grid_of.target_of,
-                                                  regional ? &by_area : nullptr, regional ? nullptr : &district);
+    const std::vector<std::string> units = _districts(ctx);
+    ref::Grid grid = ref::unvaccinated_grid(units, grid_of.value_of, grid_of.target_of,
+                                            regional ? &by_area : nullptr, regional ? nullptr : &district);
+    _mark_mostly_missing(ctx, units, grid.headers, grid.rows);
     // A district's figures add its health areas' (the total row of a
     // district deck, each row of a regional one): the note says so, and
     // which targets the zero-dose share is of.
@@ -155,7 +178,7 @@ void _unvaccinated_slide(Deck& deck, const Context& ctx) {
           "propre rapport : son chiffre z\u00e9ro dose n'est pas sa cible moins son Penta 1, et sa part est "
           "rapport\u00e9e aux cibles des aires compt\u00e9es.");
     deck.paged_table(T("Children Not Vaccinated with Penta 1", "Enfants non vaccin\u00e9s au Penta 1"), grid.headers, grid.rows,
-               {.note = note, .source = _src_both(ctx)});
+               {.note = note, .source = _src_both(ctx), .units_note = _area_gaps(ctx)});
 }
 
 void _vaccine_management_slides(Deck& deck, const Context& ctx) {

@@ -15,6 +15,7 @@
 // many slides as its rows need at a legible size (Deck::paged_table: a
 // district's forty-odd facilities), each page titled with its number. Every figure comes from the
 // context; a missing one stays missing (a dash, no bar), never zero.
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -38,6 +39,17 @@ namespace corvane::legacy::epi_report::epi_pptx {
 epi_reference_tables::CountOf _vaccinating_count(const Context& ctx);
 // The surviving-infant target of a whole year from the period's share.
 epi_reference_tables::UnitValue _yearly_target(const Context& ctx);
+// On a district deck, the note naming what the health areas of a slide's
+// rows lack: the months their facilities sent no report in, as the report
+// names them under its tables (epi_reference_tables::area_gaps_note); none
+// on the regional deck, whose rows are districts.
+std::function<std::string(const std::vector<std::string>& units)> _area_gaps(const Context& ctx);
+// On a district deck, the figures of the health areas whose period is
+// mostly missing marked as to validate in their rows
+// (epi_reference_tables::mark_mostly_missing, row first + i being units[i]).
+void _mark_mostly_missing(const Context& ctx, const std::vector<std::string>& units,
+                          const std::vector<std::string>& headers, std::vector<std::vector<std::string>>& rows,
+                          std::size_t first = 0);
 // A slide's note followed by the note on its "To validate" cells
 // (formatting::to_validate_note), when its rows hold any.
 std::string with_to_validate(std::string note, const std::vector<std::vector<std::string>>& rows);

@@ -40,7 +40,7 @@ constexpr std::array<ContextTarget, 5> CONTEXT_TARGETS{{
 constexpr std::array<std::pair<std::string_view, std::string_view>, 4> CONTEXT_BRACKETED{{
     {"communities / special attention communities", "communaut\u00e9s / communaut\u00e9s \u00e0 attention particuli\u00e8re"},
     {"communities covered by advanced strategies", "communaut\u00e9s couvertes par les strat\u00e9gies avanc\u00e9es"},
-    {"public, private lay and confessional health facilities", "FOSA publiques, priv\u00e9es la\u00efques et confessionnelles"},
+    {"public, private lay and confessional health facilities", "FS publiques, priv\u00e9es la\u00efques et confessionnelles"},
     {"health districts with homologated cold chain equipment",
      "districts avec \u00e9quipements de cha\u00eene du froid homologu\u00e9s"},
 }};
@@ -149,7 +149,7 @@ void _context(Deck& deck, const Context& ctx, std::string_view source) {
     const std::string v = context_count(vaccinating);
     const std::string t = std::to_string(tree);
     const std::string second_en = v + " HF which vaccinate / " + t + " HF in the DHIS2 tree";
-    const std::string second_fr = v + " FOSA qui vaccinent / " + t + " FOSA dans l'arborescence DHIS2";
+    const std::string second_fr = v + " FS qui vaccinent / " + t + " FS dans l'arborescence DHIS2";
 
     std::vector<office::TextParagraph> lines;
     lines.push_back(context_line("\u2022  " + T(first_en, first_fr), INK));

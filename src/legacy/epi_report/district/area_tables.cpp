@@ -124,6 +124,8 @@ Lines zero_dose(const report_context::Context& ctx) {
             grid.rows[r][c] = formatting::to_validate_cell();
     }
 
+    grids::mark_mostly_missing(grid.rows, grid.headers, areas, helpers);
+
     detail::append(lines,
                    narrative::lead("Zero-dose children are those the target expects and Penta 1 did not reach. "
                                    "Under-vaccinated children started the schedule and did not finish it.",
@@ -184,7 +186,7 @@ Lines malaria(const report_context::Context& ctx) {
         return grids::malaria_area_target(ctx, area);
     };
     grids::Grid grid = grids::district_malaria_grid(areas, helpers.value_of, yearly_target_of,
-                                                    base::to_upper(ctx.scope) + " HD", grids::malaria_scope_target(ctx));
+                                                    base::to_upper(ctx.scope) + T(" HD", " DS"), grids::malaria_scope_target(ctx));
     const std::string period = ctx.period_label();
     // Rows: one an area, then the district's; columns: the four doses, then
     // their coverages. A dose cell to validate leaves its dose and coverage
@@ -200,6 +202,7 @@ Lines malaria(const report_context::Context& ctx) {
             if (area && std::find(unjudged.begin(), unjudged.end(), *area) == unjudged.end()) unjudged.push_back(*area);
         }
     }
+    grids::mark_mostly_missing(grid.rows, grid.headers, areas, helpers);
     const bool scope_held_back = std::any_of(std::begin(MALARIA_DOSES), std::end(MALARIA_DOSES),
                                              [&ctx](const char* code) { return ctx.model.dose_below_zero(code); });
 
@@ -212,6 +215,7 @@ Lines malaria(const report_context::Context& ctx) {
                                             T("Malaria vaccination coverage, " + period,
                                               "Couverture de la vaccination antipaludique, " + period)));
     detail::append(lines, narrative::to_validate_note(grid.rows));
+    detail::append(lines, grids::area_gaps_note(areas, helpers));
 
     findings::Counts totals;
     for (const char* code : MALARIA_DOSES)
@@ -232,7 +236,7 @@ Lines malaria(const report_context::Context& ctx) {
     Lines banded = narrative::bands(coverages, AREA_NOUN_EN, AREA_NOUN_FR);
     if (scope_held_back) {
         std::vector<std::string> named = unjudged;
-        if (named.empty()) named.push_back(base::to_upper(ctx.scope) + " HD");
+        if (named.empty()) named.push_back(base::to_upper(ctx.scope) + T(" HD", " DS"));
         const std::string clause = zero_dose_clause(named);
         for (Lines* part : {&series, &banded})
             for (std::string& text : *part)
@@ -250,7 +254,7 @@ Lines malaria(const report_context::Context& ctx) {
                 fourth_held_back.push_back(name);
         }
     if (ctx.model.dose_below_zero("RTSS4") && fourth_held_back.empty())
-        fourth_held_back.push_back(base::to_upper(ctx.scope) + " HD");
+        fourth_held_back.push_back(base::to_upper(ctx.scope) + T(" HD", " DS"));
     const std::string fourth_clause = zero_dose_clause(fourth_held_back);
     for (std::string& text : fourth)
         if (!text.empty()) text += fourth_clause;
@@ -287,10 +291,12 @@ Lines hpv(const report_context::Context& ctx) {
         for (const std::size_t c : marked)
             if (c < grid.rows[r].size()) grid.rows[r][c] = formatting::to_validate_cell();
     }
+    grids::mark_mostly_missing(grid.rows, grid.headers, areas, helpers);
 
     detail::append(lines, formatting::table(grid.headers, grid.rows,
                                             T("HPV Vaccination, " + period, "Vaccination HPV, " + period)));
     detail::append(lines, narrative::to_validate_note(grid.rows));
+    detail::append(lines, grids::area_gaps_note(areas, helpers));
     const bool boys_held_back = zero_dose_area_to_validate(ctx, nullptr, "HPV_boys");
     const bool girls_held_back = zero_dose_area_to_validate(ctx, nullptr, "HPV_girls");
     if (boys_held_back || girls_held_back) {
@@ -363,11 +369,13 @@ Lines tetanus(const report_context::Context& ctx) {
                 for (const std::size_t c : {2 + i, 7 + i})
                     if (c < grid.rows[r].size()) grid.rows[r][c] = formatting::to_validate_cell();
     }
+    grids::mark_mostly_missing(grid.rows, grid.headers, areas, helpers);
 
     detail::append(lines, formatting::table(grid.headers, grid.rows,
                                             T("Vaccination of Pregnant Women, " + period,
                                               "Vaccination des femmes enceintes, " + period)));
     detail::append(lines, narrative::to_validate_note(grid.rows));
+    detail::append(lines, grids::area_gaps_note(areas, helpers));
     std::vector<Value> coverages;
     std::vector<std::string> unjudged;
     for (const auto& area : areas) {

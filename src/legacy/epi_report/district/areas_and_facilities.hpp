@@ -33,6 +33,13 @@ using epi_contacts::FACILITY_TABLE_LIMIT;
 using epi_contacts::SAME_CONTACT;
 using epi_contacts::widest_unit;
 
+// The sentence naming `code`, given at the group's visit but not compared
+// with its antigens, with the widest spread among `units` were it compared
+// too (`count_of` gives a unit's doses); closed by its full stop, in the
+// report language. The report and the deck say it alike.
+std::string left_out_of_contact(const ContactGroup& group, const std::string& code,
+                                const std::vector<std::string>& units, const epi_contacts::CountOf& count_of);
+
 // --- 4.1.4: the contacts whose scope totals disagree beyond the limit, one
 // chart per contact by facility, and the per-facility finding.
 Lines consistency(const report_context::Context& ctx);

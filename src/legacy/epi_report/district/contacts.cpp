@@ -124,27 +124,32 @@ Lines left_out_of_contacts(const epi_data::Model& model, const std::vector<std::
     for (const auto& group : groups)
         for (const auto& code : group.left_out) {
             if (!model.total(code)) continue;
-            std::vector<std::string> with = group.antigens;
-            with.push_back(code);
-            const std::string label = epi_vocabulary::label_of(code);
-            std::string en = label + ", also given at the " + group.phrase +
-                             " visit, is not compared with the antigens of that contact";
-            std::string fr = label + ", \u00e9galement administr\u00e9 \u00e0 la visite " + group.phrase +
-                             ", n'est pas compar\u00e9 aux antig\u00e8nes de ce contact";
-            if (const auto gap = widest_unit(facilities, count_of, with); gap && gap->spread > 0) {
-                const std::string unit = core::render::markdown::line_safe(gap->unit);
-                en += "; compared with them, the widest spread is " + unit + "'s, " + formatting::pct(gap->spread) +
-                      " (" + epi_vocabulary::label_of(gap->low) + " the lower count)";
-                fr += " ; compar\u00e9 \u00e0 eux, l'\u00e9cart le plus large est celui de " + unit + ", " +
-                      formatting::pct(gap->spread) + " (" + epi_vocabulary::label_of(gap->low) +
-                      " l'effectif le plus bas)";
-            }
-            detail::append(lines, narrative::note(en + ".", fr + "."));
+            const std::string sentence = left_out_of_contact(group, code, facilities, count_of);
+            detail::append(lines, narrative::note(sentence, sentence));
         }
     return lines;
 }
 
 }  // namespace
+
+std::string left_out_of_contact(const ContactGroup& group, const std::string& code,
+                                const std::vector<std::string>& units, const epi_contacts::CountOf& count_of) {
+    std::vector<std::string> with = group.antigens;
+    with.push_back(code);
+    const std::string label = epi_vocabulary::label_of(code);
+    std::string en = label + ", also given at the " + group.phrase +
+                     " visit, is not compared with the antigens of that contact";
+    std::string fr = label + ", \u00e9galement administr\u00e9 \u00e0 la visite " + group.phrase +
+                     ", n'est pas compar\u00e9 aux antig\u00e8nes de ce contact";
+    if (const auto gap = widest_unit(units, count_of, with); gap && gap->spread > 0) {
+        const std::string unit = core::render::markdown::line_safe(gap->unit);
+        en += "; compared with them, the widest spread is " + unit + "'s, " + formatting::pct(gap->spread) + " (" +
+              epi_vocabulary::label_of(gap->low) + " the lower count)";
+        fr += " ; compar\u00e9 \u00e0 eux, l'\u00e9cart le plus large est celui de " + unit + ", " +
+              formatting::pct(gap->spread) + " (" + epi_vocabulary::label_of(gap->low) + " l'effectif le plus bas)";
+    }
+    return i18n::T(en + ".", fr + ".");
+}
 
 Lines _contact_figures(const report_context::Context& ctx) {
     const epi_data::Model& model = ctx.model;

@@ -219,6 +219,7 @@ Lines _reference_coverage_matrix(const Context& ctx) {
             if (area_dose_below_zero(ctx, area, epi_reference_tables::DISTRICT_COVERAGE[c].key))
                 grid.rows[r][c + 1] = formatting::to_validate_cell();
     }
+    epi_reference_tables::mark_mostly_missing(grid.rows, grid.headers, areas, helpers, 1);
     Lines lines{T("[[PAGE:LANDSCAPE]]", "[[PAGE:LANDSCAPE]]"), ""};
     append_lines(lines, formatting::table(grid.headers, grid.rows,
                                           T("Vaccination coverages by health area, " + ctx.period_label(),
@@ -417,16 +418,19 @@ Lines _coverage_by_area(const Context& ctx) {
     const std::string objective = coverage_objective_cell();
     rows.push_back({T("**Objective**", "**Objectif**"), "", "", objective, "", objective,
                     "<" + coverage_whole(sdor_limit()) + "%"});
+    const std::vector<std::string> headers{T("Health area", "Aire de sant\u00e9"), T("Target", "Cible"),
+                                           T("Penta 1", "Penta 1"), T("Penta 1 coverage", "Couverture Penta 1"),
+                                           T("Penta 3", "Penta 3"), T("Penta 3 coverage", "Couverture Penta 3"),
+                                           T("Dropout", "Abandon")};
+    const epi_reference_tables::AreaHelpers helpers = epi_reference_tables::area_helpers(ctx);
+    epi_reference_tables::mark_mostly_missing(rows, headers, names, helpers);
     append_lines(
-        lines, formatting::table({T("Health area", "Aire de sant\u00e9"), T("Target", "Cible"), T("Penta 1", "Penta 1"),
-                                  T("Penta 1 coverage", "Couverture Penta 1"), T("Penta 3", "Penta 3"),
-                                  T("Penta 3 coverage", "Couverture Penta 3"), T("Dropout", "Abandon")},
+        lines, formatting::table(headers,
                                  rows,
                                  T("Penta 1 and Penta 3 by health area, " + ctx.period_label(),
                                    "Penta 1 et Penta 3 par aire de sant\u00e9, " + ctx.period_label()),
                                  narrative::src_both(ctx)));
     append_lines(lines, narrative::to_validate_note(rows));
-    const epi_reference_tables::AreaHelpers helpers = epi_reference_tables::area_helpers(ctx);
     append_lines(lines, epi_reference_tables::area_gaps_note(names, helpers));
 
     std::vector<findings::DropoutRow> dropouts;
@@ -489,12 +493,14 @@ Lines _lowest_coverage_areas(const Context& ctx, std::size_t show) {
         }
         rows.push_back(std::move(row));
     }
+    std::vector<std::string> shown;
+    for (std::size_t i = 0; i < chosen; ++i) shown.push_back(ranked[i].second);
+    const epi_reference_tables::AreaHelpers helpers = epi_reference_tables::area_helpers(ctx);
+    epi_reference_tables::mark_mostly_missing(rows, headers, shown, helpers);
     Lines lines{T("[[PAGE:LANDSCAPE]]", "[[PAGE:LANDSCAPE]]"), ""};
     append_lines(lines, formatting::table(headers, rows, title, narrative::src_both(ctx)));
     append_lines(lines, narrative::to_validate_note(rows));
-    std::vector<std::string> shown;
-    for (std::size_t i = 0; i < chosen; ++i) shown.push_back(ranked[i].second);
-    append_lines(lines, epi_reference_tables::area_gaps_note(shown, epi_reference_tables::area_helpers(ctx)));
+    append_lines(lines, epi_reference_tables::area_gaps_note(shown, helpers));
     lines.push_back(T("[[PAGE:PORTRAIT]]", "[[PAGE:PORTRAIT]]"));
     lines.emplace_back();
     if (omitted > 0) {

@@ -268,12 +268,37 @@ Lines area_gaps_note(const std::vector<std::string>& areas, const AreaHelpers& h
                      "enfant : " + named + ".";
     if (mostly_count > 0) {
         en += " To validate: most of the period's reports of " + mostly + " were not received, so " +
-              narrative::agree(m, "its figures are", "their figures are") + " no measure of the period.";
+              narrative::agree(m, "its figures are", "their figures are") +
+              " no measure of the period; each reads \"(to validate)\" in the table.";
         fr += " \u00c0 valider : la plupart des rapports de la p\u00e9riode n'ont pas \u00e9t\u00e9 re\u00e7us pour " +
               mostly + " : " + narrative::agree(m, "ses chiffres ne mesurent", "leurs chiffres ne mesurent") +
-              " pas la p\u00e9riode.";
+              " pas la p\u00e9riode ; chacun porte \"(\u00e0 valider)\" dans le tableau.";
     }
     return narrative::note(en, fr);
+}
+
+namespace {
+
+// A column of figures the reports received do not make: a target, or the
+// completeness that counts those reports.
+bool stands_without_reports(std::string_view header) {
+    const std::string upper = base::to_upper(header);
+    for (const std::string_view word : {"TARGET", "CIBLE", "COMPL"})
+        if (upper.find(word) != std::string::npos) return true;
+    return false;
+}
+
+}  // namespace
+
+void mark_mostly_missing(std::vector<std::vector<std::string>>& rows, const std::vector<std::string>& headers,
+                         const std::vector<std::string>& areas, const AreaHelpers& helpers, std::size_t first) {
+    if (!helpers.gaps_of) return;
+    for (std::size_t i = 0; i < areas.size() && first + i < rows.size(); ++i) {
+        if (!helpers.gaps_of(areas[i]).mostly_missing) continue;
+        std::vector<std::string>& row = rows[first + i];
+        for (std::size_t c = 1; c < row.size(); ++c)
+            if (c >= headers.size() || !stands_without_reports(headers[c])) row[c] = formatting::marked_cell(row[c]);
+    }
 }
 
 }  // namespace corvane::legacy::epi_report::epi_reference_tables

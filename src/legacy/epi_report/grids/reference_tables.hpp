@@ -324,6 +324,13 @@ AreaHelpers area_helpers(const report_context::Context& ctx);
 // from it, and those whose period is mostly missing as figures to validate;
 // none when no area lacks one.
 formatting::Lines area_gaps_note(const std::vector<std::string>& areas, const AreaHelpers& helpers);
+// Marks every figure of the rows of areas whose period is mostly missing
+// (formatting::marked_cell): row `first + i` is the row of areas[i]; rows
+// past the areas (a total, an objective) are left as they are. The first
+// cell (the area's name) is kept, and so is a column whose header names a
+// target or a completeness: those stand whatever reports came in.
+void mark_mostly_missing(std::vector<std::vector<std::string>>& rows, const std::vector<std::string>& headers,
+                         const std::vector<std::string>& areas, const AreaHelpers& helpers, std::size_t first = 0);
 
 // A band label of EQUITY_BANDS -> count, the four labels always, in order.
 using BandCounts = base::OrderedMap<int>;

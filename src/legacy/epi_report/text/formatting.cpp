@@ -167,6 +167,13 @@ std::string marked_to_validate(std::string_view figure) {
     return std::string(RED) + std::string(figure) + T(" (to validate)", " (\u00e0 valider)");
 }
 
+std::string marked_cell(std::string_view cell) {
+    if (cell == to_validate_cell()) return std::string(cell);
+    const std::string plain = split_grade(cell).second;
+    if (plain.empty() || plain == DASH) return std::string(cell);
+    return marked_to_validate(plain);
+}
+
 std::string stock_cell(Value value) {
     if (value && *value < 0) return to_validate_cell();
     return num(value);

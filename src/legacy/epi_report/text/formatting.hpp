@@ -136,6 +136,11 @@ std::string to_validate_cell();
 // than its whole): red, the figure kept and "(to validate)" after it, so
 // the cell itself says what the text beside the table explains.
 std::string marked_to_validate(std::string_view figure);
+// A table cell of a figure that stands but is no measure of its period
+// (most of its reports were not received): its figure marked as
+// marked_to_validate does, its grade dropped; a dash, an empty cell or a
+// to_validate_cell() comes back as it is.
+std::string marked_cell(std::string_view cell);
 // A stock level or movement: fnum, or the to-validate cell below zero.
 std::string stock_cell(Value value);
 // The note under a table whose rows hold a to-validate cell; "" when none

@@ -5,12 +5,17 @@
 // column. Each deck is saved and read back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <tuple>
+#include <utility>
 #include <vector>
 
+#include "base/unicode.hpp"
 #include "legacy/epi_report/config/periods.hpp"
+#include "legacy/epi_report/district/areas_and_facilities.hpp"
 #include "legacy/epi_report/deck/slides.hpp"
 #include "legacy/epi_report/homes/deck_rows.hpp"
 #include "legacy/epi_report/model/model.hpp"
@@ -24,6 +29,7 @@
 namespace epi_data = corvane::legacy::epi_report::epi_data;
 namespace formatting = corvane::legacy::epi_report::formatting;
 namespace pptx = corvane::legacy::epi_report::epi_pptx;
+namespace s2 = corvane::legacy::epi_report::epi_sections2;
 namespace periods = corvane::legacy::epi_report::periods;
 namespace targets = corvane::legacy::epi_report::targets;
 namespace ooxml = corvane::testing::ooxml;
@@ -633,4 +639,143 @@ TEST_F(EpiDeckAnalysis, SameContactTiesGoToTheEarlierUnitAndTheFirstAntigen) {
         << texts;
     EXPECT_TRUE(has(texts, "25% gap\n")) << texts;
     EXPECT_EQ(saved.slide(1).str(ARROW + "/p:spPr/a:xfrm/a:off/@x"), std::to_string(1051560 + 10363200 / 4 - 128016));
+}
+
+// ---------------------------------------------------------------------------
+// Months not sent beside the area slides' figures
+
+namespace {
+
+// Dunor over 2026Q1, each area with its facility: `sent` the months each
+// facility's report was received in; 400 surviving infants a year each.
+struct AreasSent {
+    AreasSent(const std::vector<std::pair<std::string, std::vector<std::string>>>& sent) {
+        t.source = std::string(targets::MICROPLAN);
+        t.year = "2026";
+        for (const auto& [area, months] : sent) {
+            const std::string facility = area.substr(3) + " IHC";
+            analysis_area(t, m, area, "Dunor", 400, 60);
+            for (const char* code : {"Penta3", "MR1", "RTSS1", "HPV_girls", "Td1"})
+                epi_data::entry(m.health_areas, area).set(code, 30);
+            analysis_facility(m, facility, "Dunor", months);
+            m.facility_area.set(facility, area);
+        }
+        t.scope.set("surviving_infants", 400.0 * static_cast<double>(sent.size()));
+    }
+    targets::Targets t;
+    epi_data::Model m = analysis_model("Dunor", "2026Q1");
+};
+
+}  // namespace
+
+// Every area slide of a district deck names, in its note, the months the
+// facilities of its areas did not send, as the report does under its
+// tables; an area most of whose period is missing reads "(to validate)" in
+// each cell of its figures (a target or a completeness keeps its own).
+TEST_F(EpiDeckAnalysis, AreaSlidesNameTheMonthsNotSentAndMarkAMostlyMissingArea) {
+    const AreasSent areas({{"AS Alpha", {"202601"}}, {"AS Beta", {"202601", "202602", "202603"}}});
+    const auto ctx = context_of(areas.m, &areas.t);
+    pptx::Deck deck;
+    deck.unit_header = "HEALTH AREA";
+    deck.total_label = "DUNOR";
+    pptx::_performance(deck, ctx);
+    pptx::_hpv_slide(deck, ctx);
+    pptx::_pregnant_women_slide(deck, ctx);
+    pptx::_malaria_slide(deck, ctx);
+    pptx::_unvaccinated_slide(deck, ctx);
+    pptx::_equity(deck, ctx, "Penta1");
+    const SavedDeck saved = save_deck(deck, "areas-months-not-sent");
+    const std::string lacks = "1 health area's figures lack a month a facility did not send, counted in them as no "
+                              "children: AS Alpha (Alpha IHC sent no report in February and March). To validate: "
+                              "most of the period's reports of AS Alpha were not received";
+    for (int slide = 1; slide <= 5; ++slide) {
+        SCOPED_TRACE(slide);
+        EXPECT_TRUE(has(saved.texts(slide), lacks)) << saved.texts(slide);
+        const Rows rows = saved.rows(slide);
+        // The performance grid's objectives stand over its areas.
+        const std::size_t alpha = slide == 1 ? 2 : 1;
+        ASSERT_GT(rows.size(), alpha + 1);
+        ASSERT_EQ(rows[alpha][0], "AS Alpha");
+        int marked = 0;
+        for (std::size_t c = 1; c < rows[alpha].size(); ++c) {
+            const std::string header = corvane::base::to_upper(rows[0][c]);
+            const bool stands = header.find("TARGET") != std::string::npos || header.find("COMPL") != std::string::npos;
+            const std::string& cell = rows[alpha][c];
+            if (stands || cell == DASH) {
+                EXPECT_FALSE(has(cell, "(to validate)")) << rows[0][c] << ": " << cell;
+            } else {
+                EXPECT_TRUE(cell.ends_with(" (to validate)")) << rows[0][c] << ": " << cell;
+                ++marked;
+            }
+        }
+        EXPECT_GT(marked, 0);
+        for (const std::string& cell : rows[alpha + 1]) EXPECT_FALSE(has(cell, "(to validate)")) << cell;
+    }
+    EXPECT_TRUE(has(saved.texts(6), " 1 health area's coverage lacks a month a facility did not send, counted as no "
+                                    "children; the performance slide names them."))
+        << saved.texts(6);
+}
+
+// A grid over several slides names on each the months its own areas lack,
+// and none of another slide's.
+TEST_F(EpiDeckAnalysis, EachSlideOfAPagedGridNamesOnlyItsOwnAreasMonthsNotSent) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> sent;
+    for (int n = 1; n <= 30; ++n)
+        sent.push_back({"AS " + std::string(n < 10 ? "0" : "") + std::to_string(n),
+                        n == 30 ? std::vector<std::string>{"202601", "202602"}
+                                : std::vector<std::string>{"202601", "202602", "202603"}});
+    const AreasSent areas(sent);
+    const auto ctx = context_of(areas.m, &areas.t);
+    pptx::Deck deck;
+    deck.unit_header = "HEALTH AREA";
+    deck.total_label = "DUNOR";
+    pptx::_unvaccinated_slide(deck, ctx);
+    ASSERT_EQ(deck.slide_count(), 2u);
+    const SavedDeck saved = save_deck(deck, "areas-paged-months-not-sent");
+    EXPECT_FALSE(has(saved.texts(1), "sent no report")) << saved.texts(1);
+    EXPECT_TRUE(has(saved.texts(2), "1 health area's figures lack a month a facility did not send, counted in them "
+                                    "as no children: AS 30 (30 IHC sent no report in March)."))
+        << saved.texts(2);
+    // Two of three months received: no mark.
+    for (const auto& row : saved.rows(2))
+        for (const std::string& cell : row) EXPECT_FALSE(has(cell, "(to validate)")) << cell;
+}
+
+// The 14-week slide names Rota 3, given at that visit but not compared, with
+// the spread it would show: the report's own sentence.
+TEST_F(EpiDeckAnalysis, TheFourteenWeekSlideNamesRota3AsLeftOutAsTheReportDoes) {
+    auto m = analysis_model("Dunor", "202601");
+    analysis_facility(m, "Alpha", "Dunor", {"202601"});
+    analysis_facility(m, "Beta", "Dunor", {"202601"});
+    for (const auto& [facility, penta3, pcv3, rota3] :
+         std::vector<std::tuple<std::string, double, double, double>>{{"Alpha", 100, 98, 40}, {"Beta", 80, 80, 70}}) {
+        epi_data::entry(m.facilities, facility).set("Penta3", penta3);
+        epi_data::entry(m.facilities, facility).set("PCV3", pcv3);
+        epi_data::entry(m.facilities, facility).set("Rota3", rota3);
+    }
+    m.indicators.set("Penta3", 180);
+    m.indicators.set("PCV3", 178);
+    m.indicators.set("Rota3", 110);
+    for (const char* lang : {"en", "fr"}) {
+        const ReportLanguage language(lang);
+        const auto ctx = context_of(m, nullptr, lang);
+        const std::string sentence = std::string(lang) == "en"
+                                         ? "Rota 3, also given at the 14-week visit, is not compared with the antigens "
+                                           "of that contact; compared with them, the widest spread is Alpha's, 60.0% "
+                                           "(Rota 3 the lower count)."
+                                         : "Rota 3, \u00e9galement administr\u00e9 \u00e0 la visite de 14 semaines, "
+                                           "n'est pas compar\u00e9 aux antig\u00e8nes de ce contact ; compar\u00e9 "
+                                           "\u00e0 eux, l'\u00e9cart le plus large est celui de Alpha, 60,0\u202f% "
+                                           "(Rota 3 l'effectif le plus bas).";
+        // The report's 4.1.4 says it so.
+        const auto lines = s2::consistency(ctx);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), sentence), lines.end());
+        pptx::Deck deck;
+        pptx::_simultaneous(deck, ctx, {"Penta3", "PCV3", "OPV3", "IPV1"}, "14-week contact");
+        EXPECT_TRUE(has(save_deck(deck, std::string("same-contact-rota3-") + lang).texts(1), sentence)) << lang;
+        // Another contact says nothing of it.
+        pptx::Deck other;
+        pptx::_simultaneous(other, ctx, {"MR1", "YF"}, "9-month contact");
+        EXPECT_FALSE(has(save_deck(other, std::string("same-contact-9m-") + lang).texts(1), "Rota 3")) << lang;
+    }
 }

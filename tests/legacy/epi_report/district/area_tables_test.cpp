@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/unicode.hpp"
 #include "legacy/epi_report/district/areas_and_facilities.hpp"
 #include "legacy/epi_report/district/context_and_coverage.hpp"
 #include "legacy/epi_report/district/unit_support.hpp"
@@ -106,13 +107,12 @@ TEST(EpiZeroDoseSection, HeadersTotalRowAndTheAreasAboveTarget) {
     EXPECT_EQ(line_starting(plain, "In "), nullptr);
 }
 
-// A month a facility did not send counts as no children in its area's
-// figures: the area is named with the facility-months it lacks wherever a
-// sentence names it, the note under the table names them all, and an area
-// most of whose period is missing is a figure to validate.
-TEST(EpiZeroDoseSection, AMonthNotSentIsNamedBesideTheAreasFigures) {
+namespace {
+
+// Two areas of Dunor over 2026Q1: Alpha IHC (AS Alpha) sent January only,
+// Beta IHC (AS Beta) every month; each area's doses of every table.
+HandModel one_area_mostly_missing() {
     HandModel m;
-    // Alpha IHC sent January only; Beta IHC every month.
     const auto sent = [&m](const std::string& facility, const std::string& area,
                            const std::vector<std::string>& months) {
         m.facility(facility, "Penta1", 10.0, area);
@@ -126,14 +126,44 @@ TEST(EpiZeroDoseSection, AMonthNotSentIsNamedBesideTheAreasFigures) {
     sent("Beta IHC", "AS Beta", {"202601", "202602", "202603"});
     m.area("AS Alpha", "Penta1", 60).area("AS Alpha", "Penta3", 50);
     m.area("AS Beta", "Penta1", 95).area("AS Beta", "Penta3", 90);
+    for (const auto& [code, alpha, beta] :
+         std::vector<std::tuple<std::string, double, double>>{{"RTSS1", 12, 20}, {"HPV_girls", 7, 9}, {"Td1", 30, 44}}) {
+        m.area("AS Alpha", code, alpha).area("AS Beta", code, beta);
+        m.total(code, alpha + beta);
+    }
     m.total("Penta1", 155).total("Penta3", 140);
+    return m;
+}
+
+targets::Targets one_area_targets() {
     targets::Targets t = hand_targets({{"AS Alpha", "surviving_infants", 400}, {"AS Beta", "surviving_infants", 400}});
     t.scope.set("surviving_infants", 800.0);
+    return t;
+}
+
+const std::string ALPHA_LACKS = "AS Alpha (Alpha IHC sent no report in February and March)";
+
+}  // namespace
+
+// A month a facility did not send counts as no children in its area's
+// figures: the area is named with the facility-months it lacks wherever a
+// sentence names it, the note under the table names them all, and an area
+// most of whose period is missing is a figure to validate.
+TEST(EpiZeroDoseSection, AMonthNotSentIsNamedBesideTheAreasFigures) {
+    const HandModel m = one_area_mostly_missing();
+    const targets::Targets t = one_area_targets();
     const Lines lines = s2::zero_dose(hand_context(m.model, &t, "en"));
     EXPECT_TRUE(holds(lines, "1 health area's figures lack a month a facility did not send, counted in them as no "
                              "children: AS Alpha (Alpha IHC sent no report in February and March). To validate: most "
                              "of the period's reports of AS Alpha were not received, so its figures are no measure of "
-                             "the period."));
+                             "the period; each reads \"(to validate)\" in the table."));
+    // The figures of that area carry the mark in their cells; its target,
+    // which no report makes, and the other area's figures do not.
+    const auto rows = read_back(lines);
+    ASSERT_EQ(rows.size(), 4u);
+    EXPECT_EQ(rows[1], (Lines{"AS Alpha", "100", "{{R}}60 (to validate)", "{{R}}40 (to validate)",
+                              "{{R}}40.0% (to validate)", "{{R}}10 (to validate)", "{{R}}16.7% (to validate)"}));
+    for (const auto& cell : rows[2]) EXPECT_EQ(cell.find("(to validate)"), std::string::npos) << cell;
     const std::string* where = line_starting(lines, "100.0% of them are in 2 health areas: ");
     ASSERT_NE(where, nullptr);
     EXPECT_NE(where->find("AS Alpha (40; Alpha IHC sent no report in February and March), AS Beta (5)."),
@@ -150,7 +180,43 @@ TEST(EpiZeroDoseSection, AMonthNotSentIsNamedBesideTheAreasFigures) {
                           "envoy\u00e9, compt\u00e9 comme aucun enfant : AS Alpha (Alpha IHC n'a envoy\u00e9 aucun "
                           "rapport en f\u00e9vrier et mars). \u00c0 valider : la plupart des rapports de la "
                           "p\u00e9riode n'ont pas \u00e9t\u00e9 re\u00e7us pour AS Alpha : ses chiffres ne mesurent "
-                          "pas la p\u00e9riode."));
+                          "pas la p\u00e9riode ; chacun porte \"(\u00e0 valider)\" dans le tableau."));
+    EXPECT_EQ(read_back(fr)[1][2], "{{R}}60 (\u00e0 valider)");
+}
+
+// The malaria, HPV and tetanus tables by health area name, under each, the
+// months an area's facilities did not send, and mark the figures of an area
+// most of whose period is missing; a target column keeps its figure.
+TEST(EpiAreaTables, MalariaHpvAndTdNameTheMonthsNotSentAndMarkAMostlyMissingArea) {
+    const HandModel m = one_area_mostly_missing();
+    const targets::Targets t = one_area_targets();
+    const auto ctx = hand_context(m.model, &t, "en");
+    struct Case {
+        const char* name;
+        Lines (*section)(const report_context::Context&);
+        std::size_t dose_column;  // of the dose of AS Alpha the fixture sets
+        std::string dose;
+    };
+    for (const Case& c : {Case{"malaria", &s2::malaria, 2, "12"}, Case{"hpv", &s2::hpv, 4, "7"},
+                          Case{"tetanus", &s2::tetanus, 2, "30"}}) {
+        SCOPED_TRACE(c.name);
+        const Lines lines = c.section(ctx);
+        const std::string* note = line_starting(lines, "1 health area's figures lack a month a facility did not send");
+        ASSERT_NE(note, nullptr);
+        EXPECT_NE(note->find(ALPHA_LACKS), std::string::npos) << *note;
+        const auto rows = read_back(lines);
+        ASSERT_GE(rows.size(), 4u);
+        EXPECT_EQ(rows[1][0], "AS Alpha");
+        EXPECT_EQ(rows[1][c.dose_column], "{{R}}" + c.dose + " (to validate)");
+        for (std::size_t col = 1; col < rows[1].size(); ++col) {
+            const std::string upper = corvane::base::to_upper(rows[0][col]);
+            const bool target = upper.find("TARGET") != std::string::npos;
+            const std::string& cell = rows[1][col];
+            if (target || cell == formatting::DASH) EXPECT_EQ(cell.find("(to validate)"), std::string::npos) << cell;
+            else EXPECT_TRUE(cell.ends_with(" (to validate)")) << rows[0][col] << ": " << cell;
+        }
+        for (const auto& cell : rows[2]) EXPECT_EQ(cell.find("(to validate)"), std::string::npos) << cell;
+    }
 }
 
 TEST(EpiZeroDoseSection, AnAreaTheChosenSourceLacksHasNoTargetAndTheTotalIsTheDistrictsOwn) {

@@ -147,6 +147,15 @@ TEST_P(EpiDeckAnalysisHome, TheAnalysisSlidesShowFigures) {
         const std::string texts = t::epi::slide_paragraphs(x);
         if (arrows > 0)
             EXPECT_NE(texts.find(en ? "% gap" : "\u00e9cart "), std::string::npos) << texts;
+        // Rota 3, given at the 14-week visit and compared with none of its
+        // antigens, is named as left out wherever the period holds it.
+        const bool rota3 = !contacts[i].left_out.empty() && ctx.model.total("Rota3").has_value();
+        EXPECT_EQ(texts.find(en ? "Rota 3, also given at the 14-week visit, is not compared"
+                                : "Rota 3, \u00e9galement administr\u00e9 \u00e0 la visite de 14 semaines") !=
+                      std::string::npos,
+                  rota3)
+            << contacts[i].label << texts;
+        if (!region && contacts[i].left_out.empty() == false) EXPECT_TRUE(rota3) << "the home holds Rota 3";
     }
 }
 

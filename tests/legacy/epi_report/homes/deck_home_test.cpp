@@ -137,8 +137,8 @@ TEST_P(EpiDeckHome, TheFirstSlidesReadBack) {
         const auto x = slide_xml(file, context);
         const std::string texts = x.str("string(//p:sp[2])");
         EXPECT_NE(texts.find(fr ? " DS avec microplan, " : " HD with microplan, "), std::string::npos) << texts;
-        EXPECT_NE(texts.find(fr ? " FOSA dans l'arborescence DHIS2" : " HF in the DHIS2 tree"), std::string::npos);
-        EXPECT_EQ(texts.find(fr ? "0 FOSA qui" : "0 HF which"), std::string::npos) << texts;
+        EXPECT_NE(texts.find(fr ? " FS dans l'arborescence DHIS2" : " HF in the DHIS2 tree"), std::string::npos);
+        EXPECT_EQ(texts.find(fr ? "0 FS qui" : "0 HF which"), std::string::npos) << texts;
         const Rows rows = slide_rows(x);
         ASSERT_EQ(rows.size(), 6u);
         for (std::size_t r = 1; r < rows.size(); ++r) {

@@ -101,7 +101,11 @@ void expect_area_tables(const SectionsRun& r) {
     for (const Lines* lines : {&r.zero_dose, &r.malaria, &r.hpv, &r.tetanus}) {
         const auto rows = read_back(*lines);
         ASSERT_GE(rows.size(), 3u) << (*lines)[0];
-        EXPECT_TRUE(rows.back().front() == "DUNOR" || rows.back().front() == "DUNOR HD") << rows.back().front();
+        // The malaria table's total reads the district's abbreviation in
+        // the report's language.
+        EXPECT_TRUE(rows.back().front() == "DUNOR" || rows.back().front() == "DUNOR HD" ||
+                    rows.back().front() == "DUNOR DS")
+            << rows.back().front();
     }
 }
 

@@ -66,9 +66,11 @@ std::vector<Texts> table_rows(const Texts& lines, const std::string& caption) {
     return rows;
 }
 
-// A cell's figure ("1,234" read as 1234); none for a dash or a marker alone.
+// A cell's figure ("1,234" read as 1234, "{{R}}40 (to validate)" as 40);
+// none for a dash or a marker alone.
 std::optional<double> figure(std::string cell) {
     if (cell.starts_with("{{")) cell = cell.substr(cell.find("}}") + 2);
+    if (cell.ends_with(" (to validate)")) cell.resize(cell.size() - 14);
     std::string digits;
     for (const char c : cell)
         if (c != ',') digits += c;
@@ -110,7 +112,7 @@ TEST(EpiSentencesRegion, SentencesCountWhatTheirTablesHold) {
     const fs::path out = t::own_output_dir("epi/sentences");
     const t::epi::ReportsIn reports(out / "reports");
     int districts = 0, sessions_cut = 0, partial_cut = 0, areas_left_out = 0, zero_added = 0, districts_with_gaps = 0;
-    long missing_named = 0;
+    long missing_named = 0, mostly_marked = 0;
     for (const auto& [district, uid] : voc::_all_districts()) {
         SCOPED_TRACE(district);
         const auto built = epi_report::generate(cache, district, "2026Q1", "en", "microplan", false, {});
@@ -267,12 +269,39 @@ TEST(EpiSentencesRegion, SentencesCountWhatTheirTablesHold) {
         // facilities awaiting confirmation.
         EXPECT_EQ(named_months, no_report);
         missing_named += static_cast<long>(named_months.size());
+
+        // An area most of whose reports were not received, as the note
+        // names it, reads "(to validate)" in each figure of its zero-dose
+        // row; every other area's row carries no such mark.
+        std::set<std::string> mostly;
+        if (gaps != lines.end()) {
+            const std::string lead = " To validate: most of the period's reports of ";
+            if (const std::size_t at = gaps->find(lead); at != std::string::npos) {
+                const std::size_t from = at + lead.size();
+                const std::string names = gaps->substr(from, gaps->find(" were not received", from) - from);
+                for (std::size_t b = 0; b <= names.size();) {
+                    const std::size_t e = std::min(names.find(", ", b), names.size());
+                    mostly.insert(names.substr(b, e - b));
+                    b = e + 2;
+                }
+            }
+        }
+        for (std::size_t r = 0; r + 1 < zero.size(); ++r) {
+            const bool marked = mostly.contains(zero[r].at(0));
+            for (std::size_t c = 2; c < zero[r].size(); ++c) {
+                const std::string& cell = zero[r].at(c);
+                if (marked && figure(cell)) EXPECT_TRUE(cell.ends_with(" (to validate)")) << zero[r].at(0) << " " << cell;
+                if (!marked) EXPECT_FALSE(cell.ends_with(" (to validate)")) << zero[r].at(0) << " " << cell;
+            }
+        }
+        mostly_marked += static_cast<long>(mostly.size());
     }
     i18n::set_lang("en");
     EXPECT_EQ(districts, 21);
     EXPECT_GT(zero_added, 0);
     EXPECT_GT(districts_with_gaps, 0);
     EXPECT_GT(missing_named, 0);
+    RecordProperty("mostly_missing_areas", static_cast<int>(mostly_marked));
     // The home holds the cases the sentences are read for.
     EXPECT_GT(sessions_cut, 0);
     EXPECT_GT(partial_cut, 0);
