@@ -30,6 +30,7 @@
 #include "legacy/halvern/report_outline.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/patterns.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
@@ -69,6 +70,11 @@ struct RegionRun {
     // District (without "District ") -> the declared pairs its own
     // document holds past their whole (made once, on first use).
     std::optional<std::map<std::string, std::vector<std::pair<const report::DeclaredPair*, report::PairOver>>>> past;
+    // (Stored district, month) -> element -> the facilities holding a value
+    // on it in the district's own document of the month, none without one:
+    // what the months a ranked figure lacks are read from (made on first
+    // use, the months before the period's not kept whole).
+    std::map<std::pair<std::string, std::string>, std::optional<std::map<std::string, std::set<std::string>>>> holders;
     // District (as the report names it) -> the health areas whose
     // facilities its document counts but whose population the year's file
     // lacks: the region's population lacks them too.
@@ -777,6 +783,84 @@ std::set<std::string> column_doubt(RegionRun& run, const Key& column) {
     return out;
 }
 
+// The facilities holding a value on each element of a district's own
+// document of the month; none when it has no document.
+const std::optional<std::map<std::string, std::set<std::string>>>& month_holders(RegionRun& run,
+                                                                                const std::string& stored,
+                                                                                const std::string& month) {
+    const auto [at, fresh] = run.holders.try_emplace({stored, month});
+    if (!fresh) return at->second;
+    std::vector<std::string> in_period = report::Trend::months_of(run.period);
+    if (in_period.empty()) in_period.push_back(run.period);
+    // The period's months are kept by the district documents (other blocks
+    // read them); an earlier month is read for this alone and let go.
+    std::optional<Json> own;
+    const Json* doc = nullptr;
+    if (std::find(in_period.begin(), in_period.end(), month) != in_period.end()) {
+        doc = run.district_docs.doc(month, stored);
+    } else if ((own = report::load(report::district_file(stored), month)) && own->contains("indicators")) {
+        doc = &*own;
+    }
+    if (doc == nullptr) return at->second;
+    auto& held = at->second.emplace();
+    for (const Json& entry : report::indicators(*doc)) {
+        const auto facilities = entry.find("facilities");
+        if (facilities == entry.end() || !facilities->is_object()) continue;
+        auto& of = held[entry.at("element").get<std::string>()];
+        for (const auto& item : facilities->items())
+            if (item.value().is_number()) of.insert(item.key());
+    }
+    return at->second;
+}
+
+// The facility-months a district's figure lacks: the months of the period
+// in which a facility that reports the lines `line` accepts sent none.
+report::MissingMonths district_gaps(RegionRun& run, const std::string& stored,
+                                    const std::function<bool(const std::string&)>& line) {
+    return report::missing_months(run.period, [&](const std::string& month) -> std::optional<std::set<std::string>> {
+        const auto& held = month_holders(run, stored, month);
+        if (!held) return std::nullopt;
+        std::set<std::string> out;
+        for (const auto& [element, facilities] : *held)
+            if (line(element)) out.insert(facilities.begin(), facilities.end());
+        return out;
+    });
+}
+
+// The lines a regional column is counted from in a district's months: a
+// district figure's sources, a line's own element; none for section 18's
+// stock-outs and the weekly lines, not read from the month documents.
+std::function<bool(const std::string&)> column_lines(const Key& column) {
+    if (const DistrictFigure* figure = district_figure(column.first)) {
+        const std::vector<const base::Regex*> sources = figure->sources;
+        return [sources](const std::string& element) {
+            return std::any_of(sources.begin(), sources.end(),
+                               [&](const base::Regex* rx) { return rx->contains(element); });
+        };
+    }
+    if (column.first.starts_with('\x01') || column.first.starts_with(NAMED_COLUMN)) return {};
+    return [element = column.first](const std::string& e) { return e == element; };
+}
+
+// What a ranking of the districts on `column` adds beside each district
+// whose figure lacks facility-months, and the districts most of whose
+// facility-months are missing (figures to validate, not ranked).
+struct DistrictGaps {
+    std::map<std::string, std::string> notes;  // district (as the report names it) -> note
+    std::set<std::string> mostly;
+};
+DistrictGaps district_gaps_of(RegionRun& run, const std::function<bool(const std::string&)>& line) {
+    DistrictGaps out;
+    if (!line) return out;
+    for (const std::string& stored : run.dists) {
+        const report::MissingMonths gaps = district_gaps(run, stored, line);
+        const std::string district = district_name(stored);
+        if (std::string note = report::district_missing_note(gaps); !note.empty()) out.notes[district] = std::move(note);
+        if (report::mostly_missing(gaps, gaps.reporting)) out.mostly.insert(district);
+    }
+    return out;
+}
+
 // The declared pairs past their whole in each district's own document: its
 // facilities or its sums, as its own report marks them.
 const std::map<std::string, std::vector<std::pair<const report::DeclaredPair*, report::PairOver>>>& past_pairs(
@@ -967,6 +1051,10 @@ void programme_sections(RegionRun& run) {
         const DistrictTable table = district_table(shown, 8, lead_patterns, &run.doc, marked);
         std::set<std::string> lead_doubt = doubt_of(table.cols.front());
         lead_doubt.insert(table.lead_open.begin(), table.lead_open.end());
+        // A district ranked on a figure that lacks facility-months has them
+        // named; one that lacks most of them is to validate, not ranked.
+        const DistrictGaps gaps = stockouts.entry ? DistrictGaps{} : district_gaps_of(run, column_lines(table.cols.front()));
+        lead_doubt.insert(gaps.mostly.begin(), gaps.mostly.end());
         const FacilityMap dt = district_totals(shown, table.cols.front());
         std::vector<std::string> lead_marked;
         for (const auto& [district, value] : dt)
@@ -978,7 +1066,7 @@ void programme_sections(RegionRun& run) {
         const Json* prev_of_lead = made_lead ? (prev ? &prev_figures : nullptr) : prev;
         L.push_back(stockouts.entry ? stockout_paragraph(stockouts, dt, run.plabel, lead_doubt)
                                     : regional_report::narrative(shown, table.by_el, table.cols, prev_of_lead,
-                                                                 run.plabel, lead_doubt, past_whole));
+                                                                 run.plabel, lead_doubt, past_whole, gaps.notes));
         if (dt.size() >= 2) {
             // The chart's title line holds a shorter name than its caption.
             const std::string title = lead_name(table.cols.front(), 56);
@@ -1078,11 +1166,22 @@ void finance_block(RegionRun& run) {
         return;
     }
     const double grand = report::sum(dist_rev);
-    auto hi = dist_rev.begin();
+    // The district that leads is one whose revenue holds most of its
+    // facility-months; the months its figure lacks are named beside it.
+    const DistrictGaps gaps = district_gaps_of(run, [](const std::string& element) {
+        return FINANCE_RX().match(element).has_value();
+    });
+    auto hi = dist_rev.end();
     for (auto it = dist_rev.begin(); it != dist_rev.end(); ++it)
-        if (it->second > hi->second) hi = it;
+        if (!gaps.mostly.contains(it->first) && (hi == dist_rev.end() || it->second > hi->second)) hi = it;
+    if (hi == dist_rev.end())
+        for (auto it = hi = dist_rev.begin(); it != dist_rev.end(); ++it)
+            if (it->second > hi->second) hi = it;
+    const auto gap = gaps.notes.find(hi->first);
     const std::string name = base::line_safe(hi->first),
-                      amount = fmt(hi->second) + " FCFA" + report::validate_tag(doubtful.contains(hi->first));
+                      amount = fmt(hi->second) + " FCFA" +
+                               report::validate_tag(doubtful.contains(hi->first) || gaps.mostly.contains(hi->first)) +
+                               (gap == gaps.notes.end() ? std::string() : gap->second);
     std::string text = T("Health facilities of the region recorded total revenue of **" + fmt(grand) + " FCFA**" + tag +
                              " for " + run.plabel + ", led by **" + name + "** (" + amount + ").",
                          "Les formations sanitaires de la région ont enregistré des recettes totales de **" +

@@ -34,7 +34,7 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
 Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::string& plabel);
 Lines family_planning_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
                               const std::string& plabel);
-Lines civil_status_section(const Json& doc, Figures& figs, const std::string& plabel);
+Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const std::string& plabel);
 
 // Immunisation (7); of the profile it reads the facilities' health areas.
 Lines immunization_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
