@@ -569,7 +569,7 @@ TEST(HalvernRegionDocuments, EveryRankedFacilityNamesTheMonthsItsCountLacks) {
     std::map<std::string, std::string> file_of;  // district as the report names it -> as the files do
     for (const Document& d : documents.all) file_of[d.district] = d.file;
     const corvane::base::Regex led(
-        R"(\*\*(.+?)\*\* led the region \([\d,]+((?:; [^()]*(?:\([^()]*\)[^()]*)*)?)\), while (.+?) recorded the least \([\d,]+((?:; [^()]*(?:\([^()]*\)[^()]*)*)?)\))");
+        R"(\*\*([^*]+)\*\* led the region \([\d,]+((?:; [^()]*(?:\([^()]*\)[^()]*)*)?)\), while (.+?) recorded the least \([\d,]+((?:; [^()]*(?:\([^()]*\)[^()]*)*)?)\))");
     std::size_t districts_named = 0, districts_with_months = 0;
     for (const Document& d : documents.all) {
         if (!d.regional() || d.fr) continue;
