@@ -690,14 +690,53 @@ StockoutLead stockout_lead(RegionRun& run) {
     return {&run.made.back(), tracked};
 }
 
+// The doubt of section 18's lead: the districts whose count of tracer
+// medicines out of stock holds a cell that cannot be on a tracer medicine's
+// own lines (no other line of the section), and whether the region's count
+// of medicines out of stock could change with them: a medicine with such a
+// cell that no other district records out of stock.
+struct StockoutDoubt {
+    std::set<std::string> districts;  // as the report names them
+    bool total = false;
+};
+StockoutDoubt stockout_doubt(const RegionRun& run) {
+    std::map<std::string, std::set<std::string>> by_medicine;  // medicine -> stored districts
+    for (const Json& entry : report::indicators(run.doc)) {
+        const std::string& element = region_element_of(entry);
+        const std::optional<std::string> medicine = report::tracer_medicine(element);
+        if (!medicine) continue;
+        const auto districts = entry.find("districts");
+        if (districts == entry.end() || !districts->is_object()) continue;
+        for (const auto& [district, value] : districts->items())
+            if (value.is_number() && (value.get<double>() < 0 || value.get<double>() >= report::SUSPECT_VALUE))
+                by_medicine[*medicine].insert(district);
+    }
+    if (const auto cells = run.doc.find(std::string(parse::NO_NUMBER_CELLS)); cells != run.doc.end() && cells->is_array())
+        for (const Json& cell : *cells)
+            if (cell.is_object())
+                if (const std::optional<std::string> medicine = report::tracer_medicine(cell.value("element", "")))
+                    by_medicine[*medicine].insert(cell.value("district", ""));
+    StockoutDoubt out;
+    const auto drugs = report::drug_stocks(run.doc, "districts");
+    for (const auto& [medicine, districts] : by_medicine) {
+        for (const std::string& d : districts) out.districts.insert(district_name(d));
+        const report::DrugStock* drug = drugs.find(medicine);
+        const bool out_elsewhere = drug && std::any_of(drug->so.begin(), drug->so.end(), [&](const std::string& d) {
+                                       return !districts.contains(d);
+                                   });
+        out.total = out.total || !out_elsewhere;
+    }
+    return out;
+}
+
 // Section 18's paragraph: the district report's count of tracer medicines
 // with a stock-out, then the districts with the most and the fewest (or the
 // one count of them all).
-// A district whose section lines hold what cannot be (`doubtful`) leaves the
-// counts to validate and is not ranked.
+// A district whose tracer medicines' lines hold what cannot be (`doubtful`)
+// is not ranked; the region's count is to validate when `total_doubtful`.
 std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, const std::string& plabel,
-                               const std::set<std::string>& doubtful) {
-    const std::string tag = report::validate_tag(!doubtful.empty());
+                               const std::set<std::string>& doubtful, bool total_doubtful) {
+    const std::string tag = report::validate_tag(total_doubtful);
     const std::string tracked = std::to_string(lead.tracked), out = fmt(region_total_of(*lead.entry));
     const std::string count = std::to_string(dt.size());
     std::string text = T("The districts tracked **" + tracked + "** national tracer medicines in " + plabel + " (" +
@@ -1016,13 +1055,15 @@ void programme_sections(RegionRun& run) {
         StockoutLead stockouts;
         if (key == "18." && (stockouts = stockout_lead(run)).entry) shown.insert(shown.begin(), stockouts.entry);
         // The districts whose section lines hold a cell that cannot be: the
-        // notes name them all, the stock-out count (read from every tracer
-        // medicine's lines) is to validate with them.
+        // notes name them all.
         std::vector<const base::Regex*> lines{&section_patterns()[i]};
         for (const DistrictFigure* figure : present) lines.insert(lines.end(), figure->sources.begin(), figure->sources.end());
         std::set<std::string> doubtful;
         for (const std::string& district : report::places_to_validate(run.doc, lines, "districts"))
             doubtful.insert(district_name(district));
+        // The stock-out count's doubt is that of the tracer medicines' own
+        // cells, each medicine's apart.
+        const StockoutDoubt stockouts_doubt = stockouts.entry ? stockout_doubt(run) : StockoutDoubt{};
         // A column's doubt is that of the lines its figure is counted from,
         // and of no other line of the section.
         std::map<Key, std::set<std::string>> column_doubts;
@@ -1030,7 +1071,8 @@ void programme_sections(RegionRun& run) {
             auto at = column_doubts.find(column);
             if (at == column_doubts.end())
                 at = column_doubts
-                         .emplace(column, column.first == STOCKOUT_LEAD ? doubtful : column_doubt(run, column))
+                         .emplace(column, column.first == STOCKOUT_LEAD ? stockouts_doubt.districts
+                                                                         : column_doubt(run, column))
                          .first;
             return at->second;
         };
@@ -1064,7 +1106,8 @@ void programme_sections(RegionRun& run) {
         const bool made_lead = table.cols.front().first.starts_with('\x01') ||
                                table.cols.front().first.starts_with(NAMED_COLUMN);
         const Json* prev_of_lead = made_lead ? (prev ? &prev_figures : nullptr) : prev;
-        L.push_back(stockouts.entry ? stockout_paragraph(stockouts, dt, run.plabel, lead_doubt)
+        L.push_back(stockouts.entry ? stockout_paragraph(stockouts, dt, run.plabel, lead_doubt,
+                                                         stockouts_doubt.total || !table.lead_open.empty())
                                     : regional_report::narrative(shown, table.by_el, table.cols, prev_of_lead,
                                                                  run.plabel, lead_doubt, past_whole, gaps.notes));
         if (dt.size() >= 2) {

@@ -1379,3 +1379,43 @@ TEST_F(RegionalReport, ADistrictRankedOnATotalThatLacksFacilityMonthsHasThemName
         EXPECT_NE((heading + 1)->find(c.ranking), std::string::npos) << *(heading + 1);
     }
 }
+
+TEST_F(RegionalReport, TheStockOutCountTakesItsDoubtFromTheTracerMedicinesCellsAlone) {
+    // A count below zero on a line that is no tracer medicine's (syringes)
+    // leaves the count of tracer medicines out of stock as it stands, and
+    // Ash Vale ranked; one on Amoxicillin's stock-out days at Ash Vale
+    // leaves Ash Vale unranked, but the region's count stands: Dunor
+    // records Amoxicillin out of stock.
+    const std::string ibu = "RMA2026_7.5_11.Ibuprofene 400 mg comprimé";
+    const std::string amox = "RMA2026_7.5_2.Amoxicilline_Nombre de jours de rupture";
+    const std::string syringes = "RMA2026_7.5_20.Seringues autobloquantes 0,5 ml";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    struct Case {
+        std::string what;
+        double syringes_ash, amox_ash;
+        std::string paragraph;
+    };
+    const Case cases[] = {
+        {"a syringe count below zero", -50, 5,
+         "The districts tracked **2** national tracer medicines in Q2/2026 (2/21 districts); **2** experienced at "
+         "least one stockout. Tracer medicines out of stock by district: most in **Dunor** (2), fewest in Ash Vale "
+         "(1)."},
+        {"Amoxicillin's stock-out days below zero", 50, -5,
+         "The districts tracked **2** national tracer medicines in Q2/2026 (2/21 districts); **2** experienced at "
+         "least one stockout."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put_doc("2026Q2", "REGION",
+                region_doc("2026Q2",
+                           {region_entry(ibu, {{dunor, 6000}, {ash, 3000}}, "Quantité consommée"),
+                            region_entry(ibu, {{dunor, 40}, {ash, 0}}, "Nombre de jours de rupture"),
+                            region_entry(amox, {{dunor, 10}, {ash, c.amox_ash}}),
+                            region_entry(syringes, {{dunor, 900}, {ash, c.syringes_ash}}, "Quantité consommée")},
+                           3));
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+        const auto heading = std::find(lines.begin(), lines.end(), "## 18. ESSENTIAL DRUGS & SUPPLIES");
+        ASSERT_NE(heading, lines.end());
+        EXPECT_EQ(*(heading + 1), c.paragraph);
+    }
+}
