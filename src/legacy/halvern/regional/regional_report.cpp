@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <list>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/file_names.hpp"
@@ -74,7 +76,11 @@ struct RegionRun {
     // on it in the district's own document of the month, none without one:
     // what the months a ranked figure lacks are read from (made on first
     // use, the months before the period's not kept whole).
-    std::map<std::pair<std::string, std::string>, std::optional<std::map<std::string, std::set<std::string>>>> holders;
+    // Facilities by their place in `facility_names` of their district, so
+    // that a year of months stays small.
+    std::map<std::pair<std::string, std::string>, std::optional<std::map<std::string, std::vector<std::uint32_t>>>>
+        holders;
+    std::map<std::string, std::vector<std::string>> facility_names;  // stored district -> its facilities met
     // District (as the report names it) -> the health areas whose
     // facilities its document counts but whose population the year's file
     // lacks: the region's population lacks them too.
@@ -824,9 +830,9 @@ std::set<std::string> column_doubt(RegionRun& run, const Key& column) {
 
 // The facilities holding a value on each element of a district's own
 // document of the month; none when it has no document.
-const std::optional<std::map<std::string, std::set<std::string>>>& month_holders(RegionRun& run,
-                                                                                const std::string& stored,
-                                                                                const std::string& month) {
+const std::optional<std::map<std::string, std::vector<std::uint32_t>>>& month_holders(RegionRun& run,
+                                                                                     const std::string& stored,
+                                                                                     const std::string& month) {
     const auto [at, fresh] = run.holders.try_emplace({stored, month});
     if (!fresh) return at->second;
     std::vector<std::string> in_period = report::Trend::months_of(run.period);
@@ -841,13 +847,20 @@ const std::optional<std::map<std::string, std::set<std::string>>>& month_holders
         doc = &*own;
     }
     if (doc == nullptr) return at->second;
+    std::vector<std::string>& names = run.facility_names[stored];
+    std::map<std::string, std::uint32_t> index;
+    for (std::uint32_t i = 0; i < names.size(); ++i) index.emplace(names[i], i);
     auto& held = at->second.emplace();
     for (const Json& entry : report::indicators(*doc)) {
         const auto facilities = entry.find("facilities");
         if (facilities == entry.end() || !facilities->is_object()) continue;
         auto& of = held[entry.at("element").get<std::string>()];
-        for (const auto& item : facilities->items())
-            if (item.value().is_number()) of.insert(item.key());
+        for (const auto& item : facilities->items()) {
+            if (!item.value().is_number()) continue;
+            const auto [place, added] = index.emplace(item.key(), static_cast<std::uint32_t>(names.size()));
+            if (added) names.push_back(item.key());
+            of.push_back(place->second);
+        }
     }
     return at->second;
 }
@@ -859,9 +872,11 @@ report::MissingMonths district_gaps(RegionRun& run, const std::string& stored,
     return report::missing_months(run.period, [&](const std::string& month) -> std::optional<std::set<std::string>> {
         const auto& held = month_holders(run, stored, month);
         if (!held) return std::nullopt;
+        const std::vector<std::string>& names = run.facility_names[stored];
         std::set<std::string> out;
         for (const auto& [element, facilities] : *held)
-            if (line(element)) out.insert(facilities.begin(), facilities.end());
+            if (line(element))
+                for (const std::uint32_t i : facilities) out.insert(names[i]);
         return out;
     });
 }
@@ -891,8 +906,15 @@ struct DistrictGaps {
 DistrictGaps district_gaps_of(RegionRun& run, const std::function<bool(const std::string&)>& line) {
     DistrictGaps out;
     if (!line) return out;
+    // Each element is tested once, whatever district and month hold it.
+    std::unordered_map<std::string, bool> tested;
+    const auto on_line = [&](const std::string& element) {
+        auto at = tested.find(element);
+        if (at == tested.end()) at = tested.emplace(element, line(element)).first;
+        return at->second;
+    };
     for (const std::string& stored : run.dists) {
-        const report::MissingMonths gaps = district_gaps(run, stored, line);
+        const report::MissingMonths gaps = district_gaps(run, stored, on_line);
         const std::string district = district_name(stored);
         if (std::string note = report::district_missing_note(gaps); !note.empty()) out.notes[district] = std::move(note);
         if (report::mostly_missing(gaps, gaps.reporting)) out.mostly.insert(district);
