@@ -81,7 +81,7 @@ void outline_sections(Context& ctx) {
         {"10.", [&] { return tb_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
         {"11.", [&] { return surveillance_section(figs, plabel, dname, ctx.year, ctx.period, ctx.profile); }},
         {"12.", [&] { return ncd_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
-        {"13.", [&] { return civil_status_section(doc, figs, plabel); }},
+        {"13.", [&] { return civil_status_section(doc, figs, trend, plabel); }},
         {"14.", [&] { return causes_section(doc, "Cons", "consultations", figs, plabel); }},
         {"15.", [&] { return causes_section(doc, "Hospi", "hospitalizations", figs, plabel); }},
         {"16.", [&] { return causes_section(doc, "Deces", "death", figs, plabel, &by_month); }},

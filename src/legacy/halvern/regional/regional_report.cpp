@@ -6,10 +6,12 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <map>
 #include <list>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "base/file_names.hpp"
@@ -30,6 +32,7 @@
 #include "legacy/halvern/report_outline.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/patterns.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
@@ -69,6 +72,15 @@ struct RegionRun {
     // District (without "District ") -> the declared pairs its own
     // document holds past their whole (made once, on first use).
     std::optional<std::map<std::string, std::vector<std::pair<const report::DeclaredPair*, report::PairOver>>>> past;
+    // (Stored district, month) -> element -> the facilities holding a value
+    // on it in the district's own document of the month, none without one:
+    // what the months a ranked figure lacks are read from (made on first
+    // use, the months before the period's not kept whole).
+    // Facilities by their place in `facility_names` of their district, so
+    // that a year of months stays small.
+    std::map<std::pair<std::string, std::string>, std::optional<std::map<std::string, std::vector<std::uint32_t>>>>
+        holders;
+    std::map<std::string, std::vector<std::string>> facility_names;  // stored district -> its facilities met
     // District (as the report names it) -> the health areas whose
     // facilities its document counts but whose population the year's file
     // lacks: the region's population lacks them too.
@@ -684,14 +696,53 @@ StockoutLead stockout_lead(RegionRun& run) {
     return {&run.made.back(), tracked};
 }
 
+// The doubt of section 18's lead: the districts whose count of tracer
+// medicines out of stock holds a cell that cannot be on a tracer medicine's
+// own lines (no other line of the section), and whether the region's count
+// of medicines out of stock could change with them: a medicine with such a
+// cell that no other district records out of stock.
+struct StockoutDoubt {
+    std::set<std::string> districts;  // as the report names them
+    bool total = false;
+};
+StockoutDoubt stockout_doubt(const RegionRun& run) {
+    std::map<std::string, std::set<std::string>> by_medicine;  // medicine -> stored districts
+    for (const Json& entry : report::indicators(run.doc)) {
+        const std::string& element = region_element_of(entry);
+        const std::optional<std::string> medicine = report::tracer_medicine(element);
+        if (!medicine) continue;
+        const auto districts = entry.find("districts");
+        if (districts == entry.end() || !districts->is_object()) continue;
+        for (const auto& [district, value] : districts->items())
+            if (value.is_number() && (value.get<double>() < 0 || value.get<double>() >= report::SUSPECT_VALUE))
+                by_medicine[*medicine].insert(district);
+    }
+    if (const auto cells = run.doc.find(std::string(parse::NO_NUMBER_CELLS)); cells != run.doc.end() && cells->is_array())
+        for (const Json& cell : *cells)
+            if (cell.is_object())
+                if (const std::optional<std::string> medicine = report::tracer_medicine(cell.value("element", "")))
+                    by_medicine[*medicine].insert(cell.value("district", ""));
+    StockoutDoubt out;
+    const auto drugs = report::drug_stocks(run.doc, "districts");
+    for (const auto& [medicine, districts] : by_medicine) {
+        for (const std::string& d : districts) out.districts.insert(district_name(d));
+        const report::DrugStock* drug = drugs.find(medicine);
+        const bool out_elsewhere = drug && std::any_of(drug->so.begin(), drug->so.end(), [&](const std::string& d) {
+                                       return !districts.contains(d);
+                                   });
+        out.total = out.total || !out_elsewhere;
+    }
+    return out;
+}
+
 // Section 18's paragraph: the district report's count of tracer medicines
 // with a stock-out, then the districts with the most and the fewest (or the
 // one count of them all).
-// A district whose section lines hold what cannot be (`doubtful`) leaves the
-// counts to validate and is not ranked.
+// A district whose tracer medicines' lines hold what cannot be (`doubtful`)
+// is not ranked; the region's count is to validate when `total_doubtful`.
 std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, const std::string& plabel,
-                               const std::set<std::string>& doubtful) {
-    const std::string tag = report::validate_tag(!doubtful.empty());
+                               const std::set<std::string>& doubtful, bool total_doubtful) {
+    const std::string tag = report::validate_tag(total_doubtful);
     const std::string tracked = std::to_string(lead.tracked), out = fmt(region_total_of(*lead.entry));
     const std::string count = std::to_string(dt.size());
     std::string text = T("The districts tracked **" + tracked + "** national tracer medicines in " + plabel + " (" +
@@ -774,6 +825,100 @@ std::set<std::string> column_doubt(RegionRun& run, const Key& column) {
         if (cell.is_object() && cell.value("element", "") == column.first &&
             (column.second == ALL_AGES || cell.value("category", "") == column.second))
             out.insert(district_name(cell.value("district", "")));
+    return out;
+}
+
+// The facilities holding a value on each element of a district's own
+// document of the month; none when it has no document.
+const std::optional<std::map<std::string, std::vector<std::uint32_t>>>& month_holders(RegionRun& run,
+                                                                                     const std::string& stored,
+                                                                                     const std::string& month) {
+    const auto [at, fresh] = run.holders.try_emplace({stored, month});
+    if (!fresh) return at->second;
+    std::vector<std::string> in_period = report::Trend::months_of(run.period);
+    if (in_period.empty()) in_period.push_back(run.period);
+    // The period's months are kept by the district documents (other blocks
+    // read them); an earlier month is read for this alone and let go.
+    std::optional<Json> own;
+    const Json* doc = nullptr;
+    if (std::find(in_period.begin(), in_period.end(), month) != in_period.end()) {
+        doc = run.district_docs.doc(month, stored);
+    } else if ((own = report::load(report::district_file(stored), month)) && own->contains("indicators")) {
+        doc = &*own;
+    }
+    if (doc == nullptr) return at->second;
+    std::vector<std::string>& names = run.facility_names[stored];
+    std::map<std::string, std::uint32_t> index;
+    for (std::uint32_t i = 0; i < names.size(); ++i) index.emplace(names[i], i);
+    auto& held = at->second.emplace();
+    for (const Json& entry : report::indicators(*doc)) {
+        const auto facilities = entry.find("facilities");
+        if (facilities == entry.end() || !facilities->is_object()) continue;
+        auto& of = held[entry.at("element").get<std::string>()];
+        for (const auto& item : facilities->items()) {
+            if (!item.value().is_number()) continue;
+            const auto [place, added] = index.emplace(item.key(), static_cast<std::uint32_t>(names.size()));
+            if (added) names.push_back(item.key());
+            of.push_back(place->second);
+        }
+    }
+    return at->second;
+}
+
+// The facility-months a district's figure lacks: the months of the period
+// in which a facility that reports the lines `line` accepts sent none.
+report::MissingMonths district_gaps(RegionRun& run, const std::string& stored,
+                                    const std::function<bool(const std::string&)>& line) {
+    return report::missing_months(run.period, [&](const std::string& month) -> std::optional<std::set<std::string>> {
+        const auto& held = month_holders(run, stored, month);
+        if (!held) return std::nullopt;
+        const std::vector<std::string>& names = run.facility_names[stored];
+        std::set<std::string> out;
+        for (const auto& [element, facilities] : *held)
+            if (line(element))
+                for (const std::uint32_t i : facilities) out.insert(names[i]);
+        return out;
+    });
+}
+
+// The lines a regional column is counted from in a district's months: a
+// district figure's sources, a line's own element; none for section 18's
+// stock-outs and the weekly lines, not read from the month documents.
+std::function<bool(const std::string&)> column_lines(const Key& column) {
+    if (const DistrictFigure* figure = district_figure(column.first)) {
+        const std::vector<const base::Regex*> sources = figure->sources;
+        return [sources](const std::string& element) {
+            return std::any_of(sources.begin(), sources.end(),
+                               [&](const base::Regex* rx) { return rx->contains(element); });
+        };
+    }
+    if (column.first.starts_with('\x01') || column.first.starts_with(NAMED_COLUMN)) return {};
+    return [element = column.first](const std::string& e) { return e == element; };
+}
+
+// What a ranking of the districts on `column` adds beside each district
+// whose figure lacks facility-months, and the districts most of whose
+// facility-months are missing (figures to validate, not ranked).
+struct DistrictGaps {
+    std::map<std::string, std::string> notes;  // district (as the report names it) -> note
+    std::set<std::string> mostly;
+};
+DistrictGaps district_gaps_of(RegionRun& run, const std::function<bool(const std::string&)>& line) {
+    DistrictGaps out;
+    if (!line) return out;
+    // Each element is tested once, whatever district and month hold it.
+    std::unordered_map<std::string, bool> tested;
+    const auto on_line = [&](const std::string& element) {
+        auto at = tested.find(element);
+        if (at == tested.end()) at = tested.emplace(element, line(element)).first;
+        return at->second;
+    };
+    for (const std::string& stored : run.dists) {
+        const report::MissingMonths gaps = district_gaps(run, stored, on_line);
+        const std::string district = district_name(stored);
+        if (std::string note = report::district_missing_note(gaps); !note.empty()) out.notes[district] = std::move(note);
+        if (report::mostly_missing(gaps, gaps.reporting)) out.mostly.insert(district);
+    }
     return out;
 }
 
@@ -932,13 +1077,15 @@ void programme_sections(RegionRun& run) {
         StockoutLead stockouts;
         if (key == "18." && (stockouts = stockout_lead(run)).entry) shown.insert(shown.begin(), stockouts.entry);
         // The districts whose section lines hold a cell that cannot be: the
-        // notes name them all, the stock-out count (read from every tracer
-        // medicine's lines) is to validate with them.
+        // notes name them all.
         std::vector<const base::Regex*> lines{&section_patterns()[i]};
         for (const DistrictFigure* figure : present) lines.insert(lines.end(), figure->sources.begin(), figure->sources.end());
         std::set<std::string> doubtful;
         for (const std::string& district : report::places_to_validate(run.doc, lines, "districts"))
             doubtful.insert(district_name(district));
+        // The stock-out count's doubt is that of the tracer medicines' own
+        // cells, each medicine's apart.
+        const StockoutDoubt stockouts_doubt = stockouts.entry ? stockout_doubt(run) : StockoutDoubt{};
         // A column's doubt is that of the lines its figure is counted from,
         // and of no other line of the section.
         std::map<Key, std::set<std::string>> column_doubts;
@@ -946,7 +1093,8 @@ void programme_sections(RegionRun& run) {
             auto at = column_doubts.find(column);
             if (at == column_doubts.end())
                 at = column_doubts
-                         .emplace(column, column.first == STOCKOUT_LEAD ? doubtful : column_doubt(run, column))
+                         .emplace(column, column.first == STOCKOUT_LEAD ? stockouts_doubt.districts
+                                                                         : column_doubt(run, column))
                          .first;
             return at->second;
         };
@@ -967,6 +1115,10 @@ void programme_sections(RegionRun& run) {
         const DistrictTable table = district_table(shown, 8, lead_patterns, &run.doc, marked);
         std::set<std::string> lead_doubt = doubt_of(table.cols.front());
         lead_doubt.insert(table.lead_open.begin(), table.lead_open.end());
+        // A district ranked on a figure that lacks facility-months has them
+        // named; one that lacks most of them is to validate, not ranked.
+        const DistrictGaps gaps = stockouts.entry ? DistrictGaps{} : district_gaps_of(run, column_lines(table.cols.front()));
+        lead_doubt.insert(gaps.mostly.begin(), gaps.mostly.end());
         const FacilityMap dt = district_totals(shown, table.cols.front());
         std::vector<std::string> lead_marked;
         for (const auto& [district, value] : dt)
@@ -976,9 +1128,10 @@ void programme_sections(RegionRun& run) {
         const bool made_lead = table.cols.front().first.starts_with('\x01') ||
                                table.cols.front().first.starts_with(NAMED_COLUMN);
         const Json* prev_of_lead = made_lead ? (prev ? &prev_figures : nullptr) : prev;
-        L.push_back(stockouts.entry ? stockout_paragraph(stockouts, dt, run.plabel, lead_doubt)
+        L.push_back(stockouts.entry ? stockout_paragraph(stockouts, dt, run.plabel, lead_doubt,
+                                                         stockouts_doubt.total || !table.lead_open.empty())
                                     : regional_report::narrative(shown, table.by_el, table.cols, prev_of_lead,
-                                                                 run.plabel, lead_doubt, past_whole));
+                                                                 run.plabel, lead_doubt, past_whole, gaps.notes));
         if (dt.size() >= 2) {
             // The chart's title line holds a shorter name than its caption.
             const std::string title = lead_name(table.cols.front(), 56);
@@ -1078,11 +1231,22 @@ void finance_block(RegionRun& run) {
         return;
     }
     const double grand = report::sum(dist_rev);
-    auto hi = dist_rev.begin();
+    // The district that leads is one whose revenue holds most of its
+    // facility-months; the months its figure lacks are named beside it.
+    const DistrictGaps gaps = district_gaps_of(run, [](const std::string& element) {
+        return FINANCE_RX().match(element).has_value();
+    });
+    auto hi = dist_rev.end();
     for (auto it = dist_rev.begin(); it != dist_rev.end(); ++it)
-        if (it->second > hi->second) hi = it;
+        if (!gaps.mostly.contains(it->first) && (hi == dist_rev.end() || it->second > hi->second)) hi = it;
+    if (hi == dist_rev.end())
+        for (auto it = hi = dist_rev.begin(); it != dist_rev.end(); ++it)
+            if (it->second > hi->second) hi = it;
+    const auto gap = gaps.notes.find(hi->first);
     const std::string name = base::line_safe(hi->first),
-                      amount = fmt(hi->second) + " FCFA" + report::validate_tag(doubtful.contains(hi->first));
+                      amount = fmt(hi->second) + " FCFA" +
+                               report::validate_tag(doubtful.contains(hi->first) || gaps.mostly.contains(hi->first)) +
+                               (gap == gaps.notes.end() ? std::string() : gap->second);
     std::string text = T("Health facilities of the region recorded total revenue of **" + fmt(grand) + " FCFA**" + tag +
                              " for " + run.plabel + ", led by **" + name + "** (" + amount + ").",
                          "Les formations sanitaires de la région ont enregistré des recettes totales de **" +

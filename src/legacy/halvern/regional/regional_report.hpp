@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <iostream>
 #include <optional>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -162,8 +163,11 @@ FacilityMap district_totals(const Entries& rows, const Key& key);
 // SUSPECT_VALUE or more, one of `doubtful`, names without "District ", or
 // one whose leading figure `to_validate` tells) is not ranked, and the
 // regional total and its change that count it are marked.
+// A district ranked whose figure lacks facility-months has what
+// `gap_notes` holds for it beside its figure (district_missing_note).
 std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::vector<Key>& cols,
                       const Json* prev_doc, std::string_view plabel, const std::set<std::string>& doubtful = {},
-                      const CellToValidate& to_validate = {});
+                      const CellToValidate& to_validate = {},
+                      const std::map<std::string, std::string>& gap_notes = {});
 
 }  // namespace corvane::legacy::halvern::regional_report

@@ -323,7 +323,7 @@ FacilityMap district_totals(const Entries& rows, const Key& key) {
 
 std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::vector<Key>& cols,
                       const Json* prev_doc, std::string_view plabel_view, const std::set<std::string>& doubtful,
-                      const CellToValidate& to_validate) {
+                      const CellToValidate& to_validate, const std::map<std::string, std::string>& gap_notes) {
     const Key& key = cols.front();
     const double tot = by_el(key);
     const FacilityMap dist_tot = district_totals(rows, key);
@@ -349,7 +349,13 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
             if (it->second < bottom->second) bottom = it;
         }
         const std::string top_name = base::line_safe(top->first), bottom_name = base::line_safe(bottom->first);
-        const std::string top_total = report::fmt(top->second), bottom_total = report::fmt(bottom->second);
+        // A ranked district's figure that lacks facility-months names them.
+        const auto gap = [&gap_notes](const std::string& district) {
+            const auto at = gap_notes.find(district);
+            return at == gap_notes.end() ? std::string() : at->second;
+        };
+        const std::string top_total = report::fmt(top->second) + gap(top->first),
+                          bottom_total = report::fmt(bottom->second) + gap(bottom->first);
         text += " " + T("**" + top_name + "** led the region (" + top_total + "), while " + bottom_name +
                             " recorded the least (" + bottom_total + ")",
                         "**" + top_name + "** est en tête de la région (" + top_total + "), tandis " +

@@ -24,6 +24,8 @@ struct Section {
     // The period's document, whose no-number cells name what its entries
     // lack.
     const Json* doc = nullptr;
+    // The period's months, which tell the months a facility's figure lacks.
+    Trend* trend = nullptr;
 
     // The facilities whose value on one of the lines cannot be as it
     // stands (places_to_validate).

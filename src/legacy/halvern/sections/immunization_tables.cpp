@@ -13,6 +13,7 @@
 #include "legacy/halvern/read/parse.hpp"
 #include "legacy/halvern/sections/immunization_blocks.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report::immunization {
@@ -140,19 +141,27 @@ DropoutResult dropout_rates(Section& s) {
     for (const auto& [facility, doses] : p1_fac)
         if (doses >= 10 && !p1_p3.contains(facility))
             fac_drop.set(facility, *dropout(doses, value_or_zero(p3_fac, facility)));
-    const std::vector<std::string> unranked(p1_p3.begin(), p1_p3.end());
+    // A facility that sent no Penta figure for most of the period is a rate
+    // to validate, not ranked; one that lacks a month is ranked with the
+    // months named.
+    const MissingMonths gaps = s.trend ? missing_months(*s.trend, {&PENTA1_RX(), &PENTA3_RX()}) : MissingMonths{};
+    std::vector<std::string> unranked(p1_p3.begin(), p1_p3.end());
+    for (const auto& [facility, rate] : fac_drop)
+        if (mostly_missing(gaps, {facility})) unranked.push_back(facility);
+    fac_drop = without_places(fac_drop, std::set<std::string>(unranked.begin(), unranked.end()));
     const std::string left_out = not_ranked_text(unranked);
     if (!fac_drop.empty()) {
         const std::string& worst = first_largest_key(fac_drop);
         if (fac_drop.at(worst) > 30) {
-            const std::string name = base::line_safe(worst), rate = fpct(fac_drop.at(worst), 0);
+            const std::string name = base::line_safe(worst),
+                              rate = fpct(fac_drop.at(worst), 0) + missing_note(gaps, worst);
             sentences.push_back(T("The dropout is most severe at **" + name + "** (" + rate + ")",
                                   "L'abandon est le plus sévère à **" + name + "** (" + rate + ")") +
                                 left_out + ".");
         }
         const std::string& neg = first_smallest_key(fac_drop);
         if (fac_drop.at(neg) < -20) {
-            const std::string name = base::line_safe(neg), rate = fpct(fac_drop.at(neg), 0);
+            const std::string name = base::line_safe(neg), rate = fpct(fac_drop.at(neg), 0) + missing_note(gaps, neg);
             sentences.push_back(T(name + " shows a negative dropout rate (" + rate +
                                       "), suggesting data inconsistencies or over-reporting of follow-up doses",
                                   name + " présente un taux d'abandon négatif (" + rate +

@@ -594,11 +594,15 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
 
 // One row per facility with enough suspected cases, most first; equal
 // counts keep the order of the suspected-case map.
-void malaria_facility_table(const MalariaFigures& m, Lines& out) {
+// A facility that sent no suspected-case figure in a month of the period
+// is named under the table with the month; one that sent none for most of
+// the period has its figures to validate and graded no more.
+void malaria_facility_table(const MalariaFigures& m, Trend& trend, Lines& out) {
     std::vector<std::pair<std::string, double>> facs;
     for (const auto& [name, n] : m.susp_fac)
         if (n >= MALARIA_MIN_SUSPECTS) facs.emplace_back(name, n);
     if (facs.empty()) return;
+    const MissingMonths gaps = missing_months(trend, {&MAL_SUSP_RX(), &MAL_SUSP_SPLIT_RX()});
     std::stable_sort(facs.begin(), facs.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     out.push_back(
         T("### Malaria indicators per health facility", "### Indicateurs du paludisme par formation sanitaire"));
@@ -611,7 +615,7 @@ void malaria_facility_table(const MalariaFigures& m, Lines& out) {
     FacilityMap tested_share, positivity_share;
     for (const auto& [name, n] : facs) {
         // A facility whose cells cannot be: its figures marked, graded no more.
-        const bool doubt = m.doubtful.contains(name);
+        const bool doubt = m.doubtful.contains(name) || mostly_missing(gaps, {name});
         const std::string tag = validate_tag(doubt);
         std::string tested = missing, positivity = missing, severe = missing;
         if (m.tested_fac.contains(name)) {
@@ -648,6 +652,14 @@ void malaria_facility_table(const MalariaFigures& m, Lines& out) {
     if (!what.empty()) {
         out.push_back("");
         out.push_back(figure_to_validate(what.size() == 1 ? what[0] : what[0] + T("; ", " ; ") + what[1]));
+    }
+    std::vector<std::string> listed;
+    for (const auto& [name, n] : facs) listed.push_back(name);
+    if (const std::string gap = missing_note(gaps, listed); !gap.empty()) {
+        const std::string list = gap.substr(gap.find(';') + 2);
+        out.push_back("");
+        out.push_back(T("_Months missing from the counts of the table, counted as nothing: " + list + "._",
+                        "_Mois manquants aux effectifs du tableau, comptés comme nuls : " + list + "._"));
     }
     out.push_back("");
 }
@@ -695,7 +707,7 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
                                                     "TPI, rapportées à ") +
                                                   population_gap_reason(m.pop_gap)),
                                ""});
-    malaria_facility_table(m, out);
+    malaria_facility_table(m, trend, out);
     return out;
 }
 

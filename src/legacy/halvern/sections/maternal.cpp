@@ -740,13 +740,21 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     const Checked deliveries = checked_value(deliv, doc, DELIV_FAC_RX());
     std::vector<std::string> para2;
     if (csec != 0) {
-        const FacilityMap csec_ranked = without_places(csec_fac, places_to_validate(doc, CSEC_RX()));
+        // The facility named is one that sent its caesareans for most of the
+        // period, with the months it lacks.
+        const MissingMonths csec_gaps = missing_months(trend, CSEC_RX());
+        std::set<std::string> csec_unranked = places_to_validate(doc, CSEC_RX());
+        for (const auto& [name, n] : csec_fac)
+            if (mostly_missing(csec_gaps, {name})) csec_unranked.insert(name);
+        const FacilityMap csec_ranked = without_places(csec_fac, csec_unranked);
         const std::string& cs_hi = first_largest_key(csec_ranked.empty() ? csec_fac : csec_ranked);
+        const std::string cs_gap = missing_note(csec_gaps, cs_hi);
+        const std::string cs_where = "**" + safe(cs_hi) + "**" + (cs_gap.empty() ? "" : " (" + cs_gap.substr(cs_gap.find(';') + 2) + ")");
         const std::string shown = bold_share(checked_share(checked_value(csec, doc, CSEC_RX()), deliveries));
         para2.push_back(T("The caesarean section rate of the district is " + shown + " (" + fmt(csec) +
-                              " caesareans), most performed in **" + safe(cs_hi) + "**.",
+                              " caesareans), most performed in " + cs_where + ".",
                           "Le taux de césarienne du district est de " + shown + " (" + fmt(csec) +
-                              " césariennes), la plupart réalisées à **" + safe(cs_hi) + "**."));
+                              " césariennes), la plupart réalisées à " + cs_where + "."));
     }
     // A facility that declares more births than it recorded is a figure to
     // validate, as is the district's share that counts it: no practice is

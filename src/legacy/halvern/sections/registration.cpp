@@ -11,6 +11,7 @@
 #include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -185,7 +186,7 @@ Lines family_planning_section(const Json& doc, const Json& dpop, int months, Fig
     return out;
 }
 
-Lines civil_status_section(const Json& doc, Figures& figs, const std::string& plabel) {
+Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const std::string& plabel) {
     const Json& rows = indicators(doc);
     const FacilityMap liveb_fac = facility_totals_rx(rows, LIVEB_FAC_RX());
     const FacilityMap civ_fac = birth_declarations(rows);
@@ -240,23 +241,36 @@ Lines civil_status_section(const Json& doc, Figures& figs, const std::string& pl
     for (const auto& [name, rate] : ratio)
         if (facilities_doubtful.contains(name) && std::find(to_validate.begin(), to_validate.end(), name) == to_validate.end())
             to_validate.push_back(name);
+    // A facility that sent no declaration figure for most of the period is
+    // a figure to validate and not ranked; one that lacks a month is ranked
+    // with the months named, its rate counting them as nothing.
+    const MissingMonths gaps = missing_months(trend, CIVREG_RX());
+    std::vector<std::string> mostly;
+    for (const auto& [name, rate] : ratio)
+        if (mostly_missing(gaps, {name}) && std::find(to_validate.begin(), to_validate.end(), name) == to_validate.end())
+            mostly.push_back(name);
+    to_validate.insert(to_validate.end(), mostly.begin(), mostly.end());
     const FacilityMap rankable =
         without_places(ratio, std::set<std::string>(to_validate.begin(), to_validate.end()));
     if (ratio.size() >= 2 && !rankable.empty()) {
         const std::string& lo = first_smallest_key(rankable);
         const std::string lo_rate = share_text(Checked{rankable.at(lo), false});
-        // Named: the places left out that would have stood lower, and the
-        // ones whose count held no number.
+        const std::string lo_gap = missing_note(gaps, lo);
+        // Named: the places left out that would have stood lower, the ones
+        // whose count held no number, and those most of whose months are
+        // missing.
         std::vector<std::string> skipped;
         for (const std::string& name : to_validate)
-            if (ratio.at(name) < rankable.at(lo)) skipped.push_back(name);
+            if (ratio.at(name) < rankable.at(lo) ||
+                std::find(mostly.begin(), mostly.end(), name) != mostly.end())
+                skipped.push_back(name);
         for (const std::string& name : facilities_doubtful)
             if (!ratio.contains(name)) skipped.push_back(name);
         const std::string left_out = not_ranked_text(skipped);
         out.push_back(T("The weakest registration practice is at **" + base::line_safe(lo) + "** (" + lo_rate +
-                            " of its live births declared)" + left_out + ".",
+                            " of its live births declared" + lo_gap + ")" + left_out + ".",
                         "La plus faible pratique d'enregistrement est à **" + base::line_safe(lo) + "** (" + lo_rate +
-                            " de ses naissances vivantes déclarées)" + left_out + "."));
+                            " de ses naissances vivantes déclarées" + lo_gap + ")" + left_out + "."));
     }
     if (ratio.size() >= 2) {
         add_figure(figs, out,
@@ -272,6 +286,18 @@ Lines civil_status_section(const Json& doc, Figures& figs, const std::string& pl
                    });
     }
     if (!note.empty()) out.insert(out.end(), {"", note});
+    if (!mostly.empty()) {
+        std::string list;
+        for (const std::string& name : mostly) {
+            const std::string gap = missing_note(gaps, name);
+            list += (list.empty() ? "" : ", ") + base::line_safe(name) + " (" + gap.substr(gap.find(';') + 2) + ")";
+        }
+        out.insert(out.end(), {"", figure_to_validate(T("facilities that sent no birth-declaration figure for most "
+                                                        "of the period, not ranked: " + list,
+                                                        "formations qui n'ont envoyé aucun chiffre de déclarations "
+                                                        "de naissance pour la plus grande partie de la période, non "
+                                                        "classées : " + list))});
+    }
     return out;
 }
 

@@ -64,16 +64,24 @@ std::set<std::string> drugs_to_validate(const Json& doc) {
 
 }  // namespace
 
+std::optional<std::string> tracer_medicine(const std::string& element) {
+    if (!ESSENTIAL_RX().contains(element) || !TRACER_RX().contains(element)) return std::nullopt;
+    // A line of stock-out days under the default category names the drug
+    // before its "_Nombre de jours de rupture": the row is the drug's.
+    const auto named_rupture = RUPTURE_ELEMENT_RX().match(element);
+    std::string name = disp(named_rupture ? named_rupture->str(1) : element, DRUGS_NAME_WIDTH);
+    while (!name.empty() && name.back() == '*') name.pop_back();
+    return name;
+}
+
 base::OrderedMap<DrugStock> drug_stocks(const Json& doc, std::string_view units) {
     base::OrderedMap<DrugStock> drugs;
     for (const Json& e : indicators(doc)) {
         const std::string element = e.at("element").get<std::string>();
-        if (!ESSENTIAL_RX().contains(element) || !TRACER_RX().contains(element)) continue;
-        // A line of stock-out days under the default category names the drug
-        // before its "_Nombre de jours de rupture": the row is the drug's.
+        const std::optional<std::string> medicine = tracer_medicine(element);
+        if (!medicine) continue;
+        const std::string& name = *medicine;
         const auto named_rupture = RUPTURE_ELEMENT_RX().match(element);
-        std::string name = disp(named_rupture ? named_rupture->str(1) : element, DRUGS_NAME_WIDTH);
-        while (!name.empty() && name.back() == '*') name.pop_back();
         DrugStock* acc = drugs.find(name);
         if (!acc) acc = &drugs.set(name, {});
         const double total = e.at("total").get<double>();

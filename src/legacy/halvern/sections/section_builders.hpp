@@ -34,7 +34,7 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
 Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::string& plabel);
 Lines family_planning_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
                               const std::string& plabel);
-Lines civil_status_section(const Json& doc, Figures& figs, const std::string& plabel);
+Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const std::string& plabel);
 
 // Immunisation (7); of the profile it reads the facilities' health areas.
 Lines immunization_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
@@ -107,6 +107,9 @@ struct DrugStock {
     std::set<std::string> so;
 };
 base::OrderedMap<DrugStock> drug_stocks(const Json& doc, std::string_view units);
+// The tracer medicine a line of block 7.5 records, by the name drug_stocks
+// gives it; none for any other line.
+std::optional<std::string> tracer_medicine(const std::string& element);
 Lines drugs_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
                     const PrevDoc& prev_doc, const std::string& plabel, const std::string& dname);
 Lines blood_section(const Json& doc, Figures& figs, const std::string& plabel);

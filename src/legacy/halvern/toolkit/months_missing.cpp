@@ -10,18 +10,24 @@ namespace corvane::legacy::halvern::report {
 
 namespace {
 
-// The facilities that hold a value on an entry the patterns find.
-std::set<std::string> holding(const Json& doc, const std::vector<const base::Regex*>& lines) {
+// The facilities that hold a value on an entry of the lines.
+template <class LineTest>
+std::set<std::string> holding(const Json& doc, const LineTest& line) {
     std::set<std::string> out;
     for (const Json& entry : indicators(doc)) {
-        const std::string& element = entry.at("element").get_ref<const std::string&>();
-        if (std::none_of(lines.begin(), lines.end(), [&](const base::Regex* rx) { return rx->contains(element); }))
-            continue;
+        if (!line(entry.at("element").get_ref<const std::string&>())) continue;
         const auto at = entry.find("facilities");
         if (at == entry.end() || !at->is_object()) continue;
         for (const auto& item : at->items())
             if (item.value().is_number()) out.insert(item.key());
     }
+    return out;
+}
+
+// "Oct 2025, Nov 2025" (" octobre 2025, novembre 2025").
+std::string months_text(const std::vector<std::string>& months) {
+    std::string out;
+    for (const std::string& month : months) out += (out.empty() ? "" : ", ") + month_text(month);
     return out;
 }
 
@@ -35,22 +41,40 @@ std::vector<std::string> period_months(const std::string& period) {
 
 }  // namespace
 
-MissingMonths missing_months(Trend& trend, const std::vector<const base::Regex*>& lines) {
-    MissingMonths out;
-    const std::vector<std::string> months = period_months(trend.period());
-    if (months.empty()) return out;
+std::vector<std::string> months_read(std::string_view period) {
+    const std::vector<std::string> months = period_months(std::string(period));
+    if (months.empty()) return {};
     // The year up to the period's end tells which facilities report the
     // lines: a month's period has no other month to tell it.
     const std::string& last = months.back();
+    std::vector<std::string> out;
+    for (int m = 1; m <= std::stoi(last.substr(4, 2)); ++m)
+        out.push_back(last.substr(0, 4) + (m < 10 ? "0" : "") + std::to_string(m));
+    return out;
+}
+
+MissingMonths missing_months(Trend& trend, const std::vector<const base::Regex*>& lines) {
+    const auto line = [&lines](const std::string& element) {
+        return std::any_of(lines.begin(), lines.end(), [&](const base::Regex* rx) { return rx->contains(element); });
+    };
+    return missing_months(trend.period(), [&](const std::string& month) -> std::optional<std::set<std::string>> {
+        const Json* doc = trend.doc(month);
+        if (doc == nullptr) return std::nullopt;
+        return holding(*doc, line);
+    });
+}
+
+MissingMonths missing_months(std::string_view period, const HeldOf& held_of) {
+    MissingMonths out;
+    const std::vector<std::string> months = period_months(std::string(period));
+    if (months.empty()) return out;
     std::set<std::string> reporting;
     std::map<std::string, std::set<std::string>> held;  // month -> facilities
-    for (int m = 1; m <= std::stoi(last.substr(4, 2)); ++m) {
-        const std::string month = last.substr(0, 4) + (m < 10 ? "0" : "") + std::to_string(m);
-        const Json* doc = trend.doc(month);
-        if (doc == nullptr) continue;
-        std::set<std::string> facilities = holding(*doc, lines);
-        reporting.insert(facilities.begin(), facilities.end());
-        held.emplace(month, std::move(facilities));
+    for (const std::string& month : months_read(period)) {
+        std::optional<std::set<std::string>> facilities = held_of(month);
+        if (!facilities) continue;
+        reporting.insert(facilities->begin(), facilities->end());
+        held.emplace(month, std::move(*facilities));
     }
     out.reporting.assign(reporting.begin(), reporting.end());
     for (const std::string& month : months) {
@@ -70,9 +94,7 @@ std::string missing_note(const MissingMonths& gaps, const std::vector<std::strin
     for (const std::string& facility : facilities) {
         const auto at = gaps.lacking.find(facility);
         if (at == gaps.lacking.end()) continue;
-        std::string months;
-        for (const std::string& month : at->second) months += (months.empty() ? "" : ", ") + month_text(month);
-        named.push_back(base::line_safe(facility) + " (" + months + ")");
+        named.push_back(base::line_safe(facility) + " (" + months_text(at->second) + ")");
     }
     if (named.empty()) return {};
     std::string list;
@@ -83,9 +105,22 @@ std::string missing_note(const MissingMonths& gaps, const std::vector<std::strin
 std::string missing_note(const MissingMonths& gaps, const std::string& facility) {
     const auto at = gaps.lacking.find(facility);
     if (at == gaps.lacking.end()) return {};
-    std::string months;
-    for (const std::string& month : at->second) months += (months.empty() ? "" : ", ") + month_text(month);
+    const std::string months = months_text(at->second);
     return i18n::T("; no figure for " + months, " ; aucun chiffre pour " + months);
+}
+
+std::string district_missing_note(const MissingMonths& gaps) {
+    if (gaps.lacking.empty()) return {};
+    std::size_t count = 0;
+    std::string list;
+    for (const auto& [facility, months] : gaps.lacking) {
+        count += months.size();
+        list += (list.empty() ? "" : ", ") + base::line_safe(facility) + " (" + months_text(months) + ")";
+    }
+    const std::string n = std::to_string(count);
+    return count == 1 ? i18n::T("; 1 facility-month not received: " + list, " ; 1 mois de formation non reçu : " + list)
+                      : i18n::T("; " + n + " facility-months not received: " + list,
+                                " ; " + n + " mois de formation non reçus : " + list);
 }
 
 bool mostly_missing(const MissingMonths& gaps, const std::vector<std::string>& facilities) {

@@ -14,8 +14,12 @@
 // A month without a document of the district is no month to miss (the
 // report's readiness names it); months are read through the report's Trend,
 // each once.
+#include <functional>
 #include <map>
+#include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "legacy/halvern/toolkit/report_tools.hpp"
@@ -38,6 +42,17 @@ struct MissingMonths {
 MissingMonths missing_months(Trend& trend, const std::vector<const base::Regex*>& lines);
 MissingMonths missing_months(Trend& trend, const base::Regex& lines);
 
+// The months a period's figures are read over to tell who reports: the
+// period's year from January up to the period's last month.
+std::vector<std::string> months_read(std::string_view period);
+
+// The same as missing_months over what another reader keeps (the regional
+// report, of each district's own months): `held_of` gives, for a month,
+// the facilities that hold a value on the lines, or nothing when the month
+// has no document.
+using HeldOf = std::function<std::optional<std::set<std::string>>(const std::string& month)>;
+MissingMonths missing_months(std::string_view period, const HeldOf& held_of);
+
 // What a ranking adds beside a place whose total counts `facilities`:
 // "; no figure received from Umivar IHC (Oct 2025, Nov 2025)" (" ; aucun
 // chiffre reçu d'Umivar IHC (octobre 2025, novembre 2025)"), names through
@@ -48,6 +63,12 @@ std::string missing_note(const MissingMonths& gaps, const std::vector<std::strin
 // Oct 2025, Nov 2025" (" ; aucun chiffre pour octobre 2025, novembre 2025"); empty
 // when it lacks no month.
 std::string missing_note(const MissingMonths& gaps, const std::string& facility);
+
+// What a regional ranking adds beside a district whose total lacks
+// facility-months: "; 3 facility-months not received: Umivar IHC (Oct
+// 2025, Nov 2025), CMA Ebtan (Dec 2025)" (" ; 3 mois de formation non
+// reçus : …"), names through line_safe; empty when none lacks a month.
+std::string district_missing_note(const MissingMonths& gaps);
 
 // Whether more than half of the facility-months of `facilities` (those
 // among the reporting ones) are missing: the figure is to validate.

@@ -471,6 +471,38 @@ std::map<std::string, std::map<std::string, std::vector<std::string>>> months_no
     return out;
 }
 
+using Lacking = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
+
+// "; no figure for Jan 2026, Mar 2026" beside a facility ranked on its own
+// count; empty when it lacks no month.
+std::string facility_note(const Lacking& lacking, const std::string& district, const std::string& facility) {
+    const auto of = lacking.find(district);
+    if (of == lacking.end()) return {};
+    const auto at = of->second.find(facility);
+    if (at == of->second.end()) return {};
+    std::string out = "; no figure for ";
+    for (std::size_t i = 0; i < at->second.size(); ++i) out += (i ? ", " : "") + month_en(at->second[i]);
+    return out;
+}
+
+// "; 3 facility-months not received: A (Jan 2026), B (Feb 2026, Mar 2026)"
+// beside a district ranked on its total; empty when none of its facilities
+// lacks a month.
+std::string district_note(const Lacking& lacking, const std::string& district) {
+    const auto of = lacking.find(district);
+    if (of == lacking.end() || of->second.empty()) return {};
+    std::size_t count = 0;
+    std::string list;
+    for (const auto& [facility, months] : of->second) {
+        count += months.size();
+        list += (list.empty() ? "" : ", ") + facility + " (";
+        for (std::size_t i = 0; i < months.size(); ++i) list += (i ? ", " : "") + month_en(months[i]);
+        list += ")";
+    }
+    return "; " + std::to_string(count) + (count == 1 ? " facility-month" : " facility-months") +
+           " not received: " + list;
+}
+
 }  // namespace
 
 TEST(HalvernRegionDocuments, EveryRankedFacilityNamesTheMonthsItsCountLacks) {
@@ -510,4 +542,53 @@ TEST(HalvernRegionDocuments, EveryRankedFacilityNamesTheMonthsItsCountLacks) {
     // a month of the quarter.
     EXPECT_GT(named, 20u);
     EXPECT_GT(with_months, 0u);
+
+    // Section 13: the facility of the weakest registration practice, with
+    // the months its declarations lack.
+    const corvane::base::Regex declarations("d[ée]clarations de naissances transmises", corvane::base::Regex::IGNORECASE);
+    const Lacking declared_lacking = months_not_sent(documents.root, values, declarations);
+    const corvane::base::Regex weakest(
+        R"(The weakest registration practice is at \*\*(.+?)\*\* \([\d.]+% of its live births declared((?:; [^()]*)?)\))");
+    std::size_t weakest_named = 0, weakest_with_months = 0;
+    for (const Document& d : documents.all) {
+        if (d.regional() || d.fr) continue;
+        SCOPED_TRACE(d.district);
+        for (const std::string& line : section_body(d.lines, "13."))
+            if (const auto m = weakest.search(line)) {
+                const std::string expected = facility_note(declared_lacking, d.file, m->str(1));
+                EXPECT_EQ(m->str(2), expected) << line;
+                ++weakest_named;
+                weakest_with_months += !expected.empty();
+            }
+    }
+    EXPECT_GT(weakest_named, 10u);
+
+    // The regional report ranks the districts on their deliveries and their
+    // birth declarations: the one that led and the one that recorded the
+    // least name the facility-months their totals lack.
+    std::map<std::string, std::string> file_of;  // district as the report names it -> as the files do
+    for (const Document& d : documents.all) file_of[d.district] = d.file;
+    const corvane::base::Regex led(
+        R"(\*\*([^*]+)\*\* led the region \([\d,]+((?:; [^()]*(?:\([^()]*\)[^()]*)*)?)\), while (.+?) recorded the least \([\d,]+((?:; [^()]*(?:\([^()]*\)[^()]*)*)?)\))");
+    std::size_t districts_named = 0, districts_with_months = 0;
+    for (const Document& d : documents.all) {
+        if (!d.regional() || d.fr) continue;
+        for (const auto& [key, lacking] : {std::pair<std::string, const Lacking*>{"4.", &lacking},
+                                           std::pair<std::string, const Lacking*>{"13.", &declared_lacking}}) {
+            const Lines body = section_body(d.lines, key);
+            const auto line = std::find_if(body.begin(), body.end(),
+                                           [&](const std::string& l) { return led.search(l).has_value(); });
+            ASSERT_NE(line, body.end()) << key;
+            const auto m = led.search(*line);
+            for (const auto& [district, note] : {std::pair{m->str(1), m->str(2)}, std::pair{m->str(3), m->str(4)}}) {
+                ASSERT_TRUE(file_of.contains(district)) << district;
+                const std::string expected = district_note(*lacking, file_of.at(district));
+                EXPECT_EQ(note, expected) << key << " " << district << " in: " << *line;
+                ++districts_named;
+                districts_with_months += !expected.empty();
+            }
+        }
+    }
+    EXPECT_EQ(districts_named, 4u);
+    EXPECT_GT(weakest_with_months + districts_with_months, 0u);
 }

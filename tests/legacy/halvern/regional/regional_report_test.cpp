@@ -1333,3 +1333,89 @@ TEST_F(RegionalTables, ACountBelowZeroThatWouldLeadLeavesTheOrderAndTheLeadToVal
     EXPECT_EQ(still.lines[0], "| DISTRICT | Male condom | Female condom |");
     EXPECT_TRUE(still.lead_open.empty());
 }
+
+TEST_F(RegionalReport, ADistrictRankedOnATotalThatLacksFacilityMonthsHasThemNamed) {
+    // Dunor's Borlo sent no delivery figure in June: Dunor leads with the
+    // month named. Mirebank's only facility sent April alone: most of its
+    // quarter is missing, so its total is to validate and not ranked,
+    // though it is the least.
+    const std::string deliv = "RMA2026_3.1_2.Nombre total d'accouchements effectues dans la formation sanitaire";
+    const std::string staff = "RMA2026_9.1_1.Medecin generaliste";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale", mire = "District Mirebank";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    const auto months = [&](const std::string& stored, const std::string& name, const std::vector<Cells>& each) {
+        // A month without a delivery cell still has its document (another
+        // line's): the district sent its month, the facility no deliveries.
+        for (std::size_t m = 0; m < each.size(); ++m)
+            put_doc("20260" + std::to_string(4 + m), stored,
+                    district_doc(name, {each[m].empty() ? std::tuple{staff, std::string("default"), Cells{{"Tolo", 2}}}
+                                                        : std::tuple{deliv, std::string("default"), each[m]}}));
+    };
+    months("District_Dunor", dunor, {{{"Abusa", 40}, {"Borlo", 30}}, {{"Abusa", 40}, {"Borlo", 30}}, {{"Abusa", 40}}});
+    months("District_Ash_Vale", ash, {{{"Kelba", 20}}, {{"Kelba", 20}}, {{"Kelba", 20}}});
+    months("District_Mirebank", mire, {{{"Tolo", 10}}, {}, {}});
+    put_doc("2026Q2", "District_Dunor", district_doc(dunor, {{deliv, "default", {{"Abusa", 120}, {"Borlo", 60}}}}));
+    put_doc("2026Q2", "District_Ash_Vale", district_doc(ash, {{deliv, "default", {{"Kelba", 60}}}}));
+    put_doc("2026Q2", "District_Mirebank", district_doc(mire, {{deliv, "default", {{"Tolo", 10}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2", {region_entry(deliv, {{dunor, 180}, {ash, 60}, {mire, 10}})}, 3));
+    struct Case {
+        std::string lang, ranking;
+    };
+    const Case cases[] = {
+        {"en",
+         "**Dunor** led the region (180; 1 facility-month not received: Borlo (Jun 2026)), while Ash Vale recorded "
+         "the least (60) (figure to validate, not ranked: Mirebank)."},
+        {"fr",
+         "**Dunor** est en tête de la région (180 ; 1 mois de formation non reçu : Borlo (juin 2026)), tandis "
+         "qu'Ash Vale enregistre le moins (60) (chiffre à valider, non classé : Mirebank)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        const auto heading = std::find_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.starts_with("## 4. "); });
+        ASSERT_NE(heading, lines.end());
+        EXPECT_NE((heading + 1)->find(c.ranking), std::string::npos) << *(heading + 1);
+    }
+}
+
+TEST_F(RegionalReport, TheStockOutCountTakesItsDoubtFromTheTracerMedicinesCellsAlone) {
+    // A count below zero on a line that is no tracer medicine's (syringes)
+    // leaves the count of tracer medicines out of stock as it stands, and
+    // Ash Vale ranked; one on Amoxicillin's stock-out days at Ash Vale
+    // leaves Ash Vale unranked, but the region's count stands: Dunor
+    // records Amoxicillin out of stock.
+    const std::string ibu = "RMA2026_7.5_11.Ibuprofene 400 mg comprimé";
+    const std::string amox = "RMA2026_7.5_2.Amoxicilline_Nombre de jours de rupture";
+    const std::string syringes = "RMA2026_7.5_20.Seringues autobloquantes 0,5 ml";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    struct Case {
+        std::string what;
+        double syringes_ash, amox_ash;
+        std::string paragraph;
+    };
+    const Case cases[] = {
+        {"a syringe count below zero", -50, 5,
+         "The districts tracked **2** national tracer medicines in Q2/2026 (2/21 districts); **2** experienced at "
+         "least one stockout. Tracer medicines out of stock by district: most in **Dunor** (2), fewest in Ash Vale "
+         "(1)."},
+        {"Amoxicillin's stock-out days below zero", 50, -5,
+         "The districts tracked **2** national tracer medicines in Q2/2026 (2/21 districts); **2** experienced at "
+         "least one stockout."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        put_doc("2026Q2", "REGION",
+                region_doc("2026Q2",
+                           {region_entry(ibu, {{dunor, 6000}, {ash, 3000}}, "Quantité consommée"),
+                            region_entry(ibu, {{dunor, 40}, {ash, 0}}, "Nombre de jours de rupture"),
+                            region_entry(amox, {{dunor, 10}, {ash, c.amox_ash}}),
+                            region_entry(syringes, {{dunor, 900}, {ash, c.syringes_ash}}, "Quantité consommée")},
+                           3));
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+        const auto heading = std::find(lines.begin(), lines.end(), "## 18. ESSENTIAL DRUGS & SUPPLIES");
+        ASSERT_NE(heading, lines.end());
+        EXPECT_EQ(*(heading + 1), c.paragraph);
+    }
+}

@@ -682,6 +682,27 @@ TEST_F(HalvernImmunization, DropoutSentencesAndTableEdges) {
     EXPECT_TRUE(has_line(lines, "| A very long facility name of forty chars | \u2014 | {{R}}100% | \u2014 |"));
 }
 
+TEST_F(HalvernImmunization, TheFacilityOfTheMostSevereDropoutNamesTheMonthsItSentNothing) {
+    // CSI Worst sent no Penta dose in March, which its dropout counts as
+    // nothing; CS Gone sent January alone, most of its quarter missing: its
+    // dropout, the highest, is to validate and not ranked.
+    const auto month_doc = [&](const std::string& code, const Facilities& p1, const Facilities& p3) {
+        put_doc(code, "District_Dunor", document("District Dunor", {row(PENTA1, p1), row(PENTA3, p3)}, code));
+    };
+    month_doc("202601", {{"CSI Worst", 100}, {"CSI Fine", 100}, {"CS Gone", 100}},
+              {{"CSI Worst", 40}, {"CSI Fine", 97}, {"CS Gone", 10}});
+    month_doc("202602", {{"CSI Worst", 100}, {"CSI Fine", 100}}, {{"CSI Worst", 40}, {"CSI Fine", 97}});
+    month_doc("202603", {{"CSI Fine", 100}}, {{"CSI Fine", 96}});
+    const Json quarter = document("District Dunor",
+                                  {row(PENTA1, {{"CSI Worst", 200}, {"CSI Fine", 300}, {"CS Gone", 100}}),
+                                   row(PENTA3, {{"CSI Worst", 80}, {"CSI Fine", 290}, {"CS Gone", 10}})},
+                                  "2026Q1");
+    const auto lines = build(quarter, bands(36000, 36000, 36000), 3, "2026Q1", Json::object(), "Q1 2026");
+    EXPECT_TRUE(any_contains(lines, "The dropout is most severe at **CSI Worst** (60%; no figure for Mar 2026) "
+                                    "(figure to validate, not ranked: CS Gone)."))
+        << ::testing::PrintToString(lines);
+}
+
 TEST_F(HalvernImmunization, TheDropoutSentenceSpeaksOfTheRatesItFollows) {
     // BCG -> MR1 at -58.1% (more MR1 than BCG), Penta1 -> Penta3 at 4.9%:
     // neither is above the target; the negative one is a figure to check.

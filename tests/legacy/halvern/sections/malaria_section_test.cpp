@@ -988,3 +988,31 @@ TEST_F(HalvernMalariaSection, AFacilityPastTheWholeOfAPairIsMarkedEverywhereAndR
     EXPECT_NE(starting(fr, "| CSI Alpha |").find(nb("125_%") + " (chiffre à valider)"), std::string::npos);
     i18n::set_lang("en");
 }
+
+TEST_F(HalvernMalariaSection, TheFacilityTableNamesTheMonthsItsFacilitiesSentNothing) {
+    // CSI Beta sent no suspected cases in March; CMA Delta sent January
+    // alone, most of its quarter missing: its figures are to validate and
+    // graded no more.
+    put_doc("202601", "District_Dunor",
+            document("District Dunor", {row(SUSP_OLD, {{ALPHA, 30}, {BETA, 20}, {DELTA, 25}})}, "202601"));
+    put_doc("202602", "District_Dunor", document("District Dunor", {row(SUSP_OLD, {{ALPHA, 30}, {BETA, 20}})}, "202602"));
+    put_doc("202603", "District_Dunor", document("District Dunor", {row(SUSP_OLD, {{ALPHA, 30}})}, "202603"));
+    const auto lines = run({row(SUSP_OLD, {{ALPHA, 90}, {BETA, 40}, {DELTA, 25}}),
+                            row(TESTED_OLD, {{ALPHA, 90}, {BETA, 38}, {DELTA, 25}})},
+                           Json::object());
+    const auto at = std::find(lines.begin(), lines.end(), "### Malaria indicators per health facility");
+    ASSERT_NE(at, lines.end());
+    EXPECT_EQ(report::Lines(at, lines.end()),
+              (report::Lines{
+                  "### Malaria indicators per health facility",
+                  "| Health facility | Suspected | Tested | Positivity | Severe % |",
+                  "|---|---|---|---|---|",
+                  "| CSI Alpha | 90 | {{G}}100% | — | — |",
+                  "| CSI Beta | 40 | {{G}}95% | — | — |",
+                  "| CMA Delta | 25 (figure to validate) | 100% (figure to validate) | — | — |",
+                  "",
+                  "_Months missing from the counts of the table, counted as nothing: no figure received from CSI Beta "
+                  "(Mar 2026), CMA Delta (Feb 2026, Mar 2026)._",
+                  "",
+              }));
+}

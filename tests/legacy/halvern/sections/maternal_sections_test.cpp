@@ -48,7 +48,7 @@ protected:
         out.sections.emplace_back("postnatal_newborn", report::postnatal_newborn_section(doc, figs, plabel));
         out.sections.emplace_back("family_planning",
                                   report::family_planning_section(doc, dpop, 3, figs, trend, plabel));
-        out.sections.emplace_back("civil_status", report::civil_status_section(doc, figs, plabel));
+        out.sections.emplace_back("civil_status", report::civil_status_section(doc, figs, trend, plabel));
         out.figures = figs.n;
         return out;
     }
@@ -82,7 +82,7 @@ TEST_F(HalvernMaternalSections, NoDataLinesInBothLanguages) {
               report::postnatal_mother_section(doc, figs, "Q1 2026"),
               report::postnatal_newborn_section(doc, figs, "Q1 2026"),
               report::family_planning_section(doc, dpop, 3, figs, trend, "Q1 2026"),
-              report::civil_status_section(doc, figs, "Q1 2026")}) {
+              report::civil_status_section(doc, figs, trend, "Q1 2026")}) {
             EXPECT_EQ(lines.size(), 1u);
             all.insert(all.end(), lines.begin(), lines.end());
         }
@@ -707,6 +707,70 @@ TEST_F(HalvernDeliveries, AFacilityRankedWithAMonthMissingHasItNamed) {
                                                 "classées : CS Gamma (aucun chiffre pour février 2026, mars 2026)."),
                   1u);
     }
+}
+
+TEST_F(HalvernDeliveries, TheWeakestRegistrationPracticeNamesTheMonthsItsFacilitySentNothing) {
+    // CSI Beta sent no birth declaration in March: its rate of the quarter
+    // counts that month as nothing, which the sentence names. CS Gamma sent
+    // January alone: most of its quarter is missing, so it is not ranked,
+    // though its rate would stand lowest.
+    put_doc("202601", "District_Dunor",
+            document("District Dunor", {row(CIV, {{ALPHA, 30}, {BETA, 10}, {GAMMA, 2}})}, "202601"));
+    put_doc("202602", "District_Dunor", document("District Dunor", {row(CIV, {{ALPHA, 30}, {BETA, 10}})}, "202602"));
+    put_doc("202603", "District_Dunor", document("District Dunor", {row(CIV, {{ALPHA, 30}})}, "202603"));
+    const Json quarter = document("District Dunor", {row(LIVEB, {{ALPHA, 100}, {BETA, 30}, {GAMMA, 30}}),
+                                                     row(CIV, {{ALPHA, 90}, {BETA, 20}, {GAMMA, 2}})});
+    struct Case {
+        std::string lang, weakest, note;
+    };
+    const Case cases[] = {
+        {"en",
+         "The weakest registration practice is at **CSI Beta** (66.7% of its live births declared; no figure for "
+         "Mar 2026) (figure to validate, not ranked: CS Gamma).",
+         "_Figure to validate: facilities that sent no birth-declaration figure for most of the period, not ranked: "
+         "CS Gamma (no figure for Feb 2026, Mar 2026)."},
+        {"fr",
+         "La plus faible pratique d'enregistrement est à **CSI Beta** (" + nb("66,7_%") +
+             " de ses naissances vivantes déclarées ; aucun chiffre pour mars 2026) (chiffre à valider, non classé : "
+             "CS Gamma).",
+         "_Chiffre à valider : formations qui n'ont envoyé aucun chiffre de déclarations de naissance pour la plus "
+         "grande partie de la période, non classées : CS Gamma (aucun chiffre pour février 2026, mars 2026)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines = report::civil_status_section(quarter, f, trend, "P");
+        EXPECT_EQ(holding(lines, c.weakest), 1u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(holding(lines, c.note), 1u) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernDeliveries, TheFacilityOfMostCaesareansNamesTheMonthsItSentNothing) {
+    // CSI Alpha sent no caesarean figure in March; CSI Beta sent January
+    // alone, most of its quarter missing, so it is not the one named though
+    // its count is the larger.
+    put_doc("202601", "District_Dunor", document("District Dunor", {row(CSEC, {{ALPHA, 4}, {BETA, 20}})}, "202601"));
+    put_doc("202602", "District_Dunor", document("District Dunor", {row(CSEC, {{ALPHA, 6}})}, "202602"));
+    put_doc("202603", "District_Dunor", document("District Dunor", {row(DELIV, {{ALPHA, 40}})}, "202603"));
+    const Json quarter = document("District Dunor", {row(DELIV, {{ALPHA, 100}, {BETA, 100}}),
+                                                     row(CSEC, {{ALPHA, 10}, {BETA, 20}})});
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines =
+            report::deliveries_section(quarter, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR");
+        const std::string expected = lang == "en" ? "caesareans), most performed in **CSI Alpha** (no figure for Mar 2026)."
+                                                  : "césariennes), la plupart réalisées à **CSI Alpha** (aucun chiffre "
+                                                    "pour mars 2026).";
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.find(expected) != std::string::npos; }))
+            << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
 }
 
 TEST_F(HalvernDeliveries, MaternalDeathsAndTheirPlace) {

@@ -40,7 +40,8 @@ protected:
     }
     report::Lines civil(const std::vector<Json>& rows) {
         report::Figures f("District_Dunor", "202601");
-        auto lines = report::civil_status_section(document("District Dunor", rows), f, "P");
+        report::Trend trend("District_Dunor", "202601");
+        auto lines = report::civil_status_section(document("District Dunor", rows), f, trend, "P");
         figures = f.n;
         return lines;
     }
