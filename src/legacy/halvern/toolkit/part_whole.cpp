@@ -165,6 +165,10 @@ const DeclaredPair PAIRS[] = {
      "femmes ayant bénéficié d'une consultation postnatale (jour 6–10)", "deliveries conducted",
      "accouchements réalisés", best_line<PNC_MOTHER_RX>, facility_deliveries, on_line<PNC_MOTHER_RX>,
      on_line<DELIV_FAC_RX>, "section 5: the share of the deliveries, its judgement and its chart"},
+    {"pnc_week6", "women seen at the sixth-week post-natal consultation",
+     "femmes vues à la consultation postnatale de la 6e semaine", "deliveries conducted", "accouchements réalisés",
+     best_line<PNC_MOTHER_W6_RX>, facility_deliveries, on_line<PNC_MOTHER_W6_RX>, on_line<DELIV_FAC_RX>,
+     "section 5: the share of the deliveries and its chart; the regional section 5 column"},
     {"newborn_pnc48", "newborns given post-natal care within 48 hours",
      "nouveau-nés ayant bénéficié de soins postnatals dans les 48 heures", "live births recorded",
      "naissances vivantes enregistrées", best_line<NB_PNC48_RX>, best_line<LIVEB_FAC_RX>, on_line<NB_PNC48_RX>,
@@ -284,6 +288,11 @@ PairOver pair_over_of(const DeclaredPair& pair, const FacilityMap& part, const F
 PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const FacilityMap& whole,
                    std::string_view within) {
     return pair_over_of(pair, part, whole, within, {});
+}
+
+PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const FacilityMap& whole,
+                   const Entries& indicators, std::string_view within) {
+    return pair_over_of(pair, part, whole, within, wholes_to_validate(pair, indicators));
 }
 
 PairOver pair_over(const DeclaredPair& pair, const Entries& indicators, std::string_view within) {

@@ -69,6 +69,10 @@ struct PairOver {
 // lie in, which `listed` then names before each).
 PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const FacilityMap& whole,
                    std::string_view within = {});
+// The same, a facility whose lines of the whole in `indicators` hold a
+// count that cannot be named as past a whole to validate.
+PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const FacilityMap& whole,
+                   const Entries& indicators, std::string_view within = {});
 // Over a document's entries, each side counted by the pair's functions.
 PairOver pair_over(const DeclaredPair& pair, const Entries& indicators, std::string_view within = {});
 

@@ -122,6 +122,21 @@ std::string lines_to_validate_note(const Json& doc, const base::Regex& rx, std::
     return doubt.empty() ? std::string() : figure_to_validate(doubt);
 }
 
+std::string lines_to_validate_note(const Json& doc, const std::vector<const base::Regex*>& lines) {
+    const auto of_lines = [&](const std::string& element) {
+        return std::any_of(lines.begin(), lines.end(), [&](const base::Regex* rx) { return rx->contains(element); });
+    };
+    Rows rows;
+    for (const Json* entry : Entries(indicators(doc)))
+        if (of_lines(entry->at("element").get_ref<const std::string&>())) rows.push_back(entry);
+    const auto cells = doc.find(std::string(parse::NO_NUMBER_CELLS));
+    if (cells != doc.end() && cells->is_array())
+        for (const Json& cell : *cells)
+            if (cell.is_object() && of_lines(cell.value("element", ""))) rows.push_back(&cell);
+    const std::string doubt = lines_doubt(doc, rows);
+    return doubt.empty() ? std::string() : figure_to_validate(doubt);
+}
+
 std::string no_number_note(const Json& doc, const std::vector<const base::Regex*>& lines) {
     const std::string cells = no_number_cells(
         doc,

@@ -58,6 +58,8 @@ bool lines_doubtful(const Json& doc, const base::Regex& rx, std::string_view pla
 std::string reasons_text(const std::vector<std::string>& reasons);
 // The note under a section for lines_doubt; empty when that is.
 std::string lines_to_validate_note(const Json& doc, const base::Regex& rx, std::string_view places = "facilities");
+// The same over the lines any of the patterns finds, each line named once.
+std::string lines_to_validate_note(const Json& doc, const std::vector<const base::Regex*>& lines);
 
 // The note naming the cells of `doc` that held no number on the lines the
 // patterns find (in the region's document, each with its district); empty

@@ -293,7 +293,7 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
         {"5.", "Post-partum mothers given Vitamin A", nullptr, "", "",
          R"(\*\*([\d.]+)%\*\*(?: \(figure to validate\))? of post-natal mothers received Vitamin A)", deliveries, "4."},
         {"5.", "Post-partum mothers seen at the 6-week post-natal visit", nullptr, "", "",
-         R"(\*\*([\d.]+)%\*\* returned for the sixth-week post-natal consultation)", deliveries, "4."},
+         R"(\*\*([\d.]+)%\*\*(?: \(figure to validate\))? returned for the sixth-week post-natal consultation)", deliveries, "4."},
         {"5.", "Women who started family planning post-partum",
          sentence(R"((?:^|\. )([\d,]+) women adopted a method in the immediate post-partum period)"), "6b.",
          "printed where some woman adopted one"},
