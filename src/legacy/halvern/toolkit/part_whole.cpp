@@ -408,6 +408,30 @@ std::vector<PartPast> parts_past_whole(const Json& doc, const Rows& rows) {
     return out;
 }
 
+std::set<std::string> wholes_left_blank(const Json& doc, const Rows& rows) {
+    // The wholes kept in the same register as their parts: a facility that
+    // records the part kept the whole, and a blank is a line left out.
+    static const std::set<std::string_view> same_register = {"deliveries conducted", "live births recorded",
+                                                             "women received at ANC1"};
+    std::set<std::string> out;
+    std::optional<Entries> entries;
+    for (const DeclaredPair& pair : PAIRS) {
+        if (pair.whole_sent || !same_register.contains(pair.whole_en)) continue;
+        const bool of_whole = std::any_of(rows.begin(), rows.end(), [&](const Json* entry) {
+            const auto element = entry->find("element");
+            return element != entry->end() && element->is_string() &&
+                   pair.whole_line(element->get_ref<const std::string&>());
+        });
+        if (!of_whole) continue;
+        if (!entries) entries.emplace(indicators(doc));
+        const FacilityMap whole = pair.whole(*entries);
+        if (whole.empty()) continue;  // no facility sent it: missing, not blank
+        for (const auto& [place, n] : pair.part(*entries))
+            if (n > 0 && !whole.contains(place)) out.insert(place);
+    }
+    return out;
+}
+
 std::set<std::string> facilities_past_whole(const Json& doc, const Rows& rows) {
     std::set<std::string> out;
     for (const PartPast& past : parts_past_whole(doc, rows))

@@ -110,7 +110,7 @@ std::string lines_doubt(const Json& doc, const base::Regex& rx, std::string_view
 
 bool lines_doubtful(const Json& doc, const Rows& rows, std::string_view places) {
     if (!lines_doubt(doc, rows, places).empty()) return true;
-    return places == "facilities" && !parts_past_whole(doc, rows).empty();
+    return places == "facilities" && (!parts_past_whole(doc, rows).empty() || !wholes_left_blank(doc, rows).empty());
 }
 
 bool lines_doubtful(const Json& doc, const base::Regex& rx, std::string_view places) {
@@ -192,6 +192,8 @@ std::set<std::string> places_to_validate(const Json& doc, const base::Regex& rx,
             if (value.is_number() && (value.get<double>() < 0 || (counts && value.get<double>() >= SUSPECT_VALUE)))
                 out.insert(place);
     }
+    // A facility that left blank a whole whose part it counts.
+    if (places == "facilities") out.merge(wholes_left_blank(doc, rows_of(doc, rx)));
     const auto cells = doc.find(std::string(parse::NO_NUMBER_CELLS));
     if (cells == doc.end() || !cells->is_array()) return out;
     const bool by_district = places == "districts";
