@@ -275,9 +275,11 @@ const std::map<std::string, std::vector<std::pair<const report::DeclaredPair*, r
     RegionRun& run);
 
 // Whether a regional coverage counts a district's figure that its own
-// document holds past the whole of a declared pair: a line the coverage is
-// counted from is the pair's part. Such a coverage is to validate, as the
-// district's own is; the district's section names the facilities.
+// document holds past the whole of a declared pair (a line the coverage is
+// counted from is the pair's part), or a whole one of its facilities left
+// blank while its part is counted (report::wholes_left_blank). Such a
+// coverage is to validate, as the district's own is; the district's
+// section names the facilities.
 bool coverage_counts_a_part_past(RegionRun& run, const report::CoverageItem& item) {
     for (const CoveragePair& coverage : COVERAGE_PAIRS) {
         if (coverage.label != item.label) continue;
@@ -288,6 +290,14 @@ bool coverage_counts_a_part_past(RegionRun& run, const report::CoverageItem& ite
             for (const auto& [district, pairs] : past_pairs(run))
                 for (const auto& held : pairs)
                     if (held.first->part_line(element)) return true;
+        }
+        for (const std::string& stored : run.dists) {
+            const Json* doc = run.district_docs.doc(run.period, stored);
+            if (!doc) continue;
+            report::Rows rows;
+            for (const Json* entry : report::Entries(report::indicators(*doc)))
+                if (rx.contains(entry->value("element", ""))) rows.push_back(entry);
+            if (!report::wholes_left_blank(*doc, rows).empty()) return true;
         }
     }
     return false;

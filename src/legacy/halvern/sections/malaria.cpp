@@ -192,11 +192,14 @@ MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, con
         }
     m.pos_tests = sum(m.pos_tests_fac);
     m.positives = sum(m.positives_fac);
-    m.tested_over = pair_over(declared_pair("test_before_treat"), m.tested_fac, m.susp_fac);
-    m.confirmed_over = pair_over(declared_pair("malaria_confirmed"), confirmed, m.tested_fac);
-    m.positive_over = pair_over(declared_pair("malaria_positive"), m.positives_fac, m.pos_tests_fac);
-    m.act_over = pair_over(declared_pair("malaria_act"), m.act_fac, m.simplepos_fac);
-    m.sevtreat_over = pair_over(declared_pair("malaria_injectables"), m.sevtreat_fac, m.sevconf_fac);
+    // A whole whose lines hold a count that cannot be (one cell below zero
+    // read as 0 beside the other form's line) is named as one to validate.
+    const Entries entries(ind);
+    m.tested_over = pair_over(declared_pair("test_before_treat"), m.tested_fac, m.susp_fac, entries);
+    m.confirmed_over = pair_over(declared_pair("malaria_confirmed"), confirmed, m.tested_fac, entries);
+    m.positive_over = pair_over(declared_pair("malaria_positive"), m.positives_fac, m.pos_tests_fac, entries);
+    m.act_over = pair_over(declared_pair("malaria_act"), m.act_fac, m.simplepos_fac, entries);
+    m.sevtreat_over = pair_over(declared_pair("malaria_injectables"), m.sevtreat_fac, m.sevconf_fac, entries);
     return m;
 }
 
@@ -695,6 +698,16 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
             if (!out.back().empty()) out.emplace_back();
             out.insert(out.end(), {pair_note(declared_pair(id), *over), ""});
         }
+    // The cells the figures above count that cannot be (below zero, of no
+    // number, past any register's count), named where they are counted.
+    if (const std::string cells = lines_to_validate_note(
+            doc, {&MAL_SUSP_RX(), &MAL_SUSP_SPLIT_RX(), &MAL_TESTED_RX(), &MAL_TESTED_SPLIT_RX(), &MAL_TDRDONE_RX(),
+                  &MAL_TDRPOS_RX(), &MAL_SIMPLECONF_RX(), &MAL_SIMPLEPOS_RX(), &MAL_SEVCONF_RX(),
+                  &MAL_SEVCONF_SPLIT_RX(), &MAL_DEATH_RX()});
+        !cells.empty()) {
+        if (!out.back().empty()) out.emplace_back();
+        out.insert(out.end(), {cells, ""});
+    }
     malaria_positivity(m, plabel, figs, trend, out);
     malaria_case_management(m, plabel, figs, out);
     malaria_monthly(plabel, figs, trend, out);

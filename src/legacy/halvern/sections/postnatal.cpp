@@ -85,6 +85,8 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
     const PairOver iron_over = pair_over(iron_pair, entries);
     const DeclaredPair& pnc_pair = declared_pair("pnc_day6_10");
     const PairOver pnc_over = pair_over(pnc_pair, entries);
+    const DeclaredPair& w6_pair = declared_pair("pnc_week6");
+    const PairOver w6_over = pair_over(w6_pair, entries);
     std::vector<std::string> past;
     std::vector<std::string> s;
     ChartedShares perf;
@@ -118,7 +120,8 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
         perf.add(T("PNC day 6-10", "CPoN jour 6-10"), p);
     }
     if (recorded(w6)) {
-        const Checked p = checked_share(w6, deliv);
+        const Checked p = pair_checked(checked_share(w6, deliv), w6_over);
+        if (!w6_over.facilities.empty()) past.push_back(pair_reason(w6_pair, w6_over));
         s.push_back(T(bold_share(p, 0) + " returned for the sixth-week post-natal consultation.",
                       bold_share(p, 0) + " sont revenues pour la consultation postnatale de la 6e semaine."));
         perf.add(T("PNC 6th week", "CPoN 6e semaine"), p);

@@ -230,10 +230,17 @@ std::string parts_over(const FacilityMap& parts, const FacilityMap& wholes, bool
     const std::string in = within.empty() ? std::string() : base::line_safe(within) + ", ";
     std::string list;
     for (const auto& [place, part] : parts) {
-        const double whole = value_or_zero(wholes, place);
-        if (part > 0 && part > whole && (whole > 0 || !whole_recorded))
+        const double* held = wholes.find(place);
+        const double whole = held ? *held : 0;
+        // A whole left blank is no whole of 0; one below zero is a whole to
+        // validate, which any part passes.
+        if (part > 0 && part > whole && (whole > 0 || whole < 0 || (!whole_recorded && !held)))
             list += (list.empty() ? "" : ", ") + in + base::line_safe(place) + " (" + fmt(part) +
-                    i18n::T(" of ", " sur ") + fmt(whole) + ")";
+                    (!held       ? i18n::T(" of no figure sent", " sur aucun chiffre envoyé")
+                     : whole < 0 ? i18n::T(" of ", " sur ") + fmt(whole) +
+                                       i18n::T(", a figure to validate", ", un chiffre à valider")
+                                 : i18n::T(" of ", " sur ") + fmt(whole)) +
+                    ")";
     }
     return list;
 }

@@ -217,8 +217,10 @@ std::string below_zero_note(const Rows& rows, std::string_view places = "facilit
 // The places where a part exceeds its whole, as a note to validate names
 // them, in the order of `parts`: "CMA Calaba (189 of 81)"; with `within`
 // (the district the places lie in) "District Cresswold, CMA Calaba (189 of
-// 81)". With `whole_recorded`, only a whole above zero is exceeded. Empty
-// when no place's part does.
+// 81)". A whole left blank is named so ("Kelba (32 of no figure sent)"),
+// and with `whole_recorded` is exceeded by nothing; a whole below zero is
+// named as one to validate ("Kelba (22 of -5,000, a figure to validate)").
+// Empty when no place's part does.
 std::string parts_over(const FacilityMap& parts, const FacilityMap& wholes, bool whole_recorded,
                        std::string_view within = {});
 

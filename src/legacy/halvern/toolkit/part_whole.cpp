@@ -165,6 +165,10 @@ const DeclaredPair PAIRS[] = {
      "femmes ayant bénéficié d'une consultation postnatale (jour 6–10)", "deliveries conducted",
      "accouchements réalisés", best_line<PNC_MOTHER_RX>, facility_deliveries, on_line<PNC_MOTHER_RX>,
      on_line<DELIV_FAC_RX>, "section 5: the share of the deliveries, its judgement and its chart"},
+    {"pnc_week6", "women seen at the sixth-week post-natal consultation",
+     "femmes vues à la consultation postnatale de la 6e semaine", "deliveries conducted", "accouchements réalisés",
+     best_line<PNC_MOTHER_W6_RX>, facility_deliveries, on_line<PNC_MOTHER_W6_RX>, on_line<DELIV_FAC_RX>,
+     "section 5: the share of the deliveries and its chart; the regional section 5 column"},
     {"newborn_pnc48", "newborns given post-natal care within 48 hours",
      "nouveau-nés ayant bénéficié de soins postnatals dans les 48 heures", "live births recorded",
      "naissances vivantes enregistrées", best_line<NB_PNC48_RX>, best_line<LIVEB_FAC_RX>, on_line<NB_PNC48_RX>,
@@ -286,6 +290,11 @@ PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const Faci
     return pair_over_of(pair, part, whole, within, {});
 }
 
+PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const FacilityMap& whole,
+                   const Entries& indicators, std::string_view within) {
+    return pair_over_of(pair, part, whole, within, wholes_to_validate(pair, indicators));
+}
+
 PairOver pair_over(const DeclaredPair& pair, const Entries& indicators, std::string_view within) {
     return pair_over_of(pair, pair.part(indicators), pair.whole(indicators), within,
                         wholes_to_validate(pair, indicators));
@@ -395,6 +404,30 @@ std::vector<PartPast> parts_past_whole(const Json& doc, const Rows& rows) {
         if (!of_part) continue;
         if (!entries) entries.emplace(indicators(doc));
         if (PairOver over = pair_over(pair, *entries); over.any()) out.push_back({&pair, std::move(over)});
+    }
+    return out;
+}
+
+std::set<std::string> wholes_left_blank(const Json& doc, const Rows& rows) {
+    // The wholes kept in the same register as their parts: a facility that
+    // records the part kept the whole, and a blank is a line left out.
+    static const std::set<std::string_view> same_register = {"deliveries conducted", "live births recorded",
+                                                             "women received at ANC1"};
+    std::set<std::string> out;
+    std::optional<Entries> entries;
+    for (const DeclaredPair& pair : PAIRS) {
+        if (pair.whole_sent || !same_register.contains(pair.whole_en)) continue;
+        const bool of_whole = std::any_of(rows.begin(), rows.end(), [&](const Json* entry) {
+            const auto element = entry->find("element");
+            return element != entry->end() && element->is_string() &&
+                   pair.whole_line(element->get_ref<const std::string&>());
+        });
+        if (!of_whole) continue;
+        if (!entries) entries.emplace(indicators(doc));
+        const FacilityMap whole = pair.whole(*entries);
+        if (whole.empty()) continue;  // no facility sent it: missing, not blank
+        for (const auto& [place, n] : pair.part(*entries))
+            if (n > 0 && !whole.contains(place)) out.insert(place);
     }
     return out;
 }

@@ -69,6 +69,10 @@ struct PairOver {
 // lie in, which `listed` then names before each).
 PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const FacilityMap& whole,
                    std::string_view within = {});
+// The same, a facility whose lines of the whole in `indicators` hold a
+// count that cannot be named as past a whole to validate.
+PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const FacilityMap& whole,
+                   const Entries& indicators, std::string_view within = {});
 // Over a document's entries, each side counted by the pair's functions.
 PairOver pair_over(const DeclaredPair& pair, const Entries& indicators, std::string_view within = {});
 
@@ -121,6 +125,15 @@ struct PartPast {
 // count, a coverage, a rate, a trend, a ranking, a chart) carries the mark
 // the pair gives its part. Empty when none is.
 std::vector<PartPast> parts_past_whole(const Json& doc, const Rows& rows);
+// The facilities that left blank a line of `rows` that is the whole of a
+// declared pair over the deliveries, the live births or the women received
+// at ANC1, while the document counts their part of it (the hospital's
+// assisted deliveries, with no deliveries sent): such a whole lacks what
+// its facility's own register holds, so every figure counted from it (the
+// count, its coverage, a trend, a ranking) is to validate, and the
+// facility is ranked on none. The pair's section names it ("Kelba (32 of
+// no figure sent)"). Empty when none did.
+std::set<std::string> wholes_left_blank(const Json& doc, const Rows& rows);
 // The facilities of those pairs whose part exceeds its whole: none of their
 // figures counted from those lines is ranked or graded.
 std::set<std::string> facilities_past_whole(const Json& doc, const Rows& rows);

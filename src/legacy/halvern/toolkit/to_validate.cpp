@@ -110,7 +110,7 @@ std::string lines_doubt(const Json& doc, const base::Regex& rx, std::string_view
 
 bool lines_doubtful(const Json& doc, const Rows& rows, std::string_view places) {
     if (!lines_doubt(doc, rows, places).empty()) return true;
-    return places == "facilities" && !parts_past_whole(doc, rows).empty();
+    return places == "facilities" && (!parts_past_whole(doc, rows).empty() || !wholes_left_blank(doc, rows).empty());
 }
 
 bool lines_doubtful(const Json& doc, const base::Regex& rx, std::string_view places) {
@@ -119,6 +119,21 @@ bool lines_doubtful(const Json& doc, const base::Regex& rx, std::string_view pla
 
 std::string lines_to_validate_note(const Json& doc, const base::Regex& rx, std::string_view places) {
     const std::string doubt = lines_doubt(doc, rx, places);
+    return doubt.empty() ? std::string() : figure_to_validate(doubt);
+}
+
+std::string lines_to_validate_note(const Json& doc, const std::vector<const base::Regex*>& lines) {
+    const auto of_lines = [&](const std::string& element) {
+        return std::any_of(lines.begin(), lines.end(), [&](const base::Regex* rx) { return rx->contains(element); });
+    };
+    Rows rows;
+    for (const Json* entry : Entries(indicators(doc)))
+        if (of_lines(entry->at("element").get_ref<const std::string&>())) rows.push_back(entry);
+    const auto cells = doc.find(std::string(parse::NO_NUMBER_CELLS));
+    if (cells != doc.end() && cells->is_array())
+        for (const Json& cell : *cells)
+            if (cell.is_object() && of_lines(cell.value("element", ""))) rows.push_back(&cell);
+    const std::string doubt = lines_doubt(doc, rows);
     return doubt.empty() ? std::string() : figure_to_validate(doubt);
 }
 
@@ -177,6 +192,8 @@ std::set<std::string> places_to_validate(const Json& doc, const base::Regex& rx,
             if (value.is_number() && (value.get<double>() < 0 || (counts && value.get<double>() >= SUSPECT_VALUE)))
                 out.insert(place);
     }
+    // A facility that left blank a whole whose part it counts.
+    if (places == "facilities") out.merge(wholes_left_blank(doc, rows_of(doc, rx)));
     const auto cells = doc.find(std::string(parse::NO_NUMBER_CELLS));
     if (cells == doc.end() || !cells->is_array()) return out;
     const bool by_district = places == "districts";

@@ -50,7 +50,8 @@ std::string lines_doubt(const Json& doc, const base::Regex& rx, std::string_view
 // declared pair that the document holds past its whole (parts_past_whole:
 // the pair's own section names it), so that the mark the pair gives its
 // part reaches every count, coverage, rate, trend and ranking counted from
-// it. `places` "districts" (the region's document): lines_doubt alone, the
+// it, or a line is a whole a facility left blank while its part is counted
+// (wholes_left_blank). `places` "districts" (the region's document): lines_doubt alone, the
 // regional report asking each district's own document for its pairs.
 bool lines_doubtful(const Json& doc, const Rows& rows, std::string_view places = "facilities");
 bool lines_doubtful(const Json& doc, const base::Regex& rx, std::string_view places = "facilities");
@@ -58,6 +59,8 @@ bool lines_doubtful(const Json& doc, const base::Regex& rx, std::string_view pla
 std::string reasons_text(const std::vector<std::string>& reasons);
 // The note under a section for lines_doubt; empty when that is.
 std::string lines_to_validate_note(const Json& doc, const base::Regex& rx, std::string_view places = "facilities");
+// The same over the lines any of the patterns finds, each line named once.
+std::string lines_to_validate_note(const Json& doc, const std::vector<const base::Regex*>& lines);
 
 // The note naming the cells of `doc` that held no number on the lines the
 // patterns find (in the region's document, each with its district); empty
@@ -85,7 +88,9 @@ Checked checked_rate(const Checked& count, double per, double population);
 // The places of `doc` (facilities; districts in the region's document,
 // `places` "districts") whose value on a line `rx` finds cannot be as it
 // stands: a count below zero, one of SUSPECT_VALUE or more (contact fields
-// and finance lines aside), or a cell that held no number. (A facility past
+// and finance lines aside), a cell that held no number, or, in a district's
+// document, a whole left blank while its part is counted
+// (wholes_left_blank). (A facility past
 // the whole of a declared pair is named by the section of the pair, which
 // ranks it on none of the pair's figures: pair_over.) A figure of such
 // a place built on those lines is to validate; no ranking, grade or

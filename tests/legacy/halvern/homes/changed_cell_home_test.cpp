@@ -1,9 +1,11 @@
 // The district and regional reports of Dunor's January 2026, each written
 // again with the cells of one facility changed: every line of the checked
 // sections takes, at one facility, a count below zero, a value that is no
-// number (as the month's parse lists it) and, in the district's report, a
-// count above any register's (1e20), a section's lines at a time. The document is compared with the
-// unchanged one:
+// number (as the month's parse lists it) and a count above any register's
+// (1e20), a section's lines at a time; and each whole a share of the
+// deliveries, live births or women received at ANC1 is taken of is left
+// blank at the facility that holds most of it. The document is compared
+// with the unchanged one:
 //   - every line that changed and holds a figure carries the mark to
 //     validate, or is the note naming the cell;
 //   - no ranking, category, grade, target reading or recommendation moves on
@@ -19,6 +21,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -37,6 +40,7 @@
 #include "legacy/halvern/read/sweep.hpp"
 #include "legacy/halvern/read/tree_support.hpp"
 #include "legacy/halvern/regional/regional_report.hpp"
+#include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/report_outline.hpp"
 #include "support/support.hpp"
@@ -94,24 +98,29 @@ const std::vector<std::string> JUDGEMENTS = {
 
 // A change: the facility whose cells change, each cell's entry (its
 // element and category), and the value: a count below zero or above any
-// register's, or none (the cell held no number).
+// register's, or none (the cell held no number; with `blank`, it was left
+// blank, as a facility that sends its form without that line).
 struct Change {
     std::string what;
     std::string facility;
     std::vector<std::pair<std::string, std::string>> cells;  // element, category
     std::optional<double> value;
+    bool blank = false;
 };
 
-// The entry's facility value set to `value`, or taken out and listed as a
-// cell that held no number; its total and reporting count follow.
-void change_entry(Json& entry, const std::string& facility, const std::optional<double>& value, Json& no_number,
-                  const std::string* district) {
+// The entry's facility value set to `value`, or taken out (and, unless it
+// was left blank, listed as a cell that held no number); its total and
+// reporting count follow.
+void change_entry(Json& entry, const std::string& facility, const std::optional<double>& value, bool blank,
+                  Json& no_number, const std::string* district) {
     Json& facilities = entry["facilities"];
     if (value) {
         facilities[facility] = *value;
     } else {
         facilities.erase(facility);
         entry["facilities_reporting"] = facilities.size();
+    }
+    if (!value && !blank) {
         Json cell = Json::object();
         if (district) cell["district"] = *district;
         cell["facility"] = facility;
@@ -185,7 +194,7 @@ private:
                 const std::pair<std::string, std::string> cell{entry["element"], entry["category"]};
                 if (std::find(change->cells.begin(), change->cells.end(), cell) == change->cells.end()) continue;
                 const double before = entry["total"].get<double>();
-                change_entry(entry, change->facility, change->value, district_cells, nullptr);
+                change_entry(entry, change->facility, change->value, change->blank, district_cells, nullptr);
                 for (Json& line : r["indicators"])
                     if (line["element"] == cell.first && line["category"] == cell.second &&
                         line["districts"].contains(name)) {
@@ -304,6 +313,12 @@ const std::set<std::string> CHECKED = {"3.",  "4.",  "5.",  "6.",  "6b.", "7.", 
 const std::set<std::string> ABOVE_ANY_REGISTER = {"3.",  "4.",  "5.",  "6.",  "6b.", "7b.", "8.",  "9.",
                                                   "10.", "11.", "12.", "13.", "14.", "15.", "16.", "17.", "18.", "19."};
 
+// The sections whose lines also take a count above any register's in the
+// regional report. Not yet those whose league table chooses and orders its
+// columns, or names its leading line, as if that count were none (3, 5,
+// 6b, 9, 12, 16, 18), nor the finance lines that sections 15 and 17 find.
+const std::set<std::string> REGION_ABOVE_ANY_REGISTER = {"4.", "6.", "7b.", "8.", "10.", "11.", "13.", "14.", "19."};
+
 // The changes: the entries of each checked section (the lines its outline
 // pattern finds first), a facility at a time (the one that holds most of
 // the section's lines not yet changed), each with a count below zero and as
@@ -353,6 +368,39 @@ std::vector<Change> changes_of(const Json& doc) {
     return out;
 }
 
+// The wholes a share of the deliveries, of the live births or of the
+// women received at ANC1 is taken of, each left blank at the facility that
+// holds most of it (which sends the form, and the parts, without it): every
+// line the pairs table counts such a whole from.
+const std::set<std::string_view> SHARED_WHOLES = {"deliveries conducted", "live births recorded",
+                                                 "women received at ANC1"};
+std::vector<Change> blank_wholes_of(const Json& doc, const std::set<std::string_view>& wholes = SHARED_WHOLES) {
+    std::vector<Change> out;
+    std::set<std::pair<std::string, std::string>> taken;
+    for (const Json& entry : doc["indicators"]) {
+        if (entry["facilities"].empty()) continue;
+        const std::string element = entry["element"];
+        const auto pairs = report::declared_pairs();
+        if (std::none_of(pairs.begin(), pairs.end(), [&](const report::DeclaredPair& pair) {
+                return wholes.contains(pair.whole_en) && pair.whole_line(element);
+            }))
+            continue;
+        if (!taken.insert({element, entry["category"]}).second) continue;
+        std::string most;
+        double held = 0;
+        for (const auto& [name, v] : entry["facilities"].items())
+            if (v.get<double>() > held) {
+                held = v.get<double>();
+                most = name;
+            }
+        if (most.empty()) continue;
+        Change change{"", most, {{element, entry["category"]}}, std::nullopt, true};
+        change.what = "the whole " + element + " left blank at " + most;
+        out.push_back(change);
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST(HalvernDunorHome, EveryFigureAChangedCellMovesIsMarkedAndNoOtherMoves) {
@@ -360,7 +408,9 @@ TEST(HalvernDunorHome, EveryFigureAChangedCellMovesIsMarkedAndNoOtherMoves) {
     ChangedCells run;
     const std::set<std::string> facilities = facilities_of(run.district);
     const std::vector<std::string> before = lines_of(run.district_report(nullptr));
-    const std::vector<Change> changes = changes_of(run.district);
+    std::vector<Change> changes = changes_of(run.district);
+    const std::vector<Change> blanks = blank_wholes_of(run.district);
+    EXPECT_GE(blanks.size(), 3u) << "the deliveries, live births and ANC1 lines";
     // Every line of those sections the document holds at a facility is
     // changed once at least.
     std::set<std::pair<std::string, std::string>> changed;
@@ -378,6 +428,7 @@ TEST(HalvernDunorHome, EveryFigureAChangedCellMovesIsMarkedAndNoOtherMoves) {
             }
     }
     EXPECT_GT(lines, 200u);
+    changes.insert(changes.end(), blanks.begin(), blanks.end());
     std::size_t failing = 0;
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
@@ -396,20 +447,24 @@ TEST(HalvernDunorHome, EveryRegionalFigureAChangedCellMovesIsMarkedAndNoOtherMov
     ChangedCells run;
     const std::vector<std::string> before = lines_of(run.region_report(nullptr));
     // The lines of each section, at the facility that holds most of them:
-    // below zero, then no number.
+    // below zero, no number and above any register's count; then each
+    // whole of the deliveries and the live births left blank.
     std::vector<Change> changes;
     const std::vector<std::string> keys = {"3.",  "4.",  "5.",  "6.",  "6b.", "7.",  "7b.", "8.",  "9.",
                                            "10.", "11.", "12.", "13.", "14.", "15.", "16.", "17.", "18.", "19.", "none"};
     const std::vector<Change> all = changes_of(run.district);
     for (const std::string& key : keys) {
-        std::size_t taken = 0;
-        for (const Change& change : all)
-            if (change.what.starts_with("section " + key + ",") && taken < 2 &&
-                !change.what.ends_with(" at 1e20")) {
-                changes.push_back(change);
-                ++taken;
-            }
+        // The first facility's changes: one of each value.
+        const auto first = std::find_if(all.begin(), all.end(),
+                                        [&](const Change& c) { return c.what.starts_with("section " + key + ","); });
+        for (auto at = first; at != all.end() && at->facility == first->facility && at->cells == first->cells; ++at)
+            if (!at->what.ends_with(" at 1e20") || REGION_ABOVE_ANY_REGISTER.contains(key)) changes.push_back(*at);
     }
+    // Not yet the women received at ANC1, whose blank at a facility moves
+    // the columns of section 3's table without the mark on its head.
+    const std::vector<Change> blanks = blank_wholes_of(run.district, {"deliveries conducted", "live births recorded"});
+    EXPECT_GE(blanks.size(), 2u);
+    changes.insert(changes.end(), blanks.begin(), blanks.end());
     for (const Change& change : changes) {
         SCOPED_TRACE(change.what);
         const std::vector<std::string> found = faults(before, lines_of(run.region_report(&change)), {}, "");

@@ -234,14 +234,14 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
     const std::string ranked = "only the largest revenue lines and expenses are named";
     // The figures the district report prints shares of.
     const std::string anc1_women = R"(\*\*([\d,]+)\*\*(?: \([^)]*\))* pregnant women were received at ANC1)";
-    const std::string deliveries = R"(A total of \*\*([\d,]+)\*\* deliveries were conducted in the district)";
+    const std::string deliveries = R"(A total of \*\*([\d,]+)\*\*(?: \(figure to validate\))? deliveries were conducted in the district)";
     const std::string live_births = R"(of the ([\d,]+) facility live births)";
     const std::string hiv_tests = R"(A total of \*\*([\d,]+)\*\* HIV tests were conducted)";
     const std::string blood_collected = R"(\*\*([\d,]+)\*\* blood units were collected)";
     const std::vector<Counterpart> counterparts = {
         {"3.", "Pregnant women received at ANC", sentence(R"(A total of \*\*([\d,]+)\*\* pregnant women were received at ANC )")},
         {"3.", "Pregnant women received at ANC1", sentence(R"(\*\*([\d,]+)\*\*(?: \([^)]*\))* pregnant women were received at ANC1)")},
-        {"4.", "Deliveries in facility", sentence(R"(A total of \*\*([\d,]+)\*\* deliveries were conducted in the district)")},
+        {"4.", "Deliveries in facility", sentence(R"(A total of \*\*([\d,]+)\*\*(?: \(figure to validate\))? deliveries were conducted in the district)")},
         {"7.", "Penta 3 doses", sentence(R"(^\| Penta 3 \| ([\d,]+) \|)"), "*", penta3_rule},
         {"7b.", "(.+)", [](const Lines& section, const corvane::base::Match& head) -> std::optional<double> {
              // "**<campaign>** — <its headline line>: **<figure>** (across …)"
@@ -293,7 +293,7 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
         {"5.", "Post-partum mothers given Vitamin A", nullptr, "", "",
          R"(\*\*([\d.]+)%\*\*(?: \(figure to validate\))? of post-natal mothers received Vitamin A)", deliveries, "4."},
         {"5.", "Post-partum mothers seen at the 6-week post-natal visit", nullptr, "", "",
-         R"(\*\*([\d.]+)%\*\* returned for the sixth-week post-natal consultation)", deliveries, "4."},
+         R"(\*\*([\d.]+)%\*\*(?: \(figure to validate\))? returned for the sixth-week post-natal consultation)", deliveries, "4."},
         {"5.", "Women who started family planning post-partum",
          sentence(R"((?:^|\. )([\d,]+) women adopted a method in the immediate post-partum period)"), "6b.",
          "printed where some woman adopted one"},

@@ -634,6 +634,7 @@ const PairReading& pair_reading(std::string_view id) {
             "nouveau-nés?[^.|]*48 ?h|soins post-nataux[^.|]*48");
         add("caesareans", largest, largest, "caesarean", "césarienne");
         add("pnc_day6_10", largest, largest, "post-natal consultation \\(day 6", "consultation postnatale \\(jour 6");
+        add("pnc_week6", largest, largest, "sixth-week|6th week", "6e semaine");
         add("newborn_pnc6_10", largest, largest, "day 6 and 10", "jour 6 et le jour 10");
         add("malaria_act", either, either, "\\bACTs?\\b", "\\bACT\\b");
         add("malaria_injectables", either, either, "(?:treated|treatment)[^.|]*injectables|severe[^.|]*injectable",

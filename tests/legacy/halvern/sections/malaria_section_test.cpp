@@ -1016,3 +1016,21 @@ TEST_F(HalvernMalariaSection, TheFacilityTableNamesTheMonthsItsFacilitiesSentNot
                   "",
               }));
 }
+
+TEST_F(HalvernMalariaSection, ConfirmedCasesOverATestedCountBelowZeroNameTheWholeToValidateAndItsCell) {
+    // Beta's tested cell holds -5000 on the older form, its newer form's
+    // tested lines 0: its 22 confirmed cases are past a whole to validate,
+    // named as such (not as a plain 0), and the note names the cell.
+    i18n::set_lang("en");
+    const report::Lines lines = run({row(SUSP_OLD, {{ALPHA, 100}, {BETA, 40}}), row(TESTED_OLD, {{ALPHA, 90}, {BETA, -5000}}),
+                                     row(TESTED_RDT, {{BETA, 0}}), row(SIMPLE_OLD, {{ALPHA, 50}, {BETA, 22}})},
+                                    Json::object(), 1, "202601");
+    std::string joined;
+    for (const std::string& line : lines) joined += line + "\n";
+    EXPECT_NE(joined.find("CSI Beta (22 of 0, a figure to validate)"), std::string::npos) << joined;
+    EXPECT_EQ(joined.find("(22 of 0)"), std::string::npos) << joined;
+    EXPECT_NE(joined.find("counts below zero, which no count can be: Suspected cases tested (any test) (CSI Beta: "
+                          "-5,000)"),
+              std::string::npos)
+        << joined;
+}

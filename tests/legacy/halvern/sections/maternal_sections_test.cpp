@@ -1028,3 +1028,28 @@ TEST_F(HalvernAntenatal, NoReadingFollowsAnAnc4CoverageToValidate) {
         EXPECT_EQ(para.find("rose by"), std::string::npos) << para;
     }
 }
+
+TEST_F(HalvernDeliveries, AFacilityThatLeftItsDeliveriesBlankMakesTheDeliveriesToValidate) {
+    // CMA Delta sent its caesareans (4) but left its deliveries blank: the
+    // district's 100 deliveries lack its own, so the count is to validate,
+    // no facility is called highest or lowest over it without the mark,
+    // and Delta is named as not ranked. With its deliveries sent, all
+    // stands.
+    i18n::set_lang("en");
+    const auto first = [](const Json& quarter) {
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        return report::deliveries_section(quarter, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR");
+    };
+    const auto blank = first(document("District Dunor", {row(DELIV, {{ALPHA, 60}, {BETA, 40}}),
+                                                         row(CSEC, {{ALPHA, 1}, {DELTA, 4}})}));
+    ASSERT_FALSE(blank.empty());
+    EXPECT_TRUE(blank[0].starts_with("A total of **100** (figure to validate) deliveries were conducted")) << blank[0];
+    EXPECT_NE(blank[0].find("(figure to validate, not ranked: CMA Delta)"), std::string::npos) << blank[0];
+    EXPECT_EQ(holding(blank, "CMA Delta (4 of no figure sent)"), 1u);
+    const auto sent = first(document("District Dunor", {row(DELIV, {{ALPHA, 60}, {BETA, 40}, {DELTA, 20}}),
+                                                        row(CSEC, {{ALPHA, 1}, {DELTA, 4}})}));
+    ASSERT_FALSE(sent.empty());
+    EXPECT_TRUE(sent[0].starts_with("A total of **120** deliveries were conducted")) << sent[0];
+    EXPECT_EQ(sent[0].find("validate"), std::string::npos) << sent[0];
+}

@@ -557,23 +557,24 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
 
 TEST_F(HalvernRhSections, ConsultationsOfAFacilityWhoseDeliveriesAreBlankAreNoShareOfTheOthers) {
     // The hospital sent its consultations but left its deliveries blank: its
-    // 19 consultations (day 6–10) would be counted over the other
-    // facilities' deliveries. The share is to validate, not judged, and the
-    // note names the hospital without a whole of 0.
+    // 19 consultations (day 6–10) and 14 of the sixth week would be counted
+    // over the other facilities' deliveries. Both shares are to validate,
+    // not judged, and the note names the hospital without a whole of 0.
     const std::string hospital = "Dunor District Hospital";
     const report::Lines blank =
         mother({row(DELIV, {{ALPHA, 60}}), row(PNC, {{ALPHA, 31}, {hospital, 19}}), row(W6, {{ALPHA, 25}, {hospital, 14}})});
     ASSERT_FALSE(blank.empty());
     EXPECT_EQ(blank[0],
               "**83%** (figure to validate) of women who delivered in facility received a post-natal consultation "
-              "(day 6–10). **65%** returned for the sixth-week post-natal consultation. "
+              "(day 6–10). **65%** (figure to validate) returned for the sixth-week post-natal consultation. "
               "Post-partum Vitamin A and iron/folic-acid supplementation are not reported in the routine export for "
               "this period — supplementation practice should be verified with the maternities and recorded in the "
               "RMA.");
     EXPECT_EQ(blank.back(),
               "_Figure to validate: more women given a post-natal consultation (day 6–10) than deliveries conducted "
-              "at Dunor District Hospital (19 of no figure sent), which the figures count. Check the recording with the "
-              "facilities before publication._");
+              "at Dunor District Hospital (19 of no figure sent), which the figures count; more women seen at the "
+              "sixth-week post-natal consultation than deliveries conducted at Dunor District Hospital (14 of no "
+              "figure sent), which the figures count. Check the recording with the facilities before publication._");
     // With the hospital's deliveries sent: judged, nothing to validate.
     const report::Lines sent = mother({row(DELIV, {{ALPHA, 60}, {hospital, 20}}), row(PNC, {{ALPHA, 31}, {hospital, 19}}),
                                        row(W6, {{ALPHA, 25}, {hospital, 14}})});

@@ -82,10 +82,18 @@ TEST(HalvernMarks, PartsLargerThanTheirWholesAreNamedWithTheirPlaces) {
         // pairs table reads it everywhere, and nothing is past it.
         {"positives without a laboratory line", "facilities", {entry(POSITIVE, "default", 3, {{"CSI Alpha", 3}})},
          ""},
+        // A whole left blank is no whole of 0; one below zero is a whole to
+        // validate.
         {"positives where a laboratory line holds none of the facility", "facilities",
          {entry(POSITIVE, "default", 3, {{"CSI Alpha", 3}}), entry(LAB, "default", 4, {{"CSI Beta", 4}})},
          "_Figure to validate: more presumptive TB cases tested positive than presumptive TB cases tested at the "
-         "laboratory: CSI Alpha (3 of 0). Check the recording with the facilities before publication._"},
+         "laboratory: CSI Alpha (3 of no figure sent). Check the recording with the facilities before publication._"},
+        {"positives over a laboratory count below zero", "districts",
+         {entry(POSITIVE, "default", 35, {{"District Dunor", 22}, {"District Ash Vale", 13}}),
+          entry(LAB, "default", -4980, {{"District Dunor", -5000}, {"District Ash Vale", 20}})},
+         "_Figure to validate: more presumptive TB cases tested positive than presumptive TB cases tested at the "
+         "laboratory: District Dunor (22 of -5,000, a figure to validate). Check the recording with the facilities "
+         "before publication._"},
         {"below zero is the other note's", "facilities",
          {entry(POSITIVE, "default", -500, {{"CSI Alpha", -500}}), entry(LAB, "default", 8, {{"CSI Alpha", 8}})},
          ""},
