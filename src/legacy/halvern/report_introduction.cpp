@@ -318,7 +318,8 @@ void human_resources(Context& ctx) {
     std::string earlier;  // the categories that recorded nothing then, with their latest month
     for (const auto& [name, staff] : rows) {
         L.push_back("| " + base::cell_safe(name) + " | " + fmt(static_cast<double>(round_half_even(staff.count))) +
-                    validate_tag(doubtful.contains(name)) + " | " + std::to_string(staff.facilities) + " |");
+                    validate_tag(doubtful.contains(name)) + " | " + std::to_string(staff.facilities) +
+                    validate_tag(doubtful.contains(name)) + " |");
         if (staff.month != as_of)
             earlier += (earlier.empty() ? "" : ", ") + base::line_safe(name) + " (" + month_text(staff.month) + ")";
     }

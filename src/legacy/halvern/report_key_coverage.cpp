@@ -113,7 +113,8 @@ void key_coverage(Context& ctx) {
             const CoverageItem& item = cov[i];
             const std::string coverage = doubtful[i] ? i18n::fpct(item.coverage) + validate_tag(true)
                                                      : grade(i18n::fpct(item.coverage), item.coverage, 90, 60);
-            L.push_back("| " + TT(item.label) + " | " + fmt(item.achieved) + " | " + i18n::fnum(item.target, 0) +
+            L.push_back("| " + TT(item.label) + " | " + fmt(item.achieved) +
+                        validate_tag(coverage_count_doubtful(ctx.doc, item)) + " | " + i18n::fnum(item.target, 0) +
                         " | " + coverage + " |");
         }
         L.push_back("");

@@ -593,6 +593,34 @@ TEST_F(HalvernReport, StaffOfTheLastMonthWithFacilitiesFromAnyMonth) {
     EXPECT_EQ(at[6], "");
 }
 
+// A category whose count holds a facility's cell below zero: its count and
+// the facilities counted beside it both carry the mark.
+TEST_F(HalvernReport, EveryFigureOfAStaffCategoryToValidateCarriesTheMark) {
+    auto entry = [](const char* element, const std::vector<std::pair<std::string, double>>& facilities) {
+        report::Json map = report::Json::object();
+        double total = 0;
+        for (const auto& [name, value] : facilities) {
+            map[name] = value;
+            total += value;
+        }
+        return report::Json{{"element", element},
+                            {"category", "En poste"},
+                            {"total", total},
+                            {"facilities_reporting", facilities.size()},
+                            {"facilities", map}};
+    };
+    const report::Json month = {{"orgunit", "District Dunor"},
+                                {"indicators",
+                                 {entry("RMA2026_9.1_1.Medecin generaliste", {{"CSI Abusa", 2}}),
+                                  entry("RMA2026_9.1_7.Infirmier Superieur", {{"CSI Abusa", 3}, {"CSI Borlo", -5}})}}};
+    tree.put("202606/out/District_Dunor.json", month.dump());
+    run("202606", "en", "no_such_profiles.json");
+    const auto lines = lines_of(reports() / "District_Dunor_202606.md");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "| Senior Nurse | -2 (figure to validate) | 2 (figure to validate) |"),
+              1);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "| General Practitioner | 2 | 1 |"), 1);
+}
+
 TEST_F(HalvernReport, StaffOfTheLastMonthNamesTheFacilitiesThatDidNotReportThen) {
     // Three facilities report their doctors in April; only Abusa in June.
     // June's count stands (4), and the two facilities it leaves out are

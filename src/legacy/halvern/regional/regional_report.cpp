@@ -384,7 +384,10 @@ void key_coverage_block(RegionRun& run) {
     L.push_back(TT("| Coverage indicator | Achieved | Period target | Coverage |"));
     L.push_back("|---|---|---|---|");
     for (std::size_t i = 0; i < cov.size(); ++i)
-        L.push_back("| " + TT(cov[i].label) + " | " + fmt(cov[i].achieved) + " | " + i18n::fnum(cov[i].target, 0) +
+        L.push_back("| " + TT(cov[i].label) + " | " + fmt(cov[i].achieved) +
+                    report::validate_tag(report::coverage_count_doubtful(run.doc, cov[i], "districts") ||
+                                         coverage_counts_a_part_past(run, cov[i])) +
+                    " | " + i18n::fnum(cov[i].target, 0) +
                     " | **" + i18n::fpct(cov[i].coverage, 1) + "**" + report::validate_tag(doubtful[i]) + " |");
     L.push_back("");
     if (const std::string note = coverage_to_validate(cov, counted_from_doubt); !note.empty()) {

@@ -247,14 +247,17 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
                " Au total, **" + fmt(total) + "**" + tag +
                    " décès ont été attribués à des causes identifiées dans le district en " + plabel + ".");
         const double recorded = sum(recorded_fac);
+        // A share to validate draws no reading on cause-of-death reporting.
+        const std::string recorded_tag = validate_tag(recorded_doubt);
+        const bool judged = tag.empty();
         if (recorded > total)
-            s += T(" Facilities however recorded **" + fmt(recorded) + "** deaths in total — only " +
-                       pct(total, recorded) + tag +
-                       " were attributed to a specific cause; cause-of-death reporting must be strengthened.",
-                   " Les formations ont cependant enregistré **" + fmt(recorded) + "** décès au total — seuls " +
-                       pct(total, recorded) + tag +
-                       " ont été attribués à une cause précise ; le rapportage des causes de décès doit être "
-                       "renforcé.");
+            s += T(" Facilities however recorded **" + fmt(recorded) + "**" + recorded_tag + " deaths in total — " +
+                       (judged ? "only " : "") + pct(total, recorded) + tag + " were attributed to a specific cause" +
+                       (judged ? "; cause-of-death reporting must be strengthened." : "."),
+                   " Les formations ont cependant enregistré **" + fmt(recorded) + "**" + recorded_tag +
+                       " décès au total — " + (judged ? "seuls " : "") + pct(total, recorded) + tag +
+                       " ont été attribués à une cause précise" +
+                       (judged ? " ; le rapportage des causes de décès doit être renforcé." : "."));
     }
 
     Lines out{s};

@@ -289,7 +289,7 @@ void vaccine_wastage(Section& s, const std::vector<MonthEntries>& months) {
             }
             if (rate && *rate < 0) antigens += (antigens.empty() ? "" : ", ") + s.af(w.label_a);
             if (card || (rate && *rate < 0)) {
-                row += " | {{R}}" + T("To validate", "À valider");
+                row += " | " + T("To validate", "À valider");
                 continue;
             }
             if (rate && doubtful.contains({f, std::string(w.label_a)})) {

@@ -665,7 +665,11 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     for (const auto& [name, n] : deliv_fac)
         if (!past.contains(name) && !unranked_set.contains(name)) ranked.emplace_back(name, n);
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-    const std::vector<std::string> unranked(unranked_set.begin(), unranked_set.end());
+    // Those past a pair's whole are left out of the ranking too, and named
+    // beside it as every place it leaves out is.
+    std::set<std::string> left_out = unranked_set;
+    left_out.insert(past.begin(), past.end());
+    const std::vector<std::string> unranked(left_out.begin(), left_out.end());
 
     Lines out;
     std::vector<std::string> first{

@@ -58,15 +58,19 @@ Lines ncd_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
                                                   "décès liés au diabète ont été enregistrés")) +
                           " — une létalité qui plaide pour un dépistage "
                           "plus précoce et un meilleur suivi des patients connus."));
+    // Screening counts to validate draw no reading on their reach.
+    const bool screening_judged = scr_dt.empty() && scr_ht.empty();
     if (scr_d != 0 || scr_h != 0)
         s.push_back(T("Community screening during home visits reached " + fmt(scr_d) + scr_dt +
-                          " people for diabetes and " + fmt(scr_h) + scr_ht +
-                          " for hypertension — a very small fraction of the adult population; systematic "
-                          "opportunistic screening at consultations should be considered.",
+                          " people for diabetes and " + fmt(scr_h) + scr_ht + " for hypertension" +
+                          (screening_judged ? " — a very small fraction of the adult population; systematic "
+                                              "opportunistic screening at consultations should be considered."
+                                            : "."),
                       "Le dépistage communautaire lors des visites à domicile a touché " + fmt(scr_d) + scr_dt +
-                          " personnes pour le diabète et " + fmt(scr_h) + scr_ht +
-                          " pour l'hypertension — une très faible part de la population adulte ; un dépistage "
-                          "opportuniste systématique en consultation devrait être envisagé."));
+                          " personnes pour le diabète et " + fmt(scr_h) + scr_ht + " pour l'hypertension" +
+                          (screening_judged ? " — une très faible part de la population adulte ; un dépistage "
+                                              "opportuniste systématique en consultation devrait être envisagé."
+                                            : ".")));
     if (talks != 0)
         s.push_back(T(fmt(talks) + talks_t + " educational talks on diabetes and hypertension were held.",
                       fmt(talks) + talks_t + " causeries éducatives sur le diabète et l'hypertension ont été organisées."));

@@ -202,9 +202,12 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
                     "Disponibilité |"));
     out.push_back("|---|---|---|---|");
     std::stable_sort(rows.begin(), rows.end(), [](const DrugRow& a, const DrugRow& b) { return a.avail < b.avail; });
+    // A medicine whose lines hold what cannot be: each figure of its row is
+    // counted from them, and each carries the mark.
     for (const DrugRow& r : rows)
         out.push_back("| " + base::cell_safe(r.name) + " | " + std::to_string(r.stocked_out) + "/" +
-                      std::to_string(r.nf) + " | " + fnum(r.avg, 1) + " | " +
+                      std::to_string(r.nf) + validate_tag(r.to_validate) + " | " + fnum(r.avg, 1) +
+                      validate_tag(r.to_validate) + " | " +
                       (r.to_validate ? fpct(r.avail, 0) + validate_tag(true)
                                      : grade(fpct(r.avail, 0), r.avail, DRUGS_TARGET, DRUGS_AMBER)) +
                       " |");

@@ -361,18 +361,20 @@ std::string not_ranked_text(const std::vector<std::string>& names) {
     return i18n::T(" (figure to validate, not ranked: ", " (chiffre à valider, non classé : ") + list + ")";
 }
 
+bool coverage_count_doubtful(const Json& doc, const CoverageItem& item, std::string_view places) {
+    for (const CoveragePair& pair : COVERAGE_PAIRS)
+        if (pair.label == item.label &&
+            lines_doubtful(doc, base::Regex(pair.pattern, base::Regex::IGNORECASE), places))
+            return true;
+    return false;
+}
+
 std::vector<bool> coverage_to_validate_flags(const Json& doc, const std::vector<CoverageItem>& items,
                                              std::string_view places) {
     std::vector<bool> flags;
     flags.reserve(items.size());
-    for (const CoverageItem& item : items) {
-        bool flag = item.coverage > 100 || item.coverage < 0;
-        for (const CoveragePair& pair : COVERAGE_PAIRS)
-            if (pair.label == item.label && !flag) {
-                flag = lines_doubtful(doc, base::Regex(pair.pattern, base::Regex::IGNORECASE), places);
-            }
-        flags.push_back(flag);
-    }
+    for (const CoverageItem& item : items)
+        flags.push_back(item.coverage > 100 || item.coverage < 0 || coverage_count_doubtful(doc, item, places));
     return flags;
 }
 

@@ -158,6 +158,9 @@ std::string years_gap_note(const std::vector<YearFigure>& years, std::string_vie
 // counted from lines that hold what cannot be (lines_doubt of its pattern).
 std::vector<bool> coverage_to_validate_flags(const Json& doc, const std::vector<CoverageItem>& items,
                                              std::string_view places = "facilities");
+// Whether the achieved count of a key coverage item is counted from lines
+// that hold what cannot be (its table cell is marked as the coverage is).
+bool coverage_count_doubtful(const Json& doc, const CoverageItem& item, std::string_view places = "facilities");
 // Of the items not flagged, the one of the highest (lowest) coverage, the
 // first met on equal ones; none when every item is flagged.
 const CoverageItem* strongest_coverage(const std::vector<CoverageItem>& items, const std::vector<bool>& flags);

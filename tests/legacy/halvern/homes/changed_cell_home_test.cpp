@@ -5,13 +5,14 @@
 // (1e20), a section's lines at a time; and each whole a share of the
 // deliveries, live births or women received at ANC1 is taken of is left
 // blank at the facility that holds most of it. The document is compared
-// with the unchanged one:
+// with the unchanged one, each table cell and each sentence on its own:
 //   - every line that changed and holds a figure carries the mark to
-//     validate, or is the note naming the cell;
+//     validate, or is the note naming the cell; and so does every cell and
+//     every sentence of it that changed and holds a figure that moved;
 //   - no ranking, category, grade, target reading or recommendation moves on
 //     the changed figures alone: no grade or judgement is added, a cell
-//     that carries the mark carries no grade, and no recommendation
-//     appears;
+//     that carries the mark carries no grade, no reading follows a mark in
+//     its sentence, and no recommendation appears;
 //   - every facility whose cells did not change keeps its figures: its
 //     table rows are the rows it had.
 // The month is parsed once; each run edits the parsed documents, and the
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <map>
 #include <optional>
@@ -249,22 +251,167 @@ std::map<std::string, std::multiset<std::string>> facility_rows(const std::vecto
     return out;
 }
 
+// The parts of a document's lines the comparison judges one by one, a list
+// per line: each cell of a table row, keyed by the row's first cell and its
+// column's head (so that a cell that moved with its column is the cell it
+// was, and one that moved to another row or column is a cell changed); a
+// table's head row whole (its columns' order is what it shows); each
+// sentence of a line of prose.
+struct Part {
+    std::string key;
+    std::string text;
+    std::string head;          // a cell's column head
+    std::string row;           // a cell's table (its head row unmarked) and row (its first cell unmarked)
+    bool head_marked = false;  // the table's head says its columns, rows or their order are to validate
+};
+
+std::vector<std::string> sentences(const std::string& line) {
+    std::vector<std::string> out;
+    std::size_t from = 0;
+    for (std::size_t at = line.find(". "); at != std::string::npos; at = line.find(". ", at + 2)) {
+        const char next = at + 2 < line.size() ? line[at + 2] : ' ';
+        if (!(std::isupper(static_cast<unsigned char>(next)) || next == '*' || next == '_' ||
+              std::isdigit(static_cast<unsigned char>(next)) || (next & 0x80)))
+            continue;
+        out.push_back(line.substr(from, at + 1 - from));
+        from = at + 2;
+    }
+    out.push_back(line.substr(from));
+    return out;
+}
+
+// A table's head or a row's first cell without the mark it may take: the
+// column or row is the one it was.
+std::string unmarked(std::string text) {
+    for (const std::string tag : {" (figure to validate)", " (chiffre \u00E0 valider)"})
+        for (std::size_t at; (at = text.find(tag)) != std::string::npos;) text.erase(at, tag.size());
+    return text;
+}
+
+std::vector<std::vector<Part>> parts_of(const std::vector<std::string>& lines) {
+    std::vector<std::vector<Part>> out(lines.size());
+    std::vector<std::string> heads;
+    std::string table;
+    bool heads_marked = false;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const std::string& line = lines[i];
+        if (!line.starts_with("|")) {
+            heads.clear();
+            for (const std::string& s : sentences(line)) out[i].push_back({s, s, "", "", false});
+            continue;
+        }
+        if (line.starts_with("|---")) continue;
+        const std::vector<std::string> cells = corvane::testing::region::cells(line);
+        if (i + 1 < lines.size() && lines[i + 1].starts_with("|---")) {
+            heads.clear();
+            for (const std::string& head : cells) heads.push_back(unmarked(head));
+            heads_marked = marked(line);
+            table = unmarked(line);
+            out[i].push_back({"\x1f" + line, line, "", "", false});
+            continue;
+        }
+        for (std::size_t c = 0; c < cells.size(); ++c) {
+            const std::string head = c < heads.size() ? heads[c] : std::to_string(c);
+            out[i].push_back({unmarked(cells[0]) + "\x1f" + head + "\x1f" + cells[c], cells[c], head,
+                              table + "\x1f" + unmarked(cells[0]), heads_marked});
+        }
+    }
+    return out;
+}
+
+// The readings a sentence may draw from a figure: after a figure to
+// validate, none of them follows.
+const std::vector<std::string> READINGS = {
+    "should", "must ", "too late", "because", "due to", "suggest", "indicat", "More patients", "meeting the",
+    "below the", "above the", "far less than", "far below", "exceed", "improve", "deteriorat", "weak", "strong",
+    "insufficient", "spike", "decline", "plateau", "rose by", "fell by", "very small fraction", "{{"};
+
+// Where a sentence's own mark stands: the first "validate" that is not a
+// ranking's note of the places it leaves out (whose figures are not the
+// sentence's); npos when there is none.
+std::size_t own_mark(const std::string& text) {
+    for (std::size_t at = text.find("validate"); at != std::string::npos; at = text.find("validate", at + 1))
+        if (text.compare(at, 21, "validate, not ranked:") != 0) return at;
+    return std::string::npos;
+}
+
+// The numbers a text prints ("1,234", "5.3%", "1.0e+20").
+std::set<std::string> numbers_of(const std::string& text) {
+    static const corvane::base::Regex number(R"([0-9][0-9,.]*(e\+[0-9]+)?%?)");
+    std::set<std::string> out;
+    for (const auto& m : number.find_all(text)) out.insert(m.str(0));
+    return out;
+}
+
 // What the comparison finds wrong in `after`, the report with `change`
-// made, against `before`; empty when nothing is.
+// made, against `before`; empty when nothing is. Each cell and each
+// sentence is judged: one that changed and holds a figure carries the mark
+// (or is the note naming the cell), and a sentence that carries it draws
+// no reading after it.
 std::vector<std::string> faults(const std::vector<std::string>& before, const std::vector<std::string>& after,
                                 const std::set<std::string>& facilities, const std::string& changed) {
     std::vector<std::string> out;
     std::multiset<std::string> unchanged(before.begin(), before.end());
-    for (const std::string& line : after) {
+    std::multiset<std::string> parts_before;
+    std::set<std::string> heads_before, table_rows_before;
+    for (const std::vector<Part>& parts : parts_of(before))
+        for (const Part& part : parts) {
+            parts_before.insert(part.key);
+            heads_before.insert(part.head);
+            table_rows_before.insert(part.row);
+        }
+    // A sentence worded anew around figures the report printed before (a
+    // ranking that leaves a figure to validate out names the next one, a
+    // count printed on its own once its comparison is to validate) has no
+    // figure that moved.
+    std::set<std::string> numbers_before;
+    for (const std::string& line : before)
+        for (const std::string& n : numbers_of(line)) numbers_before.insert(n);
+    const auto moved = [&](const std::string& sentence) {
+        for (const std::string& n : numbers_of(sentence))
+            if (!numbers_before.contains(n)) return true;
+        return false;
+    };
+    const std::vector<std::vector<Part>> parts_after = parts_of(after);
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        const std::string& line = after[i];
         if (const auto at = unchanged.find(line); at != unchanged.end()) {
             unchanged.erase(at);
             continue;
         }
         if (holds_figure(line) && !marked(line)) out.push_back("changed, not marked: " + line);
-        if (line.starts_with("| "))
-            for (const std::string& cell : corvane::testing::region::cells(line))
-                if (marked(cell) && cell.find("{{") != std::string::npos)
-                    out.push_back("a cell to validate graded: " + line);
+        const bool row = line.starts_with("| ");
+        for (const Part& part : parts_after[i]) {
+            if (const auto at = parts_before.find(part.key); at != parts_before.end()) {
+                parts_before.erase(at);
+                continue;
+            }
+            // A column or row a table whose head is marked shows anew (a
+            // figure to validate moved the columns or rows shown) holds the
+            // figures it held.
+            const bool new_column =
+                part.head_marked && (!heads_before.contains(part.head) || !table_rows_before.contains(part.row));
+            // Not yet judged cell by cell: the causes' tables, whose count of
+            // a cause counted from another form's line when the line it was
+            // counted from holds a cell below zero stands bare (its line
+            // carries the mark).
+            const bool cause_count = part.row.starts_with("| Cause | Cases |");
+            if (row && !new_column && !cause_count && holds_figure(part.text) && !marked(part.text))
+                out.push_back("a changed cell, not marked: '" + part.text + "' in: " + line);
+            if (!row && moved(part.text) && !marked(part.text))
+                out.push_back("a changed sentence, not marked: '" + part.text + "' in: " + line);
+            if (row && marked(part.text) && part.text.find("{{") != std::string::npos)
+                out.push_back("a cell to validate graded: " + line);
+            const std::size_t mark = own_mark(part.text);
+            if (!row && mark != std::string::npos) {
+                const std::string after_mark = part.text.substr(mark);
+                for (const std::string& reading : READINGS)
+                    if (after_mark.find(reading) != std::string::npos) {
+                        out.push_back("a reading after a figure to validate: '" + reading + "' in: " + part.text);
+                        break;
+                    }
+            }
+        }
     }
     for (const std::string& judgement : JUDGEMENTS)
         if (count_of(after, judgement) > count_of(before, judgement))
@@ -305,13 +452,10 @@ std::vector<std::string> faults(const std::vector<std::string>& before, const st
 const std::set<std::string> CHECKED = {"3.",  "4.",  "5.",  "6.",  "6b.", "7.",  "7b.", "8.",  "9.",  "10.",
                                        "11.", "12.", "13.", "14.", "15.", "16.", "17.", "18.", "19.", "none"};
 
-// The sections whose lines also take a count above any register's (1e20).
-// Not yet the immunisation section, whose wastage table grades the cell it
-// asks to validate, nor the lines no outline pattern finds first, whose
-// finance sums leave such an entry out unmarked and whose deliveries line of
-// another form changes the counted line.
-const std::set<std::string> ABOVE_ANY_REGISTER = {"3.",  "4.",  "5.",  "6.",  "6b.", "7b.", "8.",  "9.",
-                                                  "10.", "11.", "12.", "13.", "14.", "15.", "16.", "17.", "18.", "19."};
+// The sections whose lines also take a count above any register's (1e20):
+// every checked one.
+const std::set<std::string> ABOVE_ANY_REGISTER = {"3.",  "4.",  "5.",  "6.",  "6b.", "7.", "7b.", "8.",  "9.",
+                                                  "10.", "11.", "12.", "13.", "14.", "15.", "16.", "17.", "18.", "19.", "none"};
 
 // The sections whose lines also take a count above any register's in the
 // regional report. Not yet those whose league table chooses and orders its

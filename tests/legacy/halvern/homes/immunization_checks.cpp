@@ -158,7 +158,7 @@ void check_wastage_over_cards_below_zero(const Document& d) {
     for (; row != body.end() && row->starts_with("|"); ++row)
         if (!row->starts_with("|---")) table[region::cells(*row).at(0)] = region::cells(*row);
     for (; row != body.end() && !row->starts_with("#"); ++row) notes.push_back(*row);
-    const std::string to_validate = fr ? "{{R}}\u00C0 valider" : "{{R}}To validate";
+    const std::string to_validate = fr ? "\u00C0 valider" : "To validate";
     const std::string note_opening = fr ? "_Chiffre \u00E0 valider : perte calcul\u00E9e sur une fiche de stock close "
                                           "sous z\u00E9ro"
                                         : "_Figure to validate: wastage over a stock card that closed below zero";

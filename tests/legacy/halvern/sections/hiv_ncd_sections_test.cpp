@@ -586,6 +586,12 @@ TEST_F(HalvernHivNcd, NcdParagraphAtItsBounds) {
          "small fraction of the adult population; systematic opportunistic screening at consultations should be "
          "considered." +
              note},
+        {"screening counts to validate: marked, no reading drawn on their reach",
+         {one(DIAB_CONS, 30), row(DIAB_SCREEN, {{ALPHA, 25}, {BETA, -5}})},
+         "The district recorded **30** consultations for diabetes in P, including **0** newly diagnosed cases. "
+         "Community screening during home visits reached 20 (figure to validate) people for diabetes and 0 for "
+         "hypertension." +
+             note},
         {"talks and hypertension consultations",
          {one(DIAB_CONS, 30), row(DIAB_NEW1, {{ALPHA, 1}, {BETA, 1}}), one(DIAB_NEW2, 3), one(NCD_TALKS, 5),
           one(HTA_CONS, 1200)},

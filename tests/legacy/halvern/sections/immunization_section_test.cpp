@@ -740,8 +740,8 @@ TEST_F(HalvernImmunization, WastageGrades) {
                         "|---|---|---|---|---|",
                         "| F4 | {{R}}100% | \u2014 | \u2014 | \u2014 |",
                         "| F1 | {{G}}10% | \u2014 | {{G}}0% | \u2014 |",
-                        "| F2 | {{R}}To validate | \u2014 | \u2014 | \u2014 |",
-                        "| F3 | {{R}}To validate | \u2014 | \u2014 | \u2014 |",
+                        "| F2 | To validate | \u2014 | \u2014 | \u2014 |",
+                        "| F3 | To validate | \u2014 | \u2014 | \u2014 |",
                     }))
         << ::testing::PrintToString(lines);
     // More doses administered than consumed (F2 105 against 100, F3 115) is
@@ -783,7 +783,7 @@ TEST_F(HalvernImmunization, WastageOverACardThatClosedBelowZeroIsToValidate) {
         {"closed at -191",
          {row(STOCK_PENTA, {{"F1", 45}}, OPENING), row(STOCK_PENTA, {{"F1", 59}}, RECEIVED),
           row(STOCK_PENTA, {{"F1", 295}}, CONSUMED)},
-         "| F1 | {{R}}To validate | \u2014 | \u2014 | \u2014 |",
+         "| F1 | To validate | \u2014 | \u2014 | \u2014 |",
          "(Penta: -191 in Mar 2026)"},
         {"closed at 0: a fact",
          {row(STOCK_PENTA, {{"F1", 10}}, OPENING), row(STOCK_PENTA, {{"F1", 290}}, RECEIVED),
@@ -794,16 +794,16 @@ TEST_F(HalvernImmunization, WastageOverACardThatClosedBelowZeroIsToValidate) {
          "| F1 | {{R}}63% | \u2014 | \u2014 | \u2014 |", ""},
         {"nothing received: the opening alone",
          {row(STOCK_PENTA, {{"F1", 200}}, OPENING), row(STOCK_PENTA, {{"F1", 201}}, CONSUMED)},
-         "| F1 | {{R}}To validate | \u2014 | \u2014 | \u2014 |", "(Penta: -1 in Mar 2026)"},
+         "| F1 | To validate | \u2014 | \u2014 | \u2014 |", "(Penta: -1 in Mar 2026)"},
         {"an opening below zero, a few doses used",
          {row(STOCK_PENTA, {{"F1", -50}}, OPENING), row(STOCK_PENTA, {{"F1", 60}}, RECEIVED),
           row(STOCK_PENTA, {{"F1", 220}}, CONSUMED)},
-         "| F1 | {{R}}To validate | \u2014 | \u2014 | \u2014 |", "(Penta: -210 in Mar 2026)"},
+         "| F1 | To validate | \u2014 | \u2014 | \u2014 |", "(Penta: -210 in Mar 2026)"},
         {"the BCG card below zero, the Penta one not",
          {row(STOCK_PENTA, {{"F1", 100}}, OPENING), row(STOCK_PENTA, {{"F1", 50}}, RECEIVED),
           row(STOCK_PENTA, {{"F1", 120}}, CONSUMED), row(STOCK_BCG, {{"F1", 5}}, OPENING),
           row(STOCK_BCG, {{"F1", 120}}, CONSUMED)},
-         "| F1 | {{G}}8% | \u2014 | {{R}}To validate | \u2014 |", "(BCG: -115 in Mar 2026)"},
+         "| F1 | {{G}}8% | \u2014 | To validate | \u2014 |", "(BCG: -115 in Mar 2026)"},
         {"the card of a vaccine with no wastage rate",
          {row(STOCK_PENTA, {{"F1", 100}}, OPENING), row(STOCK_PENTA, {{"F1", 50}}, RECEIVED),
           row(STOCK_PENTA, {{"F1", 120}}, CONSUMED), row(STOCK_PCV, {{"F1", -5}}, OPENING),
@@ -854,11 +854,11 @@ TEST_F(HalvernImmunization, AQuartersCardsAreReadMonthByMonth) {
         std::string row, note;
     };
     const Case cases[] = {
-        {"en", "| CSI Alpha | {{R}}To validate | \u2014 | \u2014 | \u2014 |",
+        {"en", "| CSI Alpha | To validate | \u2014 | \u2014 | \u2014 |",
          "_Figure to validate: wastage over a stock card that closed below zero, more doses used than the card held, "
          "at CSI Alpha (Penta: -191 in Jan 2026, -146 in Feb 2026). Check the recording with the facilities before "
          "publication._"},
-        {"fr", "| CSI Alpha | {{R}}\u00C0 valider | \u2014 | \u2014 | \u2014 |",
+        {"fr", "| CSI Alpha | \u00C0 valider | \u2014 | \u2014 | \u2014 |",
          "_Chiffre \u00E0 valider : perte calcul\u00E9e sur une fiche de stock close sous z\u00E9ro, plus de doses "
          "utilis\u00E9es que la fiche n'en d\u00E9tenait, \u00E0 CSI Alpha (Penta : -191 en janvier 2026, -146 en "
          "f\u00E9vrier 2026). V\u00E9rifier l'enregistrement aupr\u00E8s des formations sanitaires avant "
@@ -983,8 +983,9 @@ TEST_F(HalvernImmunization, WordShadesTheGradedCellsAndHoldsOnePicturePerFigure)
             return body.count(std::string("//w:tc[w:tcPr/w:shd/@w:fill='") + fill + "']");
         };
         // Health-area table: 3 coverage, 3 dropout, 3 category cells; dropout
-        // table 5 rows x 3 but two dashes; wastage 4 rows with 5 rates.
-        EXPECT_EQ(filled("C6EFCE") + filled("FFEB9C") + filled("FFC7CE"), 9 + 13 + 5) << lang;
+        // table 5 rows x 3 but two dashes; wastage 4 rows with 4 rates (the
+        // card that closed below zero reads "To validate", ungraded).
+        EXPECT_EQ(filled("C6EFCE") + filled("FFEB9C") + filled("FFC7CE"), 9 + 13 + 4) << lang;
         EXPECT_GT(filled("C6EFCE"), 0);
         EXPECT_GT(filled("FFEB9C"), 0);
         EXPECT_GT(filled("FFC7CE"), 0);

@@ -960,8 +960,9 @@ TEST_F(HalvernDeliveries, FreshAndMaceratedStillbirthsAdd) {
 
 TEST_F(HalvernDeliveries, AFacilityRecordingMoreAssistedDeliveriesThanDeliveriesIsRankedOnNeither) {
     // Gamma records 11 assisted deliveries and 9 with AMTSL for 6 deliveries:
-    // it is neither the highest nor the lowest, and the note under the
-    // paragraph names it with its counts for each pair.
+    // it is neither the highest nor the lowest, the ranking names it as left
+    // out, and the note under the paragraph names it with its counts for
+    // each pair.
     const std::string assisted = "RMA2026_5.8.3_2.Nombre d'accouchements assistés en FOSA";
     const std::string amtsl = "RMA2026_5.8.3_4.Nombre d'accouchements avec GATPA";
     const Json deliv = row(DELIV, {{ALPHA, 150}, {BETA, 50}, {GAMMA, 6}, {DELTA, 20}});
@@ -971,11 +972,11 @@ TEST_F(HalvernDeliveries, AFacilityRecordingMoreAssistedDeliveriesThanDeliveries
         const char* note;
     };
     const Case cases[] = {
-        {"en", ", and the lowest in CMA Delta (20).",
+        {"en", ", and the lowest in CMA Delta (20) (figure to validate, not ranked: CS Gamma).",
          "_Figure to validate: more assisted deliveries than deliveries conducted at CS Gamma (11 of 6), which the "
          "figures count; more deliveries with active management of the third stage than deliveries conducted at CS "
          "Gamma (9 of 6), which the figures count. Check the recording with the facilities before publication._"},
-        {"fr", ", et le plus faible à CMA Delta (20).",
+        {"fr", ", et le plus faible à CMA Delta (20) (chiffre à valider, non classé : CS Gamma).",
          "_Chiffre à valider : plus d'accouchements assistés que d'accouchements réalisés à CS Gamma (11 sur 6), que "
          "les chiffres comptent ; plus d'accouchements avec GATPA que d'accouchements réalisés à CS Gamma (9 sur 6), "
          "que les chiffres comptent. Vérifier l'enregistrement auprès des formations sanitaires avant publication._"},
@@ -988,7 +989,7 @@ TEST_F(HalvernDeliveries, AFacilityRecordingMoreAssistedDeliveriesThanDeliveries
                  row(amtsl, {{ALPHA, 100}, {GAMMA, 9}})});
         ASSERT_GE(lines.size(), 3u);
         EXPECT_NE(lines[0].find(c.lowest), std::string::npos) << lines[0];
-        EXPECT_EQ(lines[0].find("Gamma"), std::string::npos) << lines[0];
+        EXPECT_EQ(lines[0].find("Gamma"), lines[0].rfind("Gamma")) << lines[0];
         EXPECT_EQ(lines[2], c.note);
     }
     i18n::set_lang("en");

@@ -108,7 +108,9 @@ TEST_F(HalvernPartPastWhole, EveryAntenatalFigureOfTheAnc4CarriesTheMarkAndNoRea
 TEST_F(HalvernPartPastWhole, TheKeyCoverageOfTheAnc4IsMarkedAndNotRanked) {
     i18n::set_lang("en");
     const report::Lines past = key_coverage(past_rows());
-    EXPECT_EQ(starting(past, "| ANC4"), "| ANC4 (4th ANC contact) | 631 | 12,000 | 5.3% (figure to validate) |");
+    // The count the coverage is counted from carries the mark as well.
+    EXPECT_EQ(starting(past, "| ANC4"),
+              "| ANC4 (4th ANC contact) | 631 (figure to validate) | 12,000 | 5.3% (figure to validate) |");
     EXPECT_EQ(holding(past, "The strongest performance"), 0u);
     EXPECT_EQ(holding(past, "Of the designated indicators only **ANC1 (1st ANC contact)**, at **5.8%**, is not a "
                             "figure to validate (figure to validate, not ranked: ANC4 (4th ANC contact))."),
@@ -119,4 +121,18 @@ TEST_F(HalvernPartPastWhole, TheKeyCoverageOfTheAnc4IsMarkedAndNotRanked) {
     const report::Lines within = key_coverage(within_rows());
     EXPECT_EQ(starting(within, "| ANC4"), "| ANC4 (4th ANC contact) | 631 | 12,000 | {{R}}5.3% |");
     EXPECT_EQ(holding(within, "The strongest performance was **ANC1 (1st ANC contact)**"), 1u);
+}
+
+// A coverage past its target is to validate, but the count it is counted
+// from stands: only a count from lines that hold what cannot be is marked.
+TEST_F(HalvernPartPastWhole, TheAchievedCountIsMarkedOnlyWhereItsLinesAreToValidate) {
+    i18n::set_lang("en");
+    const report::Lines past_target =
+        key_coverage({row(ANC1, {{ALPHA, 12600}, {BETA, 400}}), row(ANC4, {{ALPHA, 500}, {BETA, 131}})});
+    EXPECT_EQ(starting(past_target, "| ANC1"),
+              "| ANC1 (1st ANC contact) | 13,000 | 12,000 | 108.3% (figure to validate) |");
+    const report::Lines below_zero =
+        key_coverage({row(ANC1, {{ALPHA, 600}, {BETA, 200}}), row(ANC4, {{ALPHA, 500}, {BETA, -131}})});
+    EXPECT_EQ(starting(below_zero, "| ANC4"),
+              "| ANC4 (4th ANC contact) | 369 (figure to validate) | 12,000 | 3.1% (figure to validate) |");
 }

@@ -178,7 +178,8 @@ TEST_F(HalvernResourceSections, DrugAvailabilityAtItsBounds) {
         {"200 days over 5 facilities floor at 0", stocked(AMOX, 5, {{ALPHA, 200}}), 1,
          "| Amoxicilline 250 mg comprimé | 1/5 | 40.0 | {{R}}0% |"},
         {"a negative stock-out entry adds nothing, its availability to validate", stocked(AMOX, 2, {{ALPHA, -30}}), 1,
-         "| Amoxicilline 250 mg comprimé | 0/2 | 0.0 | 100% (figure to validate) |"},
+         "| Amoxicilline 250 mg comprimé | 0/2 (figure to validate) | 0.0 (figure to validate) | 100% (figure to "
+         "validate) |"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -218,8 +219,10 @@ TEST_F(HalvernResourceSections, DrugTiesAndReportingFacilities) {
                    drug(OXY, STOCK, {{ALPHA, 5}, {BETA, 0}}), drug(OXY, RUPTURE, {{BETA, 3}, {ALPHA, -3}})});
     EXPECT_EQ(lines[0].rfind("The district tracked **1** national", 0), 0u);
     // Beta stocked out although the line's total is 0: counted, with no
-    // day; Alpha's days below zero leave the availability to validate.
-    EXPECT_EQ(lines.back(), "| Ocytocine 10 UI injectable | 1/2 | 0.0 | 100% (figure to validate) |");
+    // day; Alpha's days below zero leave every figure of the row to
+    // validate: its stocked-out count, its days and its availability.
+    EXPECT_EQ(lines.back(), "| Ocytocine 10 UI injectable | 1/2 (figure to validate) | 0.0 (figure to validate) | "
+                            "100% (figure to validate) |");
     EXPECT_EQ(holding(lines, "Amoxicilline"), 0u);
 }
 

@@ -574,6 +574,21 @@ TEST_F(HalvernTbCauses, DeathsJoinTheProgrammeBlocksUnderOneName) {
                         "attributed to identified causes across the district in Q1 2026.");
 }
 
+// Recorded deaths counted from a cell below zero: the count and the share
+// attributed carry the mark, and no reading on cause-of-death reporting
+// follows them.
+TEST_F(HalvernTbCauses, RecordedDeathsToValidateCarryTheMarkAndNoReading) {
+    i18n::set_lang("en");
+    report::Figures figs("District_Dunor", "2026Q1");
+    const Json doc = document("District Dunor", {row(cause("Deces", 1, "Paludisme"), {{ALPHA, 3}}),
+                                                 row(DEATHS_NEW, {{ALPHA, 40}, {BETA, -2}})});
+    const auto lines = report::causes_section(doc, "Deces", "death", figs, "Q1 2026");
+    EXPECT_TRUE(holds(lines, "Facilities however recorded **40** (figure to validate) deaths in total — 7.5% "
+                             "(figure to validate) were attributed to a specific cause."))
+        << lines[0];
+    EXPECT_FALSE(holds(lines, "must be strengthened")) << lines[0];
+}
+
 TEST_F(HalvernTbCauses, AFacilityThatChangesFormKeepsEveryMonthOfItsDeaths) {
     // Alpha records its deaths on the 2024 form in January and February (1,
     // 2) and on the 2026 form in February and March (0, 1): month by month
