@@ -319,6 +319,9 @@ struct AreaHelpers {
     std::function<AreaGaps(const std::string& area)> gaps_of;
 };
 AreaHelpers area_helpers(const report_context::Context& ctx);
+// The gaps_of look-up over a model and its scope alone (the model must
+// outlive it): the same months, for a section that has no context.
+std::function<AreaGaps(const std::string& area)> area_gaps_of(const epi_data::Model& model, std::string scope);
 // The note under a table of health-area figures naming, in the order of
 // `areas`, each area that lacks a month with the facility-months missing
 // from it, and those whose period is mostly missing as figures to validate;
