@@ -160,23 +160,22 @@ void _unvaccinated_slide(Deck& deck, const Context& ctx) {
     const bool regional = is_regional(ctx);
     const ref::ZeroDoseOf by_area = ref::zero_dose_by_area(regional ? ref::area_zero_dose_rows(ctx)
                                                                      : std::vector<ref::AreaZeroDoseRow>{});
-    // A district deck's total row is the district's own target, as its report gives it.
-    const ref::ScopeTotal district = ref::scope_total(ctx);
+    // A district deck's total row adds its health areas' targets, as its
+    // report's table does.
     const std::vector<std::string> units = _districts(ctx);
-    ref::Grid grid = ref::unvaccinated_grid(units, grid_of.value_of, grid_of.target_of,
-                                            regional ? &by_area : nullptr, regional ? nullptr : &district);
+    ref::Grid grid = ref::unvaccinated_grid(units, grid_of.value_of, grid_of.target_of, regional ? &by_area : nullptr);
     _mark_mostly_missing(ctx, units, grid.headers, grid.rows);
     // A district's figures add its health areas' (the total row of a
     // district deck, each row of a regional one): the note says so, and
     // which targets the zero-dose share is of.
     const std::string note =
         T("Zero dose is a health area's target less its Penta 1, under-vaccinated its Penta 1 less its Penta 3. A "
-          "district's children add those of its health areas, as its own report counts them, so its zero-dose figure "
-          "is not its target less its Penta 1 and its share is of the targets of the areas counted.",
+          "district's children and target add those of its health areas, as its own report counts them, so its "
+          "zero-dose figure is not its target less its Penta 1 and its share is of the targets of the areas counted.",
           "Z\u00e9ro dose = cible d'une aire de sant\u00e9 moins son Penta 1 ; insuffisamment vaccin\u00e9s = son Penta 1 "
-          "moins son Penta 3. Les enfants d'un district additionnent ceux de ses aires de sant\u00e9, comme dans son "
-          "propre rapport : son chiffre z\u00e9ro dose n'est pas sa cible moins son Penta 1, et sa part est "
-          "rapport\u00e9e aux cibles des aires compt\u00e9es.");
+          "moins son Penta 3. Les enfants et la cible d'un district additionnent ceux de ses aires de sant\u00e9, "
+          "comme dans son propre rapport : son chiffre z\u00e9ro dose n'est pas sa cible moins son Penta 1, et sa "
+          "part est rapport\u00e9e aux cibles des aires compt\u00e9es.");
     deck.paged_table(T("Children Not Vaccinated with Penta 1", "Enfants non vaccin\u00e9s au Penta 1"), grid.headers, grid.rows,
                {.note = note, .source = _src_both(ctx), .units_note = _area_gaps(ctx)});
 }

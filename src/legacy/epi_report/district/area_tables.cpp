@@ -108,8 +108,7 @@ Lines zero_dose(const report_context::Context& ctx) {
     const std::vector<std::string> areas = grids::areas_of(ctx);
     if (areas.empty()) return lines;
     const grids::AreaHelpers helpers = grids::area_helpers(ctx);
-    const grids::ScopeTotal district = grids::scope_total(ctx);
-    grids::Grid grid = grids::unvaccinated_grid(areas, helpers.value_of, helpers.target_of, nullptr, &district);
+    grids::Grid grid = grids::unvaccinated_grid(areas, helpers.value_of, helpers.target_of);
     relabel_area_grid(grid, base::to_upper(ctx.scope));
     const std::string period = ctx.period_label();
     // Rows: one an area, then the district's. Over a Penta 1 to validate

@@ -10,9 +10,12 @@
 #include "legacy/epi_report/config/periods.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/findings/quality.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 
 namespace corvane::legacy::epi_report::quality {
+
+namespace grids = epi_reference_tables;
 
 using formatting::Lines;
 using i18n::T;
@@ -67,19 +70,36 @@ private:
     int number_ = 0;
 };
 
-// One row per fault, each under the area that carries it.
-std::vector<findings::ProblemRow> problem_rows(const Findings& found) {
+// The areas of one fault table, in its order.
+template <class Entries>
+std::vector<std::string> areas_of(const Entries& entries) {
+    std::vector<std::string> areas;
+    for (const auto& entry : entries) areas.push_back(entry.area);
+    return areas;
+}
+
+// One row per fault, each under the area that carries it. A figure of an
+// area that lacks a month a facility did not send names those months
+// beside it, once for the area.
+std::vector<findings::ProblemRow> problem_rows(const Findings& found, const grids::AreaHelpers& helpers) {
     std::vector<findings::ProblemRow> rows;
+    std::vector<std::string> named;
+    const auto gaps = [&](const std::string& area) -> std::string {
+        if (!helpers.gaps_of || std::find(named.begin(), named.end(), area) != named.end()) return "";
+        named.push_back(area);
+        const std::string missing = helpers.gaps_of(area).missing;
+        return missing.empty() ? "" : "; " + missing;
+    };
     for (const auto& area : found.no_denominator) rows.push_back({area, T("no denominator", "sans d\u00e9nominateur")});
     for (const auto& area : found.no_data)
         rows.push_back({area, T("a denominator but no doses", "d\u00e9nominateur sans doses")});
     for (const auto& entry : found.implausible) {
         const std::string figure = whole(entry.coverage);
-        rows.push_back({entry.area, T("coverage " + figure + "%", "couverture " + figure + " %")});
+        rows.push_back({entry.area, T("coverage " + figure + "%", "couverture " + figure + " %") + gaps(entry.area)});
     }
     for (const auto& entry : found.negative_dropout) {
         const std::string figure = whole(entry.dropout);
-        rows.push_back({entry.area, T("dropout " + figure + "%", "abandon " + figure + " %")});
+        rows.push_back({entry.area, T("dropout " + figure + "%", "abandon " + figure + " %") + gaps(entry.area)});
     }
     return rows;
 }
@@ -99,6 +119,10 @@ Lines section(const epi_data::Model& model, const targets::Targets& /*target_set
         numbering.next = 1;
         return lines;
     }
+    // The months each area's figures lack, named beside them: a month a
+    // facility did not send counts in them as no children.
+    grids::AreaHelpers helpers;
+    helpers.gaps_of = grids::area_gaps_of(model, model.scope);
     paragraph(lines, T("Three problems below look the same on a coverage chart and need different corrections, so they "
                        "are listed separately.",
                        "Les trois probl\u00e8mes ci-dessous se ressemblent sur un graphique de couverture mais appellent "
@@ -211,6 +235,7 @@ Lines section(const epi_data::Model& model, const targets::Targets& /*target_set
                                "est erron\u00e9e."),
                     {area_header, T("Penta 1 coverage", "Couverture Penta 1"), T("Prorated target", "Cible proratis\u00e9e")},
                     rows);
+        append(lines, grids::area_gaps_note(areas_of(ordered), helpers));
         held_back_note(lines, areas_to_validate(model, "Penta1"));
     }
 
@@ -230,6 +255,7 @@ Lines section(const epi_data::Model& model, const targets::Targets& /*target_set
                            "Penta 1 sur la p\u00e9riode. Des enfants terminant ailleurs une s\u00e9rie "
                            "commenc\u00e9e produisent cet effet, une erreur de saisie \u00e9galement."),
                     {area_header, T("Dropout", "Abandon")}, rows);
+        append(lines, grids::area_gaps_note(areas_of(ordered), helpers));
         held_back_note(lines, unjudged);
     }
 
@@ -247,7 +273,7 @@ Lines section(const epi_data::Model& model, const targets::Targets& /*target_set
         }
     }
 
-    const std::vector<findings::ProblemRow> rows = problem_rows(found);
+    const std::vector<findings::ProblemRow> rows = problem_rows(found, helpers);
     if (!rows.empty() || !unjudged.empty()) {
         paragraph(lines, heading.next("Where the problems fall", "O\u00f9 se concentrent les probl\u00e8mes"));
         if (rows.empty())

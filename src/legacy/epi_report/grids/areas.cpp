@@ -233,14 +233,18 @@ AreaHelpers area_helpers(const report_context::Context& ctx) {
     };
     // The same reports, the months each facility missed kept: a month not
     // sent counts as no children in every figure of the area.
-    auto missing = std::make_shared<std::optional<epi_data::AreaMissingReports>>();
-    helpers.gaps_of = [held, missing](const std::string& area) -> AreaGaps {
-        if (!*missing) *missing = epi_data::missing_by_area(held->model, held->scope);
-        const epi_data::AreaMissing* found = epi_data::area_missing(held->model, **missing, area);
-        if (!found) return {};
-        return {narrative::missing_reports(found->facilities, held->model.months), found->mostly_missing()};
-    };
+    helpers.gaps_of = area_gaps_of(held->model, held->scope);
     return helpers;
+}
+
+std::function<AreaGaps(const std::string& area)> area_gaps_of(const epi_data::Model& model, std::string scope) {
+    auto missing = std::make_shared<std::optional<epi_data::AreaMissingReports>>();
+    return [&model, scope = std::move(scope), missing](const std::string& area) -> AreaGaps {
+        if (!*missing) *missing = epi_data::missing_by_area(model, scope);
+        const epi_data::AreaMissing* found = epi_data::area_missing(model, **missing, area);
+        if (!found) return {};
+        return {narrative::missing_reports(found->facilities, model.months), found->mostly_missing()};
+    };
 }
 
 Lines area_gaps_note(const std::vector<std::string>& areas, const AreaHelpers& helpers) {

@@ -297,6 +297,9 @@ namespace {
 struct ZeroDoseSum {
     ZeroDose sum;
     void add(Value target, Value penta1, Value penta3) {
+        // Every area's printed target, whatever its doses: the target
+        // column of the unit's own table adds them all.
+        sum.target = _acc(sum.target, target);
         // A dose to validate leaves the area out of both counts, which
         // then carry the mark.
         if (formatting::is_to_validate(penta1) || formatting::is_to_validate(penta3)) {
@@ -361,7 +364,7 @@ ZeroDoseOf zero_dose_by_area(std::vector<AreaZeroDoseRow> rows) {
 }
 
 Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
-                       const UnitAntigenValue& target_of, const ZeroDoseOf* by_area, const ScopeTotal* scope) {
+                       const UnitAntigenValue& target_of, const ZeroDoseOf* by_area) {
     Grid grid;
     grid.headers = {"HD",  "Target", "PENTA1 vaccinated", "ZERO DOSE", "% OF ZERO DOSE", "Under vaccinated",
                     "% OF under vaccinated"};
@@ -383,9 +386,13 @@ Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAnti
         return cell;
     };
     for (const auto& unit : districts) {
-        const Value target = zero_dose_target(target_of(unit, "surviving_infants"));
+        Value target = zero_dose_target(target_of(unit, "surviving_infants"));
         const Value penta1 = value_of(unit, "Penta1");
         const Value penta3 = value_of(unit, "Penta3");
+        // A district counted over its health areas stands on their printed
+        // targets, the column its own table adds up.
+        const ZeroDose areas = by_area ? (*by_area)(unit) : ZeroDose{};
+        if (areas.target) target = areas.target;
         Value zero = minus(target, penta1);
         Value zero_base = target;
         Value under = minus(penta1, penta3);
@@ -393,9 +400,8 @@ Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAnti
         bool zero_marked = false, under_marked = false;
         if (by_area) {
             // The unit's row is its own zero-dose table's total row: its own
-            // target, both counts as its areas add them, and the zero-dose
-            // share of the targets its count is of.
-            const ZeroDose areas = (*by_area)(unit);
+            // areas' targets added, both counts as its areas add them, and
+            // the zero-dose share of the targets its count is of.
             zero = areas.count;
             zero_base = areas.base;
             under = areas.under;
@@ -416,8 +422,10 @@ Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAnti
                              marked(under_marked, formatting::anomaly_cell(under, 0)),
                              marked(under_marked, share_of_count(under, _under_share(under, under_base)))});
     }
-    // A district's own target, not its areas' sum: the one it has elsewhere.
-    if (scope) target_total = zero_dose_target(scope->target("surviving_infants"));
+    // The target total adds the printed targets of the rows above it, so
+    // that the row reads as its columns add up: a district's own prorated
+    // target, rounded once for the whole district, may differ from its
+    // areas' by the rounding of each.
     grid.rows.push_back({std::string(TOTAL_ROW), num(target_total, 0), num(penta1_total),
                          marked(zero_to_validate, num(zero_total, 0)),
                          marked(zero_to_validate, _zero_share(zero_total, zero_target)),
@@ -462,11 +470,13 @@ Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::st
         return to_validate ? formatting::to_validate_cell() : cell;
     };
     for (const auto& unit : districts) {
-        const Value target = target_of(unit, "surviving_infants");
+        const ZeroDose zero = by_area(unit);
+        // The district's row of its own zero-dose table: its areas' printed
+        // targets added, as that table's total row gives them.
+        const Value target = zero.target ? zero.target : target_of(unit, "surviving_infants");
         const Value vaccinated = value_of(unit, "Penta1");
         target_total = _acc(target_total, target);
         vaccinated_total = _acc(vaccinated_total, vaccinated);
-        const ZeroDose zero = by_area(unit);
         const Value remainder = zero.count;
         if (remainder && (*remainder > 0 || std::isnan(*remainder))) remainder_total = _acc(remainder_total, remainder);
         remainder_to_validate = remainder_to_validate || zero.count_to_validate;
@@ -488,11 +498,13 @@ Lines unvaccinated(const report_context::Context& ctx, const std::vector<std::st
                       "Unvaccinated children are counted health area by health area, as each district's own report "
                       "counts them: an area's Penta 1 above its target does not cancel another area's shortfall, and "
                       "an area without Penta 1 or without a target has no figure. A district's figure is therefore "
-                      "not its target less its vaccinated children.",
+                      "not its target less its vaccinated children, and its target is its health areas' targets "
+                      "added, the total of its own table.",
                       "Les enfants non vaccin\u00e9s sont compt\u00e9s aire par aire, comme le rapport de chaque district les "
                       "compte : le Penta 1 d'une aire au-del\u00e0 de sa cible ne compense pas le d\u00e9ficit d'une autre, et "
                       "une aire sans Penta 1 ou sans cible n'a pas de chiffre. Le chiffre d'un district n'est donc pas "
-                      "sa cible moins ses enfants vaccin\u00e9s."));
+                      "sa cible moins ses enfants vaccin\u00e9s, et sa cible additionne celles de ses aires de "
+                      "sant\u00e9, le total de son propre tableau."));
     append(lines, narrative::dhis2_source(period));
     // An area whose Penta 1 is to validate is ranked nowhere: the findings
     // over the others say they leave it out.

@@ -319,6 +319,9 @@ struct AreaHelpers {
     std::function<AreaGaps(const std::string& area)> gaps_of;
 };
 AreaHelpers area_helpers(const report_context::Context& ctx);
+// The gaps_of look-up over a model and its scope alone (the model must
+// outlive it): the same months, for a section that has no context.
+std::function<AreaGaps(const std::string& area)> area_gaps_of(const epi_data::Model& model, std::string scope);
 // The note under a table of health-area figures naming, in the order of
 // `areas`, each area that lacks a month with the facility-months missing
 // from it, and those whose period is mostly missing as figures to validate;
@@ -522,8 +525,11 @@ Value zero_dose_target(Value target);
 // shortfall and adds to neither; a unit none of whose areas has one has no
 // count (and no base). Beside them, its under-vaccinated children as its
 // own zero-dose table totals them: the areas' Penta 1 less Penta 3 above 0
-// added (none when no area has one), over the areas' Penta 1.
+// added (none when no area has one), over the areas' Penta 1. `target`
+// adds every area's target (none when no area has one): the target column
+// of its own table, added.
 struct ZeroDose {
+    Value target;
     Value count;
     Value base;
     Value under;
@@ -558,12 +564,11 @@ ZeroDoseOf zero_dose_by_area(std::vector<AreaZeroDoseRow> rows);
 // Penta 1 (under-vaccinated) it was counted against. With `by_area` (a
 // regional deck, whose units are districts), a unit's zero-dose and
 // under-vaccinated counts and their shares are its health areas' (ZeroDose),
-// so that a district's row is the total row of its own report's table.
-// With a scope total (a district's areas as units), the total row's target
-// is the district's own, the one target its report gives elsewhere.
+// so that a district's row is the total row of its own report's table, its
+// target its areas' added. The total row's target adds the targets of the
+// rows above it, so that the table adds up on its printed figures.
 Grid unvaccinated_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
-                       const UnitAntigenValue& target_of, const ZeroDoseOf* by_area = nullptr,
-                       const ScopeTotal* scope = nullptr);
+                       const UnitAntigenValue& target_of, const ZeroDoseOf* by_area = nullptr);
 // What a "To validate" cell of a table of zero-dose or unvaccinated
 // children stands for, as a note's lines; none when no cell of `rows`
 // reads so.

@@ -219,11 +219,44 @@ TEST(EpiAreaTables, MalariaHpvAndTdNameTheMonthsNotSentAndMarkAMostlyMissingArea
     }
 }
 
-TEST(EpiZeroDoseSection, AnAreaTheChosenSourceLacksHasNoTargetAndTheTotalIsTheDistrictsOwn) {
+// The total row's target adds the printed targets of the areas above it:
+// each area's quarter rounded once (298.5 -> 298, 414.5 -> 414, 393.25 ->
+// 393) adds to 1,105, where the district's own quarter (4,425 / 4 =
+// 1,106.25) prints 1,106, and the row would read 1,106 less 1,007 as 98.
+TEST(EpiZeroDoseSection, TheTotalRowAddsThePrintedTargetsOfItsAreas) {
+    HandModel m("2026Q1");
+    m.area("AS Abwa", "Penta1", 277).area("AS Abwa", "Penta3", 252);
+    m.area("AS Dorron", "Penta1", 310).area("AS Dorron", "Penta3", 298);
+    m.area("AS Norilo", "Penta1", 286).area("AS Norilo", "Penta3", 238);
+    m.total("Penta1", 873).total("Penta3", 788);
+    auto t = hand_targets({{"AS Abwa", "surviving_infants", 1194},
+                           {"AS Dorron", "surviving_infants", 1658},
+                           {"AS Norilo", "surviving_infants", 1573}});
+    t.scope.set("surviving_infants", 4425);
+    for (const char* lang : {"en", "fr"}) {
+        ReportLanguage language(lang);
+        auto ctx = hand_context(m.model, &t, lang);
+        const auto rows = read_back(s2::zero_dose(ctx));
+        ASSERT_EQ(rows.size(), 5u) << lang;
+        const bool en = std::string(lang) == "en";
+        EXPECT_EQ(rows[1][1], "298") << lang;
+        EXPECT_EQ(rows[2][1], "414") << lang;
+        EXPECT_EQ(rows[3][1], "393") << lang;
+        // 298 + 414 + 393; 21 + 104 + 107 zero-dose children, 232 of 1,105.
+        EXPECT_EQ(rows[4][1], en ? "1,105" : "1\u202f105") << lang;
+        EXPECT_EQ(rows[4][2], "873") << lang;
+        EXPECT_EQ(rows[4][3], "232") << lang;
+        EXPECT_EQ(rows[4][4], en ? "{{R}}21.0%" : "{{R}}21,0\u202f%") << lang;
+    }
+}
+
+TEST(EpiZeroDoseSection, AnAreaTheChosenSourceLacksHasNoTargetAndTheTotalAddsTheAreasTargets) {
     // The microplan carries the infants of AS Alpha (400 a year) and of the
     // district (800); AS Harlow, in the tree only, has a CIS figure. The
     // CIS figure is not the microplan's: AS Harlow has no target, no
-    // zero-dose count, and the total row reads the district's 200.
+    // zero-dose count, and the total row's target adds the one printed
+    // above it (100), not the district's 200 that the column would not
+    // add up to.
     HandModel m("2026Q1");
     m.area("AS Alpha", "Penta1", 80).area("AS Alpha", "Penta3", 70);
     m.area("AS Harlow", "Penta1", 60).area("AS Harlow", "Penta3", 50);
@@ -241,7 +274,7 @@ TEST(EpiZeroDoseSection, AnAreaTheChosenSourceLacksHasNoTargetAndTheTotalIsTheDi
     EXPECT_EQ(rows[2][1], formatting::DASH);
     EXPECT_EQ(rows[2][3], formatting::DASH);
     EXPECT_EQ(rows[3][0], "DUNOR");
-    EXPECT_EQ(rows[3][1], "200");
+    EXPECT_EQ(rows[3][1], "100");
     EXPECT_EQ(rows[3][2], "140");
     EXPECT_EQ(rows[3][3], "20");
     // A field the microplan does not carry still takes the CIS figure.

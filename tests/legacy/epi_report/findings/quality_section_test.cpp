@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "legacy/epi_report/district/unit_support.hpp"
 #include "legacy/epi_report/findings/findings.hpp"
 #include "legacy/epi_report/findings/quality.hpp"
 #include "legacy/epi_report/model/model.hpp"
@@ -255,5 +256,50 @@ TEST(EpiQualitySection, AnAreaOverADoseCellToValidateIsNamedUnderEachTableAndInT
         EXPECT_TRUE(counted->ends_with(" The Penta 1 or Penta 3 of Lac reads \"To validate\" and is set against no "
                                        "limit here."))
             << *counted;
+    }
+}
+
+// An area's figure in a fault table counts a month a facility did not send
+// as no children: the table's note and "Where the problems fall" name the
+// facility-months beside it; an area that lacks none is named bare.
+TEST(EpiQualitySection, TheMonthsAnAreaLacksStandBesideItsFaults) {
+    corvane::testing::epi::sections2::HandModel m;
+    // Alpha IHC (AS Alpha) sent January only; Beta IHC (AS Beta) every month.
+    const auto sent = [&m](const std::string& facility, const std::string& area,
+                           const std::vector<std::string>& months) {
+        m.facility(facility, "Penta1", 10.0, area);
+        m.model.facility_district.set(facility, "Dunor");
+        for (const auto& month : months) {
+            m.facility_month(facility, month, "Penta1", 10.0);
+            epi_data::entry(m.model.reporting_facilities, month).insert(m.model.intern(facility));
+        }
+    };
+    sent("Alpha IHC", "AS Alpha", {"202601"});
+    sent("Beta IHC", "AS Beta", {"202601", "202602", "202603"});
+    const quality::Findings found{.implausible = {{"AS Alpha", 160.0, 10.0}},
+                                  .negative_dropout = {{"AS Alpha", -9.0}, {"AS Beta", -4.0}}};
+    const targets::Targets t;
+    for (const char* lang : {"en", "fr"}) {
+        ReportLanguage language(lang);
+        const bool en = std::string(lang) == "en";
+        quality::Numbering numbering;
+        const Lines lines = quality::section(m.model, t, found, numbering);
+        const std::string months = en ? "Alpha IHC sent no report in February and March"
+                                      : "Alpha IHC n'a envoy\u00e9 aucun rapport en f\u00e9vrier et mars";
+        // Under both tables of the area's figures.
+        const auto notes = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find("AS Alpha (" + months + ")") != std::string::npos;
+        });
+        EXPECT_EQ(notes, 2) << lang;
+        // The area's faults, the months once beside them; AS Beta bare.
+        const auto where = std::find_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(en ? "The most affected are " : "Les plus touch\u00e9es : ") != std::string::npos;
+        });
+        ASSERT_NE(where, lines.end()) << lang;
+        EXPECT_NE(where->find(en ? "AS Alpha (coverage 160%; " + months + ", dropout -9%)"
+                                 : "AS Alpha (couverture 160 %; " + months + ", abandon -9 %)"),
+                  std::string::npos)
+            << *where;
+        EXPECT_NE(where->find(en ? "AS Beta (dropout -4%)" : "AS Beta (abandon -4 %)"), std::string::npos) << *where;
     }
 }

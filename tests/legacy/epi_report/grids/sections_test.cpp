@@ -438,19 +438,21 @@ TEST(EpiUnvaccinatedGrid, RowsAreOfThePrintedTargetsAndAddUpToTheTotal) {
     EXPECT_EQ(grid.rows[1], (Row{"Borne", "200", "163", "37", "{{R}}18.5%", "3", "{{G}}1.8%"}));
     EXPECT_EQ(grid.rows[2], (Row{"Cardel", "50", "40", "10", "{{R}}20.0%", "0", DASH}));
     EXPECT_EQ(grid.rows[3], (Row{"LOWMARCH", "350", "283", "67", "{{R}}19.1%", "3", "{{G}}1.1%"}));
-    // The district's own target is rounded the same way.
-    const ref::ScopeTotal district{[](const std::string&) { return Value(283.0); },
-                                   [](const std::string&) { return Value(350.6); }};
-    const auto own = ref::unvaccinated_grid({"Abgo", "Borne", "Cardel"}, lookup(doses), lookup(infants), nullptr,
-                                            &district);
-    EXPECT_EQ(own.rows[3][1], "351");
     // The district rows of the regional documents add the same printed
-    // shortfalls.
+    // shortfalls over the same printed targets, not the district's own
+    // target (351.3 would print 351).
     std::vector<ref::AreaZeroDoseRow> rows;
     for (const char* area : {"Abgo", "Borne", "Cardel"})
         rows.push_back({"Dunor", area, ref::zero_dose_target(lookup(infants)(area, "surviving_infants")),
                         lookup(doses)(area, "Penta1"), lookup(doses)(area, "Penta3")});
-    EXPECT_EQ(ref::zero_dose_by_area(rows)("Dunor").count, Value(67.0));
+    const ref::ZeroDoseOf by_area = ref::zero_dose_by_area(rows);
+    EXPECT_EQ(by_area("Dunor").count, Value(67.0));
+    EXPECT_EQ(by_area("Dunor").target, Value(350.0));
+    const Table district_doses{{"Dunor", {{"Penta1", 283.0}, {"Penta3", 280.0}}}};
+    const Table district_infants{{"Dunor", {{"surviving_infants", 351.3}}}};
+    const auto regional = ref::unvaccinated_grid({"Dunor"}, lookup(district_doses), lookup(district_infants), &by_area);
+    EXPECT_EQ(Row(regional.rows[0].begin() + 1, regional.rows[0].end()),
+              Row(grid.rows[3].begin() + 1, grid.rows[3].end()));
     EXPECT_EQ(ref::zero_dose_target(Value(200.5)), Value(200.0));
     EXPECT_EQ(ref::zero_dose_target(Value(201.5)), Value(202.0));
     EXPECT_EQ(ref::zero_dose_target(std::nullopt), std::nullopt);
@@ -477,19 +479,17 @@ TEST(EpiUnvaccinatedGrid, ADistrictRowCountedByAreaIsItsOwnTablesTotal) {
     const Table area_doses{{"Alpha", {{"Penta1", 80.0}, {"Penta3", 60.0}}},
                            {"Beta", {{"Penta1", 70.0}, {"Penta3", 80.0}}}};
     const Table area_infants{{"Alpha", {{"surviving_infants", 100.0}}}, {"Beta", {{"surviving_infants", 50.0}}}};
-    // The district's own totals: a target of 160, the one its table's total
-    // row gives (its areas' add up to 150, which the zero-dose share is of),
-    // and 150 − 140 = 10 under Penta 3, which its table does not give.
+    // The district's own totals: a target of 160, which its table's total
+    // row does not give (its areas' targets add up to 150, the column's
+    // total), and 150 − 140 = 10 under Penta 3, which its table does not
+    // give either.
     const Table doses{{"Dunor", {{"Penta1", 150.0}, {"Penta3", 140.0}}}};
     const Table infants{{"Dunor", {{"surviving_infants", 160.0}}}};
-    const ref::ScopeTotal district{[&](const std::string& antigen) { return lookup(doses)("Dunor", antigen); },
-                                   [&](const std::string& field) { return lookup(infants)("Dunor", field); }};
-    const auto own =
-        ref::unvaccinated_grid({"Alpha", "Beta"}, lookup(area_doses), lookup(area_infants), nullptr, &district);
+    const auto own = ref::unvaccinated_grid({"Alpha", "Beta"}, lookup(area_doses), lookup(area_infants));
     // Beta above both: the totals it counts as none read "To validate".
     const std::string to_validate = "{{R}}To validate";
     EXPECT_EQ(own.rows[1], (Row{"Beta", "50", "70", "{{R}}\u2014", "{{R}}\u2014", "{{R}}\u2014", "{{R}}\u2014"}));
-    ASSERT_EQ(own.rows.back(), (Row{"LOWMARCH", "160", "150", to_validate, to_validate, to_validate, to_validate}));
+    ASSERT_EQ(own.rows.back(), (Row{"LOWMARCH", "150", "150", to_validate, to_validate, to_validate, to_validate}));
 
     std::vector<ref::AreaZeroDoseRow> rows;
     for (const char* area : {"Alpha", "Beta"})
@@ -498,7 +498,7 @@ TEST(EpiUnvaccinatedGrid, ADistrictRowCountedByAreaIsItsOwnTablesTotal) {
     const ref::ZeroDoseOf by_area = ref::zero_dose_by_area(rows);
     const auto regional = ref::unvaccinated_grid({"Dunor"}, lookup(doses), lookup(infants), &by_area);
     EXPECT_EQ(Row(regional.rows[0].begin() + 1, regional.rows[0].end()), Row(own.rows.back().begin() + 1, own.rows.back().end()));
-    EXPECT_EQ(regional.rows.back(), (Row{"LOWMARCH", "160", "150", to_validate, to_validate, to_validate, to_validate}));
+    EXPECT_EQ(regional.rows.back(), (Row{"LOWMARCH", "150", "150", to_validate, to_validate, to_validate, to_validate}));
 }
 
 // ---------------------------------------------------------------------------

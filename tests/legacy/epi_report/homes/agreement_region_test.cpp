@@ -290,6 +290,8 @@ TEST(EpiRegionAgreement, EveryDistrictsRowIsItsOwnReportsFigure) {
         // The regional report's cell is the district's own total, its mark
         // (a count leaving out an area above its target) included.
         EXPECT_EQ(word_zero[3], own.zero_total[3]) << "report";
+        // Its target too: the areas' printed targets its own table adds.
+        EXPECT_EQ(word_zero[1], own.zero_total[1]) << "report target";
         // The sentence giving the district's total carries the mark its
         // table cell has, and only then (Pellham's 781, which counts
         // Pelare, above its target, as none): the cell, no count of

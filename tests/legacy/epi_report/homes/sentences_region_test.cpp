@@ -6,10 +6,10 @@
 // saying which faults it counts and where the problems by facility and
 // month stand; and the under-vaccinated total of the zero-dose table, which
 // adds the areas' positive gaps only, said beside it with every area left
-// out; the zero-dose column adding up to its total on the printed figures;
-// and the months a facility did not send, named beside its area's figures,
-// against the "No report" rows of the same report's problem list. Each
-// count is made again from the tables' own rows.
+// out; the target and zero-dose columns adding up to their totals on the
+// printed figures; and the months a facility did not send, named beside
+// its area's figures, against the "No report" rows of the same report's
+// problem list. Each count is made again from the tables' own rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -112,6 +112,7 @@ TEST(EpiSentencesRegion, SentencesCountWhatTheirTablesHold) {
     const fs::path out = t::own_output_dir("epi/sentences");
     const t::epi::ReportsIn reports(out / "reports");
     int districts = 0, sessions_cut = 0, partial_cut = 0, areas_left_out = 0, zero_added = 0, districts_with_gaps = 0;
+    int targets_added = 0;
     long missing_named = 0, mostly_marked = 0;
     for (const auto& [district, uid] : voc::_all_districts()) {
         SCOPED_TRACE(district);
@@ -216,6 +217,15 @@ TEST(EpiSentencesRegion, SentencesCountWhatTheirTablesHold) {
             ++areas_left_out;
             for (const std::string& area : negative) EXPECT_NE(note->find(area + " (-"), std::string::npos) << *note;
         }
+        // The target column adds up to its total on the printed figures,
+        // whatever the district's own target rounds to.
+        if (!zero.empty()) {
+            std::optional<double> targets;
+            for (std::size_t r = 0; r + 1 < zero.size(); ++r)
+                if (const auto target = figure(zero[r].at(1))) targets = targets.value_or(0) + *target;
+            EXPECT_EQ(figure(zero.back().at(1)), targets) << zero.back().at(0);
+            if (targets) ++targets_added;
+        }
         // The zero-dose column adds up to its total on the printed figures,
         // and each share is of the printed target.
         if (!zero.empty() && zero.back().at(3) != "{{R}}To validate") {
@@ -299,6 +309,7 @@ TEST(EpiSentencesRegion, SentencesCountWhatTheirTablesHold) {
     i18n::set_lang("en");
     EXPECT_EQ(districts, 21);
     EXPECT_GT(zero_added, 0);
+    EXPECT_EQ(targets_added, 21);
     EXPECT_GT(districts_with_gaps, 0);
     EXPECT_GT(missing_named, 0);
     RecordProperty("mostly_missing_areas", static_cast<int>(mostly_marked));

@@ -261,9 +261,11 @@ TEST_F(EpiRegionalSections, ADistrictsUnvaccinatedChildrenAreThoseOfItsHealthAre
     // Beta's 20; Alpha's 10 over its target and Gamma's missing Penta 1
     // count nowhere. Alpha's count is a denominator to validate, so the
     // district's figure and the region's are no count and read "To
-    // validate", and the sentences giving them carry the mark.
-    EXPECT_EQ(unvaccinated[1], (Row{"Dunor", "100", "90", "{{R}}To validate"}));
-    EXPECT_EQ(unvaccinated[2], (Row{"LOWMARCH", "100", "90", "{{R}}To validate"}));
+    // validate", and the sentences giving them carry the mark. The
+    // district's target is its areas' (50 + 50 + 20), the total row of its
+    // own zero-dose table, not its own 100.
+    EXPECT_EQ(unvaccinated[1], (Row{"Dunor", "120", "90", "{{R}}To validate"}));
+    EXPECT_EQ(unvaccinated[2], (Row{"LOWMARCH", "120", "90", "{{R}}To validate"}));
     const Lines section = between(lines, "### 6.1.5", "### 6.1.6");
     EXPECT_TRUE(holds(section, "To validate: 20 children the period expected were not reached by Penta 1, 20.0% of "
                                 "the target of the 2 health areas they are counted over (100)."));
