@@ -335,12 +335,7 @@ private:
     // the ratio takes.
     std::string aggregate_plain(std::string_view key) const {
         const auto value = at(perf_, key);
-        const auto* c = aggregate_counts(key);
-        const auto* leaving = pooling_.left_out == nullptr ? nullptr : pooling_.left_out->find(key);
-        const bool leaves = leaving != nullptr && !leaving->empty();
-        if (blank(value) || c == nullptr || !leaves) return pc(value);
-        const double whole = key == "P5" ? c->first + c->second : c->second;
-        return pc(value) + " (" + num(c->first) + "/" + num(whole) + ")";
+        return pc(value) + taken_counts(key, value, pooling_);
     }
     // The aggregate's figure in a sentence, with the table's mark.
     std::string aggregate_pc(std::string_view key) const {
@@ -977,6 +972,28 @@ bool impossible(const engine::Indicators& performance, const engine::Bands& band
     if (bands.find(key) == nullptr) return true;
     const auto band = band_of(bands, key);
     return band && *band == engine::RED;
+}
+
+std::string taken_counts(std::string_view key, std::optional<double> value, const Pooling& pooling) {
+    if (blank(value) || pooling.counts == nullptr || pooling.left_out == nullptr) return {};
+    const auto* c = pooling.counts->find(key);
+    const auto* leaving = pooling.left_out->find(key);
+    if (c == nullptr || leaving == nullptr || leaving->empty()) return {};
+    return counts_text(key, *c);
+}
+
+std::string counts_text(std::string_view key, const engine::RatioCounts& counts) {
+    // A share prints its part over its whole (facility deliveries over all
+    // deliveries), the two figures it divides.
+    const double whole = key == "P5" ? counts.first + counts.second : counts.second;
+    return " (" + num(counts.first) + "/" + num(whole) + ")";
+}
+
+base::OrderedMap<std::pair<double, double>> district_counts(const engine::DistrictResult& district) {
+    base::OrderedMap<std::pair<double, double>> out;
+    for (const auto& [key, facilities] : district.left_out)
+        if (const auto* c = district.ratio_counts.find(key); c != nullptr && !facilities.empty()) out.set(key, *c);
+    return out;
 }
 
 std::string pc(std::optional<double> value, int dec) { return document::pc(value, dec); }
