@@ -103,7 +103,9 @@ std::optional<Block> performance_table(const Builder& b) {
             const auto* w = row.within.find(key);
             if (w == nullptr || w->empty() || !rate(p, key)) return text;
             any_built_on = true;
-            return shade(engine::RED, pc(rate(p, key), dec)) + " \u2021";
+            const auto* c = row.counts.find(key);
+            const std::string taken = c ? performance_section::counts_text(key, {c->first, c->second}) : "";
+            return shade(engine::RED, pc(rate(p, key), dec) + taken) + " \u2021";
         };
         // A ratio that leaves months out names them, as section 3 does,
         // after its dash too when no month holds both of its lines; a
@@ -136,6 +138,10 @@ std::optional<Block> performance_table(const Builder& b) {
         rows.push_back(std::move(cells));
     }
     const auto& total = b.district_perf;
+    // The total's ratios over the facility-months holding both their lines,
+    // each with the two counts it takes where some are left out (the
+    // facility rows then name their months).
+    const performance_section::Pooling pooling{&b.district_counts, &b.district_left_out};
     // The total's figure, marked when a facility value it includes is
     // called impossible (every district's list in the region).
     auto total_figure = [&](std::string_view key, int dec) {
@@ -146,12 +152,10 @@ std::optional<Block> performance_table(const Builder& b) {
         }
         on = on && rate(total, key).has_value();
         any_built_on = any_built_on || on;
-        return on ? shade(engine::RED, pc(rate(total, key), dec)) + " \u2021" : pc(rate(total, key), dec);
+        const std::string text =
+            pc(rate(total, key), dec) + performance_section::taken_counts(key, rate(total, key), pooling);
+        return on ? shade(engine::RED, text) + " \u2021" : text;
     };
-    // The total's ratio over the facility-months holding both its lines,
-    // with the two counts it takes where some are left out (the facility
-    // rows then name their months).
-    const performance_section::Pooling pooling{&b.district_counts, &b.district_left_out};
     auto total_plain = [&](std::string_view key) {
         return pc(rate(total, key), 0) + performance_section::taken_counts(key, rate(total, key), pooling);
     };

@@ -246,13 +246,16 @@ private:
     // A district's or the region's figure that includes facility values
     // called impossible: one verdict, the red cell marked ‡, and a note
     // under the table naming the values and giving the figure without them.
+    // `taken` is what the plain cell says of the counts the figure takes
+    // (" (part/whole)" where it leaves facility-months out): the marked cell
+    // keeps it, so that the figure still equals its own counts.
     std::string built_on(const std::string& who, std::string_view key, std::optional<double> value,
                          const Values& totals, const std::vector<Inside>& inside, std::string plain,
-                         const engine::RatioCounts* counts = nullptr) const {
+                         const engine::RatioCounts* counts = nullptr, const std::string& taken = {}) const {
         std::string note = built_on_note(who, key, value, totals, inside, counts);
         if (note.empty()) return plain;
         notes_.push_back(std::move(note));
-        return document::shade(engine::RED, pc(value)) + " \u2021";
+        return document::shade(engine::RED, pc(value) + taken) + " \u2021";
     }
     // The aggregate's figure in a sentence with no table above it: marked
     // ‡ with its note, to put under the paragraph, when it includes
@@ -285,7 +288,10 @@ private:
         if (const auto* w = r.within.find(key); w != nullptr && !w->empty()) {
             const auto* c = r.counts.find(key);
             const engine::RatioCounts own = c ? engine::RatioCounts{c->first, c->second} : engine::RatioCounts{};
-            return built_on(r.name, key, value, r.totals, *w, cell(value, band), c ? &own : nullptr);
+            // A district row's counts are those of a ratio its facilities
+            // leave months out of.
+            return built_on(r.name, key, value, r.totals, *w, cell(value, band), c ? &own : nullptr,
+                            c && !blank(value) ? counts_text(key, own) : std::string());
         }
         std::string out = cell(value, band, verify_over_100);
         const auto* months = r.left_out.find(key);
@@ -324,7 +330,7 @@ private:
         auto inside = inside_total(key);
         if (!inside.empty() && !blank(at(perf_, key))) marked_.insert(std::string(key));
         return built_on(aggregate_, key, at(perf_, key), totals_, inside, aggregate_plain(key),
-                        aggregate_counts(key));
+                        aggregate_counts(key), taken_counts(key, at(perf_, key), pooling_));
     }
     // The aggregate's two lines of a ratio over the facility-months it takes.
     const engine::RatioCounts* aggregate_counts(std::string_view key) const {
