@@ -532,14 +532,26 @@ TEST_F(RhDeck, ARatioLeavingMonthsOutPrintsItsCountsInTheTotalAndDistrictRows) {
     region.districts[1].performance.set("P1", 50.0);
     region.districts[1].bands = {};
     region.districts[1].ratio_counts.set("P1", {20.0, 40.0});
+    // Dunor's AMTSL coverage includes a facility's AMTSL above its
+    // deliveries and leaves a facility-month out: marked, with its counts.
+    region.units[0].extra.set("district", "Dunor");
+    region.units[0].performance.set("P4", 110.0);
+    region.units[0].bands.set("P4", engine::RED);
+    region.districts[0].performance.set("P4", 105.0);
+    region.districts[0].left_out.set("P4", {"Lake Health Centre"});
+    region.districts[0].ratio_counts.set("P4", {21.0, 20.0});
     Scripted b(region, true);
     auto table = deck::performance_table(b);
     ASSERT_TRUE(table);
-    std::map<std::string, std::string> p1;
-    for (const auto& row : (*table)["rows"]) p1[row[0]["text"]] = row[1]["text"];
+    std::map<std::string, std::string> p1, p4;
+    for (const auto& row : (*table)["rows"]) {
+        p1[row[0]["text"]] = row[1]["text"];
+        p4[row[0]["text"]] = row[4]["text"];
+    }
     EXPECT_EQ(p1["Dunor"], "48% (29/60)");
     EXPECT_EQ(p1["Kessa"], "50%");
     EXPECT_EQ(p1["Region"], "48% (29/60)");
+    EXPECT_EQ(p4["Dunor"], "\u2716 105% (21/20) \u2021");
 }
 
 TEST_F(RhDeck, AFrenchDeckElidesDeBeforeAVowel) {
