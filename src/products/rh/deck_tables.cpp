@@ -45,7 +45,7 @@ PerfRows perf_rows(const Builder& b) {
         out.unit_word = T("District", "District");
         for (const auto& d : b.r.districts) {
             out.rows.push_back({d.district, d.performance, d.bands, d.totals, d.performance_score, d.performance_class,
-                                false, true, {}, {}, {}});
+                                false, true, {}, performance_section::district_counts(d), {}});
             // The facility values called impossible each district figure includes.
             for (const auto& on : performance_section::BUILT_ON()) {
                 std::vector<performance_section::Inside> inside;
@@ -103,13 +103,21 @@ std::optional<Block> performance_table(const Builder& b) {
             const auto* w = row.within.find(key);
             if (w == nullptr || w->empty() || !rate(p, key)) return text;
             any_built_on = true;
-            return shade(engine::RED, pc(rate(p, key), dec)) + " \u2021";
+            const auto* c = row.counts.find(key);
+            const std::string taken = c ? performance_section::counts_text(key, {c->first, c->second}) : "";
+            return shade(engine::RED, pc(rate(p, key), dec) + taken) + " \u2021";
         };
         // A ratio that leaves months out names them, as section 3 does,
-        // after its dash too when no month holds both of its lines.
+        // after its dash too when no month holds both of its lines; a
+        // district's ratio whose facilities leave months out prints the two
+        // counts it takes, as its row in section 3.
         auto left = [&](std::string_view key, std::string text) {
             const auto* months = row.left_out.find(key);
-            if (months == nullptr || months->empty()) return text;
+            if (months == nullptr || months->empty()) {
+                const auto* c = row.counts.find(key);
+                if (c == nullptr || !rate(p, key)) return text;
+                return text + performance_section::counts_text(key, {c->first, c->second});
+            }
             return text + T(" (without ", " (sans ") + b.month_names(*months) + ")";
         };
         std::vector<std::string> texts = {
@@ -130,6 +138,10 @@ std::optional<Block> performance_table(const Builder& b) {
         rows.push_back(std::move(cells));
     }
     const auto& total = b.district_perf;
+    // The total's ratios over the facility-months holding both their lines,
+    // each with the two counts it takes where some are left out (the
+    // facility rows then name their months).
+    const performance_section::Pooling pooling{&b.district_counts, &b.district_left_out};
     // The total's figure, marked when a facility value it includes is
     // called impossible (every district's list in the region).
     auto total_figure = [&](std::string_view key, int dec) {
@@ -140,12 +152,17 @@ std::optional<Block> performance_table(const Builder& b) {
         }
         on = on && rate(total, key).has_value();
         any_built_on = any_built_on || on;
-        return on ? shade(engine::RED, pc(rate(total, key), dec)) + " \u2021" : pc(rate(total, key), dec);
+        const std::string text =
+            pc(rate(total, key), dec) + performance_section::taken_counts(key, rate(total, key), pooling);
+        return on ? shade(engine::RED, text) + " \u2021" : text;
+    };
+    auto total_plain = [&](std::string_view key) {
+        return pc(rate(total, key), 0) + performance_section::taken_counts(key, rate(total, key), pooling);
     };
     std::vector<std::string> totals = {
-        "**" + perf.aggregate + "**", pc(rate(total, "P1"), 0), pc(rate(total, "P3_IPT3"), 0),
-        pc(rate(total, "P5"), 0),     total_figure("P4", 0), total_figure("P6", 1),
-        total_figure("P9", 0),     total_figure("Pn48", 0), pc(rate(total, "P11"), 0),
+        "**" + perf.aggregate + "**", total_plain("P1"),       total_plain("P3_IPT3"),
+        total_plain("P5"),            total_figure("P4", 0), total_figure("P6", 1),
+        total_figure("P9", 0),        total_figure("Pn48", 0), total_plain("P11"),
         pc(rate(total, "P12"), 0),    std::string(DASH),
     };
     Block total_row = Block::array();

@@ -97,6 +97,17 @@ struct Pooling {
     const base::OrderedMap<std::vector<std::string>>* left_out = nullptr;
 };
 
+// A pooled ratio's own two lines, " (part/whole)" to print after its figure,
+// where some facility-months are left out of it: the count columns and the
+// period's totals then hold more than the ratio takes. Empty for a blank
+// figure, or one that leaves no month out.
+std::string taken_counts(std::string_view key, std::optional<double> value, const Pooling& pooling);
+// " (part/whole)" of a ratio's two lines `counts`.
+std::string counts_text(std::string_view key, const engine::RatioCounts& counts);
+// A district's row: the counts of each ratio its facilities leave months out
+// of (its other ratios stand as its totals give them).
+base::OrderedMap<std::pair<double, double>> district_counts(const engine::DistrictResult& district);
+
 // The section: heading, the reading note when a row is flagged, then 3.1 to
 // 3.7 in order.
 // `lead`, when given, is a paragraph written under the heading (the

@@ -192,11 +192,7 @@ void RegionalBuilder::performance() {
     std::vector<performance_section::PerfRow> rows;
     for (const auto& d : districts) {
         rows.push_back({d.district, d.performance, d.bands, d.totals, d.performance_score, d.performance_class, false,
-                        true, {}, {}, {}});
-        // The counts of each ratio its facilities leave months out of.
-        for (const auto& [key, facilities] : d.left_out)
-            if (const auto* c = d.ratio_counts.find(key); c != nullptr && !facilities.empty())
-                rows.back().counts.set(key, *c);
+                        true, {}, performance_section::district_counts(d), {}});
         auto& within = rows.back().within;
         const UnitList* list = by_district.find(d.district);
         if (list == nullptr) continue;

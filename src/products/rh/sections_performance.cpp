@@ -246,13 +246,16 @@ private:
     // A district's or the region's figure that includes facility values
     // called impossible: one verdict, the red cell marked ‡, and a note
     // under the table naming the values and giving the figure without them.
+    // `taken` is what the plain cell says of the counts the figure takes
+    // (" (part/whole)" where it leaves facility-months out): the marked cell
+    // keeps it, so that the figure still equals its own counts.
     std::string built_on(const std::string& who, std::string_view key, std::optional<double> value,
                          const Values& totals, const std::vector<Inside>& inside, std::string plain,
-                         const engine::RatioCounts* counts = nullptr) const {
+                         const engine::RatioCounts* counts = nullptr, const std::string& taken = {}) const {
         std::string note = built_on_note(who, key, value, totals, inside, counts);
         if (note.empty()) return plain;
         notes_.push_back(std::move(note));
-        return document::shade(engine::RED, pc(value)) + " \u2021";
+        return document::shade(engine::RED, pc(value) + taken) + " \u2021";
     }
     // The aggregate's figure in a sentence with no table above it: marked
     // ‡ with its note, to put under the paragraph, when it includes
@@ -285,7 +288,10 @@ private:
         if (const auto* w = r.within.find(key); w != nullptr && !w->empty()) {
             const auto* c = r.counts.find(key);
             const engine::RatioCounts own = c ? engine::RatioCounts{c->first, c->second} : engine::RatioCounts{};
-            return built_on(r.name, key, value, r.totals, *w, cell(value, band), c ? &own : nullptr);
+            // A district row's counts are those of a ratio its facilities
+            // leave months out of.
+            return built_on(r.name, key, value, r.totals, *w, cell(value, band), c ? &own : nullptr,
+                            c && !blank(value) ? counts_text(key, own) : std::string());
         }
         std::string out = cell(value, band, verify_over_100);
         const auto* months = r.left_out.find(key);
@@ -324,7 +330,7 @@ private:
         auto inside = inside_total(key);
         if (!inside.empty() && !blank(at(perf_, key))) marked_.insert(std::string(key));
         return built_on(aggregate_, key, at(perf_, key), totals_, inside, aggregate_plain(key),
-                        aggregate_counts(key));
+                        aggregate_counts(key), taken_counts(key, at(perf_, key), pooling_));
     }
     // The aggregate's two lines of a ratio over the facility-months it takes.
     const engine::RatioCounts* aggregate_counts(std::string_view key) const {
@@ -335,12 +341,7 @@ private:
     // the ratio takes.
     std::string aggregate_plain(std::string_view key) const {
         const auto value = at(perf_, key);
-        const auto* c = aggregate_counts(key);
-        const auto* leaving = pooling_.left_out == nullptr ? nullptr : pooling_.left_out->find(key);
-        const bool leaves = leaving != nullptr && !leaving->empty();
-        if (blank(value) || c == nullptr || !leaves) return pc(value);
-        const double whole = key == "P5" ? c->first + c->second : c->second;
-        return pc(value) + " (" + num(c->first) + "/" + num(whole) + ")";
+        return pc(value) + taken_counts(key, value, pooling_);
     }
     // The aggregate's figure in a sentence, with the table's mark.
     std::string aggregate_pc(std::string_view key) const {
@@ -977,6 +978,28 @@ bool impossible(const engine::Indicators& performance, const engine::Bands& band
     if (bands.find(key) == nullptr) return true;
     const auto band = band_of(bands, key);
     return band && *band == engine::RED;
+}
+
+std::string taken_counts(std::string_view key, std::optional<double> value, const Pooling& pooling) {
+    if (blank(value) || pooling.counts == nullptr || pooling.left_out == nullptr) return {};
+    const auto* c = pooling.counts->find(key);
+    const auto* leaving = pooling.left_out->find(key);
+    if (c == nullptr || leaving == nullptr || leaving->empty()) return {};
+    return counts_text(key, *c);
+}
+
+std::string counts_text(std::string_view key, const engine::RatioCounts& counts) {
+    // A share prints its part over its whole (facility deliveries over all
+    // deliveries), the two figures it divides.
+    const double whole = key == "P5" ? counts.first + counts.second : counts.second;
+    return " (" + num(counts.first) + "/" + num(whole) + ")";
+}
+
+base::OrderedMap<std::pair<double, double>> district_counts(const engine::DistrictResult& district) {
+    base::OrderedMap<std::pair<double, double>> out;
+    for (const auto& [key, facilities] : district.left_out)
+        if (const auto* c = district.ratio_counts.find(key); c != nullptr && !facilities.empty()) out.set(key, *c);
+    return out;
 }
 
 std::string pc(std::optional<double> value, int dec) { return document::pc(value, dec); }

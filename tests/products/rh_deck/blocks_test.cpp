@@ -3,6 +3,8 @@
 // regional one), and the deck's own tables on the self-test review.
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <map>
 #include <stdexcept>
 
 #include "core/i18n.hpp"
@@ -486,6 +488,70 @@ TEST_F(RhDeck, PerformanceTableOrderCellsAndTotalRow) {
               R"("CPoN NN 48 h","Conversion PF","Part MLDR","Score"])");
     EXPECT_EQ((*french)["title"], "Performance du programme");
     EXPECT_EQ((*french)["rows"].back()[0]["text"], "District");
+}
+
+// A total or district ratio over the facility-months holding both its lines
+// prints the two counts it takes where some are left out, as its row of
+// section 3 does: the count columns of the document hold more than it takes,
+// and a bare percent beside the facilities' "(without Feb)" says nothing of
+// the months it leaves out.
+TEST_F(RhDeck, ARatioLeavingMonthsOutPrintsItsCountsInTheTotalAndDistrictRows) {
+    using corvane::products::rh::Var;
+    const double NaN = std::numeric_limits<double>::quiet_NaN();
+    review::Results r = results();
+    for (std::size_t k = 0; k < r.units.size(); ++k) {
+        auto& u = r.units[k];
+        u.status = k < 2 ? engine::REPORTED : engine::NO_DATA;
+        u.left_out = {};
+        u.left_out_counts = {};
+        u.checks = {};
+        u.totals.set(Var::ANC1, k == 0 ? 40.0 : k == 1 ? 30.0 : NaN);
+        u.totals.set(Var::ANC4, k == 0 ? 20.0 : k == 1 ? 12.0 : NaN);
+    }
+    // The second facility's February holds ANC4 only: its ratio takes 9 of 20
+    // over January and March.
+    r.units[0].performance.set("P1", 50.0);
+    r.units[1].performance.set("P1", 45.0);
+    r.units[1].left_out.set("P1", {"202602"});
+    r.units[1].left_out_counts.set("P1", {9.0, 20.0});
+    {
+        Builder b(r, "en", "stem");
+        auto table = deck::performance_table(b);
+        ASSERT_TRUE(table);
+        const Block& total = (*table)["rows"].back();
+        EXPECT_EQ(total[0]["text"], "District");
+        EXPECT_EQ(total[1]["text"], "48% (29/60)") << "20 + 9 of 40 + 20, not the totals' 32 of 70";
+    }
+    // The regional deck: a district whose facilities leave months out of a
+    // ratio prints its counts; one leaving none out prints its percent.
+    review::Results region = with_districts(r);
+    region.districts[0].performance.set("P1", 29.0 * 100 / 60);
+    region.districts[0].bands = {};
+    region.districts[0].left_out.set("P1", {"Lake Health Centre"});
+    region.districts[0].ratio_counts.set("P1", {29.0, 60.0});
+    region.districts[1].performance.set("P1", 50.0);
+    region.districts[1].bands = {};
+    region.districts[1].ratio_counts.set("P1", {20.0, 40.0});
+    // Dunor's AMTSL coverage includes a facility's AMTSL above its
+    // deliveries and leaves a facility-month out: marked, with its counts.
+    region.units[0].extra.set("district", "Dunor");
+    region.units[0].performance.set("P4", 110.0);
+    region.units[0].bands.set("P4", engine::RED);
+    region.districts[0].performance.set("P4", 105.0);
+    region.districts[0].left_out.set("P4", {"Lake Health Centre"});
+    region.districts[0].ratio_counts.set("P4", {21.0, 20.0});
+    Scripted b(region, true);
+    auto table = deck::performance_table(b);
+    ASSERT_TRUE(table);
+    std::map<std::string, std::string> p1, p4;
+    for (const auto& row : (*table)["rows"]) {
+        p1[row[0]["text"]] = row[1]["text"];
+        p4[row[0]["text"]] = row[4]["text"];
+    }
+    EXPECT_EQ(p1["Dunor"], "48% (29/60)");
+    EXPECT_EQ(p1["Kessa"], "50%");
+    EXPECT_EQ(p1["Region"], "48% (29/60)");
+    EXPECT_EQ(p4["Dunor"], "\u2716 105% (21/20) \u2021");
 }
 
 TEST_F(RhDeck, AFrenchDeckElidesDeBeforeAVowel) {

@@ -78,7 +78,8 @@ TEST_F(RhVerdicts, ARatioAndItsCheckTakeTheSameMonths) {
           "\u2014 (without Jul, Aug) |",
           // The district's coverage over the facility-months holding both
           // lines, as the facility's: September's AMTSL has no deliveries.
-          "| **District** | 20 | \u2014 | \u2014 | {{r}} \u2716 105% \u2021 | \u2014 |",
+          // Marked or not, it prints the counts it takes.
+          "| **District** | 20 | \u2014 | \u2014 | {{r}} \u2716 105% (21/20) \u2021 | \u2014 |",
           "\u2021 District AMTSL coverage 105% includes facility values that cannot be (section 7): Alpha HC 21 for 20. "
           "Nothing else is left of it.",
           "AMTSL above deliveries, which is impossible: Alpha HC.", "AMTSL / deliveries: Alpha HC (Sep)"},

@@ -278,6 +278,37 @@ std::optional<double> over_facility_months(const ByMonth& first, const ByMonth& 
     return 100.0 * a / whole;
 }
 
+// The two counts such a ratio takes (the part, and the whole it is over) and
+// whether some facility-month of `ids` holds one of its elements only, which
+// the ratio leaves out.
+struct Taken {
+    double part = 0, whole = 0;
+    bool leaves = false;
+};
+Taken taken_over_facility_months(const ByMonth& first, const ByMonth& second, const std::vector<std::string>& ids,
+                                 bool share) {
+    Taken out;
+    double a = 0, b = 0;
+    static const std::map<std::string, double> none;
+    for (const auto& id : ids) {
+        const auto f = first.find(id), g = second.find(id);
+        const auto& xs = f == first.end() ? none : f->second;
+        const auto& ys = g == second.end() ? none : g->second;
+        for (const auto& [month, x] : xs) {
+            if (const auto y = ys.find(month); y != ys.end()) {
+                a += x;
+                b += y->second;
+            } else {
+                out.leaves = true;
+            }
+        }
+        for (const auto& [month, y] : ys) out.leaves = out.leaves || !xs.count(month);
+    }
+    out.part = a;
+    out.whole = share ? a + b : b;
+    return out;
+}
+
 // The name cell of a row without the mark of a facility with a flagged check.
 std::string unmarked(std::string name) {
     const std::string mark = " \u2020";
@@ -306,7 +337,7 @@ void expect_columns_and_pooled_rates(const Reviews& reviews, const std::string& 
         for (const char* e : {r.first, r.second})
             if (!elements.count(e)) elements[e] = element_by_month(reviews.store(), e, first, last);
     std::vector<std::string> faults;
-    std::size_t columns = 0, cells = 0, rates = 0;
+    std::size_t columns = 0, cells = 0, rates = 0, own_counted = 0, marked_counted = 0;
     for (const auto& [district, w] : reviews.districts) {
         for (const auto& c : count_columns()) {
             const Table* table = w.table(c.caption);
@@ -353,16 +384,27 @@ void expect_columns_and_pooled_rates(const Reviews& reviews, const std::string& 
                                                        reviews.ids_in.at(district), r.share);
             const auto* own = w.row(r.facilities, "**District**");
             const auto* regional = reviews.region.row(r.districts, district);
+            const Taken taken = taken_over_facility_months(elements.at(r.first), elements.at(r.second),
+                                                           reviews.ids_in.at(district), r.share);
             for (const auto* row : {own, regional}) {
                 if (row == nullptr) continue;
                 const auto printed = figure((*row)[r.cell]);
                 ++rates;
+                const std::string where = district + (row == own ? ", own review, " : ", regional row, ") +
+                                          r.facilities + " column " + std::to_string(r.cell) + ": " + (*row)[r.cell];
                 if (printed.has_value() != expected.has_value() ||
                     (printed && std::fabs(*printed - *expected) > 0.5 + 1e-9))
-                    faults.push_back(district + (row == own ? ", own review, " : ", regional row, ") + r.facilities +
-                                     " column " + std::to_string(r.cell) + ": " + (*row)[r.cell] +
-                                     ", the store's facility-months " +
+                    faults.push_back(where + ", the store's facility-months " +
                                      (expected ? num_text(*expected) : std::string("none")));
+                // A rate leaving facility-months out prints the counts it
+                // takes, marked ‡ or not: the columns hold more than it.
+                if (printed && taken.leaves) {
+                    ++own_counted;
+                    if (own_counts((*row)[r.cell]) != std::pair{taken.part, taken.whole})
+                        faults.push_back(where + ", the store's facility-months take " + num_text(taken.part) + "/" +
+                                         num_text(taken.whole));
+                    marked_counted += (*row)[r.cell].find("\u2021") != std::string::npos;
+                }
             }
         }
     }
@@ -379,14 +421,25 @@ void expect_columns_and_pooled_rates(const Reviews& reviews, const std::string& 
             faults.push_back(std::string("Region, ") + r.districts + " column " + std::to_string(r.cell) + ": " +
                              (*row)[r.cell] + ", the store's facility-months " +
                              (expected ? num_text(*expected) : std::string("none")));
+        const Taken taken = taken_over_facility_months(elements.at(r.first), elements.at(r.second), all, r.share);
+        if (printed && taken.leaves) {
+            ++own_counted;
+            if (own_counts((*row)[r.cell]) != std::pair{taken.part, taken.whole})
+                faults.push_back(std::string("Region, ") + r.districts + " column " + std::to_string(r.cell) + ": " +
+                                 (*row)[r.cell] + ", the store's facility-months take " + num_text(taken.part) + "/" +
+                                 num_text(taken.whole));
+            marked_counted += (*row)[r.cell].find("\u2021") != std::string::npos;
+        }
     }
     std::printf("[figures] %s: %zu count columns summed, %zu facility counts against the store, %zu district and "
-                "regional rates over the facility-months, %zu faults\n",
-                reviews.period.c_str(), columns, cells, rates, faults.size());
+                "regional rates over the facility-months (%zu leaving some out print their counts, %zu of them "
+                "marked), %zu faults\n",
+                reviews.period.c_str(), columns, cells, rates, own_counted, marked_counted, faults.size());
     for (std::size_t i = 0; i < faults.size() && i < 200; ++i) ADD_FAILURE() << faults[i];
     EXPECT_GT(columns, 21u * 7u);
     EXPECT_GT(cells, 21u * 50u);
     EXPECT_GT(rates, 21u * 7u * 2u);
+    EXPECT_GT(marked_counted, 0u);
 }
 }  // namespace
 
