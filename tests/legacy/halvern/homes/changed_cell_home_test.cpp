@@ -460,8 +460,8 @@ const std::set<std::string> ABOVE_ANY_REGISTER = {"3.",  "4.",  "5.",  "6.",  "6
 // The sections whose lines also take a count above any register's in the
 // regional report. Not yet those whose league table chooses and orders its
 // columns, or names its leading line, as if that count were none (3, 5,
-// 6b, 9, 12, 16, 18), nor the finance lines that sections 15 and 17 find.
-const std::set<std::string> REGION_ABOVE_ANY_REGISTER = {"4.", "6.", "7b.", "8.", "10.", "11.", "13.", "14.", "19."};
+// 6b, 8, 9, 12, 16, 18), nor the finance lines that sections 15 and 17 find.
+const std::set<std::string> REGION_ABOVE_ANY_REGISTER = {"4.", "6.", "7b.", "10.", "11.", "13.", "14.", "19."};
 
 // The changes: the entries of each checked section (the lines its outline
 // pattern finds first), a facility at a time (the one that holds most of
