@@ -113,17 +113,7 @@ namespace {
 // Beta IHC (AS Beta) every month; each area's doses of every table.
 HandModel one_area_mostly_missing() {
     HandModel m;
-    const auto sent = [&m](const std::string& facility, const std::string& area,
-                           const std::vector<std::string>& months) {
-        m.facility(facility, "Penta1", 10.0, area);
-        m.model.facility_district.set(facility, "Dunor");
-        for (const auto& month : months) {
-            m.facility_month(facility, month, "Penta1", 10.0);
-            epi_data::entry(m.model.reporting_facilities, month).insert(m.model.intern(facility));
-        }
-    };
-    sent("Alpha IHC", "AS Alpha", {"202601"});
-    sent("Beta IHC", "AS Beta", {"202601", "202602", "202603"});
+    m.sent("Alpha IHC", "AS Alpha", {"202601"}).sent("Beta IHC", "AS Beta", {"202601", "202602", "202603"});
     m.area("AS Alpha", "Penta1", 60).area("AS Alpha", "Penta3", 50);
     m.area("AS Beta", "Penta1", 95).area("AS Beta", "Penta3", 90);
     for (const auto& [code, alpha, beta] :

@@ -72,6 +72,17 @@ struct HandModel {
         epi_data::entry(model.facilities, name);
         return *this;
     }
+    // A facility of `area` in Dunor that sent its report in `months` alone,
+    // 10 Penta 1 doses each.
+    HandModel& sent(const std::string& name, const std::string& area, const std::vector<std::string>& months) {
+        facility(name, "Penta1", 10.0, area);
+        model.facility_district.set(name, "Dunor");
+        for (const auto& month : months) {
+            facility_month(name, month, "Penta1", 10.0);
+            epi_data::entry(model.reporting_facilities, month).insert(model.intern(name));
+        }
+        return *this;
+    }
 
     epi_data::Model model;
 };

@@ -265,17 +265,7 @@ TEST(EpiQualitySection, AnAreaOverADoseCellToValidateIsNamedUnderEachTableAndInT
 TEST(EpiQualitySection, TheMonthsAnAreaLacksStandBesideItsFaults) {
     corvane::testing::epi::sections2::HandModel m;
     // Alpha IHC (AS Alpha) sent January only; Beta IHC (AS Beta) every month.
-    const auto sent = [&m](const std::string& facility, const std::string& area,
-                           const std::vector<std::string>& months) {
-        m.facility(facility, "Penta1", 10.0, area);
-        m.model.facility_district.set(facility, "Dunor");
-        for (const auto& month : months) {
-            m.facility_month(facility, month, "Penta1", 10.0);
-            epi_data::entry(m.model.reporting_facilities, month).insert(m.model.intern(facility));
-        }
-    };
-    sent("Alpha IHC", "AS Alpha", {"202601"});
-    sent("Beta IHC", "AS Beta", {"202601", "202602", "202603"});
+    m.sent("Alpha IHC", "AS Alpha", {"202601"}).sent("Beta IHC", "AS Beta", {"202601", "202602", "202603"});
     const quality::Findings found{.implausible = {{"AS Alpha", 160.0, 10.0}},
                                   .negative_dropout = {{"AS Alpha", -9.0}, {"AS Beta", -4.0}}};
     const targets::Targets t;
