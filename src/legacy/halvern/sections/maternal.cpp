@@ -566,16 +566,22 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
         for (const auto& [name, first] : syph_whole)
             if (const double* tested = syph_fac.find(name); tested && first != 0)
                 cov_fac.set(name, 100.0 * *tested / first);
-        // The lowest share is drawn from the facilities whose cells can be.
-        const FacilityMap ranked = without_places(cov_fac, syph_doubt);
+        // The lowest share is drawn from the facilities whose cells can be
+        // and that sent their tests for most of the period; one that lacks
+        // a month is ranked with the months named.
+        const MissingMonths gaps = missing_months(trend, SYPH_ANC_RX());
+        std::set<std::string> left_out = syph_doubt;
         std::vector<std::string> unranked;
         for (const auto& [name, v] : cov_fac)
-            if (syph_doubt.contains(name)) unranked.push_back(name);
+            if (syph_doubt.contains(name) || mostly_missing(gaps, {name})) {
+                unranked.push_back(name);
+                left_out.insert(name);
+            }
+        const FacilityMap ranked = without_places(cov_fac, left_out);
         if (cov_fac.size() >= 2 && !ranked.empty()) {
             const std::string& lo = first_smallest_key(ranked);
             // With the months its tests lack, if any.
-            const std::string lo_value =
-                fpct(ranked.at(lo), 0) + missing_note(missing_months(trend, SYPH_ANC_RX()), lo);
+            const std::string lo_value = fpct(ranked.at(lo), 0) + missing_note(gaps, lo);
             out.push_back(
                 T(safe(lo) + " has the lowest syphilis testing coverage among all facilities (" + lo_value + ")" +
                       not_ranked_text(unranked) + ".",

@@ -473,6 +473,38 @@ TEST_F(HalvernAntenatal, LowestSyphilisCoverage) {
     EXPECT_EQ(figures, 0);
 }
 
+TEST_F(HalvernAntenatal, AFacilityThatSentItsTestsForOneMonthOfThreeIsNotRankedLowest) {
+    // CSI Beta sent its syphilis tests in February alone: its share of the
+    // quarter (5 of 60) counts two months as no test, so it is a figure to
+    // validate and not ranked; the lowest is of the facilities that sent
+    // their tests most of the period.
+    for (const std::string month : {"202601", "202602", "202603"})
+        put_doc(month, "District_Dunor",
+                document("District Dunor",
+                         {row(ANC1, {{ALPHA, 40}, {BETA, 20}, {GAMMA, 30}}),
+                          month == "202602" ? row(SYPH, {{ALPHA, 30}, {BETA, 5}, {GAMMA, 25}})
+                                            : row(SYPH, {{ALPHA, 30}, {GAMMA, 25}})},
+                         month));
+    const Json quarter = document("District Dunor", {row(ANC1, {{ALPHA, 120}, {BETA, 60}, {GAMMA, 90}}),
+                                                     row(SYPH, {{ALPHA, 90}, {BETA, 5}, {GAMMA, 75}})});
+    for (const std::string lang : {"en", "fr"}) {
+        SCOPED_TRACE(lang);
+        i18n::set_lang(lang);
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines =
+            report::prenatal_section(quarter, bands({{EXPECTED, 12000}}), 3, f, trend, std::nullopt, "P", "DUNOR");
+        EXPECT_EQ(holding(lines, lang == "en" ? "CSI Alpha has the lowest syphilis testing coverage among all "
+                                                "facilities (75%) (figure to validate, not ranked: CSI Beta)."
+                                              : "CSI Alpha présente la plus faible couverture en test de syphilis "
+                                                "parmi toutes les formations (" +
+                                                    nb("75_%") + ") (chiffre à valider, non classé : CSI Beta)."),
+                  1u);
+        EXPECT_EQ(holding(lines, "CSI Beta has the lowest"), 0u);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernAntenatal, AnAnc1Anc4ChartThatDrawsNothingGivesItsNumberBack) {
     const auto lines = run({row(ANC_TOT, {{ALPHA, 300}}), row(ANC1, {{ALPHA, 0}, {BETA, 0}}), row(ANC4, {{ALPHA, 0}})},
                            Json::object());
