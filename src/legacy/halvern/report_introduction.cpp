@@ -298,20 +298,20 @@ void human_resources(Context& ctx) {
     L.push_back("");
     L.push_back(H3("Human Resources"));
     if (top_at == rows.end())
-        L.push_back(T("The district counts **" + total_staff + "**" + staff_tag + " health personnel (staffing as of " + when + ")" +
-                          not_ranked_text(unranked) + ". Staffing per category is shown below.",
+        L.push_back(T("The district counts **" + total_staff + "**" + staff_tag + " health personnel (staffing as of " + when + ")." +
+                          not_ranked_sentence(unranked) + " Staffing per category is shown below.",
                       "Le district compte **" + total_staff + "**" + staff_tag + " personnels de santé (effectif en date " +
-                          i18n::elide("de", when) + ")" + not_ranked_text(unranked) +
-                          ". L'effectif par catégorie est présenté ci-dessous."));
+                          i18n::elide("de", when) + ")." + not_ranked_sentence(unranked) +
+                          " L'effectif par catégorie est présenté ci-dessous."));
     else {
         const std::string top_name = base::line_safe(top_at->first);
         const std::string top_count = fmt(static_cast<double>(round_half_even(top_at->second.count)));
         L.push_back(T("The district counts **" + total_staff + "**" + staff_tag + " health personnel (staffing as of " + when +
-                          "), the largest category being **" + top_name + "** (" + top_count + ")" +
-                          not_ranked_text(unranked) + ". Staffing per category is shown below.",
+                          "), the largest category being **" + top_name + "** (" + top_count + ")." +
+                          not_ranked_sentence(unranked) + " Staffing per category is shown below.",
                       "Le district compte **" + total_staff + "**" + staff_tag + " personnels de santé (effectif en date " +
                           i18n::elide("de", when) + "), la catégorie la plus nombreuse étant **" + top_name + "** (" +
-                          top_count + ")" + not_ranked_text(unranked) + ". L'effectif par catégorie est présenté ci-dessous."));
+                          top_count + ")." + not_ranked_sentence(unranked) + " L'effectif par catégorie est présenté ci-dessous."));
     }
     L.push_back(TT("| Category | Count | Facilities |"));
     L.push_back("|---|---|---|");

@@ -100,11 +100,9 @@ void key_coverage(Context& ctx) {
         std::vector<std::string> unranked;
         for (std::size_t i = 0; i < cov.size(); ++i)
             if (doubtful[i]) unranked.push_back(TT(cov[i].label));
-        // Beside the ranking, before its full stop.
-        if (const std::string left_out = not_ranked_text(unranked); !left_out.empty()) {
-            std::string& line = L.back();
-            line.insert(line.ends_with('.') ? line.size() - 1 : line.size(), left_out);
-        }
+        // After the ranking's sentence; with no ranking, the sentence says
+        // every coverage is to validate.
+        if (best) L.back() += not_ranked_sentence(unranked);
         L.insert(L.end(), figure.begin(), figure.end());
         L.push_back("");
         L.push_back(TT("| Coverage indicator | Achieved | Period target | Coverage |"));

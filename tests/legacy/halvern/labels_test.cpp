@@ -196,3 +196,33 @@ TEST(HalvernLabels, EveryCatalogueLineReadsInEnglish) {
              {"Ocytocine", "Oxytocin"}, {"Amoxicilline", "Amoxicillin"}, {"SRO-Zinc", "ORS-Zinc"}, {"TDR", "RDT"}})
         EXPECT_EQ(halvern::report::disp(drug), english);
 }
+
+// Every category option combination of the shipped metadata, as an English
+// report names it beside its line ("HPV [stock at the start of the
+// month]") in a note, a table head or a regional column, reads in English;
+// a French report keeps the DHIS2 name.
+TEST(HalvernLabels, EveryCategoryComboReadsInEnglish) {
+    namespace halvern = corvane::legacy::halvern;
+    const auto bundle = corvane::base::read_json(corvane::testing::source_dir() / "metadata" / "meta_bundle.json");
+    // Names that are English as DHIS2 writes them.
+    const std::set<std::string> english_already = {"default", "Mobile"};
+    std::vector<std::string> french;
+    std::size_t combos = 0;
+    halvern::i18n::set_lang("en");
+    for (const auto& combo : bundle.at("categoryOptionCombos")) {
+        const std::string name = combo.at("name").get<std::string>();
+        ++combos;
+        if (name == "default") continue;
+        const std::string shown = halvern::report::shown_category(name);
+        const std::string column = halvern::regional_report::column_name({"RMA2026_7.3_2.HPV", name}, labels::UNCUT);
+        if (!labels::reads_english(shown) || !labels::reads_english(column) ||
+            (labels::category_en(name) == name && !english_already.contains(name)))
+            french.push_back(name + " -> " + shown + " / " + column);
+    }
+    EXPECT_EQ(combos, 41u);
+    for (const std::string& line : french) ADD_FAILURE() << line;
+    EXPECT_EQ(halvern::report::shown_category("Stock au début du mois"), "stock at the start of the month");
+    halvern::i18n::set_lang("fr");
+    EXPECT_EQ(halvern::report::shown_category("Stock au début du mois"), "Stock au début du mois");
+    halvern::i18n::set_lang("en");
+}

@@ -365,13 +365,13 @@ void key_coverage_block(RegionRun& run) {
         const std::string best_text = "**" + TT(best->label) + "** (" + i18n::fpct(best->coverage, 1) + ")";
         const std::string worst_text = "**" + TT(worst->label) + "** (" + i18n::fpct(worst->coverage, 1) + ")";
         // The coverages left out of the ranking, named.
-        const std::string left_out = report::not_ranked_text(marked);
+        const std::string left_out = report::not_ranked_sentence(marked);
         L.push_back(T("Regional coverage against period-adjusted population targets is shown in " + where +
-                          ": strongest on " + best_text + ", weakest on " + worst_text + left_out + ".",
+                          ": strongest on " + best_text + ", weakest on " + worst_text + "." + left_out,
                       "La couverture régionale par rapport aux cibles démographiques ajustées à la période est "
                       "présentée " +
-                          where + " : meilleure sur " + best_text + ", plus faible sur " + worst_text + left_out +
-                          "."));
+                          where + " : meilleure sur " + best_text + ", plus faible sur " + worst_text + "." +
+                          left_out));
     } else {
         L.push_back(T("Regional coverage against period-adjusted population targets is shown in " + where +
                           "; every coverage of the designated indicators is a figure to validate.",
@@ -753,8 +753,11 @@ StockoutDoubt stockout_doubt(const RegionRun& run) {
 // one count of them all).
 // A district whose tracer medicines' lines hold what cannot be (`doubtful`)
 // is not ranked; the region's count is to validate when `total_doubtful`.
+// A district ranked whose medicines' lines lack facility-months has what
+// `gap_notes` holds for it beside its count.
 std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, const std::string& plabel,
-                               const std::set<std::string>& doubtful, bool total_doubtful) {
+                               const std::set<std::string>& doubtful, bool total_doubtful,
+                               const std::map<std::string, std::string>& gap_notes) {
     const std::string tag = report::validate_tag(total_doubtful);
     const std::string tracked = std::to_string(lead.tracked), out = fmt(region_total_of(*lead.entry));
     const std::string count = std::to_string(dt.size());
@@ -774,15 +777,24 @@ std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, 
             if (it->second < bottom->second) bottom = it;
         }
         const std::string top_name = base::line_safe(top->first), bottom_name = base::line_safe(bottom->first);
+        const auto gap = [&gap_notes](const std::string& district) {
+            const auto at = gap_notes.find(district);
+            return at == gap_notes.end() ? std::string() : at->second;
+        };
+        const std::string top_count = fmt(top->second) + gap(top->first),
+                          bottom_count = fmt(bottom->second) + gap(bottom->first);
         if (top->second == bottom->second)
             text += " " + T("Every district had **" + fmt(top->second) + "** of them out of stock.",
                             "Chaque district en a eu **" + fmt(top->second) + "** en rupture.");
         else
-            text += " " + T("Tracer medicines out of stock by district: most in **" + top_name + "** (" +
-                                fmt(top->second) + "), fewest in " + bottom_name + " (" + fmt(bottom->second) + ").",
+            text += " " + T("Tracer medicines out of stock by district: most in **" + top_name + "** (" + top_count +
+                                "), fewest in " + bottom_name + " (" + bottom_count + ").",
                             "Médicaments traceurs en rupture par district : le plus à **" + top_name + "** (" +
-                                fmt(top->second) + "), le moins à " + bottom_name + " (" + fmt(bottom->second) +
-                                ").");
+                                top_count + "), le moins à " + bottom_name + " (" + bottom_count + ").");
+        std::vector<std::string> unranked;
+        for (const auto& [district, value] : dt)
+            if (doubtful.contains(district)) unranked.push_back(district);
+        text += report::not_ranked_sentence(unranked);
     }
     return text;
 }
@@ -881,8 +893,8 @@ const std::optional<std::map<std::string, std::vector<std::uint32_t>>>& month_ho
 // The facility-months a district's figure lacks: the months of the period
 // in which a facility that reports the lines `line` accepts sent none.
 report::MissingMonths district_gaps(RegionRun& run, const std::string& stored,
-                                    const std::function<bool(const std::string&)>& line) {
-    return report::missing_months(run.period, [&](const std::string& month) -> std::optional<std::set<std::string>> {
+                                    const std::function<bool(const std::string&)>& line, const std::string& period) {
+    return report::missing_months(period, [&](const std::string& month) -> std::optional<std::set<std::string>> {
         const auto& held = month_holders(run, stored, month);
         if (!held) return std::nullopt;
         const std::vector<std::string>& names = run.facility_names[stored];
@@ -915,8 +927,12 @@ std::function<bool(const std::string&)> column_lines(const Key& column) {
 struct DistrictGaps {
     std::map<std::string, std::string> notes;  // district (as the report names it) -> note
     std::set<std::string> mostly;
+    // District -> its gaps in this period against the previous one's (with
+    // a previous period).
+    std::map<std::string, report::LikeForLike> compared;
 };
-DistrictGaps district_gaps_of(RegionRun& run, const std::function<bool(const std::string&)>& line) {
+DistrictGaps district_gaps_of(RegionRun& run, const std::function<bool(const std::string&)>& line,
+                              bool against_previous = false) {
     DistrictGaps out;
     if (!line) return out;
     // Each element is tested once, whatever district and month hold it.
@@ -927,10 +943,13 @@ DistrictGaps district_gaps_of(RegionRun& run, const std::function<bool(const std
         return at->second;
     };
     for (const std::string& stored : run.dists) {
-        const report::MissingMonths gaps = district_gaps(run, stored, on_line);
+        const report::MissingMonths gaps = district_gaps(run, stored, on_line, run.period);
         const std::string district = district_name(stored);
         if (std::string note = report::district_missing_note(gaps); !note.empty()) out.notes[district] = std::move(note);
         if (report::mostly_missing(gaps, gaps.reporting)) out.mostly.insert(district);
+        if (against_previous && run.prev_period)
+            out.compared[district] =
+                report::like_for_like(gaps, district_gaps(run, stored, on_line, *run.prev_period));
     }
     return out;
 }
@@ -1128,23 +1147,30 @@ void programme_sections(RegionRun& run) {
         const DistrictTable table = district_table(shown, 8, lead_patterns, &run.doc, marked);
         std::set<std::string> lead_doubt = doubt_of(table.cols.front());
         lead_doubt.insert(table.lead_open.begin(), table.lead_open.end());
-        // A district ranked on a figure that lacks facility-months has them
-        // named; one that lacks most of them is to validate, not ranked.
-        const DistrictGaps gaps = stockouts.entry ? DistrictGaps{} : district_gaps_of(run, column_lines(table.cols.front()));
-        lead_doubt.insert(gaps.mostly.begin(), gaps.mostly.end());
-        const FacilityMap dt = district_totals(shown, table.cols.front());
-        std::vector<std::string> lead_marked;
-        for (const auto& [district, value] : dt)
-            if (past_whole(district, table.cols.front())) lead_marked.push_back(district);
         // A made column's previous figure is among the previous period's
         // made entries, a line's in the previous regional document.
         const bool made_lead = table.cols.front().first.starts_with('\x01') ||
                                table.cols.front().first.starts_with(NAMED_COLUMN);
         const Json* prev_of_lead = made_lead ? (prev ? &prev_figures : nullptr) : prev;
+        // A district ranked on a figure that lacks facility-months has them
+        // named; one that lacks most of them is to validate, not ranked. Its
+        // change against the previous period is told by the gaps of both.
+        // Section 18's count of medicines out of stock is counted from the
+        // tracer medicines' own lines.
+        const DistrictGaps gaps =
+            stockouts.entry
+                ? district_gaps_of(run, [](const std::string& element) { return report::tracer_medicine(element).has_value(); })
+                : district_gaps_of(run, column_lines(table.cols.front()), prev_of_lead != nullptr);
+        lead_doubt.insert(gaps.mostly.begin(), gaps.mostly.end());
+        const FacilityMap dt = district_totals(shown, table.cols.front());
+        std::vector<std::string> lead_marked;
+        for (const auto& [district, value] : dt)
+            if (past_whole(district, table.cols.front())) lead_marked.push_back(district);
         L.push_back(stockouts.entry ? stockout_paragraph(stockouts, dt, run.plabel, lead_doubt,
-                                                         stockouts_doubt.total || !table.lead_open.empty())
+                                                         stockouts_doubt.total || !table.lead_open.empty(), gaps.notes)
                                     : regional_report::narrative(shown, table.by_el, table.cols, prev_of_lead,
-                                                                 run.plabel, lead_doubt, past_whole, gaps.notes));
+                                                                 run.plabel, lead_doubt, past_whole, gaps.notes,
+                                                                 gaps.compared));
         if (dt.size() >= 2) {
             // The chart's title line holds a shorter name than its caption.
             const std::string title = lead_name(table.cols.front(), 56);

@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "legacy/halvern/report.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/report_tools.hpp"
 
 namespace corvane::legacy::halvern::regional_report {
@@ -165,9 +166,15 @@ FacilityMap district_totals(const Entries& rows, const Key& key);
 // regional total and its change that count it are marked.
 // A district ranked whose figure lacks facility-months has what
 // `gap_notes` holds for it beside its figure (district_missing_note).
+// Where `compared` (district -> its gaps in this period and the previous
+// one) tells a district's two figures lack different facility-months, the
+// change is counted over the districts whose facilities sent the line in
+// every month of both periods, the others named with the facility-months
+// they lack; with none such, no change is drawn.
 std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::vector<Key>& cols,
                       const Json* prev_doc, std::string_view plabel, const std::set<std::string>& doubtful = {},
                       const CellToValidate& to_validate = {},
-                      const std::map<std::string, std::string>& gap_notes = {});
+                      const std::map<std::string, std::string>& gap_notes = {},
+                      const std::map<std::string, report::LikeForLike>& compared = {});
 
 }  // namespace corvane::legacy::halvern::regional_report

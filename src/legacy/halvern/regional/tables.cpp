@@ -323,7 +323,8 @@ FacilityMap district_totals(const Entries& rows, const Key& key) {
 
 std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::vector<Key>& cols,
                       const Json* prev_doc, std::string_view plabel_view, const std::set<std::string>& doubtful,
-                      const CellToValidate& to_validate, const std::map<std::string, std::string>& gap_notes) {
+                      const CellToValidate& to_validate, const std::map<std::string, std::string>& gap_notes,
+                      const std::map<std::string, report::LikeForLike>& compared) {
     const Key& key = cols.front();
     const double tot = by_el(key);
     const FacilityMap dist_tot = district_totals(rows, key);
@@ -357,10 +358,10 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
         const std::string top_total = report::fmt(top->second) + gap(top->first),
                           bottom_total = report::fmt(bottom->second) + gap(bottom->first);
         text += " " + T("**" + top_name + "** led the region (" + top_total + "), while " + bottom_name +
-                            " recorded the least (" + bottom_total + ")",
+                            " recorded the least (" + bottom_total + ").",
                         "**" + top_name + "** est en tête de la région (" + top_total + "), tandis " +
-                            i18n::elide("que", bottom_name) + " enregistre le moins (" + bottom_total + ")") +
-                report::not_ranked_text({unranked.begin(), unranked.end()}) + ".";
+                            i18n::elide("que", bottom_name) + " enregistre le moins (" + bottom_total + ").") +
+                report::not_ranked_sentence({unranked.begin(), unranked.end()});
     }
     if (prev_doc == nullptr) return text;
 
@@ -390,10 +391,59 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
                      ", so no change is drawn.",
                  "La période précédente (" + report::fmt(previous) + ") ne porte aucun effectif de cette ligne pour " +
                      left_out + " : aucune évolution n'est tirée.");
-    const double ch = 100.0 * (tot - previous) / previous;
+    // A district whose figure lacks facility-months in one period and not
+    // alike in the other leaves the two totals unlike: the change is counted
+    // over the districts whose facilities sent every month of both.
+    const FacilityMap prev_tot = district_totals(previous_entries, key);
+    std::set<std::string> districts;
+    for (const auto& [district, value] : dist_tot) districts.insert(district);
+    for (const auto& [district, value] : prev_tot) districts.insert(district);
+    std::string unlike;
+    double like_now = 0, like_before = 0;
+    for (const std::string& district : districts) {
+        const auto at = compared.find(district);
+        if (at == compared.end() || at->second.alike) {
+            like_now += report::value_or_zero(dist_tot, district);
+            like_before += report::value_or_zero(prev_tot, district);
+            continue;
+        }
+        std::size_t months = 0;
+        for (const auto& [facility, lacking] : at->second.left_out) months += lacking.size();
+        const std::string n = std::to_string(months);
+        unlike += (unlike.empty() ? "" : ", ") + base::line_safe(district) + " (" +
+                  (months == 1 ? T("1 facility-month", "1 mois de formation")
+                               : T(n + " facility-months", n + " mois de formation")) +
+                  ")";
+    }
     // A total holding a district's count below zero is a figure to
     // validate, and so is its change.
     const bool change_doubtful = total_doubtful || tot < 0 || previous < 0;
+    if (!unlike.empty() && like_before == 0)
+        return text + " " +
+               T("Compared with the previous period (" + report::fmt(previous) +
+                     "), no change is drawn: the two totals lack different facility-months (" + unlike + ").",
+                 "Par rapport à la période précédente (" + report::fmt(previous) +
+                     "), aucune évolution n'est tirée : les deux totaux n'ont pas les mêmes mois de formation "
+                     "manquants (" + unlike + ").");
+    if (!unlike.empty()) {
+        const double like_ch = 100.0 * (like_now - like_before) / like_before;
+        const std::string like_change =
+            "**" + i18n::fpct(std::fabs(like_ch)) + "**" + report::validate_tag(change_doubtful);
+        return text + " " +
+               T("Over the districts whose facilities sent this line in every month of both periods, this is " +
+                     std::string(like_ch >= 0 ? "an increase" : "a decrease") + " of " + like_change +
+                     " against the previous period (" + report::fmt(like_before) + " → " + report::fmt(like_now) +
+                     "); not counted, their facility-months not all received in one period or both: " + unlike +
+                     ".",
+                 "Sur les districts dont les formations ont envoyé cette ligne chaque mois des deux périodes, soit " +
+                     std::string(like_ch >= 0 ? "une hausse" : "une baisse") + " de " + like_change +
+                     " par rapport à la période précédente (" + report::fmt(like_before) + " → " +
+                     report::fmt(like_now) +
+                     ") ; non comptés, faute d'avoir reçu tous les mois de leurs formations dans l'une des périodes "
+                     "ou les deux : " +
+                     unlike + ".");
+    }
+    const double ch = 100.0 * (tot - previous) / previous;
     const std::string change = "**" + i18n::fpct(std::fabs(ch)) + "**" + report::validate_tag(change_doubtful);
     text += " " + T("Compared with the previous period (" + report::fmt(previous) + "), this is " +
                         (ch >= 0 ? "an increase" : "a decrease") + " of " + change + ".",

@@ -185,9 +185,8 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
 
     std::string lead_en, lead_fr;
     if (lead.empty()) {
-        Lines out{T("No cause of " + noun + " can be ranked" + not_ranked_text(unranked) + ".",
-                    "Aucune cause " + i18n::elide("de", noun) + " ne peut être classée" + not_ranked_text(unranked) +
-                        ".")};
+        Lines out{T("No cause of " + noun + " can be ranked.", "Aucune cause " + i18n::elide("de", noun) + " ne peut être classée.") +
+                  not_ranked_sentence(unranked)};
         return out;
     }
     if (kind == "Cons") {
@@ -213,21 +212,22 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
     }
 
     const auto name = [&](std::size_t k) { return base::line_safe(lead[k].first); };
-    const std::string left_out = not_ranked_text(unranked);
+    const std::string left_out = not_ranked_sentence(unranked);
     std::string s = T("The leading cause of " + noun + " was **" + name(0) + "** with **" + fmt(lead[0].second) +
                           "** cases" + lead_en,
                       "La première cause " + i18n::elide("de", noun) + " était **" + name(0) + "** avec **" + fmt(lead[0].second) +
                           "** cas" + lead_fr);
     if (lead.size() >= 3)
         s += T(", followed by " + name(1) + " (" + fmt(lead[1].second) + ") and " + name(2) + " (" +
-                   fmt(lead[2].second) + ")" + left_out + ".",
+                   fmt(lead[2].second) + ")." + left_out,
                ", suivie " + i18n::elide("de", name(1)) + " (" + fmt(lead[1].second) + ") et " + name(2) + " (" +
-                   fmt(lead[2].second) + ")" + left_out + ".");
+                   fmt(lead[2].second) + ")." + left_out);
     else if (lead.size() == 2)
-        s += T(", followed by " + name(1) + " (" + fmt(lead[1].second) + ")" + left_out + ".",
-               ", suivie " + i18n::elide("de", name(1)) + " (" + fmt(lead[1].second) + ")" + left_out + ".");
+        s += T(", followed by " + name(1) + " (" + fmt(lead[1].second) + ").",
+               ", suivie " + i18n::elide("de", name(1)) + " (" + fmt(lead[1].second) + ").") +
+             left_out;
     else
-        s += left_out + ".";
+        s += "." + left_out;
 
     std::string past_note;
     if (deaths) {

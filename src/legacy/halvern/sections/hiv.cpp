@@ -195,10 +195,12 @@ void hiv_pmtct(const Json& doc, Figures& figs, const std::string& plabel, Lines&
                           "**" + fmt(pcr) + "**" + pcr_t + " enfants exposés (" + i18n::fpct(pcr_p, 0) +
                               validate_tag(true) + ") ont été testés par PCR à 6–8 semaines."));
         else
-            s.push_back(T("Only **" + fmt(pcr) + "** exposed infants (" +
+            // "Only" says the share falls short: it stands before a weak one
+            // alone, not before one on track.
+            s.push_back(T(std::string(weak ? "Only **" : "**") + fmt(pcr) + "** exposed infants (" +
                               i18n::fpct(pcr_p, 0) + ") were PCR-tested at 6–8 weeks — early infant diagnosis " +
                               (weak ? "must be strengthened." : "is on track."),
-                          "Seuls **" + fmt(pcr) + "** enfants exposés (" +
+                          std::string(weak ? "Seuls **" : "**") + fmt(pcr) + "** enfants exposés (" +
                               i18n::fpct(pcr_p, 0) + ") ont été testés par PCR à 6–8 semaines — le diagnostic précoce du nourrisson " +
                               (weak ? "doit être renforcé." : "est sur la bonne voie.")));
     }

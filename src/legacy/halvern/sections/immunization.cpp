@@ -295,7 +295,7 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
                               ") — l'accessibilité et la fonctionnalité des formations devraient y être revues — "
                               "tandis " +
                               i18n::elide("que", lead) + " est en tête avec " + lead_cov + ".") +
-                        not_ranked_text(areas_to_validate));
+                        not_ranked_sentence(areas_to_validate));
     }
     const std::string title =
         T("Penta 3 coverage by health area (%), " + plabel, "Couverture Penta 3 par aire de santé (%), " + plabel);

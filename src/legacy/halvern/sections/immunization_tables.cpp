@@ -149,27 +149,29 @@ DropoutResult dropout_rates(Section& s) {
     for (const auto& [facility, rate] : fac_drop)
         if (mostly_missing(gaps, {facility})) unranked.push_back(facility);
     fac_drop = without_places(fac_drop, std::set<std::string>(unranked.begin(), unranked.end()));
-    const std::string left_out = not_ranked_text(unranked);
+    // The facilities left out are named once, after the rankings.
+    bool ranked = false;
     if (!fac_drop.empty()) {
         const std::string& worst = first_largest_key(fac_drop);
         if (fac_drop.at(worst) > 30) {
             const std::string name = base::line_safe(worst),
                               rate = fpct(fac_drop.at(worst), 0) + missing_note(gaps, worst);
-            sentences.push_back(T("The dropout is most severe at **" + name + "** (" + rate + ")",
-                                  "L'abandon est le plus sévère à **" + name + "** (" + rate + ")") +
-                                left_out + ".");
+            sentences.push_back(T("The dropout is most severe at **" + name + "** (" + rate + ").",
+                                  "L'abandon est le plus sévère à **" + name + "** (" + rate + ")."));
+            ranked = true;
         }
         const std::string& neg = first_smallest_key(fac_drop);
         if (fac_drop.at(neg) < -20) {
             const std::string name = base::line_safe(neg), rate = fpct(fac_drop.at(neg), 0) + missing_note(gaps, neg);
             sentences.push_back(T(name + " shows a negative dropout rate (" + rate +
-                                      "), suggesting data inconsistencies or over-reporting of follow-up doses",
+                                      "), suggesting data inconsistencies or over-reporting of follow-up doses.",
                                   name + " présente un taux d'abandon négatif (" + rate +
                                       "), suggérant des incohérences de données ou une sur-notification des doses "
-                                      "de suivi") +
-                                left_out + ".");
+                                      "de suivi."));
+            ranked = true;
         }
     }
+    if (ranked && !unranked.empty()) sentences.push_back(not_ranked_sentence(unranked).substr(1));
     s.out.push_back(paragraph(sentences));
 
     // Facilities of the Penta 1 map, then those only in the BCG map: equal

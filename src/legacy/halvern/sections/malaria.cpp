@@ -348,8 +348,7 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
         // With the months its tests lack, if any.
         const std::string shown =
             fpct(value, 0) +
-            missing_note(missing_months(trend, {&MAL_TESTED_RX(), &MAL_TESTED_SPLIT_RX(), &MAL_TDRDONE_RX()}), hi) +
-            not_ranked_text(unranked);
+            missing_note(missing_months(trend, {&MAL_TESTED_RX(), &MAL_TESTED_SPLIT_RX(), &MAL_TDRDONE_RX()}), hi);
         const bool over = value > 100;
         out.push_back(T("**" + base::line_safe(hi) + "** shows the highest test positivity (" + shown + ")" +
                             (over ? " — above 100%, indicating positives reported without matching tests; diagnostic "
@@ -359,7 +358,8 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
                             (over ? " — supérieure à 100 %, indiquant des positifs rapportés sans tests correspondants ; "
                                     "l'enregistrement diagnostique doit être vérifié."
                                   : " ; elle devrait être priorisée pour la lutte antivectorielle et la sensibilisation "
-                                    "communautaire.")));
+                                    "communautaire.")) +
+                      not_ranked_sentence(unranked));
     }
     add_figure(figs, out,
                T("Malaria test positivity rate per health facility, " + plabel,

@@ -59,7 +59,12 @@ std::string safe(std::string_view name) { return base::line_safe(name); }
 // hold it, the line both hold, named; without one, the sentence says the
 // two periods hold different forms' lines and draws no change.
 // A count to validate gives its two figures, marked, and no change.
-std::string anc4_against_previous(const Entries& now, const Entries& before, bool to_validate) {
+// Where either period lacks facility-months of the line (`trend` reads this
+// period's months, `before_period` names the previous one), the change is
+// counted over the facilities that sent the line in every month of both,
+// the others named; with none such, no change is drawn.
+std::string anc4_against_previous(const Entries& now, const Entries& before, bool to_validate, Trend& trend,
+                                  const std::string& before_period) {
     const SharedLine shared = shared_line(now, {before}, ANC4_RX());
     if (!shared.line) {
         if (!shared.counted || !shared.others_hold) return {};
@@ -75,14 +80,44 @@ std::string anc4_against_previous(const Entries& now, const Entries& before, boo
                             : std::string();
     const std::optional<std::string> line = shared.line;
     if (!line) return {};
-    const double current = sum(facility_totals_rx(now, one_line_rx(*line))),
-                 previous = sum(facility_totals_rx(before, one_line_rx(*line)));
+    const base::Regex& line_rx = one_line_rx(*line);
+    const FacilityMap current_fac = facility_totals_rx(now, line_rx), previous_fac = facility_totals_rx(before, line_rx);
+    const double current = sum(current_fac), previous = sum(previous_fac);
     if (previous == 0) return {};
     if (to_validate)
         return T(" ANC4 against the previous period: " + fmt(previous) + " → " + fmt(current) + validate_tag(true) +
                      named + "; no change is drawn from a figure to validate.",
                  " CPN4 par rapport à la période précédente : " + fmt(previous) + " → " + fmt(current) +
                      validate_tag(true) + named + " ; aucune évolution n'est tirée d'un chiffre à valider.");
+    LikeForLike compared;
+    if (!before_period.empty()) {
+        Trend before_trend(trend.district(), before_period);
+        compared = like_for_like(missing_months(trend, line_rx), missing_months(before_trend, line_rx));
+    }
+    if (!compared.alike) {
+        const std::string left_out = left_out_text(compared);
+        double held_now = 0, held_before = 0;
+        for (const std::string& facility : compared.held_by_both) {
+            held_now += value_or_zero(current_fac, facility);
+            held_before += value_or_zero(previous_fac, facility);
+        }
+        if (held_before == 0)
+            return T(" ANC4 against the previous period: " + fmt(previous) + " → " + fmt(current) + named +
+                         "; the two totals lack different facility-months (" + left_out +
+                         "), so no change is drawn.",
+                     " CPN4 par rapport à la période précédente : " + fmt(previous) + " → " + fmt(current) + named +
+                         " ; les deux totaux n'ont pas les mêmes mois de formation manquants (" + left_out +
+                         ") : aucune évolution n'est tirée.");
+        const double d = 100.0 * (held_now - held_before) / held_before;
+        const std::string change = fpct(std::fabs(d));
+        return T(" Over the facilities that sent ANC4 in every month of both periods, attendance " +
+                     std::string(d >= 0 ? "rose" : "fell") + " by **" + change + "** against the previous period (" +
+                     fmt(held_before) + " → " + fmt(held_now) + ")" + named + "; not counted: " + left_out + ".",
+                 " Sur les formations qui ont envoyé la CPN4 chaque mois des deux périodes, la fréquentation " +
+                     std::string(d >= 0 ? "a augmenté" : "a baissé") + " de **" + change +
+                     "** par rapport à la période précédente (" + fmt(held_before) + " → " + fmt(held_now) + ")" +
+                     named + " ; non comptées : " + left_out + ".");
+    }
     const double d = 100.0 * (current - previous) / previous;
     const std::string change = fpct(std::fabs(d));
     return T(" Attendance at ANC4 " + std::string(d >= 0 ? "rose" : "fell") + " by **" + change +
@@ -93,7 +128,7 @@ std::string anc4_against_previous(const Entries& now, const Entries& before, boo
 
 // The ANC4 coverage paragraph, with its multi-year figure when one draws.
 void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4, double expected, bool population_gap,
-                   const Json& dpop, Figures& figs, Lines& out) {
+                   const Json& dpop, Figures& figs, Trend& trend, Lines& out) {
     const double p4 = 100.0 * *anc4.value / expected;
     const std::string judge = population_gap || anc4.to_validate ? T("a figure to validate", "un chiffre à valider")
                               : p4 < 50      ? T("far below the target", "très en deçà de la cible")
@@ -110,7 +145,8 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
 
     // No change is drawn from a count to validate.
     if (prev_doc && !prev_doc->empty())
-        para += anc4_against_previous(indicators(doc), indicators(*prev_doc), anc4.to_validate);
+        para += anc4_against_previous(indicators(doc), indicators(*prev_doc), anc4.to_validate, trend,
+                                      prev_doc->value("period", std::string()));
 
     const std::string orgunit = doc.value("orgunit", "");
     const std::string period = doc.value("period", "");
@@ -298,10 +334,10 @@ std::string deliveries_sentence(const Checked& deliv, const std::vector<std::pai
                                 const MissingMonths& gaps) {
     const std::string total = "**" + fmt(*deliv.value) + "**" + validate_tag(deliv);
     if (ranked.empty())
-        return T("A total of " + total + " deliveries were conducted in the district during " + plabel +
-                     not_ranked_text(unranked) + ".",
-                 "Au total, " + total + " accouchements ont été réalisés dans le district durant " + plabel +
-                     not_ranked_text(unranked) + ".");
+        return T("A total of " + total + " deliveries were conducted in the district during " + plabel + "." +
+                     not_ranked_sentence(unranked),
+                 "Au total, " + total + " accouchements ont été réalisés dans le district durant " + plabel + "." +
+                     not_ranked_sentence(unranked));
     const auto& top = ranked.front();
     std::string en = "A total of " + total + " deliveries were conducted in the district during " + plabel +
                      ", with the highest number done in **" + safe(top.first) + "** (" + fmt(top.second) +
@@ -321,7 +357,7 @@ std::string deliveries_sentence(const Checked& deliv, const std::vector<std::pai
         en += ", and the lowest in " + safe(lowest.first) + " (" + fmt(lowest.second) + gap + ")";
         fr += ", et le plus faible à " + safe(lowest.first) + " (" + fmt(lowest.second) + gap + ")";
     }
-    return T(en, fr) + not_ranked_text(unranked) + ".";
+    return T(en, fr) + "." + not_ranked_sentence(unranked);
 }
 
 std::string maternal_deaths_sentence(const FacilityMap& matd_fac, double matd, double liveb,
@@ -430,9 +466,9 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
         const std::string total = "**" + fmt(ancT) + "**" + validate_tag(ancT_c);
         if (ranked.empty())
             s.push_back(T("A total of " + total + " pregnant women were received at ANC throughout " + plabel +
-                              " in the district" + not_ranked_text(unranked) + ".",
+                              " in the district." + not_ranked_sentence(unranked),
                           "Au total, " + total + " femmes enceintes ont été reçues en CPN durant " + plabel +
-                              " dans le district" + not_ranked_text(unranked) + "."));
+                              " dans le district." + not_ranked_sentence(unranked)));
         else {
             const std::string& hi = first_largest_key(ranked);
             // With the months its count lacks, if any.
@@ -440,10 +476,10 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                 fmt(ranked.at(hi)) + missing_note(missing_months(trend, {&ANC_TOTAL_RX(), &ANC1_RX()}), hi);
             s.push_back(T("A total of " + total + " pregnant women were received at ANC throughout " + plabel +
                               " in the district; the highest number was received in **" + safe(hi) + "** (" +
-                              hi_value + ")" + not_ranked_text(unranked) + ".",
+                              hi_value + ")." + not_ranked_sentence(unranked),
                           "Au total, " + total + " femmes enceintes ont été reçues en CPN durant " + plabel +
                               " dans le district ; le nombre le plus élevé a été enregistré à **" + safe(hi) +
-                              "** (" + hi_value + ")" + not_ranked_text(unranked) + "."));
+                              "** (" + hi_value + ")." + not_ranked_sentence(unranked)));
         }
     }
     // Against a population that lacks areas whose facilities are counted,
@@ -501,7 +537,7 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                    });
     }
 
-    if (anc4 != 0 && expected != 0) anc4_coverage(doc, prev_doc, anc4_c, expected, !gap.empty(), dpop, figs, out);
+    if (anc4 != 0 && expected != 0) anc4_coverage(doc, prev_doc, anc4_c, expected, !gap.empty(), dpop, figs, trend, out);
     if (!gap.empty()) out.insert(out.end(), {"", figure_to_validate(T("the shares of the expected pregnant women, "
                                                                        "counted against ",
                                                                        "les parts des femmes enceintes attendues, "
@@ -583,12 +619,12 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
             // With the months its tests lack, if any.
             const std::string lo_value = fpct(ranked.at(lo), 0) + missing_note(gaps, lo);
             out.push_back(
-                T(safe(lo) + " has the lowest syphilis testing coverage among all facilities (" + lo_value + ")" +
-                      not_ranked_text(unranked) + ".",
+                T(safe(lo) + " has the lowest syphilis testing coverage among all facilities (" + lo_value + ")." +
+                      not_ranked_sentence(unranked),
                   safe(lo) +
                       " présente la plus faible couverture en test de syphilis parmi toutes les "
                       "formations (" +
-                      lo_value + ")" + not_ranked_text(unranked) + "."));
+                      lo_value + ")." + not_ranked_sentence(unranked)));
         }
         if (cov_fac.size() >= 2) {
             std::vector<std::string> bars_marked = shares_to_validate(cov_fac);

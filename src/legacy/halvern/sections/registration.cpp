@@ -266,11 +266,11 @@ Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const s
                 skipped.push_back(name);
         for (const std::string& name : facilities_doubtful)
             if (!ratio.contains(name)) skipped.push_back(name);
-        const std::string left_out = not_ranked_text(skipped);
+        const std::string left_out = not_ranked_sentence(skipped);
         out.push_back(T("The weakest registration practice is at **" + base::line_safe(lo) + "** (" + lo_rate +
-                            " of its live births declared" + lo_gap + ")" + left_out + ".",
+                            " of its live births declared" + lo_gap + ")." + left_out,
                         "La plus faible pratique d'enregistrement est à **" + base::line_safe(lo) + "** (" + lo_rate +
-                            " de ses naissances vivantes déclarées" + lo_gap + ")" + left_out + "."));
+                            " de ses naissances vivantes déclarées" + lo_gap + ")." + left_out));
     }
     if (ratio.size() >= 2) {
         add_figure(figs, out,

@@ -178,11 +178,11 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
         const std::string name = base::line_safe(worst->name), avail = fpct(worst->avail, 0),
                           out_of = std::to_string(worst->stocked_out), nf = std::to_string(worst->nf);
         out.push_back(T("The least available product was **" + name + "** (" + avail +
-                            " availability, out of stock in " + out_of + " of " + nf + " reporting facilities)" +
-                            not_ranked_text(unranked) + ".",
+                            " availability, out of stock in " + out_of + " of " + nf + " reporting facilities)." +
+                            not_ranked_sentence(unranked),
                         "Le produit le moins disponible était **" + name + "** (" + avail +
                             " de disponibilité, en rupture dans " + out_of + " des " + nf +
-                            " formations rapportantes)" + not_ranked_text(unranked) + "."));
+                            " formations rapportantes)." + not_ranked_sentence(unranked)));
     }
     base::OrderedMap<double> bars;
     for (const DrugRow& r : rows) bars.set(r.name, r.avail);

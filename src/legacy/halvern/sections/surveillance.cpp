@@ -34,6 +34,11 @@ using i18n::fpct;
 using i18n::T;
 using WeekCounts = base::OrderedMap<double>;  // week code -> count
 
+// The case fatality (%) from which the highest one of the period calls for
+// an investigation: the 1 % a notified epidemic disease's deaths are held
+// to; one in a thousand cases of a common disease calls for none.
+constexpr double CFR_TO_INVESTIGATE = 1.0;
+
 // The data without the weeks outside the period's months.
 weekly::WeeklyData keep_period_weeks(const weekly::WeeklyData& data, const std::string& period) {
     const auto months = kept_week_months(period);
@@ -320,11 +325,14 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
     if (all_deaths != 0) {
         std::string clause = ".";
         if (worst) {
+            // A case fatality below CFR_TO_INVESTIGATE is named without a
+            // call for investigation it does not carry.
             const std::string worst_name = base::line_safe(dsp(worst->disease));
-            clause = T("; the highest case-fatality was **" + worst_name + "** (" + fpct(worst->cfr) +
-                           "), which warrants investigation.",
-                       " ; la létalité la plus élevée concernait **" + worst_name + "** (" + fpct(worst->cfr) +
-                           "), ce qui justifie une investigation.");
+            const bool investigate = worst->cfr >= CFR_TO_INVESTIGATE;
+            clause = T("; the highest case-fatality was **" + worst_name + "** (" + fpct(worst->cfr) + ")" +
+                           (investigate ? ", which warrants investigation." : "."),
+                       " ; la létalité la plus élevée concernait **" + worst_name + "** (" + fpct(worst->cfr) + ")" +
+                           (investigate ? ", ce qui justifie une investigation." : "."));
         }
         s.push_back(T("**" + fmt(all_deaths) + "** deaths were recorded among notified cases" + clause,
                       "**" + fmt(all_deaths) + "** décès " +

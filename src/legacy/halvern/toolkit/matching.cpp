@@ -307,7 +307,7 @@ FacilityTable facility_table(const Entries& rows, std::size_t max_cols) {
     for (std::size_t i = 0; i < out.cols.size(); ++i) {
         const auto& [element, category] = out.cols[i];
         std::string head = labels::en(label(element), 38);
-        if (category != "default") head += " [" + category + "]";
+        if (category != "default") head += " [" + shown_category(category) + "]";
         header += (i ? " | " : "") + base::cell_safe(head);
         separator += "---|";
     }

@@ -133,4 +133,41 @@ bool mostly_missing(const MissingMonths& gaps, const std::vector<std::string>& f
     return expected > 0 && 2 * lacking > expected;
 }
 
+LikeForLike like_for_like(const MissingMonths& now, const MissingMonths& before) {
+    LikeForLike out;
+    if (now.months.empty() || before.months.empty()) return out;
+    const auto lacks = [](const MissingMonths& gaps, const std::string& facility) -> std::vector<std::string> {
+        // A facility that did not report the lines that year lacks each month.
+        if (!std::binary_search(gaps.reporting.begin(), gaps.reporting.end(), facility)) return gaps.months;
+        const auto at = gaps.lacking.find(facility);
+        return at == gaps.lacking.end() ? std::vector<std::string>{} : at->second;
+    };
+    std::set<std::string> facilities(now.reporting.begin(), now.reporting.end());
+    facilities.insert(before.reporting.begin(), before.reporting.end());
+    for (const std::string& facility : facilities) {
+        std::vector<std::string> months = lacks(before, facility);
+        const std::vector<std::string> later = lacks(now, facility);
+        months.insert(months.end(), later.begin(), later.end());
+        if (months.empty())
+            out.held_by_both.push_back(facility);
+        else
+            out.left_out.emplace_back(facility, std::move(months));
+    }
+    out.alike = out.left_out.empty();
+    return out;
+}
+
+std::string left_out_text(const LikeForLike& compared) {
+    std::string list;
+    for (const auto& [facility, months] : compared.left_out)
+        list += (list.empty() ? "" : ", ") + base::line_safe(facility) + " (" + months_text(months) + ")";
+    return list;
+}
+
+std::size_t months_lacking(const MissingMonths& gaps) {
+    std::size_t count = 0;
+    for (const auto& [facility, months] : gaps.lacking) count += months.size();
+    return count;
+}
+
 }  // namespace corvane::legacy::halvern::report

@@ -74,4 +74,27 @@ std::string district_missing_note(const MissingMonths& gaps);
 // among the reporting ones) are missing: the figure is to validate.
 bool mostly_missing(const MissingMonths& gaps, const std::vector<std::string>& facilities);
 
+// A total set against the previous period's compares as it stands only when
+// neither lacks a facility-month; otherwise a rise or a fall could be no
+// more than the months one of them counts as nothing. `now` and `before`
+// are the gaps of the two periods on the same lines.
+struct LikeForLike {
+    // Neither period's months say a facility-month is missing (or one of
+    // them has no month document to tell).
+    bool alike = true;
+    // Otherwise: the facilities that reported the lines in every month of
+    // both periods (ascending), what a change is counted over...
+    std::vector<std::string> held_by_both;
+    // ...and the others, each with the months it lacks in either period.
+    std::vector<std::pair<std::string, std::vector<std::string>>> left_out;
+};
+LikeForLike like_for_like(const MissingMonths& now, const MissingMonths& before);
+
+// The places a like-for-like comparison leaves out, with their months:
+// "CSI Beta (Nov 2025), CSI Gamma (Feb 2026)" (names through line_safe).
+std::string left_out_text(const LikeForLike& compared);
+
+// How many facility-months `gaps` lacks.
+std::size_t months_lacking(const MissingMonths& gaps);
+
 }  // namespace corvane::legacy::halvern::report

@@ -354,11 +354,14 @@ std::string years_gap_note(const std::vector<YearFigure>& years, std::string_vie
     return figure_to_validate(parts + i18n::T("; no trend is drawn from them", " ; aucune tendance n'en est tirée"));
 }
 
-std::string not_ranked_text(const std::vector<std::string>& names) {
+std::string not_ranked_sentence(const std::vector<std::string>& names) {
     std::string list;
     for (const std::string& name : names) list += (list.empty() ? "" : ", ") + base::line_safe(name);
     if (list.empty()) return {};
-    return i18n::T(" (figure to validate, not ranked: ", " (chiffre à valider, non classé : ") + list + ")";
+    return names.size() == 1 ? i18n::T(" Not ranked, as a figure to validate: ", " Hors classement, chiffre à valider : ") +
+                                   list + "."
+                             : i18n::T(" Not ranked, as figures to validate: ", " Hors classement, chiffres à valider : ") +
+                                   list + ".";
 }
 
 bool coverage_count_doubtful(const Json& doc, const CoverageItem& item, std::string_view places) {

@@ -110,10 +110,12 @@ std::string suspect_places_note(const Json& doc, const std::vector<const base::R
                                 std::string_view places = "facilities");
 // `map` without the places of `doubtful`: what a ranking is drawn from.
 FacilityMap without_places(const FacilityMap& map, const std::set<std::string>& doubtful);
-// What a ranking adds for the places it leaves out as figures to validate:
-// " (figure to validate, not ranked: A, B)" (the names through line_safe);
-// empty when it leaves none out.
-std::string not_ranked_text(const std::vector<std::string>& names);
+// What a ranking adds after its sentence for the places it leaves out as
+// figures to validate: " Not ranked, as figures to validate: A, B." (" Not
+// ranked, as a figure to validate: A." for one; the names through
+// line_safe); empty when it leaves none out. A sentence of its own, so that
+// it reads as no mark on the figures the ranking names.
+std::string not_ranked_sentence(const std::vector<std::string>& names);
 
 // The health areas of the district profile `profile` whose facilities the
 // document `doc` counts (a facility with a value on any line) and whose

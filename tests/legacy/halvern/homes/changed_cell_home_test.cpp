@@ -330,16 +330,25 @@ const std::vector<std::string> READINGS = {
 // ranking's note of the places it leaves out (whose figures are not the
 // sentence's); npos when there is none.
 std::size_t own_mark(const std::string& text) {
+    const auto of_places_left_out = [&text](std::size_t at) {
+        for (const std::string_view note : {"Not ranked, as a figure to ", "Not ranked, as figures to "})
+            if (at >= note.size() && text.compare(at - note.size(), note.size(), note) == 0) return true;
+        return false;
+    };
     for (std::size_t at = text.find("validate"); at != std::string::npos; at = text.find("validate", at + 1))
-        if (text.compare(at, 21, "validate, not ranked:") != 0) return at;
+        if (!of_places_left_out(at)) return at;
     return std::string::npos;
 }
 
-// The numbers a text prints ("1,234", "5.3%", "1.0e+20").
+// The numbers a text prints ("1,234", "5.3%", "1.0e+20"), but the counts
+// of facility-months a figure lacks ("Dunor (9 facility-months)"): a cell
+// that held no number is a month its facility did not send, which the
+// count says; it is no figure of the data.
 std::set<std::string> numbers_of(const std::string& text) {
     static const corvane::base::Regex number(R"([0-9][0-9,.]*(e\+[0-9]+)?%?)");
+    static const corvane::base::Regex gap_count(R"([0-9]+ (facility-months?|mois de formation))");
     std::set<std::string> out;
-    for (const auto& m : number.find_all(text)) out.insert(m.str(0));
+    for (const auto& m : number.find_all(gap_count.sub("", text))) out.insert(m.str(0));
     return out;
 }
 

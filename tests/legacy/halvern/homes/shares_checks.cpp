@@ -828,7 +828,7 @@ void check_pair_figures_marked(const Document& d) {
             for (const std::string& line : lines) {
                 if (line.starts_with("|") || line.starts_with("#")) continue;
                 for (const std::string& sentence : sentences_of(line)) {
-                    const std::string ranked = sentence.substr(0, sentence.find(fr ? "non classé" : "not ranked"));
+                    const std::string ranked = sentence.substr(0, sentence.find(fr ? "Hors classement" : "Not ranked"));
                     if (ranked.find(p.name) != std::string::npos && pair_topic(p.pair, fr).search(sentence) &&
                         ranking(fr).search(ranked))
                         ADD_FAILURE() << "a facility past the whole of " << p.pair << " ranked: " << p.name << " ("

@@ -598,7 +598,7 @@ TEST_F(RegionalReport, AMonthlyNeedIsTheLastMonthsNeedNotItsSumOverTheQuarter) {
     ASSERT_NE(header, lines.end());
     // The doses lead; the need column holds each district's latest month.
     EXPECT_NE(header->find("Penta 3"), std::string::npos) << *header;
-    EXPECT_NE(header->find("[Besoin mensuel]"), std::string::npos) << *header;
+    EXPECT_NE(header->find("[monthly need]"), std::string::npos) << *header;
     EXPECT_EQ(*(header + 2), "| Ash Vale | 270 | 310 |");
     EXPECT_EQ(*(header + 3), "| Dunor | 300 | 450 |");
     // 450 + 310, not 1,880.
@@ -1235,8 +1235,8 @@ TEST_F(RegionalTables, ACellToValidateIsMarkedWithItsTotalAndRankedOnNoSide) {
     EXPECT_EQ(table.lines[5], "| **REGION TOTAL** | **36** (figure to validate) |");
     EXPECT_EQ(region::narrative(list, table.by_el, table.cols, nullptr, "Q1/2026", {}, past),
               "**Assisted deliveries in facility** totalled **36** (figure to validate) region-wide in Q1/2026, "
-              "reported by 3/21 districts. **A** led the region (10), while C recorded the least (6) "
-              "(figure to validate, not ranked: B).");
+              "reported by 3/21 districts. **A** led the region (10), while C recorded the least (6). "
+              "Not ranked, as a figure to validate: B.");
     // Without the predicate, as before.
     EXPECT_EQ(region::district_table(list).lines[3], "| B | 20 |");
 }
@@ -1365,10 +1365,10 @@ TEST_F(RegionalReport, ADistrictRankedOnATotalThatLacksFacilityMonthsHasThemName
     const Case cases[] = {
         {"en",
          "**Dunor** led the region (180; 1 facility-month not received: Borlo (Jun 2026)), while Ash Vale recorded "
-         "the least (60) (figure to validate, not ranked: Mirebank)."},
+         "the least (60). Not ranked, as a figure to validate: Mirebank."},
         {"fr",
          "**Dunor** est en tête de la région (180 ; 1 mois de formation non reçu : Borlo (juin 2026)), tandis "
-         "qu'Ash Vale enregistre le moins (60) (chiffre à valider, non classé : Mirebank)."},
+         "qu'Ash Vale enregistre le moins (60). Hors classement, chiffre à valider : Mirebank."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -1377,6 +1377,100 @@ TEST_F(RegionalReport, ADistrictRankedOnATotalThatLacksFacilityMonthsHasThemName
                                           [](const std::string& l) { return l.starts_with("## 4. "); });
         ASSERT_NE(heading, lines.end());
         EXPECT_NE((heading + 1)->find(c.ranking), std::string::npos) << *(heading + 1);
+    }
+}
+
+TEST_F(RegionalReport, AChangeAgainstThePreviousPeriodWhoseTotalsLackDifferentMonthsIsCountedLikeForLike) {
+    // Dunor's Borlo sent every delivery figure of Q1 but none in June: the
+    // two regional totals (250 -> 240, "a decrease of 4.0%") are no like for
+    // like. The change is counted over Ash Vale, whose facility sent every
+    // month of both quarters (50 -> 60), Dunor named.
+    const std::string deliv = "RMA2026_3.1_2.Nombre total d'accouchements effectues dans la formation sanitaire";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    const auto months = [&](const std::string& stored, const std::string& name, int first,
+                            const std::vector<Cells>& each) {
+        for (std::size_t m = 0; m < each.size(); ++m)
+            put_doc("20260" + std::to_string(first + static_cast<int>(m)), stored,
+                    district_doc(name, {{deliv, "default", each[m]}}));
+    };
+    months("District_Dunor", dunor, 1, {{{"Abusa", 40}, {"Borlo", 30}}, {{"Abusa", 40}, {"Borlo", 30}}, {{"Abusa", 30}, {"Borlo", 30}}});
+    months("District_Dunor", dunor, 4, {{{"Abusa", 40}, {"Borlo", 30}}, {{"Abusa", 40}, {"Borlo", 30}}, {{"Abusa", 40}}});
+    months("District_Ash_Vale", ash, 1, {{{"Kelba", 20}}, {{"Kelba", 15}}, {{"Kelba", 15}}});
+    months("District_Ash_Vale", ash, 4, {{{"Kelba", 20}}, {{"Kelba", 20}}, {{"Kelba", 20}}});
+    put_doc("2026Q1", "District_Dunor", district_doc(dunor, {{deliv, "default", {{"Abusa", 110}, {"Borlo", 90}}}}));
+    put_doc("2026Q1", "District_Ash_Vale", district_doc(ash, {{deliv, "default", {{"Kelba", 50}}}}));
+    put_doc("2026Q2", "District_Dunor", district_doc(dunor, {{deliv, "default", {{"Abusa", 120}, {"Borlo", 60}}}}));
+    put_doc("2026Q2", "District_Ash_Vale", district_doc(ash, {{deliv, "default", {{"Kelba", 60}}}}));
+    put_doc("2026Q1", "REGION", region_doc("2026Q1", {region_entry(deliv, {{dunor, 200}, {ash, 50}})}, 3));
+    put_doc("2026Q2", "REGION", region_doc("2026Q2", {region_entry(deliv, {{dunor, 180}, {ash, 60}})}, 3));
+    struct Case {
+        std::string lang, change;
+    };
+    const Case cases[] = {
+        {"en",
+         " Over the districts whose facilities sent this line in every month of both periods, this is an increase "
+         "of **20.0%** against the previous period (50 → 60); not counted, their facility-months not all received "
+         "in one period or both: Dunor (1 facility-month)."},
+        {"fr",
+         " Sur les districts dont les formations ont envoyé cette ligne chaque mois des deux périodes, soit une "
+         "hausse de **" + t::nb("20,0_%") + "** par rapport à la période précédente (50 → 60) ; non comptés, faute "
+         "d'avoir reçu tous les mois de leurs formations dans l'une des périodes ou les deux : Dunor (1 mois de "
+         "formation)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", "2026Q1", c.lang);
+        const auto heading = std::find_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.starts_with("## 4. "); });
+        ASSERT_NE(heading, lines.end());
+        EXPECT_TRUE((heading + 1)->ends_with(c.change)) << *(heading + 1);
+    }
+    // Borlo's June sent: every month of both is held, the totals compare
+    // as they stand.
+    months("District_Dunor", dunor, 6, {{{"Abusa", 40}, {"Borlo", 0}}});
+    const std::vector<std::string> lines = build("2026Q2", "2026Q1", "en");
+    const auto heading =
+        std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("## 4. "); });
+    ASSERT_NE(heading, lines.end());
+    EXPECT_TRUE((heading + 1)->ends_with(" Compared with the previous period (250), this is a decrease of **4.0%**."))
+        << *(heading + 1);
+}
+
+TEST_F(RegionalReport, TheStockOutRankingNamesTheMonthsItsDistrictsLack) {
+    // Dunor's Borlo sent no tracer medicine figure in June: Dunor, ranked
+    // most, has the month named beside its count.
+    const std::string ibu = "RMA2026_7.5_11.Ibuprofene 400 mg comprimé";
+    const std::string amox = "RMA2026_7.5_2.Amoxicilline_Nombre de jours de rupture";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    for (const std::string month : {"202604", "202605", "202606"}) {
+        const Cells dunor_cells =
+            month == "202606" ? Cells{{"Abusa", 3}} : Cells{{"Abusa", 3}, {"Borlo", 2}};
+        put_doc(month, "District_Dunor",
+                district_doc(dunor, {{ibu, "Nombre de jours de rupture", dunor_cells}, {amox, "default", dunor_cells}}));
+        put_doc(month, "District_Ash_Vale",
+                district_doc(ash, {{ibu, "Nombre de jours de rupture", {{"Kelba", 0}}}, {amox, "default", {{"Kelba", 2}}}}));
+    }
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(ibu, {{dunor, 6000}, {ash, 3000}}, "Quantité consommée"),
+                        region_entry(ibu, {{dunor, 40}, {ash, 0}}, "Nombre de jours de rupture"),
+                        region_entry(amox, {{dunor, 10}, {ash, 5}})},
+                       3));
+    const std::pair<std::string, std::string> cases[] = {
+        {"en", "Tracer medicines out of stock by district: most in **Dunor** (2; 1 facility-month not received: Borlo "
+               "(Jun 2026)), fewest in Ash Vale (1)."},
+        {"fr", "Médicaments traceurs en rupture par district : le plus à **Dunor** (2 ; 1 mois de formation non reçu : "
+               "Borlo (juin 2026)), le moins à Ash Vale (1)."},
+    };
+    for (const auto& [lang, ranking] : cases) {
+        SCOPED_TRACE(lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, lang);
+        const auto heading = std::find_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.starts_with("## 18. "); });
+        ASSERT_NE(heading, lines.end());
+        EXPECT_NE((heading + 1)->find(ranking), std::string::npos) << *(heading + 1);
     }
 }
 

@@ -502,7 +502,7 @@ TEST_F(HalvernHivNcd, PmtctParagraphAndFigureAtTheirBounds) {
          {one(ANC1, 100), one(BORN, 10), one(PCR, 8)},
          "For PMTCT, of the **100** women received at ANC1, 0 were already known HIV-positive, 0 were already on ART "
          "and **0** newly initiated ART on site. **0** HIV-positive women delivered in facility and 10 exposed "
-         "infants were born, of whom **0** started ARV prophylaxis (NVP). Only **8** exposed infants (80%) were "
+         "infants were born, of whom **0** started ARV prophylaxis (NVP). **8** exposed infants (80%) were "
          "PCR-tested at 6–8 weeks — early infant diagnosis is on track.",
          0},
         {"PCR 79.6%: written 80%, judged below",
@@ -522,7 +522,7 @@ TEST_F(HalvernHivNcd, PmtctParagraphAndFigureAtTheirBounds) {
          {one(ANC1, 100), one(ALREADY, 2), one(BORN, 2), one(PCR, 3)},
          "For PMTCT, of the **100** women received at ANC1, 0 were already known HIV-positive, 2 were already on ART "
          "and **0** newly initiated ART on site. **0** HIV-positive women delivered in facility and 2 exposed infants "
-         "were born, of whom **0** started ARV prophylaxis (NVP). Only **3** exposed infants (150%) were PCR-tested "
+         "were born, of whom **0** started ARV prophylaxis (NVP). **3** exposed infants (150%) were PCR-tested "
          "at 6–8 weeks — early infant diagnosis is on track.",
          4},
     };

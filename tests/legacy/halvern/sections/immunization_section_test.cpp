@@ -425,7 +425,7 @@ TEST_F(HalvernImmunization, AnAreaRankedOrCategorisedNamesTheMonthsItsFacilities
     EXPECT_TRUE(has_line(lines, "The poorest Penta 3 performance is observed in **Ebtan and Ralte** Health Areas "
                                 "(Ebtan 33%; no figure received from CMA Ebtan (Mar 2026) \u2014 Ralte 85%) \u2014 "
                                 "accessibility and facility functionality should be reviewed there \u2014 while Ralte "
-                                "leads with 85%. (figure to validate, not ranked: Umivar)"))
+                                "leads with 85%. Not ranked, as a figure to validate: Umivar."))
         << ::testing::PrintToString(lines);
     EXPECT_TRUE(has_line(lines, "| Ebtan | {{R}}33% | {{R}}29% | {{R}}D \u2014 Access + usage \u2014 PRIORITY; no "
                                 "figure received from CMA Ebtan (Mar 2026) |"));
@@ -698,9 +698,49 @@ TEST_F(HalvernImmunization, TheFacilityOfTheMostSevereDropoutNamesTheMonthsItSen
                                    row(PENTA3, {{"CSI Worst", 80}, {"CSI Fine", 290}, {"CS Gone", 10}})},
                                   "2026Q1");
     const auto lines = build(quarter, bands(36000, 36000, 36000), 3, "2026Q1", Json::object(), "Q1 2026");
-    EXPECT_TRUE(any_contains(lines, "The dropout is most severe at **CSI Worst** (60%; no figure for Mar 2026) "
-                                    "(figure to validate, not ranked: CS Gone)."))
+    EXPECT_TRUE(any_contains(lines, "The dropout is most severe at **CSI Worst** (60%; no figure for Mar 2026). "
+                                    "Not ranked, as a figure to validate: CS Gone."))
         << ::testing::PrintToString(lines);
+}
+
+TEST_F(HalvernImmunization, TheFacilitiesLeftOutOfADropoutRankingAreNoMarkOnTheOneRanked) {
+    // CSI Mardo's negative dropout (-23%) is sound; CS Gone sent January
+    // alone, most of its quarter missing: it is left out of the ranking,
+    // named in a sentence of its own after Mardo's, so that it cannot be
+    // read as Mardo's mark.
+    const auto month_doc = [&](const std::string& code, const Facilities& p1, const Facilities& p3) {
+        put_doc(code, "District_Dunor", document("District Dunor", {row(PENTA1, p1), row(PENTA3, p3)}, code));
+    };
+    month_doc("202601", {{"CSI Mardo", 100}, {"CSI Fine", 100}, {"CS Gone", 100}},
+              {{"CSI Mardo", 123}, {"CSI Fine", 97}, {"CS Gone", 10}});
+    month_doc("202602", {{"CSI Mardo", 100}, {"CSI Fine", 100}}, {{"CSI Mardo", 123}, {"CSI Fine", 97}});
+    month_doc("202603", {{"CSI Mardo", 100}, {"CSI Fine", 100}}, {{"CSI Mardo", 123}, {"CSI Fine", 96}});
+    const Json quarter = document("District Dunor",
+                                  {row(PENTA1, {{"CSI Mardo", 300}, {"CSI Fine", 300}, {"CS Gone", 100}}),
+                                   row(PENTA3, {{"CSI Mardo", 369}, {"CSI Fine", 290}, {"CS Gone", 10}})},
+                                  "2026Q1");
+    struct Case {
+        std::string lang, sentence;
+    };
+    const Case cases[] = {
+        {"en",
+         "CSI Mardo shows a negative dropout rate (-23%), suggesting data inconsistencies or over-reporting of "
+         "follow-up doses. Not ranked, as a figure to validate: CS Gone."},
+        {"fr",
+         "CSI Mardo présente un taux d'abandon négatif (" + nb("-23_%") +
+             "), suggérant des incohérences de données ou une sur-notification des doses de suivi. Hors "
+             "classement, chiffre à valider : CS Gone."},
+    };
+    for (const Case& c : cases) {
+        i18n::set_lang(c.lang);
+        const auto lines = build(quarter, bands(36000, 36000, 36000), 3, "2026Q1", Json::object(), "Q1 2026");
+        EXPECT_TRUE(any_contains(lines, c.sentence)) << c.lang << ::testing::PrintToString(lines);
+        // No "(figure to validate" follows the ranked facility's figure.
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find(c.lang == "en" ? "%) (figure to validate" : "%) (chiffre à valider"), std::string::npos)
+                << line;
+    }
+    i18n::set_lang("en");
 }
 
 TEST_F(HalvernImmunization, TheDropoutSentenceSpeaksOfTheRatesItFollows) {

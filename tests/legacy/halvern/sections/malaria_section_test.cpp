@@ -315,8 +315,8 @@ TEST_F(HalvernMalariaSection, HighestPositivityLine) {
         // More positives than tests: not ranked, whoever is ranked instead.
         {"100.4 is above 100, not ranked",
          {row(RDT_DONE, {{ALPHA, 250}, {BETA, 30}}), row(POS_PF, {{ALPHA, 250}, {BETA, 3}}), row(POS_MIXED, {{ALPHA, 1}})},
-         "**CSI Beta** shows the highest test positivity (10% (figure to validate, not ranked: CSI Alpha)); it should "
-         "be prioritised for vector control and community sensitisation.",
+         "**CSI Beta** shows the highest test positivity (10%); it should be prioritised for vector control and "
+         "community sensitisation. Not ranked, as a figure to validate: CSI Alpha.",
          " — figure to validate: CSI Alpha"},
         {"a name is made safe for a line",
          {row(RDT_DONE, {{"CSI Star\nNord", 20}, {BETA, 30}}), row(POS_PF, {{"CSI Star\nNord", 20}})},
@@ -941,8 +941,8 @@ TEST_F(HalvernMalariaSection, AFacilityPastTheWholeOfAPairIsMarkedEverywhereAndR
     };
     const std::string check = ". Check the recording with the facilities before publication._";
     const Expect expected[] = {
-        {"**", "**CSI Beta** shows the highest test positivity (50% (figure to validate, not ranked: CSI Alpha)); it "
-               "should be prioritised for vector control and community sensitisation."},
+        {"**", "**CSI Beta** shows the highest test positivity (50%); it should be prioritised for vector control "
+               "and community sensitisation. Not ranked, as a figure to validate: CSI Alpha."},
         {"_Figure to validate: more positive tests than tests done at CSI Alpha (50",
          "_Figure to validate: more positive tests than tests done at CSI Alpha (50 of 40), CS Gamma (12 of 10), which "
          "the figures count" + check},
@@ -980,8 +980,8 @@ TEST_F(HalvernMalariaSection, AFacilityPastTheWholeOfAPairIsMarkedEverywhereAndR
     i18n::set_lang("fr");
     const report::Lines fr = run(rows, Json::object(), 1, "202601");
     EXPECT_EQ(starting(fr, "**"), "**CSI Beta** présente la plus forte positivité des tests (" + nb("50_%") +
-                                      " (chiffre à valider, non classé : CSI Alpha)) ; elle devrait être priorisée "
-                                      "pour la lutte antivectorielle et la sensibilisation communautaire.");
+                                      ") ; elle devrait être priorisée pour la lutte antivectorielle et la "
+                                      "sensibilisation communautaire. Hors classement, chiffre à valider : CSI Alpha.");
     EXPECT_EQ(starting(fr, "| Cas simples traités par ACT |"),
               "| Cas simples traités par ACT | " + nb("93,3_%") + " (chiffre à valider) | " + nb("≥95_%") + " |");
     EXPECT_EQ(starting(fr, "| CSI Alpha |").find("{{G}}" + nb("125")), std::string::npos);

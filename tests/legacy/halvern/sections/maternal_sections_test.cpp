@@ -280,6 +280,80 @@ TEST_F(HalvernAntenatal, TheChangeAgainstThePreviousPeriodCountsOneLineInBoth) {
     }
 }
 
+TEST_F(HalvernAntenatal, AChangeAgainstThePreviousPeriodWhoseTotalsLackDifferentMonthsIsCountedLikeForLike) {
+    // ANC4 of 2025Q4 against 2026Q1. CSI Beta sent nothing in November
+    // 2025, CS Gamma nothing in February 2026: each total counts a month as
+    // nothing, so the totals (2,050 -> 2,100, "rose by 2.4%") are no like
+    // for like. The change is counted over CSI Alpha, which sent every
+    // month of both periods (1,000 -> 1,100), the two others named.
+    const auto month_doc = [&](const std::string& code, const Values& anc4) {
+        put_doc(code, "District_Dunor", document("District Dunor", {row(ANC4, anc4)}, code));
+    };
+    const Json now = document("District Dunor",
+                              {row(ANC1, {{ALPHA, 3000}, {BETA, 1000}, {GAMMA, 1000}}),
+                               row(ANC4, {{ALPHA, 1100}, {BETA, 600}, {GAMMA, 400}})},
+                              "2026Q1");
+    const auto paragraph = [&](const Json& before) {
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        for (const auto& line :
+             report::prenatal_section(now, bands({{EXPECTED, 12000}}), 3, f, trend, before, "P", "DUNOR"))
+            if (line.starts_with("Total ANC4 coverage") || line.starts_with("La couverture totale en CPN4"))
+                return line;
+        return std::string();
+    };
+    month_doc("202510", {{ALPHA, 300}, {BETA, 200}, {GAMMA, 200}});
+    month_doc("202511", {{ALPHA, 300}, {GAMMA, 200}});
+    month_doc("202512", {{ALPHA, 400}, {BETA, 200}, {GAMMA, 200}});
+    month_doc("202601", {{ALPHA, 400}, {BETA, 200}, {GAMMA, 200}});
+    month_doc("202602", {{ALPHA, 300}, {BETA, 200}});
+    month_doc("202603", {{ALPHA, 400}, {BETA, 200}, {GAMMA, 200}});
+    const Json before =
+        document("District Dunor", {row(ANC4, {{ALPHA, 1000}, {BETA, 400}, {GAMMA, 650}})}, "2025Q4");
+    struct Case {
+        std::string lang, ends;
+    };
+    const Case cases[] = {
+        {"en",
+         " Over the facilities that sent ANC4 in every month of both periods, attendance rose by **10.0%** against "
+         "the previous period (1,000 → 1,100); not counted: CS Gamma (Feb 2026), CSI Beta (Nov 2025)."},
+        {"fr",
+         " Sur les formations qui ont envoyé la CPN4 chaque mois des deux périodes, la fréquentation a augmenté de "
+         "**" + nb("10,0_%") + "** par rapport à la période précédente (" + nb("1_000") + " → " + nb("1_100") +
+             ") ; non comptées : CS Gamma (février 2026), CSI Beta (novembre 2025)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const std::string para = paragraph(before);
+        EXPECT_TRUE(para.ends_with(c.ends)) << para;
+        EXPECT_EQ(para.find(c.lang == "en" ? "2.4%" : "2,4"), std::string::npos) << para;
+    }
+    i18n::set_lang("en");
+    // Gamma's February sent: Beta's November alone is missing; Alpha and
+    // Gamma compare (1,650 -> 1,500).
+    month_doc("202602", {{ALPHA, 300}, {BETA, 200}, {GAMMA, 200}});
+    EXPECT_TRUE(paragraph(before).ends_with(" attendance fell by **9.1%** against the previous period (1,650 → "
+                                            "1,500); not counted: CSI Beta (Nov 2025)."))
+        << paragraph(before);
+    // No facility sent every month of both: no change is drawn, each gap named.
+    month_doc("202510", {{ALPHA, 300}, {GAMMA, 200}});
+    month_doc("202511", {{GAMMA, 200}});
+    month_doc("202512", {{ALPHA, 400}, {GAMMA, 200}});
+    month_doc("202602", {{ALPHA, 300}, {BETA, 200}});
+    const Json lacking = document("District Dunor", {row(ANC4, {{ALPHA, 700}, {GAMMA, 600}})}, "2025Q4");
+    EXPECT_TRUE(paragraph(lacking).ends_with(
+        " ANC4 against the previous period: 1,300 → 2,100; the two totals lack different facility-months (CS Gamma "
+        "(Feb 2026), CSI Alpha (Nov 2025), CSI Beta (Oct 2025, Nov 2025, Dec 2025)), so no change is drawn."))
+        << paragraph(lacking);
+    // Every month sent in both: the totals compare as they stand.
+    for (const std::string month : {"202510", "202511", "202512", "202601", "202602", "202603"})
+        month_doc(month, {{ALPHA, 300}, {BETA, 200}, {GAMMA, 200}});
+    EXPECT_TRUE(paragraph(before).ends_with(" Attendance at ANC4 rose by **2.4%** against the previous period "
+                                            "(2,050)."))
+        << paragraph(before);
+}
+
 TEST_F(HalvernAntenatal, AMonthTrendCountsOneLineInEveryMonth) {
     // The ANC total on the reproductive-health form's line and on the
     // malaria form's: each month of the series counts the same line, the
@@ -495,10 +569,10 @@ TEST_F(HalvernAntenatal, AFacilityThatSentItsTestsForOneMonthOfThreeIsNotRankedL
         const auto lines =
             report::prenatal_section(quarter, bands({{EXPECTED, 12000}}), 3, f, trend, std::nullopt, "P", "DUNOR");
         EXPECT_EQ(holding(lines, lang == "en" ? "CSI Alpha has the lowest syphilis testing coverage among all "
-                                                "facilities (75%) (figure to validate, not ranked: CSI Beta)."
+                                                "facilities (75%). Not ranked, as a figure to validate: CSI Beta."
                                               : "CSI Alpha présente la plus faible couverture en test de syphilis "
                                                 "parmi toutes les formations (" +
-                                                    nb("75_%") + ") (chiffre à valider, non classé : CSI Beta)."),
+                                                    nb("75_%") + "). Hors classement, chiffre à valider : CSI Beta."),
                   1u);
         EXPECT_EQ(holding(lines, "CSI Beta has the lowest"), 0u);
     }
@@ -725,11 +799,11 @@ TEST_F(HalvernDeliveries, AFacilityRankedWithAMonthMissingHasItNamed) {
             lang == "en"
                 ? "A total of **275** deliveries were conducted in the district during P, with the highest number "
                   "done in **CSI Alpha** (120), followed by CSI Beta (60; no figure for Mar 2026), and the lowest in "
-                  "CMA Delta (5; no figure for Mar 2026) (figure to validate, not ranked: CS Gamma)."
+                  "CMA Delta (5; no figure for Mar 2026). Not ranked, as a figure to validate: CS Gamma."
                 : "Au total, **275** accouchements ont été réalisés dans le district durant P, le nombre le plus "
                   "élevé à **CSI Alpha** (120), suivi de CSI Beta (60 ; aucun chiffre pour mars 2026), et le plus "
-                  "faible à CMA Delta (5 ; aucun chiffre pour mars 2026) (chiffre à valider, non "
-                  "classé : CS Gamma).";
+                  "faible à CMA Delta (5 ; aucun chiffre pour mars 2026). Hors classement, chiffre à "
+                  "valider : CS Gamma.";
         EXPECT_EQ(lines[0].substr(0, expected.size()), expected) << lines[0];
         EXPECT_EQ(holding(lines, lang == "en" ? "_Figure to validate: facilities that sent no delivery figure for "
                                                 "most of the period, not ranked: CS Gamma (no figure for Feb 2026, "
@@ -758,13 +832,13 @@ TEST_F(HalvernDeliveries, TheWeakestRegistrationPracticeNamesTheMonthsItsFacilit
     const Case cases[] = {
         {"en",
          "The weakest registration practice is at **CSI Beta** (66.7% of its live births declared; no figure for "
-         "Mar 2026) (figure to validate, not ranked: CS Gamma).",
+         "Mar 2026). Not ranked, as a figure to validate: CS Gamma.",
          "_Figure to validate: facilities that sent no birth-declaration figure for most of the period, not ranked: "
          "CS Gamma (no figure for Feb 2026, Mar 2026)."},
         {"fr",
          "La plus faible pratique d'enregistrement est à **CSI Beta** (" + nb("66,7_%") +
-             " de ses naissances vivantes déclarées ; aucun chiffre pour mars 2026) (chiffre à valider, non classé : "
-             "CS Gamma).",
+             " de ses naissances vivantes déclarées ; aucun chiffre pour mars 2026). Hors classement, chiffre à "
+             "valider : CS Gamma.",
          "_Chiffre à valider : formations qui n'ont envoyé aucun chiffre de déclarations de naissance pour la plus "
          "grande partie de la période, non classées : CS Gamma (aucun chiffre pour février 2026, mars 2026)."},
     };
@@ -1004,11 +1078,11 @@ TEST_F(HalvernDeliveries, AFacilityRecordingMoreAssistedDeliveriesThanDeliveries
         const char* note;
     };
     const Case cases[] = {
-        {"en", ", and the lowest in CMA Delta (20) (figure to validate, not ranked: CS Gamma).",
+        {"en", ", and the lowest in CMA Delta (20). Not ranked, as a figure to validate: CS Gamma.",
          "_Figure to validate: more assisted deliveries than deliveries conducted at CS Gamma (11 of 6), which the "
          "figures count; more deliveries with active management of the third stage than deliveries conducted at CS "
          "Gamma (9 of 6), which the figures count. Check the recording with the facilities before publication._"},
-        {"fr", ", et le plus faible à CMA Delta (20) (chiffre à valider, non classé : CS Gamma).",
+        {"fr", ", et le plus faible à CMA Delta (20). Hors classement, chiffre à valider : CS Gamma.",
          "_Chiffre à valider : plus d'accouchements assistés que d'accouchements réalisés à CS Gamma (11 sur 6), que "
          "les chiffres comptent ; plus d'accouchements avec GATPA que d'accouchements réalisés à CS Gamma (9 sur 6), "
          "que les chiffres comptent. Vérifier l'enregistrement auprès des formations sanitaires avant publication._"},
@@ -1078,7 +1152,7 @@ TEST_F(HalvernDeliveries, AFacilityThatLeftItsDeliveriesBlankMakesTheDeliveriesT
                                                          row(CSEC, {{ALPHA, 1}, {DELTA, 4}})}));
     ASSERT_FALSE(blank.empty());
     EXPECT_TRUE(blank[0].starts_with("A total of **100** (figure to validate) deliveries were conducted")) << blank[0];
-    EXPECT_NE(blank[0].find("(figure to validate, not ranked: CMA Delta)"), std::string::npos) << blank[0];
+    EXPECT_NE(blank[0].find(". Not ranked, as a figure to validate: CMA Delta."), std::string::npos) << blank[0];
     EXPECT_EQ(holding(blank, "CMA Delta (4 of no figure sent)"), 1u);
     const auto sent = first(document("District Dunor", {row(DELIV, {{ALPHA, 60}, {BETA, 40}, {DELTA, 20}}),
                                                         row(CSEC, {{ALPHA, 1}, {DELTA, 4}})}));

@@ -113,7 +113,7 @@ TEST_F(HalvernPartPastWhole, TheKeyCoverageOfTheAnc4IsMarkedAndNotRanked) {
               "| ANC4 (4th ANC contact) | 631 (figure to validate) | 12,000 | 5.3% (figure to validate) |");
     EXPECT_EQ(holding(past, "The strongest performance"), 0u);
     EXPECT_EQ(holding(past, "Of the designated indicators only **ANC1 (1st ANC contact)**, at **5.8%**, is not a "
-                            "figure to validate (figure to validate, not ranked: ANC4 (4th ANC contact))."),
+                            "figure to validate. Not ranked, as a figure to validate: ANC4 (4th ANC contact)."),
               1u);
     EXPECT_EQ(holding(past, "coverage counted from figures to validate (see the sections' notes): ANC4 (4th ANC "
                             "contact) (5.3%)"),

@@ -296,7 +296,7 @@ TEST_F(HalvernSurveillance, ParagraphEdges) {
               nb("À travers **2 rapports hebdomadaires** en T1, le district a notifié **2_400** cas suspects de "
                  "maladies sous surveillance. **Paludisme** a dominé le profil épidémiologique avec 2_400 cas (100_% "
                  "de toutes les notifications). **3** décès ont été enregistrés parmi les cas notifiés ; la létalité "
-                 "la plus élevée concernait **Paludisme** (0,1_%), ce qui justifie une investigation."));
+                 "la plus élevée concernait **Paludisme** (0,1_%)."));
     // A count of one in the singular: one weekly report, one death.
     weekly_file("2026", {{"cPalu", {{"2026W2", 40}}}, {"dPalu", {{"2026W2", 1}}}});
     EXPECT_EQ(run("2026Q1", "T1")[0],
@@ -304,6 +304,23 @@ TEST_F(HalvernSurveillance, ParagraphEdges) {
                  "maladies sous surveillance. **Paludisme** a dominé le profil épidémiologique avec 40 cas (100_% "
                  "de toutes les notifications). **1** décès a été enregistré parmi les cas notifiés ; la létalité "
                  "la plus élevée concernait **Paludisme** (2,5_%), ce qui justifie une investigation."));
+}
+
+TEST_F(HalvernSurveillance, OnlyACaseFatalityOfOnePercentOrMoreCallsForInvestigation) {
+    // 9 deaths of 1,000 malaria cases (0.9%) are named as the highest case
+    // fatality, with no call for an investigation their share does not
+    // carry; 10 (1.0%) call for one.
+    const std::pair<double, std::string> cases[] = {
+        {9, "**9** deaths were recorded among notified cases; the highest case-fatality was **Malaria** (0.9%)."},
+        {10, "**10** deaths were recorded among notified cases; the highest case-fatality was **Malaria** (1.0%), "
+             "which warrants investigation."},
+    };
+    for (const auto& [deaths, sentence] : cases) {
+        weekly_file("2026", {{"cPalu", {{"2026W2", 1000}}}, {"dPalu", {{"2026W2", deaths}}}});
+        const auto lines = run("2026Q1", "P");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(lines[0].ends_with(sentence)) << lines[0];
+    }
 }
 
 TEST_F(HalvernSurveillance, CurveOfTheLeadingDiseasesWithCases) {

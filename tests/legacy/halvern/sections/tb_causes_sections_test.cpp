@@ -635,7 +635,7 @@ TEST_F(HalvernTbCauses, ConsultationShareAndRunnersUp) {
                                                                row(cause("Hospi", 3, "Rougeole"), {{ALPHA, -2}})}),
                                    "Hospi", "hospitalizations", figs, "Q1 2026");
     EXPECT_EQ(lines[0], "The leading cause of hospitalizations was **Malaria** with **9** cases, followed by Pneumonie "
-                        "(4) (figure to validate, not ranked: Measles).");
+                        "(4). Not ranked, as a figure to validate: Measles.");
     // A cause name from DHIS2 cannot split its table cell.
     lines = report::causes_section(
         document("District Dunor", {row(cause("Hospi", 1, "Plaies | brûlures*"), {{ALPHA, 9}})}), "Hospi",
