@@ -954,6 +954,25 @@ DistrictGaps district_gaps_of(RegionRun& run, const std::function<bool(const std
     return out;
 }
 
+// The same for section 11's weekly columns, counted from each district's
+// weekly summary: the weeks of the period it holds no value of, named, and
+// the districts that lack most of them.
+DistrictGaps weekly_gaps_of(RegionRun& run) {
+    DistrictGaps out;
+    const std::string year = run.period.substr(0, std::min<std::size_t>(4, run.period.size()));
+    for (const std::string& stored : run.dists) {
+        const report::PeriodWeekly weekly = report::period_weekly(run.district_weekly.year(stored, year), run.period);
+        // No weekly export: the district stands in no weekly column.
+        if (weekly.data.weeks.empty()) continue;
+        std::size_t expected = 0;
+        const std::vector<std::string> lacking = report::weeks_missing(run.period, weekly.data.weeks, &expected);
+        const std::string district = district_name(stored);
+        if (std::string note = report::weeks_missing_note(lacking); !note.empty()) out.notes[district] = std::move(note);
+        if (2 * lacking.size() > expected) out.mostly.insert(district);
+    }
+    return out;
+}
+
 // The declared pairs past their whole in each district's own document: its
 // facilities or its sums, as its own report marks them.
 const std::map<std::string, std::vector<std::pair<const report::DeclaredPair*, report::PairOver>>>& past_pairs(
@@ -1157,10 +1176,13 @@ void programme_sections(RegionRun& run) {
         // change against the previous period is told by the gaps of both.
         // Section 18's count of medicines out of stock is counted from the
         // tracer medicines' own lines.
+        // Section 11's weekly columns from the districts' weekly summaries.
+        const bool weekly_lead = key == "11." && table.cols.front().first.starts_with(NAMED_COLUMN);
         const DistrictGaps gaps =
             stockouts.entry
                 ? district_gaps_of(run, [](const std::string& element) { return report::tracer_medicine(element).has_value(); })
-                : district_gaps_of(run, column_lines(table.cols.front()), prev_of_lead != nullptr);
+            : weekly_lead ? weekly_gaps_of(run)
+                          : district_gaps_of(run, column_lines(table.cols.front()), prev_of_lead != nullptr);
         lead_doubt.insert(gaps.mostly.begin(), gaps.mostly.end());
         const FacilityMap dt = district_totals(shown, table.cols.front());
         std::vector<std::string> lead_marked;

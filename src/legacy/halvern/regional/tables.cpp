@@ -420,11 +420,13 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
     const bool change_doubtful = total_doubtful || tot < 0 || previous < 0;
     if (!unlike.empty() && like_before == 0)
         return text + " " +
-               T("Compared with the previous period (" + report::fmt(previous) +
-                     "), no change is drawn: the two totals lack different facility-months (" + unlike + ").",
+               T("Compared with the previous period (" + report::fmt(previous) + "), no change is drawn: " +
+                     (change_doubtful ? "this total is a figure to validate, and " : "") +
+                     "the two totals lack different facility-months (" + unlike + ").",
                  "Par rapport à la période précédente (" + report::fmt(previous) +
-                     "), aucune évolution n'est tirée : les deux totaux n'ont pas les mêmes mois de formation "
-                     "manquants (" + unlike + ").");
+                     "), aucune évolution n'est tirée : " +
+                     (change_doubtful ? "ce total est un chiffre à valider, et " : "") +
+                     "les deux totaux n'ont pas les mêmes mois de formation manquants (" + unlike + ").");
     if (!unlike.empty()) {
         const double like_ch = 100.0 * (like_now - like_before) / like_before;
         const std::string like_change =

@@ -5,6 +5,7 @@
 
 #include "base/markdown_safe.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/read/weekly.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -168,6 +169,47 @@ std::size_t months_lacking(const MissingMonths& gaps) {
     std::size_t count = 0;
     for (const auto& [facility, months] : gaps.lacking) count += months.size();
     return count;
+}
+
+std::vector<std::string> weeks_missing(std::string_view period, const std::vector<std::string>& held,
+                                       std::size_t* expected) {
+    std::set<int> months;
+    std::set<int> years;
+    for (const std::string& month : period_months(std::string(period))) {
+        months.insert(std::stoi(month));
+        years.insert(std::stoi(month.substr(0, 4)));
+    }
+    // A week's code as DHIS2 writes it, however its number is padded.
+    const auto code_of = [](const std::string& week) {
+        const auto w = week.find('W');
+        if (w == std::string::npos || w + 1 >= week.size()) return week;
+        std::size_t digits = w + 1;
+        while (digits + 1 < week.size() && week[digits] == '0') ++digits;
+        return week.substr(0, w + 1) + week.substr(digits);
+    };
+    std::set<std::string> holding;
+    for (const std::string& week : held) holding.insert(code_of(week));
+    std::vector<std::string> out;
+    std::size_t count = 0;
+    for (const int year : years)
+        for (int w = 1; w <= 53; ++w) {
+            const std::string code = std::to_string(year) + "W" + std::to_string(w);
+            if (!months.contains(weekly::thursday_month(code))) continue;
+            ++count;
+            if (!holding.contains(code)) out.push_back(code);
+        }
+    if (expected != nullptr) *expected = count;
+    return out;
+}
+
+std::string weeks_missing_note(const std::vector<std::string>& weeks) {
+    if (weeks.empty()) return {};
+    std::string list;
+    for (const std::string& week : weeks) list += (list.empty() ? "" : ", ") + week;
+    const std::string n = std::to_string(weeks.size());
+    return weeks.size() == 1 ? i18n::T("; 1 week not received: " + list, " ; 1 semaine non reçue : " + list)
+                             : i18n::T("; " + n + " weeks not received: " + list,
+                                       " ; " + n + " semaines non reçues : " + list);
 }
 
 }  // namespace corvane::legacy::halvern::report

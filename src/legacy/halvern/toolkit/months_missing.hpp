@@ -97,4 +97,16 @@ std::string left_out_text(const LikeForLike& compared);
 // How many facility-months `gaps` lacks.
 std::size_t months_lacking(const MissingMonths& gaps);
 
+// The weeks of `period` a district's weekly summary lacks: the ISO weeks
+// whose Thursday falls in the period's months (every week of a year) that
+// `held` (week codes "2026W5") holds no value of, as codes, in order.
+// `expected`, when given, receives how many weeks the period has.
+std::vector<std::string> weeks_missing(std::string_view period, const std::vector<std::string>& held,
+                                       std::size_t* expected = nullptr);
+
+// What a regional ranking adds beside a district whose weekly figure lacks
+// weeks: "; 2 weeks not received: 2026W5, 2026W9" (" ; 2 semaines non
+// reçues : …"); empty for none.
+std::string weeks_missing_note(const std::vector<std::string>& weeks);
+
 }  // namespace corvane::legacy::halvern::report

@@ -277,7 +277,15 @@ std::vector<std::string> sentences(const std::string& line) {
         from = at + 2;
     }
     out.push_back(line.substr(from));
-    return out;
+    // The sentence naming the places a ranking leaves out as figures to
+    // validate is judged with the ranking it follows.
+    std::vector<std::string> joined;
+    for (std::string& sentence : out)
+        if (!joined.empty() && (sentence.starts_with("Not ranked, as ") || sentence.starts_with("Hors classement, ")))
+            joined.back() += " " + sentence;
+        else
+            joined.push_back(std::move(sentence));
+    return joined;
 }
 
 // A table's head or a row's first cell without the mark it may take: the
@@ -347,8 +355,9 @@ std::size_t own_mark(const std::string& text) {
 std::set<std::string> numbers_of(const std::string& text) {
     static const corvane::base::Regex number(R"([0-9][0-9,.]*(e\+[0-9]+)?%?)");
     static const corvane::base::Regex gap_count(R"([0-9]+ (facility-months?|mois de formation))");
+    const std::string counted = gap_count.sub("", text);  // the matches read it
     std::set<std::string> out;
-    for (const auto& m : number.find_all(gap_count.sub("", text))) out.insert(m.str(0));
+    for (const auto& m : number.find_all(counted)) out.insert(m.str(0));
     return out;
 }
 

@@ -1053,6 +1053,43 @@ TEST_F(RegionalReport, TheWeeklyCellsAreTheDistrictsWeeklyTable) {
     EXPECT_EQ(region::column_name({"MAPE16_DS_Cas_Accouchements", "default"}, 36), "Weekly notifications: Deliveries");
 }
 
+TEST_F(RegionalReport, AWeeklyColumnRankedNamesTheWeeksItsDistrictLacks) {
+    // The second quarter of 2026 holds the weeks W14 to W26. Dunor's weekly
+    // summary lacks W20: Dunor, ranked first, has the week named; Ash Vale
+    // sent two weeks of thirteen, to validate, not ranked.
+    catalogue({{"cPalu", "MAPE16_DS_Cas_Paludisme"}, {"dPalu", "MAPE16_DS_Décès_Paludisme"}});
+    const std::string head = "dataelement,period,orgunit,categoryoptioncombo,attributeoptioncombo,value,deleted\n";
+    std::string dunor_rows, ash_rows, kel_rows;
+    for (int w = 14; w <= 26; ++w) {
+        if (w != 20) dunor_rows += "cPalu,2026W" + std::to_string(w) + ",ou1,coc1,aoc1,10,\n";
+        kel_rows += "cPalu,2026W" + std::to_string(w) + ",ou3,coc1,aoc1,5,\n";
+    }
+    ash_rows = "cPalu,2026W14,ou2,coc1,aoc1,1,\ncPalu,2026W15,ou2,coc1,aoc1,1,\n";
+    write("_weekly/MAPEWK_Dunor_2026.csv", head + dunor_rows);
+    write("_weekly/MAPEWK_Ash_Vale_2026.csv", head + ash_rows);
+    write("_weekly/MAPEWK_Kestrel_Ford_2026.csv", head + kel_rows);
+    const std::string dunor = "District Dunor", ash = "District Ash Vale", kel = "District Kestrel Ford";
+    put_doc("2026Q2", "District_Dunor", district_doc(dunor, {}));
+    put_doc("2026Q2", "District_Ash_Vale", district_doc(ash, {}));
+    put_doc("2026Q2", "District_Kestrel_Ford", district_doc(kel, {}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2", {region_entry("MAPE16_DS_Cas_Paludisme", {{dunor, 120}, {ash, 2}, {kel, 65}})}, 3));
+    const std::pair<std::string, std::string> cases[] = {
+        {"en", "**Dunor** led the region (120; 1 week not received: 2026W20), while Kestrel Ford recorded the least "
+               "(65). Not ranked, as a figure to validate: Ash Vale."},
+        {"fr", "**Dunor** est en tête de la région (120 ; 1 semaine non reçue : 2026W20), tandis que Kestrel Ford "
+               "enregistre le moins (65). Hors classement, chiffre à valider : Ash Vale."},
+    };
+    for (const auto& [lang, ranking] : cases) {
+        SCOPED_TRACE(lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, lang);
+        const auto heading = std::find_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.starts_with("## 11. "); });
+        ASSERT_NE(heading, lines.end());
+        EXPECT_NE((heading + 1)->find(ranking), std::string::npos) << *(heading + 1);
+    }
+}
+
 namespace {
 
 // The "_Figure to validate: …_" notes of a section: the lines under its
