@@ -118,6 +118,12 @@ TEST_F(HalvernPartPastWhole, TheKeyCoverageOfTheAnc4IsMarkedAndNotRanked) {
     EXPECT_EQ(holding(past, "coverage counted from figures to validate (see the sections' notes): ANC4 (4th ANC "
                             "contact) (5.3%)"),
               1u);
+    // Every coverage to validate: the sentence says so, and names no
+    // coverage left out of a ranking it does not draw.
+    const report::Lines none =
+        key_coverage({row(ANC1, {{ALPHA, 600}, {BETA, -50}}), row(ANC4, {{ALPHA, 500}, {BETA, 131}})});
+    EXPECT_EQ(holding(none, "; every coverage of the designated indicators is a figure to validate."), 1u);
+    EXPECT_EQ(holding(none, "Not ranked"), 0u);
     const report::Lines within = key_coverage(within_rows());
     EXPECT_EQ(starting(within, "| ANC4"), "| ANC4 (4th ANC contact) | 631 | 12,000 | {{R}}5.3% |");
     EXPECT_EQ(holding(within, "The strongest performance was **ANC1 (1st ANC contact)**"), 1u);
