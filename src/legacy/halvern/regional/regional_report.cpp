@@ -820,8 +820,10 @@ std::string district_lines_below_zero(RegionRun& run, const std::vector<const Di
 // the lines it is counted from, in the region's document or among the
 // district's own facilities (whose sum can hide a count below zero); for a
 // line's column, a cell of that line that held no number (the table reads
-// the line's values itself). A cell of any other line of the section is no
-// doubt of the column's.
+// the line's values itself), or a whole of a declared pair that one of the
+// district's facilities left blank while its part is counted, in the period
+// or one of its months (report::wholes_left_blank). A cell of any other
+// line of the section is no doubt of the column's.
 std::set<std::string> column_doubt(RegionRun& run, const Key& column) {
     std::set<std::string> out;
     if (const DistrictFigure* figure = district_figure(column.first)) {
@@ -832,6 +834,14 @@ std::set<std::string> column_doubt(RegionRun& run, const Key& column) {
                 if (!report::places_to_validate(*doc, figure->sources).empty()) out.insert(district_name(stored));
         return out;
     }
+    if (!report::pairs_of_line(column.first).empty())
+        for (const std::string& stored : run.dists)
+            if (const Json* doc = run.district_docs.doc(run.period, stored)) {
+                report::Rows rows;
+                for (const Json* entry : report::Entries(report::indicators(*doc)))
+                    if (entry->value("element", "") == column.first) rows.push_back(entry);
+                if (!report::wholes_left_blank(*doc, rows).empty()) out.insert(district_name(stored));
+            }
     const auto cells = run.doc.find(std::string(parse::NO_NUMBER_CELLS));
     if (cells == run.doc.end() || !cells->is_array()) return out;
     for (const Json& cell : *cells)
