@@ -377,11 +377,13 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
     }
     if (kept.empty()) return;
     for (Json& entry : doc["indicators"]) {
-        const auto element = entry.find("element");
-        if (!entry.is_object() || element == entry.end() || !element->is_string()) continue;
+        if (!entry.is_object()) continue;
+        const auto at = entry.find("element");
+        if (at == entry.end() || !at->is_string()) continue;
+        // A copy: a member added to the entry moves its others.
+        const std::string element = at->get<std::string>();
         for (const auto& [id, items] : kept)
-            if (declared_pair(id).whole_line(element->get_ref<const std::string&>()))
-                entry[std::string(MONTHS_PAST_KEY)][std::string(id)] = items;
+            if (declared_pair(id).whole_line(element)) entry[std::string(MONTHS_PAST_KEY)][std::string(id)] = items;
     }
 }
 
