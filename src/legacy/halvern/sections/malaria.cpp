@@ -116,7 +116,7 @@ struct MalariaFigures {
 
 bool malaria_lines_doubtful(const Json& doc, std::initializer_list<const base::Regex*> lines) {
     // The section's own pairs mark the parts they count (pair_over); a whole
-    // a facility left blank, or at zero, while its part is counted is no
+    // a facility left blank while its part is counted is no
     // whole (wholes_left_blank).
     Rows rows;
     for (const Json* entry : Entries(indicators(doc))) {

@@ -364,11 +364,19 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
         if (!month_doc || !month_doc->contains("indicators")) continue;
         const Entries entries(indicators(*month_doc));
         for (const DeclaredPair& pair : PAIRS) {
-            const FacilityMap part = pair.part(entries), whole = pair.whole(entries);
-            const PairOver over = pair_over(pair, part, whole, entries);
-            for (const std::string& place : over.facilities) {
+            // A pair whose whole is sent on its own (the live births a
+            // declaration is made of, the tests a confirmation counts) may
+            // take its part in another month than its whole.
+            if (pair.whole_sent) continue;
+            const FacilityMap whole = pair.whole(entries);
+            if (whole.empty()) continue;  // no facility sent it that month: missing, not blank
+            for (const auto& [place, n] : pair.part(entries)) {
+                // A whole left blank, or none recorded, beside the part the
+                // same register holds: no month's lag explains it, as a
+                // part above a whole of some count may be.
                 const double* of = whole.find(place);
-                Json item = Json::array({place, month, part.at(place)});
+                if (n <= 0 || (of && *of != 0)) continue;
+                Json item = Json::array({place, month, n});
                 item.push_back(of ? Json(*of) : Json(nullptr));
                 auto [at, fresh] = kept.try_emplace(pair.id, Json::array());
                 at->second.push_back(std::move(item));

@@ -148,13 +148,15 @@ std::set<std::string> wholes_past(const Json& doc, const Rows& rows);
 // A period of several months (`months`: each month's code and document,
 // ascending; null for a month without one): keeps on the period's document
 // `doc`, on the entries of each declared pair's whole, the facility-months
-// in which a month's document holds the pair past its whole (the part
-// above it, or counted where it was left blank), so that every figure of
-// the period carries what its months do: a quarter's sums add a month's
-// blank whole to the others' and can hide it. pair_over then names such a
-// facility with its months ("Kelba (13 of 6; Jan 2026: 5 of no figure
-// sent)"), and wholes_left_blank holds it. Nothing for fewer than two
-// months.
+// in which a month's document holds the part of a pair kept in its
+// register (not whole_sent) beside a whole left blank, or of 0, so that
+// every figure of the period carries what its months do: a quarter's sums
+// add such a month's part to the other months' whole and can hide it. (A
+// part above a whole of some count is left to the period's sums: a month's
+// lag can explain it.) pair_over then names such a facility with its
+// months ("Kelba (13 of 6; Jan 2026: 5 of no figure sent)"), and
+// wholes_left_blank holds it when the whole was left blank. Nothing for
+// fewer than two months.
 void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, const Json*>>& months);
 // The facilities of those pairs whose part exceeds its whole: none of their
 // figures counted from those lines is ranked or graded.
