@@ -18,6 +18,7 @@
 #include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
 #include "legacy/halvern/report_outline.hpp"
+#include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -195,6 +196,12 @@ Written main(std::string_view district_view, std::string_view period_view, std::
     std::tie(ctx.title, ctx.plabel) = title_and_label(ctx.period, ctx.dname);
     ctx.figs.emplace(ctx.district, ctx.period);
     ctx.trend.emplace(ctx.district, ctx.period);
+    // A period's sums can hide a month in which a facility's part passed its
+    // whole (a whole left blank beside the others' months): the period's
+    // document keeps those facility-months for every figure counted from it.
+    std::vector<std::pair<std::string, const Json*>> month_docs;
+    for (const std::string& month : ctx.trend->months()) month_docs.emplace_back(month, ctx.trend->doc(month));
+    keep_months_past_whole(ctx.doc, month_docs);
 
     const std::string generated = ctx.doc.value("generated", std::string());
     const std::string date = generated.substr(0, std::min<std::size_t>(10, generated.size()));

@@ -7,6 +7,7 @@
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/patterns.hpp"
 
 namespace corvane::legacy::halvern::regional_report {
@@ -77,6 +78,13 @@ const Json* DistrictDocs::doc(const std::string& period, const std::string& stor
     if (fresh) {
         at->second = report::load(report::district_file(stored), period);
         if (at->second && !at->second->contains("indicators")) at->second.reset();
+        // As the district's own report reads it: with the facility-months
+        // its months hold past a pair's whole, which its sums can hide.
+        if (at->second) {
+            std::vector<std::pair<std::string, const Json*>> months;
+            for (const std::string& month : report::Trend::months_of(period)) months.emplace_back(month, doc(month, stored));
+            report::keep_months_past_whole(*at->second, months);
+        }
     }
     return at->second ? &*at->second : nullptr;
 }

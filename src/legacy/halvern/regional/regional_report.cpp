@@ -832,10 +832,33 @@ std::string district_lines_below_zero(RegionRun& run, const std::vector<const Di
 // the lines it is counted from, in the region's document or among the
 // district's own facilities (whose sum can hide a count below zero); for a
 // line's column, a cell of that line that held no number (the table reads
-// the line's values itself). A cell of any other line of the section is no
-// doubt of the column's.
-std::set<std::string> column_doubt(RegionRun& run, const Key& column) {
+// the line's values itself), or a whole of a declared pair that one of the
+// district's facilities left blank while its part is counted, in the period
+// or one of its months (report::wholes_left_blank). A cell of any other
+// line of the section is no doubt of the column's.
+// The districts (without "District ") whose cell of a league-table column
+// lacks a whole of a declared pair that one of their facilities left blank
+// while its part is counted, in the period or one of its months
+// (report::wholes_left_blank): of the lines a district figure is counted
+// from, or of the column's own line.
+std::set<std::string> column_left_blank(RegionRun& run, const Key& column) {
     std::set<std::string> out;
+    const DistrictFigure* figure = district_figure(column.first);
+    if (!figure && report::pairs_of_line(column.first).empty()) return out;
+    for (const std::string& stored : run.dists)
+        if (const Json* doc = run.district_docs.doc(run.period, stored)) {
+            report::Rows rows;
+            for (const Json* entry : report::Entries(report::indicators(*doc))) {
+                const std::string& element = entry->at("element").get_ref<const std::string&>();
+                if (figure ? counted_by({figure}, element) : element == column.first) rows.push_back(entry);
+            }
+            if (!report::wholes_left_blank(*doc, rows).empty()) out.insert(district_name(stored));
+        }
+    return out;
+}
+
+std::set<std::string> column_doubt(RegionRun& run, const Key& column) {
+    std::set<std::string> out = column_left_blank(run, column);
     if (const DistrictFigure* figure = district_figure(column.first)) {
         for (const std::string& district : report::places_to_validate(run.doc, figure->sources, "districts"))
             out.insert(district_name(district));
@@ -1163,7 +1186,15 @@ void programme_sections(RegionRun& run) {
         const CellToValidate marked = [&](const std::string& district, const Key& column) {
             return past_whole(district, column) || doubt_of(column).contains(district);
         };
-        const DistrictTable table = district_table(shown, 8, lead_patterns, &run.doc, marked);
+        // A cell that lacks a whole its facility left blank leaves the
+        // choice and order of the columns open, as a cell of no number does.
+        std::map<Key, std::set<std::string>> left_blank;
+        const CellToValidate left_open = [&](const std::string& district, const Key& column) {
+            auto at = left_blank.find(column);
+            if (at == left_blank.end()) at = left_blank.emplace(column, column_left_blank(run, column)).first;
+            return at->second.contains(district);
+        };
+        const DistrictTable table = district_table(shown, 8, lead_patterns, &run.doc, marked, left_open);
         std::set<std::string> lead_doubt = doubt_of(table.cols.front());
         lead_doubt.insert(table.lead_open.begin(), table.lead_open.end());
         // A made column's previous figure is among the previous period's

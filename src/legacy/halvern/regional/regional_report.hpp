@@ -142,9 +142,14 @@ struct DistrictTable {
 // as a side of a declared pair that the district's figures hold past its
 // whole.
 using CellToValidate = std::function<bool(const std::string& district, const Key& column)>;
+// `left_open`: the cells that lack what one of the district's facilities
+// left blank (a whole of a declared pair it counts the part of): counted
+// as they may have been meant (any count a register holds), as a cell that
+// held no number is, they leave the table's choice of columns, its order
+// and its lead to validate when they would change them.
 DistrictTable district_table(const Entries& rows, std::size_t max_cols = 8,
                              const std::vector<const base::Regex*>& lead = {}, const Json* doc = nullptr,
-                             const CellToValidate& to_validate = {});
+                             const CellToValidate& to_validate = {}, const CellToValidate& left_open = {});
 
 // The patterns of the figure a section's district counterpart leads with
 // (deliveries, Penta 3 doses, suspected malaria cases, consultations); none

@@ -182,7 +182,7 @@ std::vector<const base::Regex*> section_lead(std::string_view heading) {
 
 DistrictTable district_table(const Entries& rows, std::size_t max_cols,
                              const std::vector<const base::Regex*>& lead, const Json* doc,
-                             const CellToValidate& to_validate) {
+                             const CellToValidate& to_validate, const CellToValidate& left_open) {
     DistrictTable out;
     const std::set<std::string> banded = banded_elements(rows);
     for (const Json* entry : rows) out.by_el.add(column_key(*entry, banded), regional_entry_total(*entry));
@@ -262,6 +262,16 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
                     opening.insert({item.key(), key});
                 }
             }
+        // A cell counted without a whole its facility left blank is open as
+        // one that held no number.
+        if (left_open)
+            for (const auto& item : entry_districts(*entry).items())
+                if (const double v = item.value().get<double>();
+                    v >= 0 && v < report::SUSPECT_VALUE && left_open(district_name(item.key()), key)) {
+                    could_be.add(key, report::SUSPECT_VALUE - 1);
+                    choice_open = true;
+                    opening.insert({item.key(), key});
+                }
         if (doc == nullptr) continue;
         if (const auto cells = doc->find(std::string(parse::NO_NUMBER_CELLS)); cells != doc->end() && cells->is_array())
             for (const Json& cell : *cells)

@@ -92,17 +92,40 @@ struct MalariaFigures {
         bool susp = false, tested = false, tdr = false, simple = false, sev_conf = false, act = false,
              sev_treat = false, deaths = false, tpi2 = false, tpi3 = false, milda = false, anc1 = false,
              all_deaths = false;
-        bool confirmed() const { return simple || sev_conf; }
-        bool positivity() const { return tdr || tested || confirmed(); }
+        // The pairs of the section past their whole reach the counts that
+        // are their parts: the cases tested past the suspected cases, the
+        // confirmed past the tested. Every figure counted from such a count
+        // (the incidence, the severe share, the case fatality, a
+        // positivity on the cases tested and confirmed) is to validate.
+        bool tested_past = false, confirmed_past = false;
+        bool confirmed() const { return simple || sev_conf || confirmed_past; }
+        bool positivity() const { return tdr || tested || simple || sev_conf; }
     } doubt;
+    // The facilities whose test positivity counts what cannot be: more
+    // positives than tests, or, counted on the cases tested and confirmed,
+    // a count of either past its whole. Not ranked; their cells and bars
+    // are marked, and so is the district's rate that adds them.
+    std::set<std::string> positivity_doubtful;
+    // The facilities whose positivity is counted on the cases tested and
+    // confirmed (no RDT done recorded).
+    std::set<std::string> on_cases_fac;
     // The facilities whose cells on the section's lines cannot be: not
     // ranked, their rows marked.
     std::set<std::string> doubtful;
 };
 
 bool malaria_lines_doubtful(const Json& doc, std::initializer_list<const base::Regex*> lines) {
-    // The section's own pairs mark what counts them (pair_over).
-    return std::any_of(lines.begin(), lines.end(), [&](const base::Regex* rx) { return !lines_doubt(doc, *rx).empty(); });
+    // The section's own pairs mark the parts they count (pair_over); a whole
+    // a facility left blank while its part is counted is no
+    // whole (wholes_left_blank).
+    Rows rows;
+    for (const Json* entry : Entries(indicators(doc))) {
+        const std::string& element = entry->at("element").get_ref<const std::string&>();
+        if (std::any_of(lines.begin(), lines.end(), [&](const base::Regex* rx) { return rx->contains(element); }))
+            rows.push_back(entry);
+    }
+    return std::any_of(lines.begin(), lines.end(), [&](const base::Regex* rx) { return !lines_doubt(doc, *rx).empty(); }) ||
+           !wholes_left_blank(doc, rows).empty();
 }
 
 void malaria_doubts(const Json& doc, MalariaFigures& m) {
@@ -129,6 +152,15 @@ void malaria_doubts(const Json& doc, MalariaFigures& m) {
     d.all_deaths = malaria_lines_doubtful(
         doc, {&TOTALDEATH_OLD_RX(), &TOTALDEATH_NEW_RX(), &death_causes, &MATDEATH_RX(), &NEODEATH24_RX(),
               &TB_DEATH_RX(), &HTADEATH_RX(), &CARDIACDEATH_RX(), &DIAB_DEATH_LINE_RX(), &MAL_DEATH_RX()});
+    d.tested_past = m.tested_over.any();
+    d.confirmed_past = (m.tested > 0 && m.confirmed > m.tested) || !m.confirmed_over.facilities.empty();
+    m.positivity_doubtful.insert(m.positive_over.facilities.begin(), m.positive_over.facilities.end());
+    for (const std::string& name : m.on_cases_fac)
+        if (std::find(m.tested_over.facilities.begin(), m.tested_over.facilities.end(), name) !=
+                m.tested_over.facilities.end() ||
+            std::find(m.confirmed_over.facilities.begin(), m.confirmed_over.facilities.end(), name) !=
+                m.confirmed_over.facilities.end())
+            m.positivity_doubtful.insert(name);
     m.doubtful = places_to_validate(
         doc, {&MAL_SUSP_RX(), &MAL_SUSP_SPLIT_RX(), &MAL_TESTED_RX(), &MAL_TESTED_SPLIT_RX(), &MAL_TDRDONE_RX(),
               &MAL_TDRPOS_RX(), &MAL_SIMPLECONF_RX(), &MAL_SIMPLEPOS_RX(), &MAL_SEVCONF_RX(), &MAL_SEVCONF_SPLIT_RX()});
@@ -188,6 +220,7 @@ MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, con
     for (const auto& [name, tested] : m.tested_fac)
         if (tested != 0 && !m.pos_tests_fac.contains(name) && confirmed.contains(name)) {
             counts(name, tested, confirmed.at(name));
+            m.on_cases_fac.insert(name);
             ++m.on_cases;
         }
     m.pos_tests = sum(m.pos_tests_fac);
@@ -234,8 +267,12 @@ std::string positivity_name(const MalariaFigures& m, bool capital) {
 
 // More cases confirmed than tested: a part larger than its whole, which the
 // sentence, the table and the note under the paragraph mark for checking.
-bool confirmed_over_tested(const MalariaFigures& m) {
-    return (m.tested > 0 && m.confirmed > m.tested) || !m.confirmed_over.facilities.empty();
+bool confirmed_over_tested(const MalariaFigures& m) { return m.doubt.confirmed_past; }
+
+// The district's test positivity is to validate: its lines hold what cannot
+// be, or it adds a facility whose own positivity does.
+bool positivity_doubtful(const MalariaFigures& m) {
+    return m.positive_over.any() || m.doubt.positivity() || !m.positivity_doubtful.empty();
 }
 
 // The share of suspected cases tested, and its mark when the pair is past
@@ -264,8 +301,9 @@ std::string malaria_burden(const MalariaFigures& m, const std::string& plabel) {
     // The rate with the positives and tests it divides, which need not be
     // the tested and confirmed cases of the sentence before it.
     const std::string rate = pct(m.positives, m.pos_tests), name = positivity_name(m, false);
-    const std::string rate_tag = validate_tag(m.positive_over.any() || m.doubt.positivity());
-    const std::string susp_tag = validate_tag(m.doubt.susp), tested_tag = validate_tag(m.doubt.tested);
+    const std::string rate_tag = validate_tag(positivity_doubtful(m));
+    const std::string susp_tag = validate_tag(m.doubt.susp),
+                      tested_tag = validate_tag(m.doubt.tested || m.doubt.tested_past);
     const std::string of_en = m.pos_tests != 0 ? " (" + fmt(m.positives) + " of " + fmt(m.pos_tests) + ")" : "";
     const std::string of_fr = m.pos_tests != 0 ? " (" + fmt(m.positives) + " sur " + fmt(m.pos_tests) + ")" : "";
     s.push_back(T("Health facilities of the district received **" + fmt(m.susp) + "**" + susp_tag +
@@ -330,7 +368,7 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
     // is drawn apart and not ranked; the caption names it, and names too
     // those past their tests with too few tests to be drawn.
     std::set<std::string> apart = m.doubtful;
-    apart.insert(m.positive_over.facilities.begin(), m.positive_over.facilities.end());
+    apart.insert(m.positivity_doubtful.begin(), m.positivity_doubtful.end());
     const FacilityMap ranked = without_places(pos_fac, apart);
     std::vector<std::string> unranked, bars_marked = shares_to_validate(pos_fac);
     for (const auto& [name, v] : pos_fac)
@@ -340,7 +378,7 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
                 bars_marked.push_back(name);
         }
     std::vector<std::string> captioned = unranked;
-    for (const std::string& name : m.positive_over.facilities)
+    for (const std::string& name : m.positivity_doubtful)
         if (!pos_fac.contains(name)) captioned.push_back(name);
     if (!ranked.empty()) {
         const std::string& hi = first_largest_key(ranked);
@@ -474,7 +512,7 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
 
 // The monthly suspected and confirmed cases, with the peak month's
 // sentence; only for a period of two or more months with data.
-void malaria_monthly(const std::string& plabel, Figures& figs, Trend& trend, Lines& out) {
+void malaria_monthly(const MalariaFigures& m, const std::string& plabel, Figures& figs, Trend& trend, Lines& out) {
     if (trend.months().empty()) return;
     // Suspected and confirmed simple cases alike on either form, facility by
     // facility as the section's totals take them; one value per month with
@@ -488,10 +526,15 @@ void malaria_monthly(const std::string& plabel, Figures& figs, Trend& trend, Lin
             cv.push_back(sum(malaria_simple_confirmed(indicators(*doc))));
         }
     if (sv.size() < 2 || std::none_of(sv.begin(), sv.end(), [](double v) { return v != 0; })) return;
+    // A line whose counts are to validate is named in the caption.
+    std::vector<std::string> marked;
+    if (m.doubt.susp) marked.push_back(T("Suspected", "Suspects"));
+    if (m.doubt.confirmed()) marked.push_back(T("Confirmed (simple)", "Confirmés (simples)"));
     Lines figure;
     const bool drawn = add_figure(figs, figure,
                                   T("Monthly suspected and confirmed malaria cases, " + plabel,
-                                    "Cas de paludisme suspects et confirmés mensuels, " + plabel),
+                                    "Cas de paludisme suspects et confirmés mensuels, " + plabel) +
+                                      caption_to_validate(marked),
                                   [&](const fs::path& png) {
                                       return charts::pair_lines(labels, sv, cv, T("Suspected", "Suspects"),
                                                                 T("Confirmed (simple)", "Confirmés (simples)"),
@@ -543,7 +586,7 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
         fr_pct("100"));
     row("Confirmed cases", "Cas confirmés", confirmed_text(m));
     const std::string positivity = positivity_name(m, true);
-    row(positivity, positivity, pct(m.positives, m.pos_tests) + validate_tag(m.positive_over.any() || d.positivity()));
+    row(positivity, positivity, pct(m.positives, m.pos_tests) + validate_tag(positivity_doubtful(m)));
     const bool gap = !m.pop_gap.empty();
     const std::string gap_tag = validate_tag(gap);
     if (m.period_pop != 0)
@@ -627,17 +670,18 @@ void malaria_facility_table(const MalariaFigures& m, Trend& trend, Lines& out) {
             tested_share.set(name, t);
         }
         if (const auto p = facility_positivity(m, name)) {
-            const bool past = std::find(m.positive_over.facilities.begin(), m.positive_over.facilities.end(),
-                                        name) != m.positive_over.facilities.end();
-            positivity = fpct(*p, 0) + validate_tag(doubt || past);
+            positivity = fpct(*p, 0) + validate_tag(doubt || m.positivity_doubtful.contains(name));
             positivity_share.set(name, *p);
         }
         if (m.simplepos_fac.contains(name) || m.sevconf_fac.contains(name)) {
             const double sev_f = value_or_zero(m.sevconf_fac, name);
             const double conf_f = value_or_zero(m.simplepos_fac, name) + sev_f;
+            // Of confirmed cases past the cases tested: marked, graded no more.
+            const bool past = std::find(m.confirmed_over.facilities.begin(), m.confirmed_over.facilities.end(),
+                                        name) != m.confirmed_over.facilities.end();
             if (conf_f != 0) {
                 const double sev = 100.0 * sev_f / conf_f;
-                severe = doubt ? fpct(sev, 0) + tag : grade(fpct(sev, 0), sev, 10, 25, true);
+                severe = doubt || past ? fpct(sev, 0) + validate_tag(true) : grade(fpct(sev, 0), sev, 10, 25, true);
             }
         }
         out.push_back("| " + base::cell_safe(name) + " | " + fmt(n) + tag + " | " + tested +
@@ -710,7 +754,7 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
     }
     malaria_positivity(m, plabel, figs, trend, out);
     malaria_case_management(m, plabel, figs, out);
-    malaria_monthly(plabel, figs, trend, out);
+    malaria_monthly(m, plabel, figs, trend, out);
     malaria_indicator_table(m, out);
     // The rates and coverages over a population that lacks counted areas.
     if (!m.pop_gap.empty() && (m.pop != 0 || m.expected_pw != 0))

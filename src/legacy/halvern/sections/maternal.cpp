@@ -360,8 +360,11 @@ std::string deliveries_sentence(const Checked& deliv, const std::vector<std::pai
     return T(en, fr) + "." + not_ranked_sentence(unranked);
 }
 
+// A ratio `to_validate` (its deaths or its live births counted from what
+// cannot be, or over a whole a declared pair doubts) is marked, and no
+// reading follows it.
 std::string maternal_deaths_sentence(const FacilityMap& matd_fac, double matd, double liveb,
-                                     const std::string& plabel) {
+                                     const std::string& plabel, bool to_validate) {
     // No facility sent the line: the deaths are missing, not none.
     if (matd_fac.empty())
         return T("Maternal deaths are not known for " + plabel +
@@ -378,15 +381,16 @@ std::string maternal_deaths_sentence(const FacilityMap& matd_fac, double matd, d
     const auto reporting = std::count_if(matd_fac.begin(), matd_fac.end(), [](const auto& f) { return f.second != 0; });
     const bool one = reporting == 1;
     const std::string ratio = i18n::fnum(100000 * matd / liveb, 0);
+    const std::string tag = validate_tag(to_validate);
     return T("**" + fmt(matd) + "** maternal death" + (matd > 1 ? "s" : "") + " occurred (" +
                  (one ? "in " + safe(where) : std::string("across facilities")) +
-                 "), giving an in-facility maternal mortality ratio of **" + ratio +
-                 " per 100,000 live births** — every case must be audited.",
+                 "), giving an in-facility maternal mortality ratio of **" + ratio + " per 100,000 live births**" +
+                 tag + (to_validate ? "." : " — every case must be audited."),
              "**" + fmt(matd) + "** décès maternel" + (matd > 1 ? "s" : "") + " " +
                  (matd == 1 ? "est survenu" : "sont survenus") + " (" +
                  (one ? "à " + safe(where) : std::string("dans plusieurs formations")) +
                  "), soit un ratio de mortalité maternelle intra-hospitalier de **" + ratio +
-                 " pour 100 000 naissances vivantes** — chaque cas doit être audité.");
+                 " pour 100 000 naissances vivantes**" + tag + (to_validate ? "." : " — chaque cas doit être audité."));
 }
 
 }  // namespace
@@ -713,11 +717,21 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     left_out.insert(past.begin(), past.end());
     const std::vector<std::string> unranked(left_out.begin(), left_out.end());
 
+    // The live births the ratios are taken over (the deliveries, where no
+    // live birth is reported) are no whole where a declared pair of theirs
+    // is past them: a facility recording newborns' care over no live birth,
+    // in the period or in one of its months.
+    Rows births_rows;
+    for (const Json* entry : Entries(rows))
+        if ((liveb_reported ? LIVEB_FAC_RX() : DELIV_FAC_RX()).contains(entry->at("element").get_ref<const std::string&>()))
+            births_rows.push_back(entry);
+    const bool births_doubt = !wholes_past(doc, births_rows).empty() ||
+                              !places_to_validate(doc, liveb_reported ? LIVEB_FAC_RX() : DELIV_FAC_RX()).empty();
     Lines out;
     std::vector<std::string> first{
         deliveries_sentence(checked_value(deliv, doc, DELIV_FAC_RX()), ranked, unranked, plabel, gaps),
-        maternal_deaths_sentence(matd_fac, matd, liveb, plabel) +
-            validate_tag(matd != 0 && !places_to_validate(doc, {&MATDEATH_RX(), &LIVEB_FAC_RX()}).empty())};
+        maternal_deaths_sentence(matd_fac, matd, liveb, plabel,
+                                 matd != 0 && (births_doubt || !places_to_validate(doc, MATDEATH_RX()).empty()))};
     // A line no facility sent is missing: neither counted as 0 nor used in
     // the perinatal rate.
     const bool stillb_sent = !stillbirths(rows).empty();
@@ -739,6 +753,7 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
         const double births = liveb_reported ? liveb + stillb : deliv;
         const std::string rate = i18n::fnum(1000 * (stillb + neod) / births, 1);
         const std::string doubt = validate_tag(
+            births_doubt ||
             !places_to_validate(doc, {&STILLB_RX(), &STILLB_PART_RX(), &NEODEATH24_RX(), &LIVEB_FAC_RX(), &DELIV_FAC_RX()})
                  .empty());
         first.push_back(T("The district recorded " + fmt(stillb) + " stillbirths and " + fmt(neod) +

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 
 #include "base/error.hpp"
 #include "base/markdown_safe.hpp"
@@ -239,6 +240,55 @@ const DeclaredPair& declared_pair(std::string_view id) {
 
 namespace {
 
+// Where a period's document keeps, on each entry of a pair's whole, the
+// facility-months its months' documents hold past that whole
+// (keep_months_past_whole): pair id -> [[facility, month, part, whole or
+// null for a whole left blank], ...].
+constexpr std::string_view MONTHS_PAST_KEY = "_months_past_whole";
+
+struct MonthPast {
+    std::string month;
+    double part = 0;
+    std::optional<double> whole;  // none: left blank
+};
+using MonthsPast = std::map<std::string, std::vector<MonthPast>>;  // facility -> its months, ascending
+
+// What the entries of the pair's whole keep of its months.
+MonthsPast months_past_of(const DeclaredPair& pair, const Entries& indicators) {
+    MonthsPast out;
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const Json* entry : indicators) {
+        const auto kept = entry->find(MONTHS_PAST_KEY);
+        if (kept == entry->end() || !kept->is_object()) continue;
+        if (!pair.whole_line(entry->at("element").get_ref<const std::string&>())) continue;
+        const auto of_pair = kept->find(std::string(pair.id));
+        if (of_pair == kept->end() || !of_pair->is_array()) continue;
+        for (const Json& item : *of_pair) {
+            const std::string& place = item.at(0).get_ref<const std::string&>();
+            const std::string& month = item.at(1).get_ref<const std::string&>();
+            if (!seen.emplace(place, month).second) continue;
+            MonthPast past{month, item.at(2).get<double>(), std::nullopt};
+            if (item.at(3).is_number()) past.whole = item.at(3).get<double>();
+            out[place].push_back(std::move(past));
+        }
+    }
+    for (auto& [place, months] : out)
+        std::sort(months.begin(), months.end(), [](const MonthPast& a, const MonthPast& b) { return a.month < b.month; });
+    return out;
+}
+
+// "; Feb 2026: 15 of 0, Mar 2026: 5 of no figure sent" (" ; février 2026 :
+// 15 sur 0, …"): the months of a period in which the facility's part
+// passed its whole, which the period's sums may hide.
+std::string months_past_text(const std::vector<MonthPast>& months) {
+    std::string out;
+    for (const MonthPast& m : months)
+        out += std::string(out.empty() ? i18n::T("; ", " ; ") : ", ") + month_text(m.month) + i18n::T(": ", " : ") +
+               fmt(m.part) +
+               (m.whole ? i18n::T(" of ", " sur ") + fmt(*m.whole) : i18n::T(" of no figure sent", " sur aucun chiffre envoyé"));
+    return out;
+}
+
 // The facilities whose lines of the pair's whole hold a count that cannot
 // be (below zero, or one no register holds): their whole is no whole.
 std::set<std::string> wholes_to_validate(const DeclaredPair& pair, const Entries& indicators) {
@@ -255,7 +305,8 @@ std::set<std::string> wholes_to_validate(const DeclaredPair& pair, const Entries
 }
 
 PairOver pair_over_of(const DeclaredPair& pair, const FacilityMap& part, const FacilityMap& whole,
-                      std::string_view within, const std::set<std::string>& doubtful_wholes) {
+                      std::string_view within, const std::set<std::string>& doubtful_wholes,
+                      const MonthsPast& months_past = {}) {
     PairOver out;
     // No facility sent the whole's line: the whole is missing, and nothing
     // is past it.
@@ -271,9 +322,14 @@ PairOver pair_over_of(const DeclaredPair& pair, const FacilityMap& part, const F
                                                                             i18n::T(", a figure to validate",
                                                                                     ", un chiffre à valider")
                                                                       : i18n::T(" of ", " sur ") + fmt(w);
-        if (n > 0 && (n > w || (of && doubtful_wholes.contains(place)))) {
+        // A month of the period in which the part passed its whole (its
+        // whole left blank, say) is past it, whatever the period's sums.
+        const auto months = months_past.find(place);
+        const bool past_in_months = months != months_past.end() && !months->second.empty();
+        if (n > 0 && (n > w || (of && doubtful_wholes.contains(place)) || past_in_months)) {
             out.facilities.push_back(place);
-            out.listed += (out.listed.empty() ? "" : ", ") + in + base::line_safe(place) + " (" + fmt(n) + of_text + ")";
+            out.listed += (out.listed.empty() ? "" : ", ") + in + base::line_safe(place) + " (" + fmt(n) + of_text +
+                          (past_in_months ? months_past_text(months->second) : std::string()) + ")";
         }
     }
     const double p = sum(part), w = sum(whole);
@@ -292,12 +348,51 @@ PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const Faci
 
 PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const FacilityMap& whole,
                    const Entries& indicators, std::string_view within) {
-    return pair_over_of(pair, part, whole, within, wholes_to_validate(pair, indicators));
+    return pair_over_of(pair, part, whole, within, wholes_to_validate(pair, indicators),
+                        months_past_of(pair, indicators));
 }
 
 PairOver pair_over(const DeclaredPair& pair, const Entries& indicators, std::string_view within) {
     return pair_over_of(pair, pair.part(indicators), pair.whole(indicators), within,
-                        wholes_to_validate(pair, indicators));
+                        wholes_to_validate(pair, indicators), months_past_of(pair, indicators));
+}
+
+void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, const Json*>>& months) {
+    if (months.size() < 2 || !doc.contains("indicators")) return;
+    std::map<std::string_view, Json> kept;  // pair id -> its facility-months
+    for (const auto& [month, month_doc] : months) {
+        if (!month_doc || !month_doc->contains("indicators")) continue;
+        const Entries entries(indicators(*month_doc));
+        for (const DeclaredPair& pair : PAIRS) {
+            // A pair whose whole is sent on its own (the live births a
+            // declaration is made of, the tests a confirmation counts) may
+            // take its part in another month than its whole.
+            if (pair.whole_sent) continue;
+            const FacilityMap whole = pair.whole(entries);
+            if (whole.empty()) continue;  // no facility sent it that month: missing, not blank
+            for (const auto& [place, n] : pair.part(entries)) {
+                // A whole left blank, or none recorded, beside the part the
+                // same register holds: no month's lag explains it, as a
+                // part above a whole of some count may be.
+                const double* of = whole.find(place);
+                if (n <= 0 || (of && *of != 0)) continue;
+                Json item = Json::array({place, month, n});
+                item.push_back(of ? Json(*of) : Json(nullptr));
+                auto [at, fresh] = kept.try_emplace(pair.id, Json::array());
+                at->second.push_back(std::move(item));
+            }
+        }
+    }
+    if (kept.empty()) return;
+    for (Json& entry : doc["indicators"]) {
+        if (!entry.is_object()) continue;
+        const auto at = entry.find("element");
+        if (at == entry.end() || !at->is_string()) continue;
+        // A copy: a member added to the entry moves its others.
+        const std::string element = at->get<std::string>();
+        for (const auto& [id, items] : kept)
+            if (declared_pair(id).whole_line(element)) entry[std::string(MONTHS_PAST_KEY)][std::string(id)] = items;
+    }
 }
 
 std::string pair_reason(const DeclaredPair& pair, const PairOver& over) {
@@ -409,14 +504,13 @@ std::vector<PartPast> parts_past_whole(const Json& doc, const Rows& rows) {
 }
 
 std::set<std::string> wholes_left_blank(const Json& doc, const Rows& rows) {
-    // The wholes kept in the same register as their parts: a facility that
-    // records the part kept the whole, and a blank is a line left out.
-    static const std::set<std::string_view> same_register = {"deliveries conducted", "live births recorded",
-                                                             "women received at ANC1"};
+    // The wholes kept in the same register as their parts (a pair whose
+    // whole need not be sent on its own): a facility that records the part
+    // kept the whole, and a blank is a line left out.
     std::set<std::string> out;
     std::optional<Entries> entries;
     for (const DeclaredPair& pair : PAIRS) {
-        if (pair.whole_sent || !same_register.contains(pair.whole_en)) continue;
+        if (pair.whole_sent) continue;
         const bool of_whole = std::any_of(rows.begin(), rows.end(), [&](const Json* entry) {
             const auto element = entry->find("element");
             return element != entry->end() && element->is_string() &&
@@ -428,6 +522,28 @@ std::set<std::string> wholes_left_blank(const Json& doc, const Rows& rows) {
         if (whole.empty()) continue;  // no facility sent it: missing, not blank
         for (const auto& [place, n] : pair.part(*entries))
             if (n > 0 && !whole.contains(place)) out.insert(place);
+        // A month of the period in which it was left blank: the period's
+        // whole lacks that month's.
+        for (const auto& [place, months] : months_past_of(pair, *entries))
+            if (std::any_of(months.begin(), months.end(), [](const MonthPast& m) { return !m.whole; }))
+                out.insert(place);
+    }
+    return out;
+}
+
+std::set<std::string> wholes_past(const Json& doc, const Rows& rows) {
+    std::set<std::string> out;
+    std::optional<Entries> entries;
+    for (const DeclaredPair& pair : PAIRS) {
+        const bool of_whole = std::any_of(rows.begin(), rows.end(), [&](const Json* entry) {
+            const auto element = entry->find("element");
+            return element != entry->end() && element->is_string() &&
+                   pair.whole_line(element->get_ref<const std::string&>());
+        });
+        if (!of_whole) continue;
+        if (!entries) entries.emplace(indicators(doc));
+        const PairOver over = pair_over(pair, *entries);
+        out.insert(over.facilities.begin(), over.facilities.end());
     }
     return out;
 }

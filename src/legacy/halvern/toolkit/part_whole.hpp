@@ -19,6 +19,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "legacy/halvern/toolkit/report_tools.hpp"
@@ -126,14 +127,37 @@ struct PartPast {
 // the pair gives its part. Empty when none is.
 std::vector<PartPast> parts_past_whole(const Json& doc, const Rows& rows);
 // The facilities that left blank a line of `rows` that is the whole of a
-// declared pair over the deliveries, the live births or the women received
-// at ANC1, while the document counts their part of it (the hospital's
-// assisted deliveries, with no deliveries sent): such a whole lacks what
-// its facility's own register holds, so every figure counted from it (the
-// count, its coverage, a trend, a ranking) is to validate, and the
-// facility is ranked on none. The pair's section names it ("Kelba (32 of
-// no figure sent)"). Empty when none did.
+// declared pair kept in its part's register (the deliveries, the live
+// births, the women received at ANC1, the suspected malaria cases, the
+// tests done, the persons tested for HIV, the TB patients on treatment...:
+// every pair whose whole need not be sent on its own), while the document
+// counts their part of it (the hospital's assisted deliveries, with no
+// deliveries sent), in the period or in one of its months
+// (keep_months_past_whole): such a whole lacks what its facility's own
+// register holds, so every figure counted from it (the count, its
+// coverage, a trend, a ranking) is to validate, and the facility is ranked
+// on none. The pair's section names it ("Kelba (32 of no figure sent)").
+// Empty when none did.
 std::set<std::string> wholes_left_blank(const Json& doc, const Rows& rows);
+// The facilities past the whole of a declared pair whose whole is a line of
+// `rows` (its part above it, or counted where it was left blank, in the
+// period or in one of its months): a ratio taken over that whole (the
+// maternal deaths per live births) counts a whole its own pair doubts, and
+// is to validate. Empty when none is.
+std::set<std::string> wholes_past(const Json& doc, const Rows& rows);
+// A period of several months (`months`: each month's code and document,
+// ascending; null for a month without one): keeps on the period's document
+// `doc`, on the entries of each declared pair's whole, the facility-months
+// in which a month's document holds the part of a pair kept in its
+// register (not whole_sent) beside a whole left blank, or of 0, so that
+// every figure of the period carries what its months do: a quarter's sums
+// add such a month's part to the other months' whole and can hide it. (A
+// part above a whole of some count is left to the period's sums: a month's
+// lag can explain it.) pair_over then names such a facility with its
+// months ("Kelba (13 of 6; Jan 2026: 5 of no figure sent)"), and
+// wholes_left_blank holds it when the whole was left blank. Nothing for
+// fewer than two months.
+void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, const Json*>>& months);
 // The facilities of those pairs whose part exceeds its whole: none of their
 // figures counted from those lines is ranked or graded.
 std::set<std::string> facilities_past_whole(const Json& doc, const Rows& rows);

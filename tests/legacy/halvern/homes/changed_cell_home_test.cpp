@@ -4,7 +4,8 @@
 // number (as the month's parse lists it) and a count above any register's
 // (1e20), a section's lines at a time; and each whole a share of the
 // deliveries, live births or women received at ANC1 is taken of is left
-// blank at the facility that holds most of it. The document is compared
+// blank at the facility that holds most of it, and one line of each whole
+// of the malaria, HIV and TB pairs alike. The document is compared
 // with the unchanged one, each table cell and each sentence on its own:
 //   - every line that changed and holds a figure carries the mark to
 //     validate, or is the note naming the cell; and so does every cell and
@@ -563,6 +564,39 @@ std::vector<Change> blank_wholes_of(const Json& doc, const std::set<std::string_
     return out;
 }
 
+// The wholes of the malaria, HIV and TB pairs kept in their parts'
+// register, each left blank, every line of it, at the facility that records
+// most of its part (which sends the part without its whole): one run per
+// whole, each run building the report whole.
+const std::set<std::string_view> PROGRAMME_WHOLES = {"suspected cases received", "tests done", "persons tested",
+                                                    "TB patients on treatment",
+                                                    "presumptive TB cases tested at the laboratory"};
+std::vector<Change> blank_programme_wholes(const Json& doc) {
+    std::vector<Change> out;
+    std::set<std::string_view> done;
+    const report::Entries entries(doc["indicators"]);
+    for (const report::DeclaredPair& pair : report::declared_pairs()) {
+        if (!PROGRAMME_WHOLES.contains(pair.whole_en) || !done.insert(pair.whole_en).second) continue;
+        const report::FacilityMap whole = pair.whole(entries);
+        std::string most;
+        double held = 0;
+        for (const auto& [name, n] : pair.part(entries))
+            if (n > held && whole.contains(name)) {
+                held = n;
+                most = name;
+            }
+        if (most.empty()) continue;
+        Change change{"", most, {}, std::nullopt, true};
+        for (const Json& entry : doc["indicators"])
+            if (pair.whole_line(entry["element"].get<std::string>()) && entry["facilities"].contains(most))
+                change.cells.emplace_back(entry["element"], entry["category"]);
+        change.what = "the whole " + std::string(pair.whole_en) + " left blank at " + most + " (" +
+                      std::to_string(change.cells.size()) + " lines)";
+        out.push_back(change);
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST(HalvernDunorHome, EveryFigureAChangedCellMovesIsMarkedAndNoOtherMoves) {
@@ -571,8 +605,11 @@ TEST(HalvernDunorHome, EveryFigureAChangedCellMovesIsMarkedAndNoOtherMoves) {
     const std::set<std::string> facilities = facilities_of(run.district);
     const std::vector<std::string> before = lines_of(run.district_report(nullptr));
     std::vector<Change> changes = changes_of(run.district);
-    const std::vector<Change> blanks = blank_wholes_of(run.district);
+    std::vector<Change> blanks = blank_wholes_of(run.district);
     EXPECT_GE(blanks.size(), 3u) << "the deliveries, live births and ANC1 lines";
+    const std::vector<Change> programmes = blank_programme_wholes(run.district);
+    EXPECT_GE(programmes.size(), 4u) << "the malaria, HIV and TB wholes";
+    blanks.insert(blanks.end(), programmes.begin(), programmes.end());
     // Every line of those sections the document holds at a facility is
     // changed once at least.
     std::set<std::pair<std::string, std::string>> changed;

@@ -37,15 +37,21 @@ void check_malaria_section(const std::vector<std::string>& lines, bool fr) {
             return l.starts_with(row_start) && l.find("| {{") != std::string::npos;
         });
     };
-    EXPECT_GE(graded(fr ? "| Cas graves (% des confirmés) | " : "| Severe cases (% of confirmed) | "), 1);
-    // The test-before-treat share is graded, or, counting a facility of
-    // more cases tested than received, marked to validate and graded not.
+    const auto marked = [&](std::string_view row_start) {
+        return std::count_if(body.begin(), body.end(), [&](const std::string& l) {
+            return l.starts_with(row_start) && l.find("| {{") == std::string::npos &&
+                   l.find(fr ? "(chiffre à valider)" : "(figure to validate)") != std::string::npos;
+        });
+    };
+    // The severe share is graded, or, of confirmed cases counting a
+    // facility (or a month of one) of more cases confirmed than tested,
+    // marked to validate and graded not.
+    const std::string_view severe = fr ? "| Cas graves (% des confirmés) | " : "| Severe cases (% of confirmed) | ";
+    EXPECT_EQ(graded(severe) + marked(severe), 1);
+    // The test-before-treat share alike, counting a facility of more cases
+    // tested than received.
     const std::string_view tbt = fr ? "| Respect du tester-avant-traiter | " : "| Test-before-treat compliance | ";
-    const auto marked = std::count_if(body.begin(), body.end(), [&](const std::string& l) {
-        return l.starts_with(tbt) && l.find("| {{") == std::string::npos &&
-               l.find(fr ? "(chiffre à valider)" : "(figure to validate)") != std::string::npos;
-    });
-    EXPECT_EQ(graded(tbt) + marked, 1);
+    EXPECT_EQ(graded(tbt) + marked(tbt), 1);
     const auto facility = std::find(body.begin(), body.end(),
                                     fr ? "| Formation sanitaire | Suspects | Testés | Positivité | % graves |"
                                        : "| Health facility | Suspected | Tested | Positivity | Severe % |");

@@ -236,7 +236,7 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
     const std::string anc1_women = R"(\*\*([\d,]+)\*\*(?: \([^)]*\))* pregnant women were received at ANC1)";
     const std::string deliveries = R"(A total of \*\*([\d,]+)\*\*(?: \(figure to validate\))? deliveries were conducted in the district)";
     const std::string live_births = R"(of the ([\d,]+) facility live births)";
-    const std::string hiv_tests = R"(A total of \*\*([\d,]+)\*\* HIV tests were conducted)";
+    const std::string hiv_tests = R"(A total of \*\*([\d,]+)\*\*(?: \(figure to validate\))? HIV tests were conducted)";
     const std::string blood_collected = R"(\*\*([\d,]+)\*\* blood units were collected)";
     const std::vector<Counterpart> counterparts = {
         {"3.", "Pregnant women received at ANC", sentence(R"(A total of \*\*([\d,]+)\*\* pregnant women were received at ANC )")},
@@ -251,15 +251,15 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
          }},
         {"8.", "Suspected malaria cases", sentence(R"(district received \*\*([\d,]+)\*\* suspected malaria cases)")},
         {"8.", "Confirmed malaria cases", sentence(R"(were tested and \*\*([\d,]+)(?: \(figure to validate\))?\*\* confirmed)")},
-        {"9.", "Persons tested for HIV", sentence(R"(A total of \*\*([\d,]+)\*\* HIV tests were conducted)")},
-        {"9.", "Persons newly tested positive", sentence(R"(\*\*([\d,]+)\*\* persons? (?:were|was) newly tested positive)")},
-        {"9.", "Newly positive persons started on treatment", sentence(R"(and \*\*([\d,]+)\*\* of them \([^)]*\) were put on treatment)")},
+        {"9.", "Persons tested for HIV", sentence(R"(A total of \*\*([\d,]+)\*\*(?: \(figure to validate\))? HIV tests were conducted)")},
+        {"9.", "Persons newly tested positive", sentence(R"(\*\*([\d,]+)\*\*(?: \(figure to validate\))? persons? (?:were|was) newly tested positive)")},
+        {"9.", "Newly positive persons started on treatment", sentence(R"(and \*\*([\d,]+)\*\*(?: \(figure to validate\))?(?: of them \([^)]*\))? were put on treatment)")},
         {"9.", R"(PLHIV on ART given the month's treatment \(active file\))", sentence(R"(active file stands at \*\*([\d,]+)\*\*)")},
         {"10.", "Persons screened for TB", sentence(R"(Out of \*\*([\d,]+)\*\* individuals screened for TB)")},
         {"10.", "Presumptive TB cases among persons examined", sentence(R"(\*\*([\d,]+)\*\* were identified as presumptive cases)")},
-        {"10.", "Presumptive TB cases tested at the laboratory", sentence(R"(\*\*([\d,]+)\*\* were tested at the laboratory)")},
+        {"10.", "Presumptive TB cases tested at the laboratory", sentence(R"(\*\*([\d,]+)\*\*(?: \(figure to validate\))? were tested at the laboratory)")},
         {"10.", "Presumptive TB cases tested positive", sentence(R"(\*\*([\d,]+)\*\*(?: \(figure to validate\))? tested positive)")},
-        {"10.", "TB patients started on treatment", sentence(R"(\*\*([\d,]+)\*\* patients? (?:were|was) put on treatment)")},
+        {"10.", "TB patients started on treatment", sentence(R"(\*\*([\d,]+)\*\*(?: \(figure to validate\))? patients? (?:were|was) put on treatment)")},
         {"10.", "TB deaths", sentence(R"(\*\*([\d,]+)\*\* TB-related deaths? (?:were|was) recorded)")},
         {"11.", "Weekly cases: (.+)", table_cell("| Disease under surveillance |", "Cases")},
         {"11.", "Weekly deaths: (.+)", table_cell("| Disease under surveillance |", "Deaths")},
@@ -305,7 +305,7 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
         {"6b.", "Clients counselled on family planning", sentence(R"((?:new acceptors and|family-planning visits and|recorded) ([\d,]+) clients counselled)")},
         {"6b.", "Family planning visits", sentence(R"(The district recorded \*\*([\d,]+)\*\* family-planning visits)")},
         {"6b.", "New family planning acceptors", sentence(R"((?:with|recorded|visits and) \*\*([\d,]+)\*\* new acceptors)")},
-        {"8.", "Suspected cases tested.*", sentence(R"(\*\*([\d,]+)\*\* \([^)]*(?: \(figure to validate\))?\) were tested)")},
+        {"8.", "Suspected cases tested.*", sentence(R"(\*\*([\d,]+)\*\*(?: \(figure to validate\))? \([^)]*(?: \(figure to validate\))?\) were tested)")},
         {"9.", "Persons who collected their results", nullptr, "", "",
          R"(and ([\d.]+)%(?: \(figure to validate\))? of tested persons collected their results)", hiv_tests, "9."},
         {"9.", "Blood donors tested for HIV", sentence(R"(Of ([\d,]+) donors tested for HIV)"), "19.",

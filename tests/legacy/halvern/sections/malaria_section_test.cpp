@@ -1034,3 +1034,47 @@ TEST_F(HalvernMalariaSection, ConfirmedCasesOverATestedCountBelowZeroNameTheWhol
               std::string::npos)
         << joined;
 }
+
+TEST_F(HalvernMalariaSection, EveryFigureCountedFromConfirmedCasesPastTheirTestsCarriesTheMark) {
+    // CSI Beta confirms 30 cases of the 20 it tested: the confirmed cases
+    // are marked, and so is every figure counted from them, the incidence,
+    // the severe share (graded no more), the case fatality, Beta's
+    // positivity on its cases and the district's rate that adds it.
+    const std::vector<Json> rows = {
+        row(SUSP_OLD, {{ALPHA, 100}, {BETA, 60}}), row(TESTED_OLD, {{ALPHA, 90}, {BETA, 20}}),
+        row(RDT_DONE, {{ALPHA, 90}}), row(POS_PF, {{ALPHA, 40}}),
+        row(SIMPLE_OLD, {{ALPHA, 40}, {BETA, 30}}), row(SEVCONF_OLD, {{ALPHA, 5}}), row(MAL_DEATHS, {{ALPHA, 1}})};
+    const report::Lines lines = run(rows, malaria_bands(), 1, "202601");
+    EXPECT_EQ(starting(lines, "| Confirmed cases |"), "| Confirmed cases | 75 (figure to validate) |  |");
+    EXPECT_EQ(starting(lines, "| Incidence per 1,000"),
+              "| Incidence per 1,000 inhabitants (annualised) | 9.0 (figure to validate) |  |");
+    EXPECT_EQ(starting(lines, "| Severe cases (% of confirmed) |"),
+              "| Severe cases (% of confirmed) | 6.7% (figure to validate) | <10% |");
+    EXPECT_NE(starting(lines, "| Test positivity rate").find("(figure to validate)"), std::string::npos);
+    EXPECT_EQ(starting(lines, "| CSI Beta |"), "| CSI Beta | 60 | {{R}}33% | 150% (figure to validate) | 0% (figure to validate) |");
+    const std::string burden = starting(lines, "Health facilities of the district received");
+    for (const char* marked : {"**9 per 1,000 inhabitants (annualised)** (figure to validate).",
+                               "**7%** (figure to validate) of confirmed cases were severe.",
+                               "CFR 1.3% (figure to validate)"})
+        EXPECT_NE(burden.find(marked), std::string::npos) << marked << "\n" << burden;
+}
+
+TEST_F(HalvernMalariaSection, APositivityOverCasesTestedPastTheSuspectedIsMarkedAndNotRanked) {
+    // The hospital records 194 cases tested of 99 suspected and counts its
+    // positivity on its cases (no RDT line): 91 of 194, 47 %, over a tested
+    // count past its whole. Its cell, the district's rate and the tested
+    // count are marked; the ranking leaves it out.
+    const std::vector<Json> rows = {
+        row(SUSP_OLD, {{ALPHA, 100}, {BETA, 99}, {GAMMA, 80}}), row(TESTED_OLD, {{ALPHA, 90}, {BETA, 194}, {GAMMA, 80}}),
+        row(SIMPLE_OLD, {{ALPHA, 40}, {BETA, 91}, {GAMMA, 20}})};
+    const report::Lines lines = run(rows, Json::object(), 1, "202601");
+    EXPECT_EQ(starting(lines, "| CSI Beta |"), "| CSI Beta | 99 | 196% (figure to validate) | 47% (figure to validate) | {{G}}0% |");
+    const std::string burden = starting(lines, "Health facilities of the district received");
+    EXPECT_NE(burden.find("; **364** (figure to validate) ("), std::string::npos) << burden;
+    EXPECT_NE(burden.find("(confirmed over tested cases) is **41.5%** (figure to validate) (151 of 364)."),
+              std::string::npos)
+        << burden;
+    EXPECT_EQ(starting(lines, "**CSI Alpha** shows the highest test positivity"),
+              "**CSI Alpha** shows the highest test positivity (44% (figure to validate, not ranked: CSI Beta)); it "
+              "should be prioritised for vector control and community sensitisation.");
+}

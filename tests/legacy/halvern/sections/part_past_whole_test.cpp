@@ -142,3 +142,141 @@ TEST_F(HalvernPartPastWhole, TheAchievedCountIsMarkedOnlyWhereItsLinesAreToValid
     EXPECT_EQ(starting(below_zero, "| ANC4"),
               "| ANC4 (4th ANC contact) | 369 (figure to validate) | 12,000 | 3.1% (figure to validate) |");
 }
+
+namespace {
+
+const std::string HIV_TESTED = "CNLS_5.2.1_1.Nombre de personnes testees dans le mois";
+const std::string HIV_NEWPOS = "CNLS_5.2.1_3.Nombre de personnes nouvellement testées positives";
+
+// The months of a quarter as the report keeps them on the quarter's
+// document.
+void keep_months(Json& quarter, const std::vector<Json>& months) {
+    std::vector<std::pair<std::string, const Json*>> kept;
+    for (std::size_t m = 0; m < months.size(); ++m) kept.emplace_back("20260" + std::to_string(m + 1), &months[m]);
+    report::keep_months_past_whole(quarter, kept);
+}
+
+std::string joined(const report::Lines& lines) {
+    std::string out;
+    for (const std::string& line : lines) out += line + "\n";
+    return out;
+}
+
+}  // namespace
+
+// CSI Beta left its persons tested for HIV blank in February while it
+// recorded 2 new positives: the month marks them, and so must the quarter,
+// whose sums (3 positives of 60 tested at Beta) hide the blank month.
+TEST_F(HalvernPartPastWhole, AMonthWhoseHivTestsWereLeftBlankReachesTheQuarter) {
+    i18n::set_lang("en");
+    const std::vector<Json> months = {
+        document("District Dunor", {row(HIV_TESTED, {{ALPHA, 40}, {BETA, 30}}), row(HIV_NEWPOS, {{ALPHA, 1}, {BETA, 1}})},
+                 "202601"),
+        document("District Dunor", {row(HIV_TESTED, {{ALPHA, 40}}), row(HIV_NEWPOS, {{ALPHA, 1}, {BETA, 2}})}, "202602"),
+        document("District Dunor", {row(HIV_TESTED, {{ALPHA, 40}, {BETA, 30}}), row(HIV_NEWPOS, {{ALPHA, 0}, {BETA, 0}})},
+                 "202603"),
+    };
+    const Json sums = document(
+        "District Dunor", {row(HIV_TESTED, {{ALPHA, 120}, {BETA, 60}}), row(HIV_NEWPOS, {{ALPHA, 2}, {BETA, 3}})}, "2026Q1");
+    Json quarter = sums;
+    keep_months(quarter, months);
+    const report::Rows tested_rows{&quarter["indicators"][0]};
+    EXPECT_EQ(report::wholes_left_blank(quarter, tested_rows), std::set<std::string>{BETA});
+    EXPECT_TRUE(report::wholes_left_blank(sums, {&sums["indicators"][0]}).empty());
+    const report::PairOver over = report::pair_over(report::declared_pair("hiv_positive"), report::Entries(report::indicators(quarter)));
+    EXPECT_EQ(over.listed, "CSI Beta (3 of 60; Feb 2026: 2 of no figure sent)");
+    const auto section = [&](const Json& doc) {
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        return joined(report::hiv_section(doc, Json::object(), 3, figs, trend, std::nullopt, "Q1 2026", "DUNOR"));
+    };
+    const std::string kept = section(quarter);
+    EXPECT_NE(kept.find("A total of **180** (figure to validate) HIV tests"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("a positivity rate of **2.8%** (figure to validate)"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("**5** (figure to validate) persons were newly tested positive"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("CSI Beta (3 of 60; Feb 2026: 2 of no figure sent)"), std::string::npos) << kept;
+    // The quarter's sums alone hide it: what the report printed before.
+    const std::string bare = section(sums);
+    EXPECT_NE(bare.find("A total of **180** HIV tests"), std::string::npos) << bare;
+    // In French alike.
+    i18n::set_lang("fr");
+    EXPECT_EQ(report::pair_over(report::declared_pair("hiv_positive"), report::Entries(report::indicators(quarter))).listed,
+              "CSI Beta (3 sur 60 ; février 2026 : 2 sur aucun chiffre envoyé)");
+    i18n::set_lang("en");
+}
+
+// The women received at ANC1 left blank at Beta in January: its syphilis
+// tests of the quarter (13) set against the two months it sent (6) name the
+// month whose whole was blank, and the quarter's ANC1 is to validate.
+TEST_F(HalvernPartPastWhole, AnAnc1LeftBlankInAMonthIsNamedAsNoWholeInTheQuarter) {
+    i18n::set_lang("en");
+    const std::vector<Json> months = {
+        document("District Dunor", {row(ANC1, {{ALPHA, 100}}), row(SYPH, {{ALPHA, 80}, {BETA, 7}})}, "202601"),
+        document("District Dunor", {row(ANC1, {{ALPHA, 100}, {BETA, 3}}), row(SYPH, {{ALPHA, 80}, {BETA, 3}})}, "202602"),
+        document("District Dunor", {row(ANC1, {{ALPHA, 100}, {BETA, 3}}), row(SYPH, {{ALPHA, 80}, {BETA, 3}})}, "202603"),
+    };
+    Json quarter = document("District Dunor", {row(ANC1, {{ALPHA, 300}, {BETA, 6}}), row(SYPH, {{ALPHA, 240}, {BETA, 13}})},
+                            "2026Q1");
+    keep_months(quarter, months);
+    EXPECT_EQ(report::pair_over(report::declared_pair("syphilis_tested"), report::Entries(report::indicators(quarter))).listed,
+              "CSI Beta (13 of 6; Jan 2026: 7 of no figure sent)");
+    EXPECT_TRUE(report::checked_count(quarter, corvane::legacy::halvern::ANC1_RX()).to_validate);
+    report::Figures f("District_Dunor", "2026Q1");
+    report::Trend trend("District_Dunor", "2026Q1");
+    const std::string lines = joined(report::prenatal_section(quarter, bands({{EXPECTED, 12000}}), 3, f, trend,
+                                                              std::nullopt, "P", "DUNOR"));
+    EXPECT_NE(lines.find("CSI Beta (13 of 6; Jan 2026: 7 of no figure sent)"), std::string::npos) << lines;
+}
+
+// CMA Delta recorded no live birth beside its 28 deliveries, and 15
+// newborns cared for within 48 hours: the ratios over the live births are
+// taken over a whole its own pair doubts, marked, with no reading after
+// them; in the month and in the quarter that holds it.
+TEST_F(HalvernPartPastWhole, RatiosOverLiveBirthsThatAPairDoubtsAreToValidateWithNoReading) {
+    const std::vector<Json> month_rows = {
+        row(DELIV, {{ALPHA, 300}, {DELTA, 28}}), row(LIVEB, {{ALPHA, 290}, {DELTA, 0}}),
+        row(NB48, {{ALPHA, 250}, {DELTA, 15}}), row(MATD, {{ALPHA, 1}}),
+        row(STILLB, {{ALPHA, 4}}), row(NEOD, {{ALPHA, 2}})};
+    const auto deliveries = [&](const Json& doc, const std::string& period) {
+        report::Figures f("District_Dunor", period);
+        report::Trend trend("District_Dunor", period);
+        return joined(report::deliveries_section(doc, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR"));
+    };
+    for (const char* lang : {"en", "fr"}) {
+        SCOPED_TRACE(lang);
+        i18n::set_lang(lang);
+        const bool fr = std::string(lang) == "fr";
+        const std::string month = deliveries(document("District Dunor", month_rows, "202602"), "202602");
+        EXPECT_NE(month.find(fr ? "**345 pour 100 000 naissances vivantes** (chiffre à valider)."
+                                : "**345 per 100,000 live births** (figure to validate)."),
+                  std::string::npos)
+            << month;
+        EXPECT_EQ(month.find(fr ? "audité" : "audited"), std::string::npos) << month;
+        EXPECT_NE(month.find(fr ? "(naissances vivantes et mort-nés) (chiffre à valider)."
+                                : "(live births and stillbirths) (figure to validate)."),
+                  std::string::npos)
+            << month;
+    }
+    i18n::set_lang("en");
+    // The quarter: January and March hold Delta's live births, February
+    // none; the quarter's sums stay within.
+    const std::vector<Json> months = {
+        document("District Dunor", {row(LIVEB, {{ALPHA, 290}, {DELTA, 30}}), row(NB48, {{ALPHA, 250}, {DELTA, 20}})},
+                 "202601"),
+        document("District Dunor", month_rows, "202602"),
+        document("District Dunor", {row(LIVEB, {{ALPHA, 290}, {DELTA, 30}}), row(NB48, {{ALPHA, 250}, {DELTA, 20}})},
+                 "202603"),
+    };
+    const Json sums = document("District Dunor",
+                               {row(DELIV, {{ALPHA, 900}, {DELTA, 84}}), row(LIVEB, {{ALPHA, 870}, {DELTA, 60}}),
+                                row(NB48, {{ALPHA, 750}, {DELTA, 55}}), row(MATD, {{ALPHA, 2}}),
+                                row(STILLB, {{ALPHA, 4}}), row(NEOD, {{ALPHA, 2}})},
+                               "2026Q1");
+    Json quarter = sums;
+    keep_months(quarter, months);
+    const std::string kept = deliveries(quarter, "2026Q1");
+    EXPECT_NE(kept.find("**215 per 100,000 live births** (figure to validate)."), std::string::npos) << kept;
+    EXPECT_NE(kept.find("(live births and stillbirths) (figure to validate)."), std::string::npos) << kept;
+    const std::string bare = deliveries(sums, "2026Q1");
+    EXPECT_NE(bare.find("**215 per 100,000 live births** — every case must be audited."), std::string::npos) << bare;
+}
