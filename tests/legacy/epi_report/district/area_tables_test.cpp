@@ -209,6 +209,34 @@ TEST(EpiAreaTables, MalariaHpvAndTdNameTheMonthsNotSentAndMarkAMostlyMissingArea
     }
 }
 
+// An area most of whose period's reports were not received is counted in
+// no band of the malaria and tetanus sentences, and is named as left out.
+TEST(EpiAreaTables, AMostlyMissingAreaIsLeftOutOfTheBandsAndNamed) {
+    const HandModel m = one_area_mostly_missing();
+    const targets::Targets t = one_area_targets();
+    for (const char* lang : {"en", "fr"}) {
+        ReportLanguage language(lang);
+        const bool en = std::string(lang) == "en";
+        const auto ctx = hand_context(m.model, &t, lang);
+        const Lines lines = s2::malaria(ctx);
+        EXPECT_TRUE(holds(lines, en ? "Not counted in any band: most of the period's reports of AS Alpha were not "
+                                      "received, so its figures are no measure of the period."
+                                    : "Compt\u00e9e dans aucune classe : la plupart des rapports de la p\u00e9riode "
+                                      "n'ont pas \u00e9t\u00e9 re\u00e7us pour AS Alpha : ses chiffres ne mesurent pas "
+                                      "la p\u00e9riode."))
+            << lang;
+        // AS Beta alone is counted: 20 of 400, below 50%.
+        EXPECT_NE(line_starting(lines, en ? "1 of 1 health area fell below 50%" : "1 aire de sant\u00e9 sur 1 "),
+                  nullptr)
+            << lang;
+        const Lines td = s2::tetanus(ctx);
+        EXPECT_NE(line_starting(td, en ? "Not counted in any band: most of the period's reports of AS Alpha"
+                                       : "Compt\u00e9e dans aucune classe : la plupart des rapports"),
+                  nullptr)
+            << lang;
+    }
+}
+
 // The total row's target adds the printed targets of the areas above it,
 // and they are the district's own quarter (4,425 / 4 = 1,106.25, printed
 // 1,106) shared out: rounded each on its own (298.5 -> 298, 414.5 -> 414,
