@@ -10,6 +10,7 @@
 #include "legacy/epi_report/targets/targets.hpp"
 #include "legacy/epi_report/text/formatting.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
+#include "legacy/epi_report/text/narrative.hpp"
 
 namespace corvane::legacy::epi_report::epi_pptx {
 
@@ -59,10 +60,16 @@ void _equity(Deck& deck, const Context& ctx, std::string_view antigen) {
     const ref::EquityColumns columns =
         ref::equity_columns(ctx.scope, ref::area_rows_by_district(ctx), _districts(ctx), is_regional(ctx));
 
+    // An area most of whose period's reports were not received has figures
+    // that measure no period: counted in no band, and named.
+    const ref::AreaHelpers helpers = ref::area_helpers(ctx);
+    const auto mostly_missing = [&](const std::string& area) {
+        return helpers.gaps_of && helpers.gaps_of(area).mostly_missing;
+    };
     // An area's coverage over its own denominator; an area without one is
     // counted in no band, never as a coverage of 0.
     const ref::UnitValue coverage_of = [&](const std::string& area) -> Value {
-        if (!field || field->empty()) return std::nullopt;
+        if (!field || field->empty() || mostly_missing(area)) return std::nullopt;
         // Doses standing on a cell below zero or of no number: a coverage
         // to validate, counted in no band.
         return formatting::coverage(
@@ -76,10 +83,15 @@ void _equity(Deck& deck, const Context& ctx, std::string_view antigen) {
     int total = 0;
     int without_data = 0;
     int to_validate = 0;
+    std::vector<std::string> left_out;
     for (const std::string& column : columns.labels) {
         const std::vector<std::string>* areas = columns.areas.find(column);
         if (areas)
             for (const std::string& area : *areas) {
+                if (mostly_missing(area)) {
+                    left_out.push_back(area);
+                    continue;
+                }
                 const Value coverage = coverage_of(area);
                 without_data += coverage ? 0 : 1;
                 to_validate += formatting::is_to_validate(coverage) ? 1 : 0;
@@ -117,10 +129,10 @@ void _equity(Deck& deck, const Context& ctx, std::string_view antigen) {
                   " \u00c0 valider : " + n + " aire(s) dont les doses reposent sur une case n\u00e9gative ou sans "
                   "nombre, compt\u00e9e(s) dans aucune classe.");
     }
+    if (const std::string named = narrative::left_out_of_bands(left_out); !named.empty()) note += " " + named;
     // Which areas lack a month is named on the grids' slides; a chart's
     // note gives their count beside the bands it counts them in.
     if (!is_regional(ctx)) {
-        const ref::AreaHelpers helpers = ref::area_helpers(ctx);
         int lacking = 0;
         for (const std::string& column : columns.labels)
             if (const std::vector<std::string>* areas = columns.areas.find(column))

@@ -134,16 +134,28 @@ GridHelpers _grid_helpers(const Context& ctx) {
     helpers.value_of = [held](const std::string& unit, const std::string& antigen) {
         return formatting::or_to_validate(held->model.area(unit, antigen), held->model.area_dose_below_zero(unit, antigen));
     };
-    helpers.target_of = [held, fallback](const std::string& unit, const std::string& field) -> Value {
-        if (const Value own = held->area_target(unit, field)) return own;
-        // As the report's area tables: no stand-in for a field the chosen
-        // source carries.
-        if (!fallback || (held->targets && held->targets->carries(field))) return std::nullopt;
-        const targets::Area* area = report_context::area_entry(held->model, *fallback, unit);
-        if (!area) return std::nullopt;
-        // Every field prorated, population stocks included.
-        return prorated_lookup_value(&area->values, field, held->month_count());
+    // An area's printed target over some months, as the report's area
+    // tables read it: no stand-in for a field the chosen source carries.
+    const auto over = [held, fallback](int months) {
+        return [held, fallback, months](const std::string& unit, const std::string& field) -> Value {
+            for (const targets::Targets* source : {held->targets, fallback}) {
+                if (!source) continue;
+                if (source == fallback && held->targets && held->targets->carries(field)) break;
+                const targets::Area* area = report_context::area_entry(held->model, *source, unit);
+                if (!area) continue;
+                // The CIS stand-in prorates every field, a population stock
+                // included; the shares of a cohort are printed whole.
+                const bool stock = std::find(targets::STOCK_FIELDS.begin(), targets::STOCK_FIELDS.end(), field) !=
+                                   targets::STOCK_FIELDS.end();
+                const Value found = source == fallback && stock ? prorated_lookup_value(&area->values, field, months)
+                                                                : source->area_printed(*area, field, months);
+                if (found) return found;
+            }
+            return std::nullopt;
+        };
     };
+    helpers.target_of = over(held->month_count());
+    helpers.yearly_target_of = over(12);
     // An area's completeness counts the reports the district's does: those
     // of every expected facility filed under it, a silent one included.
     auto counted = std::make_shared<std::optional<epi_data::AreaReports>>();

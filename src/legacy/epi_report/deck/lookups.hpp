@@ -61,6 +61,8 @@ struct GridHelpers {
     // The unit's denominator prorated to the period; where the run's own
     // source has none, the region's CIS figure prorated the same way.
     epi_reference_tables::UnitAntigenValue target_of;
+    // A health area's the same over a whole year (none for a district).
+    epi_reference_tables::UnitAntigenValue yearly_target_of;
     // Reports received over reports expected, in per cent, uncapped.
     epi_reference_tables::UnitValue completeness_of;
 };

@@ -112,7 +112,8 @@ void _hpv_slide(Deck& deck, const Context& ctx) {
     const ref::ScopeTotal district = ref::scope_total_with_cis(ctx);
     const std::vector<std::string> units = _districts(ctx);
     ref::HpvGrid grid = ref::hpv_grid(units, grid_of.value_of, grid_of.target_of, ctx.month_count(),
-                                      is_regional(ctx) ? nullptr : &district);
+                                      is_regional(ctx) ? nullptr : &district,
+                                      is_regional(ctx) ? nullptr : &grid_of.yearly_target_of);
     _mark_mostly_missing(ctx, units, grid.headers, grid.rows);
     deck.paged_table(T("HPV Vaccination", "Vaccination HPV"), grid.headers, grid.rows,
                {.note = ref::hpv_population_note(ctx, grid),

@@ -99,6 +99,15 @@ Lines under_vaccinated_note(const report_context::Context& ctx, const std::vecto
             " : " + left_out + ". Le total n'est donc pas le Penta 1 du district moins son Penta 3 (" + own + ").");
 }
 
+// The sentence naming the areas a count by band left out, most of their
+// reports missing, after the band sentences (none when none is).
+void left_out_of_bands(Lines& banded, const std::vector<std::string>& areas) {
+    const std::string named = narrative::left_out_of_bands(areas);
+    if (named.empty()) return;
+    banded.push_back(named);
+    banded.emplace_back();
+}
+
 }  // namespace
 
 Lines zero_dose(const report_context::Context& ctx) {
@@ -215,12 +224,14 @@ Lines malaria(const report_context::Context& ctx) {
                                               "Couverture de la vaccination antipaludique, " + period)));
     detail::append(lines, narrative::to_validate_note(grid.rows));
     detail::append(lines, grids::area_gaps_note(areas, helpers));
+    detail::append(lines, grids::own_total_note(ctx, "surviving_infants", 12));
 
     findings::Counts totals;
     for (const char* code : MALARIA_DOSES)
         totals.set(code, ctx.model.dose_below_zero(code) ? Value() : ctx.model.total(code));
     base::OrderedMap<findings::Counts> by_area;
     std::vector<Value> coverages;
+    std::vector<std::string> left_out;
     for (const auto& area : areas) {
         const auto dose_of = [&](const char* code) {
             return zero_dose_area_to_validate(ctx, &area, code) ? Value() : helpers.value_of(area, code);
@@ -229,7 +240,9 @@ Lines malaria(const report_context::Context& ctx) {
         doses.set("RTSS1", dose_of("RTSS1"));
         doses.set("RTSS4", dose_of("RTSS4"));
         by_area.set(area, std::move(doses));
-        coverages.push_back(formatting::coverage(dose_of("RTSS1"), yearly_target_of(area)));
+        // An area most of whose reports are missing is counted in no band.
+        if (helpers.gaps_of(area).mostly_missing) left_out.push_back(area);
+        else coverages.push_back(formatting::coverage(dose_of("RTSS1"), yearly_target_of(area)));
     }
     Lines series = findings::malaria_series(totals, by_area, "health area", "aire");
     Lines banded = narrative::bands(coverages, AREA_NOUN_EN, AREA_NOUN_FR);
@@ -258,6 +271,7 @@ Lines malaria(const report_context::Context& ctx) {
     for (std::string& text : fourth)
         if (!text.empty()) text += fourth_clause;
     detail::append(lines, fourth);
+    left_out_of_bands(banded, left_out);
     detail::append(lines, banded);
     detail::append(lines, narrative::note("The target is the whole year's 0-11 month population, so a coverage here "
                                           "is not comparable with the prorated coverages elsewhere in this report.",
@@ -275,7 +289,8 @@ Lines hpv(const report_context::Context& ctx) {
     const grids::AreaHelpers helpers = grids::area_helpers(ctx);
     // The district's row is the regional documents' figure for it.
     const grids::ScopeTotal district = grids::scope_total_with_cis(ctx);
-    grids::HpvGrid grid = grids::hpv_grid(areas, helpers.value_of, helpers.target_of, ctx.month_count(), &district);
+    grids::HpvGrid grid = grids::hpv_grid(areas, helpers.value_of, helpers.target_of, ctx.month_count(), &district,
+                                          &helpers.yearly_target_of);
     relabel_area_grid(grid, base::to_upper(ctx.scope));
     const std::string period = ctx.period_label();
     // Rows: one an area, then the district's. A dose cell to validate
@@ -296,6 +311,8 @@ Lines hpv(const report_context::Context& ctx) {
                                             T("HPV Vaccination, " + period, "Vaccination HPV, " + period)));
     detail::append(lines, narrative::to_validate_note(grid.rows));
     detail::append(lines, grids::area_gaps_note(areas, helpers));
+    const int girls_months = grids::hpv_period_share_shown(ctx.month_count()) ? ctx.month_count() : 12;
+    detail::append(lines, grids::own_total_note(ctx, "girls_9y", girls_months));
     const bool boys_held_back = zero_dose_area_to_validate(ctx, nullptr, "HPV_boys");
     const bool girls_held_back = zero_dose_area_to_validate(ctx, nullptr, "HPV_girls");
     if (boys_held_back || girls_held_back) {
@@ -375,9 +392,15 @@ Lines tetanus(const report_context::Context& ctx) {
                                               "Vaccination des femmes enceintes, " + period)));
     detail::append(lines, narrative::to_validate_note(grid.rows));
     detail::append(lines, grids::area_gaps_note(areas, helpers));
+    detail::append(lines, grids::own_total_note(ctx, "pregnant_women", ctx.month_count()));
     std::vector<Value> coverages;
-    std::vector<std::string> unjudged;
+    std::vector<std::string> unjudged, left_out;
     for (const auto& area : areas) {
+        // An area most of whose reports are missing is counted in no band.
+        if (helpers.gaps_of(area).mostly_missing) {
+            left_out.push_back(area);
+            continue;
+        }
         const bool to_validate = zero_dose_area_to_validate(ctx, &area, "Td1");
         if (to_validate) unjudged.push_back(area);
         coverages.push_back(to_validate ? Value()
@@ -388,6 +411,7 @@ Lines tetanus(const report_context::Context& ctx) {
     const std::string clause = zero_dose_clause(unjudged);
     for (std::string& text : banded)
         if (!text.empty()) text += clause;
+    left_out_of_bands(banded, left_out);
     detail::append(lines, banded);
     const std::string source = narrative::src_both(ctx, "pregnant_women");
     detail::append(lines, narrative::source(source, source));

@@ -432,6 +432,7 @@ Lines _coverage_by_area(const Context& ctx) {
                                  narrative::src_both(ctx)));
     append_lines(lines, narrative::to_validate_note(rows));
     append_lines(lines, epi_reference_tables::area_gaps_note(names, helpers));
+    append_lines(lines, epi_reference_tables::own_total_note(ctx, "surviving_infants", ctx.month_count()));
 
     std::vector<findings::DropoutRow> dropouts;
     std::vector<std::string> unjudged;

@@ -87,8 +87,7 @@ std::vector<findings::ProblemRow> problem_rows(const Findings& found, const grid
     const auto gaps = [&](const std::string& area) -> std::string {
         if (!helpers.gaps_of || std::find(named.begin(), named.end(), area) != named.end()) return "";
         named.push_back(area);
-        const std::string missing = helpers.gaps_of(area).missing;
-        return missing.empty() ? "" : "; " + missing;
+        return narrative::with_missing(helpers.gaps_of(area).missing);
     };
     for (const auto& area : found.no_denominator) rows.push_back({area, T("no denominator", "sans d\u00e9nominateur")});
     for (const auto& area : found.no_data)

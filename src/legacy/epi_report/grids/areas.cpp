@@ -137,6 +137,27 @@ formatting::Lines unmatched_areas_note(const report_context::Context& ctx) {
     return lines;
 }
 
+Lines own_total_note(const report_context::Context& ctx, std::string_view field, int months) {
+    if (base::to_upper(ctx.scope) == "REGION" || months <= 0) return {};
+    const targets::Targets* source = narrative::targets_of_field(ctx, field);
+    if (!source || source->areas_make_district(ctx.scope, field)) return {};
+    const Value own = source->district_value(ctx.scope, field);
+    const Value rows = source->areas_printed_total(ctx.scope, field, months);
+    if (!own || !rows) return {};
+    const bool stock = std::find(targets::STOCK_FIELDS.begin(), targets::STOCK_FIELDS.end(), field) !=
+                       targets::STOCK_FIELDS.end();
+    const std::string total = formatting::people(stock ? *own : *own * months / 12.0);
+    const std::string added = formatting::people(rows);
+    const std::string from = narrative::from_targets(source);
+    const std::string scope = core::render::markdown::line_safe(ctx.scope_label());
+    const std::string of_scope = core::render::markdown::line_safe(ctx.of_scope());
+    return narrative::note("The total row's target is " + scope + "'s own, from " + from + " (" + total +
+                               "); the targets of its health areas in the table add up to " + added + ".",
+                           "La cible de la ligne du total est celle " + of_scope + ", tir\u00e9e " + from + " (" +
+                               total + ") ; les cibles de ses aires de sant\u00e9 dans le tableau totalisent " +
+                               added + ".");
+}
+
 ScopeTotal scope_total(const report_context::Context& ctx) {
     const auto held = std::make_shared<const report_context::Context>(ctx);
     return {[held](const std::string& antigen) {
@@ -152,7 +173,7 @@ bool introduced_malaria_vaccine(std::string_view district) {
 Value malaria_area_target(const report_context::Context& ctx, const std::string& area) {
     if (!ctx.targets) return std::nullopt;
     const targets::Area* entry = report_context::area_entry(ctx.model, *ctx.targets, area);
-    return entry ? entry->value("surviving_infants") : std::nullopt;
+    return entry ? ctx.targets->area_printed(*entry, "surviving_infants", 12) : std::nullopt;
 }
 
 Value malaria_district_target(const report_context::Context& ctx, const std::string& district) {
@@ -205,22 +226,29 @@ AreaHelpers area_helpers(const report_context::Context& ctx) {
     helpers.value_of = [held](const std::string& area, const std::string& antigen) {
         return held->model.area(area, antigen);
     };
-    helpers.target_in = [held, fallback](const std::string& district, const std::string& area,
-                                         const std::string& field) -> Value {
-        const std::string_view name = area_name_of(held->model, area, district);
-        for (const targets::Targets* source : {held->targets, fallback}) {
-            if (!source) continue;
-            // The region's CIS figure stands in only for a field the chosen
-            // source does not carry (the notes under those tables say so),
-            // prorated as the run's own would be; an area the source leaves
-            // out of a field it carries has no target.
-            if (source == fallback && held->targets && held->targets->carries(field)) break;
-            const targets::Area* entry = source->area_entry(name, district);
-            if (const Value found = entry ? entry->prorated(field, held->month_count()) : std::nullopt) return found;
-        }
-        return std::nullopt;
+    const auto over = [held, fallback](int months) {
+        return [held, fallback, months](const std::string& district, const std::string& area,
+                                        const std::string& field) -> Value {
+            const std::string_view name = area_name_of(held->model, area, district);
+            for (const targets::Targets* source : {held->targets, fallback}) {
+                if (!source) continue;
+                // The region's CIS figure stands in only for a field the
+                // chosen source does not carry (the notes under those tables
+                // say so), shared out as the run's own would be; an area the
+                // source leaves out of a field it carries has no target.
+                if (source == fallback && held->targets && held->targets->carries(field)) break;
+                const targets::Area* entry = source->area_entry(name, district);
+                if (const Value found = entry ? source->area_printed(*entry, field, months) : std::nullopt)
+                    return found;
+            }
+            return std::nullopt;
+        };
     };
+    helpers.target_in = over(held->month_count());
     helpers.target_of = [held, target_in = helpers.target_in](const std::string& area, const std::string& field) {
+        return target_in(held->model.area_district(area), area, field);
+    };
+    helpers.yearly_target_of = [held, target_in = over(12)](const std::string& area, const std::string& field) {
         return target_in(held->model.area_district(area), area, field);
     };
     // An area's completeness counts the reports the scope's does: those of

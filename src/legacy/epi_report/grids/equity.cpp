@@ -83,6 +83,10 @@ formatting::Lines equity(const report_context::Context& ctx, std::string_view an
     // areas with a coverage.
     const std::string code(antigen);
     long long without_data = 0;
+    // An area most of whose period's reports were not received has figures
+    // that measure no period: counted in no band, and named.
+    const auto gaps_of = area_gaps_of(ctx.model, ctx.scope);
+    std::vector<std::string> left_out;
     std::vector<BandCounts> by_district;
     by_district.reserve(districts.size());
     figures::Series series;
@@ -90,6 +94,10 @@ formatting::Lines equity(const report_context::Context& ctx, std::string_view an
     for (const auto& district : districts) {
         BandCounts counts = zero_counts();
         for (const auto& area : areas_of_district(district)) {
+            if (gaps_of(area).mostly_missing) {
+                left_out.push_back(area);
+                continue;
+            }
             const Value coverage = area_coverage(area, code);
             if (!coverage) ++without_data;
             count_in(counts, coverage);
@@ -133,6 +141,7 @@ formatting::Lines equity(const report_context::Context& ctx, std::string_view an
                                 "- " + n + " AS sans donn\u00e9es (pas de doses ou pas de cible), compt\u00e9es dans aucune "
                                 "classe"));
     }
+    if (const std::string named = narrative::left_out_of_bands(left_out); !named.empty()) lines.push_back("- " + named);
     lines.emplace_back();
 
     const auto districts_with = [&](std::size_t band) {

@@ -41,8 +41,18 @@ Value minus(Value a, Value b) { return a && b ? Value(*a - *b) : std::nullopt; }
 // ---------------------------------------------------------------------------
 // HPV
 
+namespace {
+
+// A target as its cell prints it: a whole number.
+Value printed_target(Value target) {
+    return target && std::isfinite(*target) ? Value(base::round_half_even(*target, 0)) : target;
+}
+
+}  // namespace
+
 HpvGrid hpv_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
-                 const UnitAntigenValue& target_of, int months, const ScopeTotal* scope) {
+                 const UnitAntigenValue& target_of, int months, const ScopeTotal* scope,
+                 const UnitAntigenValue* yearly_target_of) {
     HpvGrid grid;
     const double scale = months != 0 ? 12.0 / months : 1.0;
     // Over a whole year the printed target is the coverage's own base.
@@ -65,19 +75,23 @@ HpvGrid hpv_grid(const std::vector<std::string>& districts, const UnitAntigenVal
         first.push_back(std::move(girls_pct));
         return first;
     };
-    Value boys_yearly_total, girls_yearly_total;
+    // Without a scope of its own the totals are the rows' printed targets
+    // added, so that each column adds up to its total.
+    Value boys_yearly_total, girls_yearly_total, boys_period_total, girls_period_total;
     for (const auto& unit : districts) {
         const Value boys = value_of(unit, "HPV_boys");
         const Value girls = value_of(unit, "HPV_girls");
         const Value boys_target = target_of(unit, "boys_9y");
         const Value girls_target = target_of(unit, "girls_9y");
-        const Value boys_yearly = yearly(boys_target);
-        const Value girls_yearly = yearly(girls_target);
+        const Value boys_yearly = yearly_target_of ? (*yearly_target_of)(unit, "boys_9y") : yearly(boys_target);
+        const Value girls_yearly = yearly_target_of ? (*yearly_target_of)(unit, "girls_9y") : yearly(girls_target);
         if (!boys_yearly || !girls_yearly) grid.missing_target = true;
         grid.boys_total = _acc(grid.boys_total, boys);
         grid.girls_total = _acc(grid.girls_total, girls);
-        boys_yearly_total = _acc(boys_yearly_total, boys_yearly);
-        girls_yearly_total = _acc(girls_yearly_total, girls_yearly);
+        boys_yearly_total = _acc(boys_yearly_total, printed_target(boys_yearly));
+        girls_yearly_total = _acc(girls_yearly_total, printed_target(girls_yearly));
+        boys_period_total = _acc(boys_period_total, printed_target(boys_target));
+        girls_period_total = _acc(girls_period_total, printed_target(girls_target));
         grid.rows.push_back(row_of({unit, target_cell(boys_yearly), target_cell(girls_yearly), num(boys), num(girls)},
                                    target_cell(boys_target),
                                    boys_target ? formatting::coverage_cell_no_blue(boys, boys_target)
@@ -88,24 +102,27 @@ HpvGrid hpv_grid(const std::vector<std::string>& districts, const UnitAntigenVal
         // The scope's own figures where it holds them, else the rows' sums.
         if (const Value own = scope->doses("HPV_boys")) grid.boys_total = own;
         if (const Value own = scope->doses("HPV_girls")) grid.girls_total = own;
-        if (const Value own = scope->target("boys_9y")) boys_yearly_total = yearly(own);
-        if (const Value own = scope->target("girls_9y")) girls_yearly_total = yearly(own);
+        if (const Value own = scope->target("boys_9y")) {
+            boys_yearly_total = yearly(own);
+            boys_period_total = own;
+        }
+        if (const Value own = scope->target("girls_9y")) {
+            girls_yearly_total = yearly(own);
+            girls_period_total = own;
+        }
     }
-    const auto period_share = [&](Value yearly_total) {
-        return yearly_total ? Value(*yearly_total / scale) : std::nullopt;
-    };
-    const auto total_coverage = [&](Value doses, Value yearly_total) {
-        if (!yearly_total) return formatting::not_in_export();
-        return formatting::coverage_cell_no_blue(doses, *period_share(yearly_total));
+    const auto total_coverage = [&](Value doses, Value yearly_total, Value period_total) {
+        if (!yearly_total || !period_total) return formatting::not_in_export();
+        return formatting::coverage_cell_no_blue(doses, *period_total);
     };
     grid.boys_target_held = boys_yearly_total.has_value();
     grid.girls_target_held = girls_yearly_total.has_value();
     grid.rows.push_back(row_of({std::string(TOTAL_ROW), target_cell(boys_yearly_total), target_cell(girls_yearly_total),
                                 num(grid.boys_total), num(grid.girls_total)},
-                               target_cell(period_share(boys_yearly_total)),
-                               total_coverage(grid.boys_total, boys_yearly_total),
-                               target_cell(period_share(girls_yearly_total)),
-                               total_coverage(grid.girls_total, girls_yearly_total)));
+                               target_cell(boys_period_total),
+                               total_coverage(grid.boys_total, boys_yearly_total, boys_period_total),
+                               target_cell(girls_period_total),
+                               total_coverage(grid.girls_total, girls_yearly_total, girls_period_total)));
     return grid;
 }
 
@@ -218,7 +235,9 @@ Grid pregnant_women_grid(const std::vector<std::string>& districts, const UnitAn
     std::vector<Value> dose_totals(DOSES);
     for (const auto& unit : districts) {
         const Value target = target_of(unit, "pregnant_women");
-        target_total = _acc(target_total, target);
+        // Without a scope of its own the total is the rows' printed targets
+        // added, so that the column adds up to it.
+        target_total = _acc(target_total, printed_target(target));
         std::vector<std::string> row{unit, formatting::people(target)};
         std::vector<Value> doses(DOSES);
         for (int k = 0; k < DOSES; ++k) {

@@ -258,10 +258,18 @@ Grid malaria_deck_grid(const std::vector<std::string>& areas, const UnitAntigenV
 // The malaria vaccine's one target, for the district and regional reports
 // and the deck alike: the chosen source's whole-year 0-11 month population,
 // neither prorated nor taken from the CIS population when the source lacks
-// it. Of a health area, of a district (its own figure, not its areas'
-// sum), and of the run's scope: a district's own figure, or the sum over
+// it. Of a health area (its share of its district's, as
+// Targets::area_printed gives it over a year), of a district (its own
+// figure, not its areas' sum), and of the run's scope: a district's own figure, or the sum over
 // the districts that introduced the vaccine (absent when none has one).
 Value malaria_area_target(const report_context::Context& ctx, const std::string& area);
+// Under a district's area table whose total row is the district's own
+// target of `field` over `months` months: where the printed targets of its
+// areas do not add up to it (an area outside the DHIS2 tree, one without
+// the figure, a district figure of the source's own), what the total row's
+// target is and what the rows add up to. None for REGION and where they add
+// up (Targets::areas_make_district).
+formatting::Lines own_total_note(const report_context::Context& ctx, std::string_view field, int months);
 Value malaria_district_target(const report_context::Context& ctx, const std::string& district);
 Value malaria_scope_target(const report_context::Context& ctx);
 // Whether the district is one of MALARIA_DISTRICTS (the text as written).
@@ -307,6 +315,8 @@ struct AreaHelpers {
     // same way. The area is found by its name within its district
     // (Model::area_district).
     UnitAntigenValue target_of;
+    // The same over a whole year.
+    UnitAntigenValue yearly_target_of;
     // The same for an area (a model key or a denominator's name) of the
     // district given.
     std::function<Value(const std::string& district, const std::string& area, const std::string& field)> target_in;
@@ -488,9 +498,13 @@ struct HpvGrid : Grid {
 // the percentage divides figures the table shows; every target prints as
 // a whole number of adolescents.
 // With a scope total the total row is the scope's own doses and target
-// where it holds them (the rows' sums otherwise).
+// where it holds them (the rows' sums otherwise). With a yearly look-up a
+// row's yearly cohort is its own whole-year target (health areas, whose
+// printed targets are shared out of their district's for each length of
+// period), not the period's scaled up.
 HpvGrid hpv_grid(const std::vector<std::string>& districts, const UnitAntigenValue& value_of,
-                 const UnitAntigenValue& target_of, int months = 12, const ScopeTotal* scope = nullptr);
+                 const UnitAntigenValue& target_of, int months = 12, const ScopeTotal* scope = nullptr,
+                 const UnitAntigenValue* yearly_target_of = nullptr);
 Lines hpv(const report_context::Context& ctx, const std::vector<std::string>& districts,
           const UnitAntigenValue& value_of, const UnitAntigenValue& target_of);
 // The population the girls' HPV target stands on. The vaccine is given at

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 
 #include "base/text_forms.hpp"
 #include "base/unicode.hpp"
@@ -106,6 +108,100 @@ std::optional<double> Targets::area_prorated(std::string_view area_name, std::st
                                              int months) const {
     const Area* entry = area_entry(area_name);
     return entry ? entry->prorated(field_name, months) : std::nullopt;
+}
+
+std::optional<double> Targets::district_value(std::string_view district, std::string_view field_name) const {
+    const std::string wanted = district_part(district);
+    for (const auto& [name, values] : districts)
+        if (district_part(name) == wanted) return value_of(values, field_name);
+    return std::nullopt;
+}
+
+namespace {
+
+// The areas of a district that share its printed target: those holding the
+// field, less the source's areas the tree lacks (they stand in no table).
+std::vector<const Area*> sharing_areas(const Targets& targets, std::string_view district, std::string_view field) {
+    std::set<std::string> outside;
+    for (const auto& name : targets.unmatched_workbook) outside.insert(join_key(name));
+    std::vector<const Area*> out;
+    const std::string wanted = district_part(district);
+    for (const auto& [key, area] : targets.areas) {
+        if (district_part(area.district) != wanted || !area.value(field)) continue;
+        if (outside.contains(join_key(area.name.empty() ? key : area.name))) continue;
+        out.push_back(&area);
+    }
+    return out;
+}
+
+bool make_whole(const std::vector<const Area*>& areas, std::optional<double> own, std::string_view field) {
+    if (!own || areas.empty()) return false;
+    double sum = 0;
+    for (const Area* area : areas) sum += *area->value(field);
+    // Each of the source's area figures is a whole number rounded on its
+    // own: their sum may miss the district's by up to half a unit each.
+    return std::abs(sum - *own) <= 0.5 * static_cast<double>(areas.size());
+}
+
+}  // namespace
+
+bool Targets::areas_make_district(std::string_view district, std::string_view field_name) const {
+    return make_whole(sharing_areas(*this, district, field_name), district_value(district, field_name), field_name);
+}
+
+std::optional<double> Targets::area_printed(const Area& entry, std::string_view field_name, int months) const {
+    const std::optional<double> own = entry.prorated(field_name, months);
+    if (!own) return std::nullopt;
+    const std::vector<const Area*> areas = sharing_areas(*this, entry.district, field_name);
+    const auto at = std::find(areas.begin(), areas.end(), &entry);
+    // An area outside the shared list (one the tree lacks) is rounded alone.
+    if (at == areas.end()) return base::round_half_even(*own, 0);
+    std::vector<std::optional<double>> parts;
+    parts.reserve(areas.size());
+    for (const Area* area : areas) parts.push_back(area->prorated(field_name, months));
+    std::optional<double> whole;
+    if (make_whole(areas, district_value(entry.district, field_name), field_name))
+        whole = prorate(district_value(entry.district, field_name), field_name, months);
+    else
+        for (const auto& part : parts) whole = whole.value_or(0.0) + *part;
+    return apportion(parts, whole)[static_cast<std::size_t>(at - areas.begin())];
+}
+
+std::optional<double> Targets::areas_printed_total(std::string_view district, std::string_view field_name,
+                                                  int months) const {
+    std::optional<double> total;
+    for (const Area* area : sharing_areas(*this, district, field_name))
+        if (const auto printed = area_printed(*area, field_name, months)) total = total.value_or(0.0) + *printed;
+    return total;
+}
+
+std::vector<std::optional<double>> apportion(const std::vector<std::optional<double>>& parts,
+                                             std::optional<double> whole) {
+    std::vector<std::optional<double>> out(parts.size());
+    double sum = 0;
+    for (const auto& part : parts)
+        if (part) sum += *part;
+    if (!whole || !std::isfinite(*whole) || !(sum > 0)) {
+        for (std::size_t i = 0; i < parts.size(); ++i)
+            if (parts[i]) out[i] = base::round_half_even(*parts[i], 0);
+        return out;
+    }
+    const double total = base::round_half_even(*whole, 0);
+    std::vector<std::pair<double, std::size_t>> fractions;  // cut off, part
+    double given = 0;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        if (!parts[i]) continue;
+        const double quota = *parts[i] * total / sum;
+        const double cut = std::floor(quota);
+        out[i] = cut;
+        given += cut;
+        fractions.emplace_back(quota - cut, i);
+    }
+    // The largest fraction first; on a tie the earlier part.
+    std::stable_sort(fractions.begin(), fractions.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    for (std::size_t k = 0; given < total && k < fractions.size(); ++k, given += 1) *out[fractions[k].second] += 1;
+    return out;
 }
 
 // ---------------------------------------------------------------------------

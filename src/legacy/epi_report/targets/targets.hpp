@@ -126,6 +126,28 @@ struct Targets {
     // annual value * months / 12, unrounded.
     std::optional<double> prorated(std::string_view name, int months) const;
     std::optional<double> area_prorated(std::string_view area_name, std::string_view field_name, int months) const;
+    // A health area's target for a period of `months` months as every table
+    // prints it and every figure of the area divides by: a whole number, the
+    // printed targets of its district's areas adding up to the district's
+    // own printed target where the areas' figures make the district's (see
+    // areas_make_district), else to their own sum rounded (see apportion).
+    // The areas shared among are those of the district holding the field,
+    // less any the DHIS2 tree lacks (no row of any table). None where the
+    // area lacks the field or the period has no months.
+    std::optional<double> area_printed(const Area& entry, std::string_view field_name, int months) const;
+    // Whether the health areas of `district` holding `field_name` make the
+    // district's own figure: it is held and their sum lies within the
+    // source's own rounding of it, half a unit an area. A district with an
+    // area outside the tree or left without the figure has a figure of its
+    // own that its areas' do not add up to.
+    bool areas_make_district(std::string_view district, std::string_view field_name) const;
+    // What the printed targets of the areas of `district` sharing its
+    // figure (area_printed) add up to, or none when no area holds it.
+    std::optional<double> areas_printed_total(std::string_view district, std::string_view field_name,
+                                              int months) const;
+    // The district's own figure of a field (`districts`, names compared
+    // case-folded), or none.
+    std::optional<double> district_value(std::string_view district, std::string_view field_name) const;
     // Whether the source holds the field at all: for the scope, a district or
     // a health area. A unit it leaves without a field it carries has no
     // figure for it (another source's figure would read as its own).
@@ -142,6 +164,15 @@ struct Targets {
 // the 12-23 month cohort, other RTSS* the 3-11 month cohort, anything else
 // surviving infants. Codes compare case-sensitively.
 std::optional<std::string_view> denominator_name(std::string_view antigen);
+
+// Whole numbers for `parts` that add up to `whole` rounded half to even:
+// each part's share of it (part * whole / their sum) cut to its whole part,
+// then the units left over one each to the largest fractions cut off, the
+// earlier part first on a tie. A missing part stays missing and takes no
+// share. Without a whole, or with parts that add up to nothing, each part
+// rounded on its own.
+std::vector<std::optional<double>> apportion(const std::vector<std::optional<double>>& parts,
+                                             std::optional<double> whole);
 
 // The join key of a health-area name, the one way every look-up and every
 // merge of area lists matches two spellings: accents taken off, lower-cased,

@@ -63,7 +63,7 @@ const targets::Area* area_entry(const epi_data::Model& model, const targets::Tar
 std::optional<double> Context::area_target(std::string_view area, std::string_view name) const {
     if (!targets) return std::nullopt;
     const targets::Area* entry = area_entry(model, *targets, area);
-    return entry ? entry->prorated(name, month_count()) : std::nullopt;
+    return entry ? targets->area_printed(*entry, name, month_count()) : std::nullopt;
 }
 
 const targets::Targets* Context::regional_cis() const {

@@ -114,9 +114,10 @@ struct Context {
     std::string of_scope() const;
     // The period's label in the context's own language.
     std::string period_label() const;
-    // The scope's (a health area's, found by area_entry) denominator
-    // prorated over month_count; none when the source lacks it or the
-    // period has no months.
+    // The scope's denominator prorated over month_count, unrounded; a
+    // health area's (found by area_entry) as tables print it, a whole number
+    // of its district's shared out (Targets::area_printed). None when the
+    // source lacks it or the period has no months.
     std::optional<double> target(std::string_view name) const;
     std::optional<double> area_target(std::string_view area, std::string_view name) const;
 

@@ -51,14 +51,29 @@ std::string missing_reports(const std::vector<epi_data::MissingReports>& missing
         for (std::size_t i = 1; i < names.size(); ++i)
             months += (i + 1 == names.size() ? i18n::T(" and ", " et ") : std::string(", ")) + names[i];
         const std::string name = core::render::markdown::line_safe(facility.facility);
-        text += (text.empty() ? "" : "; ") +
+        text += (text.empty() ? "" : clause_separator()) +
                 i18n::T(name + " sent no report in " + months, name + " n'a envoy\u00e9 aucun rapport en " + months);
     }
     return text;
 }
 
+std::string left_out_of_bands(const std::vector<std::string>& areas) {
+    if (areas.empty()) return {};
+    std::string names;
+    for (const std::string& area : areas)
+        names += (names.empty() ? "" : ", ") + core::render::markdown::line_safe(area);
+    const double n = static_cast<double>(areas.size());
+    return T("Not counted in any band: most of the period's reports of " + names + " were not received, so " +
+                 agree(n, "its figures are", "their figures are") + " no measure of the period.",
+             "Compt\u00e9" + agree(n, "e", "es") + " dans aucune classe : la plupart des rapports de la p\u00e9riode "
+             "n'ont pas \u00e9t\u00e9 re\u00e7us pour " + names + " : " +
+                 agree(n, "ses chiffres ne mesurent", "leurs chiffres ne mesurent") + " pas la p\u00e9riode.");
+}
+
+std::string clause_separator() { return i18n::T("; ", " ; "); }
+
 std::string with_missing(std::string_view missing) {
-    return missing.empty() ? std::string() : "; " + std::string(missing);
+    return missing.empty() ? std::string() : clause_separator() + std::string(missing);
 }
 
 Lines to_validate_note(const std::vector<std::vector<std::string>>& rows) {

@@ -25,16 +25,26 @@ namespace corvane::legacy::epi_report::narrative {
 using formatting::Lines;
 using formatting::Value;
 
+// The semicolon between two clauses: "; " in English, " ; " in French,
+// with the space French sets before it as in every other French sentence.
+std::string clause_separator();
 // What a figure lacks, to stand beside it: each facility's months not
-// received joined by "; " ("Umivar IHC sent no report in October and
-// November; CMA Ebtan sent no report in December"), the facility names
+// received joined by clause_separator ("Umivar IHC sent no report in
+// October and November; CMA Ebtan sent no report in December"), the facility names
 // made safe for a line. Months are named without their year when the
 // period lies in one year. Empty when none is missing.
 std::string missing_reports(const std::vector<epi_data::MissingReports>& missing,
                             const std::vector<std::string>& period_months);
-// The same appended inside a figure's parentheses: "; " and the text, or
-// nothing.
+// The same appended inside a figure's parentheses: clause_separator and
+// the text, or nothing.
 std::string with_missing(std::string_view missing);
+
+// The areas a count by band leaves out because most of their period's
+// reports were not received, named as the area notes name them: "Not
+// counted in any band: most of the period's reports of Gamma were not
+// received, so its figures are no measure of the period." Empty for none;
+// the names made safe for a line.
+std::string left_out_of_bands(const std::vector<std::string>& areas);
 
 // A grid row: its name and its percentage (absent when it has none).
 using Row = std::pair<std::string, Value>;

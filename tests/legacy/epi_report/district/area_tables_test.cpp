@@ -209,10 +209,39 @@ TEST(EpiAreaTables, MalariaHpvAndTdNameTheMonthsNotSentAndMarkAMostlyMissingArea
     }
 }
 
-// The total row's target adds the printed targets of the areas above it:
-// each area's quarter rounded once (298.5 -> 298, 414.5 -> 414, 393.25 ->
-// 393) adds to 1,105, where the district's own quarter (4,425 / 4 =
-// 1,106.25) prints 1,106, and the row would read 1,106 less 1,007 as 98.
+// An area most of whose period's reports were not received is counted in
+// no band of the malaria and tetanus sentences, and is named as left out.
+TEST(EpiAreaTables, AMostlyMissingAreaIsLeftOutOfTheBandsAndNamed) {
+    const HandModel m = one_area_mostly_missing();
+    const targets::Targets t = one_area_targets();
+    for (const char* lang : {"en", "fr"}) {
+        ReportLanguage language(lang);
+        const bool en = std::string(lang) == "en";
+        const auto ctx = hand_context(m.model, &t, lang);
+        const Lines lines = s2::malaria(ctx);
+        EXPECT_TRUE(holds(lines, en ? "Not counted in any band: most of the period's reports of AS Alpha were not "
+                                      "received, so its figures are no measure of the period."
+                                    : "Compt\u00e9e dans aucune classe : la plupart des rapports de la p\u00e9riode "
+                                      "n'ont pas \u00e9t\u00e9 re\u00e7us pour AS Alpha : ses chiffres ne mesurent pas "
+                                      "la p\u00e9riode."))
+            << lang;
+        // AS Beta alone is counted: 20 of 400, below 50%.
+        EXPECT_NE(line_starting(lines, en ? "1 of 1 health area fell below 50%" : "1 aire de sant\u00e9 sur 1 "),
+                  nullptr)
+            << lang;
+        const Lines td = s2::tetanus(ctx);
+        EXPECT_NE(line_starting(td, en ? "Not counted in any band: most of the period's reports of AS Alpha"
+                                       : "Compt\u00e9e dans aucune classe : la plupart des rapports"),
+                  nullptr)
+            << lang;
+    }
+}
+
+// The total row's target adds the printed targets of the areas above it,
+// and they are the district's own quarter (4,425 / 4 = 1,106.25, printed
+// 1,106) shared out: rounded each on its own (298.5 -> 298, 414.5 -> 414,
+// 393.25 -> 393) they added to 1,105; the unit left over goes to the
+// largest fraction cut off, the first area's on a tie.
 TEST(EpiZeroDoseSection, TheTotalRowAddsThePrintedTargetsOfItsAreas) {
     HandModel m("2026Q1");
     m.area("AS Abwa", "Penta1", 277).area("AS Abwa", "Penta3", 252);
@@ -223,20 +252,21 @@ TEST(EpiZeroDoseSection, TheTotalRowAddsThePrintedTargetsOfItsAreas) {
                            {"AS Dorron", "surviving_infants", 1658},
                            {"AS Norilo", "surviving_infants", 1573}});
     t.scope.set("surviving_infants", 4425);
+    t.districts.set("Dunor", t.scope);
     for (const char* lang : {"en", "fr"}) {
         ReportLanguage language(lang);
         auto ctx = hand_context(m.model, &t, lang);
         const auto rows = read_back(s2::zero_dose(ctx));
         ASSERT_EQ(rows.size(), 5u) << lang;
         const bool en = std::string(lang) == "en";
-        EXPECT_EQ(rows[1][1], "298") << lang;
+        EXPECT_EQ(rows[1][1], "299") << lang;
         EXPECT_EQ(rows[2][1], "414") << lang;
         EXPECT_EQ(rows[3][1], "393") << lang;
-        // 298 + 414 + 393; 21 + 104 + 107 zero-dose children, 232 of 1,105.
-        EXPECT_EQ(rows[4][1], en ? "1,105" : "1\u202f105") << lang;
+        // 299 + 414 + 393; 22 + 104 + 107 zero-dose children, 233 of 1,106.
+        EXPECT_EQ(rows[4][1], en ? "1,106" : "1\u202f106") << lang;
         EXPECT_EQ(rows[4][2], "873") << lang;
-        EXPECT_EQ(rows[4][3], "232") << lang;
-        EXPECT_EQ(rows[4][4], en ? "{{R}}21.0%" : "{{R}}21,0\u202f%") << lang;
+        EXPECT_EQ(rows[4][3], "233") << lang;
+        EXPECT_EQ(rows[4][4], en ? "{{R}}21.1%" : "{{R}}21,1\u202f%") << lang;
     }
 }
 

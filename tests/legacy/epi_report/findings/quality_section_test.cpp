@@ -287,7 +287,7 @@ TEST(EpiQualitySection, TheMonthsAnAreaLacksStandBesideItsFaults) {
         });
         ASSERT_NE(where, lines.end()) << lang;
         EXPECT_NE(where->find(en ? "AS Alpha (coverage 160%; " + months + ", dropout -9%)"
-                                 : "AS Alpha (couverture 160 %; " + months + ", abandon -9 %)"),
+                                 : "AS Alpha (couverture 160 % ; " + months + ", abandon -9 %)"),
                   std::string::npos)
             << *where;
         EXPECT_NE(where->find(en ? "AS Beta (dropout -4%)" : "AS Beta (abandon -4 %)"), std::string::npos) << *where;

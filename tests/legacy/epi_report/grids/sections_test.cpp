@@ -360,9 +360,10 @@ TEST(EpiPregnantWomenGrid, Cases) {
                                  "{{R}}45.0%", "{{R}}20.0%", DASH}));
     EXPECT_EQ(grid.rows[1][7], "{{B}}115.0%");
     // People are whole: 308.5 prints 308 (ties to even), the coverage on
-    // the unrounded target.
+    // the unrounded target; the total is the printed targets added (708,
+    // not 708.5), the column adding up to it, and its coverage of them.
     EXPECT_EQ(grid.rows[2][1], "308");
-    EXPECT_EQ(grid.rows[3], (Row{"LOWMARCH", "708", "387", "120", "90", "40", DASH, "{{Y}}54.6%",
+    EXPECT_EQ(grid.rows[3], (Row{"LOWMARCH", "708", "387", "120", "90", "40", DASH, "{{Y}}54.7%",
                                  "{{R}}16.9%", "{{R}}12.7%", "{{R}}5.6%", DASH}));
     // Microplan: no target anywhere, doses still printed.
     const auto microplan = ref::pregnant_women_grid({"A"}, lookup(doses), lookup({}));

@@ -7,9 +7,13 @@
 // month stand; and the under-vaccinated total of the zero-dose table, which
 // adds the areas' positive gaps only, said beside it with every area left
 // out; the target and zero-dose columns adding up to their totals on the
-// printed figures; and the months a facility did not send, named beside
+// printed figures, and every target column of every table with a total row
+// (or the note under it saying what the total is), each area's coverage of
+// its printed target; and the months a facility did not send, named beside
 // its area's figures, against the "No report" rows of the same report's
-// problem list. Each count is made again from the tables' own rows.
+// problem list, and in the footers of the district deck's area slides
+// against the rates export and the tree read here. Each count is made again
+// from the tables' own rows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -22,12 +26,28 @@
 #include <string>
 #include <vector>
 
+#include <map>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "base/csv.hpp"
+#include "base/files.hpp"
 #include "base/unicode.hpp"
+#include "core/dhis2/reference.hpp"
+#include "legacy/epi_report/deck/deck.hpp"
+#include "legacy/epi_report/deck/slides.hpp"
 #include "legacy/epi_report/generate_support.hpp"
+#include "legacy/epi_report/grids/reference_tables.hpp"
+#include "legacy/epi_report/homes/deck_rows.hpp"
+#include "legacy/epi_report/homes/deck_support.hpp"
 #include "legacy/epi_report/homes/epi_homes.hpp"
 #include "legacy/epi_report/report.hpp"
+#include "legacy/epi_report/targets/targets.hpp"
+#include "legacy/epi_report/text/context.hpp"
 #include "legacy/epi_report/text/i18n.hpp"
 #include "legacy/epi_report/text/vocabulary.hpp"
+#include "support/ooxml.hpp"
 #include "support/support.hpp"
 
 namespace fs = std::filesystem;
@@ -37,6 +57,11 @@ namespace voc = corvane::legacy::epi_report::epi_vocabulary;
 namespace i18n = corvane::legacy::epi_report::i18n;
 using Texts = std::vector<std::string>;
 using corvane::testing::epi::generated::markdown_lines;
+namespace pptx = corvane::legacy::epi_report::epi_pptx;
+namespace report_context = corvane::legacy::epi_report::report_context;
+namespace targets = corvane::legacy::epi_report::targets;
+namespace ooxml = corvane::testing::ooxml;
+using Named = std::map<std::string, std::set<std::string>>;  // area -> "facility / month"
 
 namespace {
 
@@ -104,6 +129,123 @@ Listed listed(const Texts& lines, const std::string& words) {
     return out;
 }
 
+// Every table of a document: its caption, header and body rows, and the
+// lines under it up to the next caption or heading.
+struct Table {
+    std::string caption;
+    Texts header;
+    std::vector<Texts> rows;
+    Texts under;
+};
+std::vector<Table> tables_of(const Texts& lines) {
+    std::vector<Table> tables;
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i) {
+        if (!lines[i].starts_with("*Table: ") || !lines[i + 1].starts_with("|")) continue;
+        Table table{lines[i], cells_of(lines[i + 1]), {}, {}};
+        std::size_t at = i + 3;
+        for (; at < lines.size() && lines[at].starts_with("|"); ++at) table.rows.push_back(cells_of(lines[at]));
+        for (; at < lines.size() && !lines[at].starts_with("*Table: ") && !lines[at].starts_with("#"); ++at)
+            table.under.push_back(lines[at]);
+        tables.push_back(std::move(table));
+    }
+    return tables;
+}
+
+// Whether a first cell is a district table's total row: "**Total**",
+// "TOTAL", or the district's own name in capitals (with " HD" after it).
+bool total_row(const std::string& cell, const std::string& district) {
+    const std::string upper = corvane::base::to_upper(district);
+    return cell == "**Total**" || cell == "TOTAL" || cell == upper || cell == upper + " HD";
+}
+
+// ---- the tree and the rates export, read here
+
+// Facility id -> its name, its health area's (the tree's level 4, "AS "
+// taken off) and its district's ("District " taken off), from the source
+// metadata.
+struct Placed {
+    std::string name, area, district;
+};
+std::map<std::string, Placed> facility_areas() {
+    using Json = nlohmann::json;
+    std::map<std::string, Json> tree;
+    for (const Json& u : Json::parse(corvane::base::read_file(t::source_dir() / "metadata" / "orgunit_tree_LM.json")))
+        tree[u["id"].get<std::string>()] = u;
+    std::map<std::string, Placed> out;
+    for (const auto& [id, u] : tree) {
+        if (!u.contains("level") || u["level"] != 5 || !u.contains("parent")) continue;
+        const auto area = tree.find(u["parent"]["id"].get<std::string>());
+        if (area == tree.end() || area->second["level"] != 4 || !area->second.contains("parent")) continue;
+        const auto district = tree.find(area->second["parent"]["id"].get<std::string>());
+        if (district == tree.end()) continue;
+        std::string name = area->second["name"].get<std::string>();
+        if (name.starts_with("AS ")) name.erase(0, 3);
+        std::string in = district->second["name"].get<std::string>();
+        if (in.starts_with("District ")) in.erase(0, 9);
+        out[id] = {u["name"].get<std::string>(), name, in};
+    }
+    return out;
+}
+
+// The months of `months` in which the rates export of the home expects a
+// monthly vaccination activity report (RMA III) of a facility and records
+// none received: (facility id, month). A figure given twice counts once.
+std::set<std::pair<std::string, std::string>> not_received(const fs::path& epi_home, const Texts& months) {
+    const std::string rma(corvane::core::dhis2::reference::dataset_uid("rma_iii"));
+    std::map<std::pair<std::string, std::string>, double> expected, received;
+    for (const auto& entry : fs::directory_iterator(epi_home / "data" / "raw")) {
+        const std::string name = corvane::base::path_text(entry.path().filename());
+        if (!name.starts_with("rates_") || !name.ends_with(".csv")) continue;
+        const auto records = corvane::base::read_csv(corvane::base::read_file(entry.path()));
+        for (std::size_t r = 1; r < records.size(); ++r) {
+            const auto& c = records[r];
+            if (c.size() != 5 || !c[3].empty() || std::find(months.begin(), months.end(), c[1]) == months.end()) continue;
+            if (c[0] == rma + ".EXPECTED_REPORTS") expected[{c[2], c[1]}] = std::stod(c[4]);
+            if (c[0] == rma + ".ACTUAL_REPORTS") received[{c[2], c[1]}] = std::stod(c[4]);
+        }
+    }
+    std::set<std::pair<std::string, std::string>> out;
+    for (const auto& [key, count] : expected)
+        if (count > 0 && (!received.contains(key) || received.at(key) <= 0)) out.insert(key);
+    return out;
+}
+
+// What a slide's note names: each area after "...counted in them as no
+// children: " with the facility-months in its parentheses ("F sent no
+// report in January and March; G sent no report in February").
+Named named_on_slide(const std::string& texts, const std::map<std::string, std::string>& month_of_name) {
+    Named out;
+    const std::string lead = " figures lack a month a facility did not send, counted in them as no children: ";
+    const std::size_t at = texts.find(lead);
+    if (at == std::string::npos) return out;
+    std::size_t i = at + lead.size();
+    while (i < texts.size()) {
+        const std::size_t open = texts.find(" (", i);
+        if (open == std::string::npos) break;
+        const std::string area = texts.substr(i, open - i);
+        int depth = 0;
+        std::size_t close = open + 1;
+        for (; close < texts.size(); ++close) {
+            if (texts[close] == '(') ++depth;
+            if (texts[close] == ')' && --depth == 0) break;
+        }
+        const std::string inside = texts.substr(open + 2, close - open - 2);
+        for (std::size_t b = 0; b < inside.size();) {
+            const std::size_t e = std::min(inside.find("; ", b), inside.size());
+            const std::string clause = inside.substr(b, e - b);
+            const std::size_t sent = clause.find(" sent no report in ");
+            if (sent != std::string::npos)
+                for (const auto& [month_name, code] : month_of_name)
+                    if (clause.find(month_name, sent) != std::string::npos)
+                        out[area].insert(clause.substr(0, sent) + " / " + code);
+            b = e + 2;
+        }
+        if (close + 1 >= texts.size() || texts.compare(close + 1, 2, ", ") != 0) break;
+        i = close + 3;
+    }
+    return out;
+}
+
 }  // namespace
 
 TEST(EpiSentencesRegion, SentencesCountWhatTheirTablesHold) {
@@ -112,7 +254,17 @@ TEST(EpiSentencesRegion, SentencesCountWhatTheirTablesHold) {
     const fs::path out = t::own_output_dir("epi/sentences");
     const t::epi::ReportsIn reports(out / "reports");
     int districts = 0, sessions_cut = 0, partial_cut = 0, areas_left_out = 0, zero_added = 0, districts_with_gaps = 0;
-    int targets_added = 0;
+    int targets_added = 0, target_tables = 0, own_totals = 0;
+    // The deck's area slides, district by district, against the tree and
+    // the rates export read here.
+    const Texts quarter{"202601", "202602", "202603"};
+    const std::map<std::string, std::string> month_of_name{
+        {"January", "202601"}, {"February", "202602"}, {"March", "202603"}};
+    const auto placed = facility_areas();
+    const auto missing = not_received(t::epi::epi_region_home(), quarter);
+    report_context::Memo memo(cache);
+    long deck_named = 0;
+    int deck_slides = 0;
     long missing_named = 0, mostly_marked = 0;
     for (const auto& [district, uid] : voc::_all_districts()) {
         SCOPED_TRACE(district);
@@ -226,6 +378,43 @@ TEST(EpiSentencesRegion, SentencesCountWhatTheirTablesHold) {
             EXPECT_EQ(figure(zero.back().at(1)), targets) << zero.back().at(0);
             if (targets) ++targets_added;
         }
+        // Every target column of a table with a total row adds up to it on
+        // the printed figures, or the note under the table says what its
+        // total is (a district whose own figure its areas do not make); the
+        // coverages by health area are of the printed targets.
+        for (const Table& table : tables_of(lines)) {
+            std::vector<std::size_t> columns;
+            for (std::size_t c = 1; c < table.header.size(); ++c)
+                if (corvane::base::to_upper(table.header[c]).find("TARGET") != std::string::npos) columns.push_back(c);
+            const auto total = std::find_if(table.rows.begin(), table.rows.end(),
+                                            [&](const Texts& row) { return total_row(row.at(0), district); });
+            if (columns.empty() || total == table.rows.end()) continue;
+            SCOPED_TRACE(table.caption);
+            const bool own_total = std::any_of(table.under.begin(), table.under.end(), [](const std::string& l) {
+                return l.starts_with("The total row's target is ");
+            });
+            if (own_total) {
+                ++own_totals;
+                continue;
+            }
+            for (const std::size_t c : columns) {
+                std::optional<double> added;
+                for (auto row = table.rows.begin(); row != total; ++row)
+                    if (!row->at(0).empty() && !row->at(0).starts_with("**"))
+                        if (const auto target = figure(row->at(c))) added = added.value_or(0) + *target;
+                EXPECT_EQ(figure(total->at(c)), added) << table.header[c];
+            }
+            ++target_tables;
+        }
+        for (const Texts& row : table_rows(lines, "*Table: Penta 1 and Penta 3 by health area")) {
+            const auto target = figure(row.at(1));
+            const auto penta1 = figure(row.at(2));
+            const std::string cell = row.at(3).substr(0, row.at(3).find('%'));
+            const auto shown = figure(cell);
+            if (row.at(0).starts_with("**") || !target || !penta1 || *target <= 0 || !shown) continue;
+            EXPECT_EQ(shown, std::round(*penta1 / *target * 1000.0) / 10.0) << row.at(0) << " " << row.at(3);
+        }
+
         // The zero-dose column adds up to its total on the printed figures,
         // and each share is of the printed target.
         if (!zero.empty() && zero.back().at(3) != "{{R}}To validate") {
@@ -280,6 +469,48 @@ TEST(EpiSentencesRegion, SentencesCountWhatTheirTablesHold) {
         EXPECT_EQ(named_months, no_report);
         missing_named += static_cast<long>(named_months.size());
 
+        // Each area slide of the district's deck names, for the areas its
+        // table shows, exactly the facility-months the rates export expects
+        // and lacks; an area lacking none is not named.
+        {
+            Named lacking;
+            for (const auto& [facility, month] : missing)
+                if (const auto found = placed.find(facility); found != placed.end() && found->second.district == district)
+                    lacking[found->second.area].insert(found->second.name + " / " + month);
+            const targets::Targets& denominators = memo.targets(targets::MICROPLAN, district, "2026");
+            const report_context::Context ctx{.model = memo.model(district, "2026Q1"),
+                                              .targets = &denominators,
+                                              .findings = nullptr,
+                                              .figures = nullptr,
+                                              .scope = district,
+                                              .period = "2026Q1",
+                                              .lang = "en",
+                                              .history = {},
+                                              .memo = &memo};
+            pptx::Deck deck;
+            t::epi::set_district_labels(deck, ctx);
+            pptx::_performance(deck, ctx);
+            pptx::_hpv_slide(deck, ctx);
+            pptx::_pregnant_women_slide(deck, ctx);
+            pptx::_unvaccinated_slide(deck, ctx);
+            if (corvane::legacy::epi_report::epi_reference_tables::introduced_malaria_vaccine(district))
+                pptx::_malaria_slide(deck, ctx);
+            const fs::path file = out / ("areas-" + district + ".pptx");
+            deck.save(file);
+            for (std::size_t n = 1; n <= deck.slide_count(); ++n) {
+                const ooxml::Xml slide(file, "ppt/slides/slide" + std::to_string(n) + ".xml");
+                Named shown;
+                for (const Texts& row : t::epi::table_rows(slide))
+                    if (!row.empty())
+                        if (const auto found = lacking.find(row.front()); found != lacking.end())
+                            shown.insert(*found);
+                const Named named = named_on_slide(t::epi::slide_paragraphs(slide), month_of_name);
+                EXPECT_EQ(named, shown) << "slide " << n;
+                for (const auto& [area, months] : named) deck_named += static_cast<long>(months.size());
+                ++deck_slides;
+            }
+        }
+
         // An area most of whose reports were not received, as the note
         // names it, reads "(to validate)" in each figure of its zero-dose
         // row; every other area's row carries no such mark.
@@ -310,6 +541,12 @@ TEST(EpiSentencesRegion, SentencesCountWhatTheirTablesHold) {
     EXPECT_EQ(districts, 21);
     EXPECT_GT(zero_added, 0);
     EXPECT_EQ(targets_added, 21);
+    // Each district's Penta, HPV and Td tables at least; Dunor's areas do
+    // not make its own figure.
+    EXPECT_GE(target_tables, 3 * 20);
+    EXPECT_GT(own_totals, 0);
+    EXPECT_GE(deck_slides, 21 * 4);
+    EXPECT_GT(deck_named, 0);
     EXPECT_GT(districts_with_gaps, 0);
     EXPECT_GT(missing_named, 0);
     RecordProperty("mostly_missing_areas", static_cast<int>(mostly_marked));

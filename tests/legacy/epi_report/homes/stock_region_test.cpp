@@ -650,10 +650,53 @@ std::string ungraded(const std::string& cell) {
     return cell;
 }
 
+// The quarter's girls of each health area as the documents print them and
+// divide by: the district's quarter rounded (half to even), shared among
+// its areas in proportion to their cohorts, each its whole units first,
+// then one more each to the largest fractions left, the earlier area of
+// the extract on a tie.
+std::map<std::pair<std::string, std::string>, double> printed_quarters(const std::string& year) {
+    using Ordered = nlohmann::ordered_json;
+    const Ordered doc =
+        Ordered::parse(corvane::base::read_file(t::source_dir() / "metadata" / ("cis_population_" + year + ".json")));
+    const std::string element = "Population_Filles de 9 ans";
+    std::map<std::pair<std::string, std::string>, double> out;
+    for (const auto& [key, record] : doc.items()) {
+        if (key == "REGION" || !record.is_object() || !record.contains("_health_areas")) continue;
+        std::string district = key;
+        if (district.rfind("District ", 0) == 0) district.erase(0, 9);
+        std::vector<std::pair<std::string, double>> parts;
+        double sum = 0;
+        for (const auto& [label, area] : record["_health_areas"].items()) {
+            if (!area.contains(element)) continue;
+            std::string name = label;
+            if (name.rfind("AS ", 0) == 0) name.erase(0, 3);
+            parts.emplace_back(name, area[element].get<double>() * 3.0 / 12.0);
+            sum += parts.back().second;
+        }
+        if (parts.empty() || sum <= 0) continue;
+        const double whole =
+            std::nearbyint(record.contains(element) ? record[element].get<double>() * 3.0 / 12.0 : sum);
+        std::vector<std::pair<double, std::size_t>> fractions;
+        double given = 0;
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            const double quota = parts[i].second * whole / sum;
+            out[{district, parts[i].first}] = std::floor(quota);
+            given += std::floor(quota);
+            fractions.emplace_back(quota - std::floor(quota), i);
+        }
+        std::stable_sort(fractions.begin(), fractions.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+        for (std::size_t k = 0; given < whole && k < fractions.size(); ++k, given += 1)
+            out[{district, parts[fractions[k].second].first}] += 1;
+    }
+    return out;
+}
+
 // The girls' yearly target and coverage over a quarter, as the documents
-// print them: the cohort and the doses over its quarter's share.
-Row girls_cells(double cohort, double doses) {
-    return {grouped(cohort), corvane::base::format_fixed(doses / (cohort * 3.0 / 12.0) * 100.0, 1) + "%"};
+// print them: the cohort and the doses over the quarter's target (a
+// district's share unrounded, a health area's as printed).
+Row girls_cells(double cohort, double doses, double quarter) {
+    return {grouped(cohort), corvane::base::format_fixed(doses / quarter * 100.0, 1) + "%"};
 }
 
 }  // namespace
@@ -661,7 +704,8 @@ Row girls_cells(double cohort, double doses) {
 // HPV is given to girls of nine: every district's girls' coverage, in its
 // own report (its row and each health area's), on its deck, in the regional
 // report and on the regional deck, is the girls vaccinated (the dose line,
-// read here) over the quarter's share of the CIS extract's girls aged nine,
+// read here) over the quarter's share of the CIS extract's girls aged nine
+// (a health area's as printed, its part of its district's rounded share),
 // the population the note under each table names; the boys, whom the
 // extract holds no cohort of, have no denominator.
 TEST(EpiRegionHpv, GirlsAgainstTheCohortOfNineTheDocumentsName) {
@@ -669,6 +713,7 @@ TEST(EpiRegionHpv, GirlsAgainstTheCohortOfNineTheDocumentsName) {
     HomeRun run;
     const auto cohort = girls_of_nine("2026");
     ASSERT_FALSE(cohort.empty());
+    const auto printed = printed_quarters("2026");
     std::map<std::pair<std::string, std::string>, double> doses;  // (district, area) -> girls vaccinated
     {
         const fs::path metadata = t::source_dir() / "metadata";
@@ -696,7 +741,10 @@ TEST(EpiRegionHpv, GirlsAgainstTheCohortOfNineTheDocumentsName) {
         ASSERT_NE(held, cohort.end()) << where << ": no cohort in the extract";
         const auto given = doses.find({district, area});
         if (given == doses.end()) return;
-        EXPECT_EQ((Row{row[2], ungraded(row.back())}), girls_cells(held->second, given->second)) << where;
+        const auto share = printed.find({district, area});
+        const double quarter = area.empty() || share == printed.end() ? held->second * 3.0 / 12.0 : share->second;
+        if (!area.empty()) EXPECT_NE(share, printed.end()) << where;
+        EXPECT_EQ((Row{row[2], ungraded(row.back())}), girls_cells(held->second, given->second, quarter)) << where;
         EXPECT_EQ(row[1], "[not in DHIS2 export]") << where << ": boys' target";
     };
 

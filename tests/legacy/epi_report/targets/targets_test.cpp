@@ -92,6 +92,71 @@ TEST(EpiTargets, HealthAreasAreFoundUnderAnySpellingOfTheirKey) {
     EXPECT_EQ(t.area_prorated("Main Town", "surviving_infants", 0), NONE);
 }
 
+// Whole numbers that add up to the whole: the largest fractions take the
+// units left over, the earlier part on a tie; a missing part takes none.
+TEST(EpiTargets, ApportionAddsUpToTheRoundedWhole) {
+    using Parts = std::vector<std::optional<double>>;
+    struct Case {
+        const char* what;
+        Parts parts;
+        std::optional<double> whole;
+        Parts printed;
+    };
+    const std::vector<Case> cases{
+        // Rounded alone these give 233 + 233 + 233 + 234 = 933 of 931.
+        {"four quarters", {232.75, 232.75, 232.75, 233.25}, 930.75, {233, 233, 232, 233}},
+        {"a tie goes to the earlier part", {0.5, 0.5}, 1.0, {1, 0}},
+        {"three equal thirds", {100.0 / 3, 100.0 / 3, 100.0 / 3}, 100.0, {34, 33, 33}},
+        {"a single area is the whole", {671.75}, 671.75, {672}},
+        {"an area with no target stays without", {10.4, NONE, 20.4}, 30.8, {10, NONE, 21}},
+        {"a whole the parts miss by a unit", {50.2, 49.9}, 101.0, {51, 50}},
+        {"no whole: each rounded alone", {2.5, 3.5}, NONE, {2, 4}},
+        {"parts that add up to nothing", {0.0, 0.0}, 0.0, {0, 0}},
+        {"no parts", {}, 12.0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(targets::apportion(c.parts, c.whole), c.printed);
+    }
+}
+
+// An area's printed target is its share of its district's printed target
+// where the areas make the district's figure (within the source's own
+// rounding), else of their own sum; a district whose areas do not make it
+// keeps its own.
+TEST(EpiTargets, AreaPrintedTargetsAddUpToTheirDistricts) {
+    Targets t{.source = "microplan", .year = "2026"};
+    t.districts.set("Orrin", values({{"surviving_infants", 931}, {"girls_9y", 400}}));
+    t.districts.set("Dunor", values({{"surviving_infants", 2420}}));
+    for (const auto& [name, infants] : std::vector<std::pair<std::string, double>>{
+             {"Alpha", 233}, {"Beta", 233}, {"Gamma", 233}, {"Delta", 233}})
+        t.add_area(name, "Orrin").values = values({{"surviving_infants", infants}});
+    t.add_area("Main Town", "Dunor").values = values({{"surviving_infants", 1816}});
+    t.add_area("Outside", "Dunor").values = values({{"surviving_infants", 9}});
+    t.unmatched_workbook = {"Outside"};
+    // 932 over four areas against the district's 931: within the source's
+    // rounding, so a quarter's areas share the district's 232.75 -> 233.
+    EXPECT_TRUE(t.areas_make_district("Orrin", "surviving_infants"));
+    std::vector<std::optional<double>> quarter;
+    for (const char* name : {"Alpha", "Beta", "Gamma", "Delta"})
+        quarter.push_back(t.area_printed(*t.area_entry(name), "surviving_infants", 3));
+    EXPECT_EQ(quarter, (std::vector<std::optional<double>>{59, 58, 58, 58}));
+    // Over the year the district's own 931, not the areas' 932.
+    double year = 0;
+    for (const char* name : {"Alpha", "Beta", "Gamma", "Delta"})
+        year += *t.area_printed(*t.area_entry(name), "surviving_infants", 12);
+    EXPECT_EQ(year, 931);
+    // No area holds the girls: none, whatever the district holds.
+    EXPECT_FALSE(t.areas_make_district("Orrin", "girls_9y"));
+    EXPECT_EQ(t.area_printed(*t.area_entry("Alpha"), "girls_9y", 3), NONE);
+    // Dunor's one area in the tree makes no part of its 2,420 of its own:
+    // it keeps its figure, and the area outside the tree is rounded alone.
+    EXPECT_FALSE(t.areas_make_district("Dunor", "surviving_infants"));
+    EXPECT_EQ(t.area_printed(*t.area_entry("Main Town"), "surviving_infants", 3), 454);
+    EXPECT_EQ(t.area_printed(*t.area_entry("Outside"), "surviving_infants", 3), 2);
+    EXPECT_EQ(t.area_printed(*t.area_entry("Main Town"), "surviving_infants", 0), NONE);
+}
+
 TEST(EpiTargets, EachRecordStartsEmpty) {
     Targets a{.source = "cis", .year = "2025"};
     a.scope.set("live_births", 1);

@@ -338,6 +338,9 @@ TEST(EpiNarrative, MissingReports) {
     }
     Lang fr("fr");
     EXPECT_EQ(nar::missing_reports(missing, quarter),
-              "Umivar IHC n'a envoy\u00e9 aucun rapport en octobre et novembre; Selonkon IHC n'a envoy\u00e9 aucun "
+              "Umivar IHC n'a envoy\u00e9 aucun rapport en octobre et novembre ; Selonkon IHC n'a envoy\u00e9 aucun "
               "rapport en octobre, novembre et d\u00e9cembre");
+    // French sets a space before the semicolon, as its other sentences do.
+    EXPECT_EQ(nar::with_missing("CMA Ebtan n'a envoy\u00e9 aucun rapport en d\u00e9cembre"),
+              " ; CMA Ebtan n'a envoy\u00e9 aucun rapport en d\u00e9cembre");
 }
