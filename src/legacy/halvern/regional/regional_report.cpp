@@ -33,6 +33,7 @@
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/months_missing.hpp"
+#include "legacy/halvern/toolkit/death_causes.hpp"
 #include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/patterns.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
@@ -946,10 +947,19 @@ const std::map<std::string, std::vector<std::pair<const report::DeclaredPair*, r
         if (!doc) continue;
         const Entries entries(report::indicators(*doc));
         const std::string district = district_name(stored);
+        // The deaths given a cause as the district's section 16 counts
+        // them, month by month.
+        report::MonthEntries months;
+        for (const std::string& month : report::Trend::months_of(run.period))
+            if (const Json* d = run.district_docs.doc(month, stored)) months.emplace_back(report::indicators(*d));
+        if (months.empty()) months.push_back(entries);
         // Its facilities named within it as the other notes name them
         // ("District Dunor, Abusa").
         for (const report::DeclaredPair& pair : report::declared_pairs())
-            if (report::PairOver over = report::pair_over(pair, entries, stored); over.any())
+            if (report::PairOver over = pair.id == "deaths_by_cause"
+                                            ? report::deaths_past_recorded(entries, months, stored)
+                                            : report::pair_over(pair, entries, stored);
+                over.any())
                 (*run.past)[district].emplace_back(&pair, std::move(over));
     }
     return *run.past;
@@ -1114,10 +1124,14 @@ void programme_sections(RegionRun& run) {
         // A district's cell of a side of a declared pair that its own
         // figures hold past its whole is a figure to validate.
         const auto& past = past_pairs(run);
-        const CellToValidate past_whole = [&past](const std::string& district, const Key& column) {
+        // The deaths given a cause mark the causes of section 16, as the
+        // district's own section 16 does, not the programme sections' own
+        // deaths.
+        const CellToValidate past_whole = [&past, key](const std::string& district, const Key& column) {
             const auto at = past.find(district);
             return at != past.end() && std::any_of(at->second.begin(), at->second.end(), [&](const auto& held) {
-                       return column_of_part(column, *held.first);
+                       return (held.first->id != "deaths_by_cause" || key == "16.") &&
+                              column_of_part(column, *held.first);
                    });
         };
         // A district whose figure counts a facility's cell that cannot be

@@ -18,6 +18,7 @@
 #include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
 #include "legacy/halvern/regional/regional_report.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/sections/maternal_fixture.hpp"
 
 namespace fs = std::filesystem;
@@ -1431,6 +1432,45 @@ TEST_F(RegionalReport, ADistrictRankedOnATotalThatLacksFacilityMonthsHasThemName
         ASSERT_NE(heading, lines.end());
         EXPECT_NE((heading + 1)->find(c.ranking), std::string::npos) << *(heading + 1);
     }
+}
+
+TEST_F(RegionalReport, EveryCauseOfADistrictPastItsDeathsRecordedIsMarkedAsItsOwnReportMarksIt) {
+    // Dunor's Abusa gives 8 deaths a cause (5 of acute respiratory
+    // infections, 3 neonatal in the first 24 hours) and records 4: every
+    // cause column Dunor's figures count is to validate, as Dunor's own
+    // section 16 marks each cause Abusa counts; Ash Vale's, within its
+    // deaths, stand.
+    const std::string ira = "RMA2026_5.1_21.Deces_Affections aigues des voies respiratoires inferieures";
+    const std::string neo = "RMA2026_5.8.3_20.Nombre de Décès Néonataux survenus au cours des 24 premières heures";
+    const std::string recorded = "RMA2026_2.1_7.Nombre total de décès survenus dans la fosa";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    put_doc("2026Q2", "District_Dunor",
+            district_doc(dunor, {{ira, "default", {{"Abusa", 5}}}, {neo, "default", {{"Abusa", 3}}},
+                                 {recorded, "default", {{"Abusa", 4}}}}));
+    put_doc("2026Q2", "District_Ash_Vale",
+            district_doc(ash, {{ira, "default", {{"Kelba", 2}}}, {recorded, "default", {{"Kelba", 10}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(ira, {{dunor, 5}, {ash, 2}}), region_entry(neo, {{dunor, 3}}),
+                        region_entry(recorded, {{dunor, 4}, {ash, 10}})},
+                       3));
+    const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+    const std::vector<std::string> table = section_table(lines, "## 16. PRINCIPAL CAUSES OF DEATH / MORTALITY");
+    ASSERT_EQ(table.size(), 5u);
+    EXPECT_EQ(table[0], "| DISTRICT | Deaths recorded (all causes) | Deaths: Acute lower respiratory infections | "
+                        "Neonatal deaths in the first 24 hours |");
+    EXPECT_EQ(table[2], "| Ash Vale | 10 | 2 | — |");
+    EXPECT_EQ(table[3], "| Dunor | 4 | 5 (figure to validate) | 3 (figure to validate) |");
+    // Dunor's own section 16: the same causes, marked.
+    halvern::report::Figures figs("District_Dunor", "2026Q2");
+    const Json own = district_doc(dunor, {{ira, "default", {{"Abusa", 5}}}, {neo, "default", {{"Abusa", 3}}},
+                                          {recorded, "default", {{"Abusa", 4}}}});
+    const std::vector<std::string> section = halvern::report::causes_section(own, "Deces", "death", figs, "Q2 2026");
+    std::string text;
+    for (const std::string& line : section) text += line + "\n";
+    for (const char* row : {"| Acute lower respiratory infections | 5 (figure to validate) | 62% (figure to validate) |",
+                            "| Neonatal (first 24h) | 3 (figure to validate) | 38% (figure to validate) |"})
+        EXPECT_NE(std::find(section.begin(), section.end(), row), section.end()) << row << "\n" << text;
 }
 
 TEST_F(RegionalReport, TheStockOutCountTakesItsDoubtFromTheTracerMedicinesCellsAlone) {
