@@ -254,7 +254,8 @@ std::map<std::string, std::multiset<std::string>> facility_rows(const std::vecto
 // The parts of a document's lines the comparison judges one by one, a list
 // per line: each cell of a table row, keyed by the row's first cell and its
 // column's head (so that a cell that moved with its column is the cell it
-// was, and one that moved to another row or column is a cell changed); a
+// was, and one that moved to another row or column is a cell changed), its
+// row known by its table (section and unmarked head) and first cell; a
 // table's head row whole (its columns' order is what it shows); each
 // sentence of a line of prose.
 struct Part {
@@ -291,10 +292,11 @@ std::string unmarked(std::string text) {
 std::vector<std::vector<Part>> parts_of(const std::vector<std::string>& lines) {
     std::vector<std::vector<Part>> out(lines.size());
     std::vector<std::string> heads;
-    std::string table;
+    std::string table, section;
     bool heads_marked = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
+        if (line.starts_with("## ")) section = line;
         if (!line.starts_with("|")) {
             heads.clear();
             for (const std::string& s : sentences(line)) out[i].push_back({s, s, "", "", false});
@@ -306,7 +308,9 @@ std::vector<std::vector<Part>> parts_of(const std::vector<std::string>& lines) {
             heads.clear();
             for (const std::string& head : cells) heads.push_back(unmarked(head));
             heads_marked = marked(line);
-            table = unmarked(line);
+            // A table is told by its section and its head: the three
+            // sections of causes head their tables alike.
+            table = section + "\x1f" + unmarked(line);
             out[i].push_back({"\x1f" + line, line, "", "", false});
             continue;
         }
@@ -421,12 +425,7 @@ std::vector<std::string> faults(const std::vector<std::string>& before, const st
             // figures it held.
             const bool new_column =
                 part.head_marked && (!heads_before.contains(part.head) || !table_rows_before.contains(part.row));
-            // Not yet judged cell by cell: the causes' tables, whose count of
-            // a cause counted from another form's line when the line it was
-            // counted from holds a cell below zero stands bare (its line
-            // carries the mark).
-            const bool cause_count = part.row.starts_with("| Cause | Cases |");
-            if (row && !new_column && !cause_count && holds_figure(part.text) && !marked(part.text))
+            if (row && !new_column && holds_figure(part.text) && !marked(part.text))
                 out.push_back("a changed cell, not marked: '" + part.text + "' in: " + line);
             if (!row && !sound_lead && moved(part.text) && !marked(part.text))
                 out.push_back("a changed sentence, not marked: '" + part.text + "' in: " + line);
