@@ -1124,14 +1124,15 @@ void programme_sections(RegionRun& run) {
         // A district's cell of a side of a declared pair that its own
         // figures hold past its whole is a figure to validate.
         const auto& past = past_pairs(run);
-        // The deaths given a cause mark the causes of section 16, as the
-        // district's own section 16 does, not the programme sections' own
-        // deaths.
+        // The deaths given a cause mark every cause of section 16, the
+        // programme blocks' lines among them, as the district's own section
+        // 16 does, and not the programme sections' own deaths.
         const CellToValidate past_whole = [&past, key](const std::string& district, const Key& column) {
             const auto at = past.find(district);
             return at != past.end() && std::any_of(at->second.begin(), at->second.end(), [&](const auto& held) {
-                       return (held.first->id != "deaths_by_cause" || key == "16.") &&
-                              column_of_part(column, *held.first);
+                       if (held.first->id == "deaths_by_cause")
+                           return key == "16." && report::death_cause_line(column.first);
+                       return column_of_part(column, *held.first);
                    });
         };
         // A district whose figure counts a facility's cell that cannot be

@@ -199,10 +199,11 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
                                     count_fr + " principales causes " + i18n::elide("de", noun) + ", " + plabel)) +
                    caption_to_validate(unranked),
                [&](const std::filesystem::path& png) {
+                   // The causes to validate are drawn apart, as the caption names them.
                    return charts::top_causes(top,
                                              T("Principal causes of " + noun + ", " + plabel,
                                                "Principales causes " + i18n::elide("de", noun) + ", " + plabel),
-                                             png);
+                                             png, unranked);
                });
 
     double top_sum = 0;

@@ -40,7 +40,15 @@ bool on_line(std::string_view element) {
 }
 
 // The deaths section 16 gives a cause, per facility (death_causes.hpp).
+// The pair's own lines are the morbidity block's Deces_<cause>: a programme
+// block's line of the same deaths is a second reading of them, which a sum
+// of lines would count twice (section 16 and its regional columns read
+// death_cause_line).
 FacilityMap deaths_given_a_cause_of(const Entries& e) { return deaths_given_a_cause(e, MonthEntries{e}); }
+bool morbidity_death_line(std::string_view element) {
+    const auto m = MORBIDITY_RX().match(element);
+    return m && m->str(1) == "Deces";
+}
 bool recorded_deaths_line(std::string_view element) {
     return TOTALDEATH_OLD_RX().contains(element) || TOTALDEATH_NEW_RX().contains(element);
 }
@@ -215,7 +223,7 @@ const DeclaredPair PAIRS[] = {
      all_lines<TB_TESTPOS_RX>, all_lines<TB_LABTEST_RX>, on_line<TB_TESTPOS_RX>, on_line<TB_LABTEST_RX>,
      "section 10: the TB cascade; the regional section 10 columns"},
     {"deaths_by_cause", "deaths attributed to a cause", "décès attribués à une cause", "deaths recorded",
-     "décès enregistrés", deaths_given_a_cause_of, recorded_deaths, death_cause_line, recorded_deaths_line,
+     "décès enregistrés", deaths_given_a_cause_of, recorded_deaths, morbidity_death_line, recorded_deaths_line,
      "section 16: the deaths attributed to identified causes against the deaths recorded, and each cause a "
      "facility past them counts; the regional section 16 columns; section 8's proportional mortality",
      true},
