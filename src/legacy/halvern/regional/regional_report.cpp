@@ -33,6 +33,7 @@
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/months_missing.hpp"
+#include "legacy/halvern/toolkit/death_causes.hpp"
 #include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/patterns.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
@@ -1007,10 +1008,19 @@ const std::map<std::string, std::vector<std::pair<const report::DeclaredPair*, r
         if (!doc) continue;
         const Entries entries(report::indicators(*doc));
         const std::string district = district_name(stored);
+        // The deaths given a cause as the district's section 16 counts
+        // them, month by month.
+        report::MonthEntries months;
+        for (const std::string& month : report::Trend::months_of(run.period))
+            if (const Json* d = run.district_docs.doc(month, stored)) months.emplace_back(report::indicators(*d));
+        if (months.empty()) months.push_back(entries);
         // Its facilities named within it as the other notes name them
         // ("District Dunor, Abusa").
         for (const report::DeclaredPair& pair : report::declared_pairs())
-            if (report::PairOver over = report::pair_over(pair, entries, stored); over.any())
+            if (report::PairOver over = pair.id == "deaths_by_cause"
+                                            ? report::deaths_past_recorded(entries, months, stored)
+                                            : report::pair_over(pair, entries, stored);
+                over.any())
                 (*run.past)[district].emplace_back(&pair, std::move(over));
     }
     return *run.past;
@@ -1175,9 +1185,14 @@ void programme_sections(RegionRun& run) {
         // A district's cell of a side of a declared pair that its own
         // figures hold past its whole is a figure to validate.
         const auto& past = past_pairs(run);
-        const CellToValidate past_whole = [&past](const std::string& district, const Key& column) {
+        // The deaths given a cause mark every cause of section 16, the
+        // programme blocks' lines among them, as the district's own section
+        // 16 does, and not the programme sections' own deaths.
+        const CellToValidate past_whole = [&past, key](const std::string& district, const Key& column) {
             const auto at = past.find(district);
             return at != past.end() && std::any_of(at->second.begin(), at->second.end(), [&](const auto& held) {
+                       if (held.first->id == "deaths_by_cause")
+                           return key == "16." && report::death_cause_line(column.first);
                        return column_of_part(column, *held.first);
                    });
         };
@@ -1296,9 +1311,19 @@ void finance_block(RegionRun& run) {
     double loans = 0, spent = 0;
     // Each district's entries its own report leaves out, named as it does.
     std::vector<std::pair<std::string, std::vector<report::FinanceLeftOut>>> left_out;
+    // A region's sum that leaves out a district's entry lacks what its
+    // facilities sent: to validate, as the district's own sums are; and a
+    // district whose revenue leaves one out leads on nothing.
+    bool earned_short = false, loans_short = false, spent_short = false;
+    std::set<std::string> short_of;
     for (const auto& [stored, finance] : lines) {
         const report::FinanceTotals totals = report::finance_totals(finance);
         if (!totals.left_out.empty()) left_out.emplace_back(district_name(stored), totals.left_out);
+        earned_short = earned_short || totals.earned_short;
+        loans_short = loans_short || totals.loans_short;
+        // A district left without revenue brings no expenditure either.
+        spent_short = spent_short || totals.spent_short || (!totals.revenue && totals.earned_short && totals.spent != 0);
+        if (totals.earned_short) short_of.insert(district_name(stored));
         if (!totals.revenue) continue;
         dist_rev.set(district_name(stored), totals.earned);
         loans += totals.loans;
@@ -1314,7 +1339,9 @@ void finance_block(RegionRun& run) {
         if (const Json* doc = run.district_docs.doc(run.period, stored);
             doc && report::lines_doubtful(*doc, FINANCE_RX()))
             doubtful.insert(district_name(stored));
-    const std::string tag = report::validate_tag(!doubtful.empty());
+    const std::string tag = report::validate_tag(!doubtful.empty() || earned_short);
+    const std::string loans_tag = report::validate_tag(!doubtful.empty() || loans_short);
+    const std::string spent_tag = report::validate_tag(!doubtful.empty() || spent_short);
     const std::string left_out_note = report::finance_left_out_note(left_out);
     if (dist_rev.empty()) {
         L.push_back(T("_No revenue data reported this period._", "_Aucune donnée de recettes rapportée cette période._"));
@@ -1328,28 +1355,46 @@ void finance_block(RegionRun& run) {
     const DistrictGaps gaps = district_gaps_of(run, [](const std::string& element) {
         return FINANCE_RX().match(element).has_value();
     });
+    // A district whose revenue is to validate (a cell that cannot be, an
+    // entry left out) leads on nothing and is named; one that lacks most of
+    // its facility-months leads only when every other does.
+    const auto unranked = [&](const std::string& district) {
+        return doubtful.contains(district) || short_of.contains(district);
+    };
     auto hi = dist_rev.end();
-    for (auto it = dist_rev.begin(); it != dist_rev.end(); ++it)
-        if (!gaps.mostly.contains(it->first) && (hi == dist_rev.end() || it->second > hi->second)) hi = it;
-    if (hi == dist_rev.end())
-        for (auto it = hi = dist_rev.begin(); it != dist_rev.end(); ++it)
-            if (it->second > hi->second) hi = it;
-    const auto gap = gaps.notes.find(hi->first);
-    const std::string name = base::line_safe(hi->first),
-                      amount = fmt(hi->second) + " FCFA" +
-                               report::validate_tag(doubtful.contains(hi->first) || gaps.mostly.contains(hi->first)) +
-                               (gap == gaps.notes.end() ? std::string() : gap->second);
+    for (const bool mostly_too : {false, true}) {
+        for (auto it = dist_rev.begin(); it != dist_rev.end(); ++it)
+            if (!unranked(it->first) && (mostly_too || !gaps.mostly.contains(it->first)) &&
+                (hi == dist_rev.end() || it->second > hi->second))
+                hi = it;
+        if (hi != dist_rev.end()) break;
+    }
+    std::vector<std::string> left_unranked;
+    for (const auto& [district, amount] : dist_rev)
+        if (unranked(district)) left_unranked.push_back(district);
+    for (const std::string& district : short_of)
+        if (!dist_rev.contains(district)) left_unranked.push_back(district);
+    std::string led_en, led_fr;
+    if (hi != dist_rev.end()) {
+        const auto gap = gaps.notes.find(hi->first);
+        const std::string name = base::line_safe(hi->first),
+                          amount = fmt(hi->second) + " FCFA" + report::validate_tag(gaps.mostly.contains(hi->first)) +
+                                   (gap == gaps.notes.end() ? std::string() : gap->second);
+        led_en = ", led by **" + name + "** (" + amount + ")";
+        led_fr = ", en tête **" + name + "** (" + amount + ")";
+    }
+    const std::string not_ranked = report::not_ranked_sentence(left_unranked);
     std::string text = T("Health facilities of the region recorded total revenue of **" + fmt(grand) + " FCFA**" + tag +
-                             " for " + run.plabel + ", led by **" + name + "** (" + amount + ").",
+                             " for " + run.plabel + led_en + ".",
                          "Les formations sanitaires de la région ont enregistré des recettes totales de **" +
-                             fmt(grand) + " FCFA**" + tag + " pour " + run.plabel + ", en tête **" + name + "** (" +
-                             amount + ").");
+                             fmt(grand) + " FCFA**" + tag + " pour " + run.plabel + led_fr + ".") +
+                       not_ranked;
     if (loans != 0)
-        text += T(" In addition, " + fmt(loans) + " FCFA" + tag + " was received as loans.",
-                  " En outre, " + fmt(loans) + " FCFA" + tag + " ont été reçus sous forme d'emprunts.");
+        text += T(" In addition, " + fmt(loans) + " FCFA" + loans_tag + " was received as loans.",
+                  " En outre, " + fmt(loans) + " FCFA" + loans_tag + " ont été reçus sous forme d'emprunts.");
     if (spent != 0)
-        text += T(" Recorded expenditure totalled **" + fmt(spent) + " FCFA**" + tag + ".",
-                  " Les dépenses enregistrées ont totalisé **" + fmt(spent) + " FCFA**" + tag + ".");
+        text += T(" Recorded expenditure totalled **" + fmt(spent) + " FCFA**" + spent_tag + ".",
+                  " Les dépenses enregistrées ont totalisé **" + fmt(spent) + " FCFA**" + spent_tag + ".");
     L.push_back(text);
     if (!left_out_note.empty()) L.insert(L.end(), {"", left_out_note});
     if (dist_rev.size() > 1) {

@@ -14,6 +14,7 @@
 #include "legacy/halvern/read/weekly.hpp"
 #include "legacy/halvern/regional/district_rows.hpp"
 #include "legacy/halvern/regional/regional_report.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/patterns.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
@@ -195,16 +196,36 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
     // drops its column nor moves it. A finance or contact field's column
     // is ranked by its total, and left out when that total is one no
     // register holds.
+    // A district's cell past any bound (a count no register holds, a finance
+    // entry the district's own sums leave out as a keying error) is a
+    // figure to validate whose meant value is unknown: its column is placed
+    // on its other districts' cells, and its head says that the column's
+    // figures, and so its place, are to validate. Left out of the table, it
+    // might have been shown: the columns shown are then to validate.
     KeyTotals countable;
+    std::set<Key> past_bound;
+    std::set<std::pair<std::string, Key>> doubtful;
     for (const Json* entry : rows) {
         const Key key = column_key(*entry, banded);
         if (!counted_below_ceiling(key.first)) {
-            countable.add(key, regional_entry_total(*entry));
+            double sound = 0;
+            bool past = false;
+            for (const auto& item : entry_districts(*entry).items())
+                if (const double v = item.value().get<double>();
+                    report::FINANCE_RX().match(key.first) && v >= report::FINANCE_ENTRY_BOUND) {
+                    past = true;
+                    doubtful.insert({item.key(), key});
+                } else {
+                    sound += v;
+                }
+            if (past) past_bound.insert(key);
+            countable.add(key, past ? sound : regional_entry_total(*entry));
             continue;
         }
         countable.add(key, 0);
         for (const auto& item : entry_districts(*entry).items())
             if (const double v = item.value().get<double>(); v > 0 && v < report::SUSPECT_VALUE) countable.add(key, v);
+            else if (v >= report::SUSPECT_VALUE) past_bound.insert(key);
     }
     out.cols = chosen_columns(rows, countable, max_cols, lead);
 
@@ -231,16 +252,16 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
             column_name({element, category == ALL_AGES ? std::string("default") : category}, labels::UNCUT);
         if (category == ALL_AGES) head += T(" [all ages]", " [tous âges]");
         else if (category != "default") head += " [" + report::shown_category(category) + "]";
-        header += (i ? " | " : "") + base::cell_safe(head);
+        header += (i ? " | " : "") + base::cell_safe(head) + report::validate_tag(past_bound.contains(out.cols[i]));
         separator += "---|";
     }
     const std::size_t header_at = out.lines.size();
     out.lines.push_back(header + " |");
     out.lines.push_back(separator);
     // A district's value that cannot be (below zero, one no register holds,
-    // or counted without a cell that held no number) is marked where it
-    // stands, and so is the region's total that adds it.
-    std::set<std::pair<std::string, Key>> doubtful;
+    // a finance entry past its bound, or counted without a cell that held no
+    // number) is marked where it stands, and so is the region's total that
+    // adds it.
     // A count below zero or a cell that held no number is left out of the
     // totals that choose the columns: the choice is to validate when that
     // cell, counted as it may have been meant (its size, or any count a
@@ -285,14 +306,17 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
     }
     std::set<Key> doubtful_cols;
     for (const auto& [district, key] : doubtful) doubtful_cols.insert(key);
+    bool columns_open = std::any_of(past_bound.begin(), past_bound.end(), [&](const Key& key) {
+        return std::find(out.cols.begin(), out.cols.end(), key) == out.cols.end();
+    });
     if (choice_open) {
         const std::vector<Key> other = chosen_columns(rows, could_be, max_cols, lead);
-        if (other != out.cols)
-            out.lines[header_at].replace(0, std::string("| DISTRICT").size(),
-                                         "| DISTRICT" + report::validate_tag(true));
+        columns_open = columns_open || other != out.cols;
         if (!other.empty() && other.front() != out.cols.front())
             for (const auto& [district, key] : opening) out.lead_open.insert(district_name(district));
     }
+    if (columns_open)
+        out.lines[header_at].replace(0, std::string("| DISTRICT").size(), "| DISTRICT" + report::validate_tag(true));
     for (const std::string& name : districts) {
         std::string line = "| " + base::cell_safe(district_name(name)) + " | ";
         const auto& cells = grid[name];

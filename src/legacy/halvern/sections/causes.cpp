@@ -13,6 +13,7 @@
 #include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/death_causes.hpp"
 #include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
@@ -21,32 +22,6 @@ namespace corvane::legacy::halvern::report {
 using i18n::T;
 
 namespace {
-
-struct DirectDeathCause {
-    const char* en;
-    const char* fr;
-    FacilityMap (*deaths)(const Entries&);
-    // The morbidity block's own line of the same deaths, when it has one:
-    // the cause then shows the one figure its programme section shows, in
-    // the morbidity line's place, rather than the two readings added.
-    const base::Regex& (*morbidity_line)();
-};
-// The programme blocks' deaths, in the order they join the ranking.
-const DirectDeathCause DIRECT_DEATH_CAUSES[] = {
-    {"Malaria", "Paludisme", malaria_deaths, MAL_DEATH_CAUSE_RX},
-    {"Maternal", "Maternel", [](const Entries& ind) { return totals_rx_all(ind, MATDEATH_RX()); }, nullptr},
-    {"Neonatal (first 24h)", "Néonatal (24 premières heures)",
-     [](const Entries& ind) { return totals_rx_all(ind, NEODEATH24_RX()); }, nullptr},
-    {"Tuberculosis", "Tuberculose", tb_deaths, TB_DEATH_CAUSE_RX},
-    {"Hypertensive disease", "Maladie hypertensive",
-     [](const Entries& ind) {
-         return fac_max(totals_rx_all(ind, HTADEATH_RX()), totals_rx_all(ind, HTA_DEATH_CAUSE_RX()));
-     },
-     HTA_DEATH_CAUSE_RX},
-    {"Heart failure", "Insuffisance cardiaque",
-     [](const Entries& ind) { return totals_rx_all(ind, CARDIACDEATH_RX()); }, nullptr},
-    {"Diabetes", "Diabète", diabetes_deaths, DIAB_DEATH_CAUSE_RX},
-};
 
 std::string causes_french_noun(const std::string& kind, const std::string& noun) {
     if (kind == "Cons") return "consultations";
@@ -59,84 +34,32 @@ std::string causes_french_noun(const std::string& kind, const std::string& noun)
 // appearance; for deaths the programme blocks' deaths are added under the
 // same display name (or as new causes at the end).
 FacilityMap causes_ranked(const Json& ind, const std::string& kind, const MonthEntries& by_month) {
-    FacilityMap all = causes_en(ind, kind);
-    if (kind == "Deces")
-        for (const DirectDeathCause& cause : DIRECT_DEATH_CAUSES) {
-            // The larger of two lines of the same deaths: per facility and month.
-            const double v = sum(month_by_month(ind, by_month, cause.deaths));
-            // The names the morbidity line of these deaths goes by: its value
-            // is already within v.
-            FacilityMap own;
-            if (cause.morbidity_line) {
-                Rows rows;
-                for (const Json* entry : Entries(ind))
-                    if (cause.morbidity_line().contains(entry->at("element").get_ref<const std::string&>()))
-                        rows.push_back(entry);
-                own = causes_en(rows, kind);
-            }
-            if (!own.empty()) {
-                bool first = true;
-                for (const auto& [name, held] : own) {
-                    all.set(name, first ? v : 0.0);
-                    first = false;
-                }
-                continue;
-            }
-            if (v == 0) continue;
-            const std::string name = T(cause.en, cause.fr);
-            if (double* held = all.find(name)) *held += v;
-            else all.set(name, v);
-        }
     FacilityMap ranked;
-    for (const auto& [name, v] : all)
-        if (v > 0) ranked.set(name, v);
+    for (const auto& [name, facilities] : causes_by_facility(Entries(ind), kind, by_month))
+        ranked.set(name, sum(facilities));
     return ranked;
 }
 
-// The causes of one kind (by the name the ranking gives them) whose
-// morbidity lines hold what cannot be: a count below zero, one no register
-// holds, a cell that held no number (a cause is no part past its whole:
-// the deaths attributed are, which the section marks).
+// The causes of one kind (by the name the ranking gives them) whose lines
+// hold what cannot be: a count below zero, one no register holds, a cell
+// that held no number.
 std::set<std::string> causes_to_validate(const Json& doc, const std::string& kind) {
+    return causes_counted_from(Entries(indicators(doc)), kind, [&](const std::string& element) {
+        return !lines_doubt(doc, one_line_rx(element)).empty();
+    });
+}
+
+// The causes a facility of `places` counts deaths of: the figures of a
+// facility past the deaths it recorded (which of its causes holds the
+// deaths too many is not known).
+std::set<std::string> causes_of_places(const CauseFacilities& causes, const std::vector<std::string>& places) {
     std::set<std::string> out;
-    const bool fr = i18n::is_fr();
-    for (const Json* entry : Entries(indicators(doc))) {
-        const auto m = MORBIDITY_RX().match(entry->at("element").get_ref<const std::string&>());
-        if (!m || m->group(1) != kind || lines_doubt(doc, Rows{entry}).empty()) continue;
-        const std::string cause = base::strip(m->str(2));
-        std::string key = fr ? cause : labels::en(cause);
-        while (!key.empty() && key.back() == '*') key.pop_back();
-        out.insert(key);
-    }
-    if (kind != "Deces") return out;
-    // The programme blocks' deaths, under the name the ranking gives them.
-    const std::pair<const DirectDeathCause*, std::vector<const base::Regex*>> direct[] = {
-        {&DIRECT_DEATH_CAUSES[0], {&MAL_DEATH_RX(), &MAL_DEATH_CAUSE_RX()}},
-        {&DIRECT_DEATH_CAUSES[1], {&MATDEATH_RX()}},
-        {&DIRECT_DEATH_CAUSES[2], {&NEODEATH24_RX()}},
-        {&DIRECT_DEATH_CAUSES[3], {&TB_DEATH_RX(), &TB_DEATH_CAUSE_RX()}},
-        {&DIRECT_DEATH_CAUSES[4], {&HTADEATH_RX(), &HTA_DEATH_CAUSE_RX()}},
-        {&DIRECT_DEATH_CAUSES[5], {&CARDIACDEATH_RX()}},
-        {&DIRECT_DEATH_CAUSES[6], {&DIAB_DEATH_LINE_RX(), &DIAB_DEATH_CAUSE_RX()}},
-    };
-    for (const auto& [cause, lines] : direct) {
-        if (std::none_of(lines.begin(), lines.end(),
-                         [&](const base::Regex* rx) { return !lines_doubt(doc, *rx).empty(); }))
-            continue;
-        // Where the morbidity block holds the same deaths, the ranking names
-        // them by that line.
-        bool named = false;
-        if (cause->morbidity_line)
-            for (const Json* entry : Entries(indicators(doc))) {
-                const auto m = MORBIDITY_RX().match(entry->at("element").get_ref<const std::string&>());
-                if (!m || m->group(1) != kind || !cause->morbidity_line().contains(m->str(0))) continue;
-                std::string key = fr ? base::strip(m->str(2)) : labels::en(base::strip(m->str(2)));
-                while (!key.empty() && key.back() == '*') key.pop_back();
-                out.insert(key);
-                named = true;
-            }
-        if (!named) out.insert(T(cause->en, cause->fr));
-    }
+    for (const auto& [name, facilities] : causes)
+        if (std::any_of(places.begin(), places.end(), [&](const std::string& place) {
+                const double* v = facilities.find(place);
+                return v && *v != 0;
+            }))
+            out.insert(name);
     return out;
 }
 
@@ -156,7 +79,9 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
     const MonthEntries months = by_month ? *by_month : MonthEntries{Entries(ind)};
     const std::string noun = T(noun_en, causes_french_noun(kind, noun_en));
     const bool deaths = kind == "Deces";
-    const FacilityMap ranked = causes_ranked(ind, kind, months);
+    const CauseFacilities by_facility = causes_by_facility(Entries(ind), kind, months);
+    FacilityMap ranked;
+    for (const auto& [name, facilities] : by_facility) ranked.set(name, sum(facilities));
     if (ranked.empty()) {
         if (deaths)
             return {T("_No cause-specific " + noun +
@@ -176,20 +101,21 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
     // A cause counted from lines that hold what cannot be is not ranked:
     // the sentence ranks the others and names it; its count in the table is
     // marked, and so is every share of a total that counts it or that a
-    // cause left out of the table made.
-    const std::set<std::string> doubtful = causes_to_validate(doc, kind);
+    // cause left out of the table made. So is each cause of deaths that a
+    // facility giving more deaths a cause than it recorded counts (every
+    // cause, when only the district's sums are past the deaths recorded).
+    const PairOver over = deaths ? deaths_past_recorded(Entries(ind), months) : PairOver{};
+    std::set<std::string> doubtful = causes_to_validate(doc, kind);
+    if (!over.facilities.empty()) doubtful.merge(causes_of_places(by_facility, over.facilities));
+    else if (over.total_over)
+        for (const auto& [name, count] : ranked) doubtful.insert(name);
     std::vector<std::string> unranked(doubtful.begin(), doubtful.end());
     charts::Items lead;
     for (const auto& item : top)
         if (!doubtful.contains(item.first)) lead.push_back(item);
 
     std::string lead_en, lead_fr;
-    if (lead.empty()) {
-        Lines out{T("No cause of " + noun + " can be ranked.", "Aucune cause " + i18n::elide("de", noun) + " ne peut être classée.") +
-                  not_ranked_sentence(unranked)};
-        return out;
-    }
-    if (kind == "Cons") {
+    if (!lead.empty() && kind == "Cons") {
         // The one best all-cause element, not the sum of its wordings; the
         // causes' own total when none reports.
         double denom = sum(facility_totals_rx(ind, ALL_CONS_RX()));
@@ -213,32 +139,36 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
 
     const auto name = [&](std::size_t k) { return base::line_safe(lead[k].first); };
     const std::string left_out = not_ranked_sentence(unranked);
-    std::string s = T("The leading cause of " + noun + " was **" + name(0) + "** with **" + fmt(lead[0].second) +
-                          "** cases" + lead_en,
-                      "La première cause " + i18n::elide("de", noun) + " était **" + name(0) + "** avec **" + fmt(lead[0].second) +
-                          "** cas" + lead_fr);
-    if (lead.size() >= 3)
-        s += T(", followed by " + name(1) + " (" + fmt(lead[1].second) + ") and " + name(2) + " (" +
-                   fmt(lead[2].second) + ")." + left_out,
-               ", suivie " + i18n::elide("de", name(1)) + " (" + fmt(lead[1].second) + ") et " + name(2) + " (" +
-                   fmt(lead[2].second) + ")." + left_out);
-    else if (lead.size() == 2)
-        s += T(", followed by " + name(1) + " (" + fmt(lead[1].second) + ").",
-               ", suivie " + i18n::elide("de", name(1)) + " (" + fmt(lead[1].second) + ").") +
-             left_out;
-    else
-        s += "." + left_out;
+    std::string s;
+    if (lead.empty()) {
+        // With every cause to validate none is ranked; the table still
+        // shows them, marked.
+        s = T("No cause of " + noun + " can be ranked.",
+              "Aucune cause " + i18n::elide("de", noun) + " ne peut être classée.") +
+            left_out;
+    } else {
+        s = T("The leading cause of " + noun + " was **" + name(0) + "** with **" + fmt(lead[0].second) + "** cases" +
+                  lead_en,
+              "La première cause " + i18n::elide("de", noun) + " était **" + name(0) + "** avec **" +
+                  fmt(lead[0].second) + "** cas" + lead_fr);
+        if (lead.size() >= 3)
+            s += T(", followed by " + name(1) + " (" + fmt(lead[1].second) + ") and " + name(2) + " (" +
+                       fmt(lead[2].second) + ").",
+                   ", suivie " + i18n::elide("de", name(1)) + " (" + fmt(lead[1].second) + ") et " + name(2) + " (" +
+                       fmt(lead[2].second) + ").") +
+                 left_out;
+        else if (lead.size() == 2)
+            s += T(", followed by " + name(1) + " (" + fmt(lead[1].second) + ").",
+                   ", suivie " + i18n::elide("de", name(1)) + " (" + fmt(lead[1].second) + ").") +
+                 left_out;
+        else
+            s += "." + left_out;
+    }
 
     std::string past_note;
     if (deaths) {
-        // More deaths given a cause than recorded, in the district's sums or
-        // at a facility the sums count: the total is to validate.
-        const DeclaredPair& pair = declared_pair("deaths_by_cause");
         const FacilityMap recorded_fac = month_by_month(ind, months, recorded_deaths);
-        PairOver over = pair_over(pair, pair.part(Entries(ind)), recorded_fac);
-        over.total_over = !recorded_fac.empty() && total > sum(recorded_fac);
-        over.part_sum = total;
-        past_note = pair_note(pair, over);
+        past_note = pair_note(declared_pair("deaths_by_cause"), over);
         const bool recorded_doubt =
             lines_doubtful(doc, TOTALDEATH_OLD_RX()) || lines_doubtful(doc, TOTALDEATH_NEW_RX());
         const std::string tag = validate_tag(over.any() || !doubtful.empty() || recorded_doubt);
@@ -272,10 +202,11 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
                                     count_fr + " principales causes " + i18n::elide("de", noun) + ", " + plabel)) +
                    caption_to_validate(unranked),
                [&](const std::filesystem::path& png) {
+                   // The causes to validate are drawn apart, as the caption names them.
                    return charts::top_causes(top,
                                              T("Principal causes of " + noun + ", " + plabel,
                                                "Principales causes " + i18n::elide("de", noun) + ", " + plabel),
-                                             png);
+                                             png, unranked);
                });
 
     double top_sum = 0;

@@ -30,7 +30,6 @@ using i18n::T;
 
 namespace {
 
-constexpr double FINANCE_ENTRY_BOUND = 1e12;  // FCFA; an entry at or above it is left out
 constexpr std::size_t FINANCE_KEY_WIDTH = 44;
 constexpr std::size_t FINANCE_CHART_ITEMS = 10;
 const std::string LOANS_KEY = "Loans received";
@@ -41,6 +40,7 @@ struct FinanceSums {
     FacilityMap exp;      // expenditure category -> amount
     FacilityMap fac_rev;  // facility -> revenue, loans included
     std::vector<FinanceLeftOut> left_out;
+    bool earned_short = false, loans_short = false, spent_short = false;  // a sum leaves an entry out
     // The lines (by key) and facilities whose cells cannot be (an amount
     // below zero, a cell that held no number): every figure counting them
     // is to validate, and no judgement is drawn from it.
@@ -76,6 +76,8 @@ FinanceSums gather_finance(const std::vector<Json>& finance) {
         const std::string key = labels::en(name, FINANCE_KEY_WIDTH);
         if (total >= FINANCE_ENTRY_BOUND) {
             out.left_out.push_back({finance_display(key), total});
+            if (REV_RX().match(element)) (key == LOANS_KEY ? out.loans_short : out.earned_short) = true;
+            else if (EXP_RX().match(element)) out.spent_short = true;
             // The sums that leave it out lack a line the facilities sent:
             // to validate, and no judgement is drawn from them.
             if (REV_RX().match(element)) out.rev_doubt = true;
@@ -110,6 +112,9 @@ FinanceTotals finance_totals_of(const FinanceSums& sums) {
     out.earned = sum(sums.rev) - out.loans;
     out.spent = sum(sums.exp);
     out.left_out = sums.left_out;
+    out.earned_short = sums.earned_short;
+    out.loans_short = sums.loans_short;
+    out.spent_short = sums.spent_short;
     return out;
 }
 

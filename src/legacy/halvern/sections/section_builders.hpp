@@ -118,7 +118,10 @@ Lines blood_section(const Json& doc, Figures& figs, const std::string& plabel);
 // month's balance is none of them, and an entry of 10^12 FCFA or more is a
 // keying error left out of every sum, kept in `left_out` (its line's name
 // as the report shows it, and its amount) so that the page can name it.
-// `revenue`: whether any revenue line is among them.
+// `revenue`: whether any revenue line is among them. A sum that leaves an
+// entry out lacks a line the facilities sent: `earned_short`, `loans_short`
+// and `spent_short` say which sums do, each a figure to validate.
+inline constexpr double FINANCE_ENTRY_BOUND = 1e12;  // FCFA; an entry at or above it is left out
 struct FinanceLeftOut {
     std::string line;
     double amount = 0;
@@ -127,6 +130,7 @@ struct FinanceTotals {
     double earned = 0, loans = 0, spent = 0;
     bool revenue = false;
     std::vector<FinanceLeftOut> left_out;
+    bool earned_short = false, loans_short = false, spent_short = false;
 };
 FinanceTotals finance_totals(const std::vector<Json>& finance);
 // The note beside a total that names the entries its sums left out, with

@@ -8,6 +8,7 @@
 #include "base/markdown_safe.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/death_causes.hpp"
 #include "legacy/halvern/toolkit/patterns.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -39,14 +40,15 @@ bool on_line(std::string_view element) {
     return RX().contains(element);
 }
 
-// The deaths the morbidity block gives a cause, per facility: every
-// Deces_<cause> line added.
-bool death_cause_line(std::string_view element) {
+// The deaths section 16 gives a cause, per facility (death_causes.hpp).
+// The pair's own lines are the morbidity block's Deces_<cause>: a programme
+// block's line of the same deaths is a second reading of them, which a sum
+// of lines would count twice (section 16 and its regional columns read
+// death_cause_line).
+FacilityMap deaths_given_a_cause_of(const Entries& e) { return deaths_given_a_cause(e, MonthEntries{e}); }
+bool morbidity_death_line(std::string_view element) {
     const auto m = MORBIDITY_RX().match(element);
     return m && m->str(1) == "Deces";
-}
-FacilityMap deaths_given_a_cause(const Entries& e) {
-    return by_place(Rows(e.begin(), e.end()), death_cause_line, "facilities");
 }
 bool recorded_deaths_line(std::string_view element) {
     return TOTALDEATH_OLD_RX().contains(element) || TOTALDEATH_NEW_RX().contains(element);
@@ -222,9 +224,9 @@ const DeclaredPair PAIRS[] = {
      all_lines<TB_TESTPOS_RX>, all_lines<TB_LABTEST_RX>, on_line<TB_TESTPOS_RX>, on_line<TB_LABTEST_RX>,
      "section 10: the TB cascade; the regional section 10 columns"},
     {"deaths_by_cause", "deaths attributed to a cause", "décès attribués à une cause", "deaths recorded",
-     "décès enregistrés", deaths_given_a_cause, recorded_deaths, death_cause_line, recorded_deaths_line,
-     "section 16: the deaths attributed to identified causes against the deaths recorded; section 8's "
-     "proportional mortality",
+     "décès enregistrés", deaths_given_a_cause_of, recorded_deaths, morbidity_death_line, recorded_deaths_line,
+     "section 16: the deaths attributed to identified causes against the deaths recorded, and each cause a "
+     "facility past them counts; the regional section 16 columns; section 8's proportional mortality",
      true},
 };
 
@@ -488,9 +490,9 @@ std::vector<PartPast> parts_past_whole(const Json& doc, const Rows& rows) {
     if (rows.empty()) return out;
     std::optional<Entries> entries;
     for (const DeclaredPair& pair : PAIRS) {
-        // The deaths given a cause add every cause's line: one cause's own
-        // count is no part past the deaths recorded (the section marks the
-        // sum and the shares counted over it).
+        // The deaths given a cause add every cause's line: section 16 marks
+        // the sum and each cause a facility past the deaths recorded counts;
+        // a programme section's own deaths stand as they are.
         if (pair.id == "deaths_by_cause") continue;
         const bool of_part = std::any_of(rows.begin(), rows.end(), [&](const Json* entry) {
             const auto element = entry->find("element");

@@ -255,7 +255,8 @@ std::map<std::string, std::multiset<std::string>> facility_rows(const std::vecto
 // The parts of a document's lines the comparison judges one by one, a list
 // per line: each cell of a table row, keyed by the row's first cell and its
 // column's head (so that a cell that moved with its column is the cell it
-// was, and one that moved to another row or column is a cell changed); a
+// was, and one that moved to another row or column is a cell changed), its
+// row known by its table (section and unmarked head) and first cell; a
 // table's head row whole (its columns' order is what it shows); each
 // sentence of a line of prose.
 struct Part {
@@ -300,10 +301,11 @@ std::string unmarked(std::string text) {
 std::vector<std::vector<Part>> parts_of(const std::vector<std::string>& lines) {
     std::vector<std::vector<Part>> out(lines.size());
     std::vector<std::string> heads;
-    std::string table;
+    std::string table, section;
     bool heads_marked = false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         const std::string& line = lines[i];
+        if (line.starts_with("## ")) section = line;
         if (!line.starts_with("|")) {
             heads.clear();
             for (const std::string& s : sentences(line)) out[i].push_back({s, s, "", "", false});
@@ -315,7 +317,9 @@ std::vector<std::vector<Part>> parts_of(const std::vector<std::string>& lines) {
             heads.clear();
             for (const std::string& head : cells) heads.push_back(unmarked(head));
             heads_marked = marked(line);
-            table = unmarked(line);
+            // A table is told by its section and its head: the three
+            // sections of causes head their tables alike.
+            table = section + "\x1f" + unmarked(line);
             out[i].push_back({"\x1f" + line, line, "", "", false});
             continue;
         }
@@ -362,6 +366,35 @@ std::set<std::string> numbers_of(const std::string& text) {
     return out;
 }
 
+// Whether line `i` of a report is the paragraph of a regional section that
+// leads with a sound column of its table while the table's head marks a
+// column to validate: a column holding a count no register holds is placed
+// on its other districts' cells, so another column may lead, whose figures
+// (its total, its ranking, its change) the cell does not enter. The
+// paragraph names its column first, in bold, and that column's head and
+// total are unmarked.
+bool leads_with_a_sound_column(const std::vector<std::string>& lines, std::size_t i) {
+    const std::string& line = lines[i];
+    if (!line.starts_with("**")) return false;
+    const std::size_t end = line.find("**", 2);
+    if (end == std::string::npos) return false;
+    std::string lead = line.substr(2, end - 2);
+    if (const std::size_t at = lead.find(" (all ages)"); at != std::string::npos) lead.replace(at, 11, " [all ages]");
+    for (std::size_t j = i + 1; j + 1 < lines.size() && !lines[j].starts_with("## "); ++j) {
+        if (!lines[j].starts_with("| ") || !lines[j + 1].starts_with("|---")) continue;
+        if (!marked(lines[j])) return false;
+        const std::vector<std::string> heads = corvane::testing::region::cells(lines[j]);
+        std::size_t total = j + 2;
+        while (total < lines.size() && lines[total].starts_with("| ") && !lines[total].starts_with("| **")) ++total;
+        if (total >= lines.size() || !lines[total].starts_with("| **")) return false;
+        const std::vector<std::string> totals = corvane::testing::region::cells(lines[total]);
+        for (std::size_t c = 1; c < heads.size() && c < totals.size(); ++c)
+            if (heads[c] == lead) return !marked(totals[c]);
+        return false;
+    }
+    return false;
+}
+
 // What the comparison finds wrong in `after`, the report with `change`
 // made, against `before`; empty when nothing is. Each cell and each
 // sentence is judged: one that changed and holds a figure carries the mark
@@ -398,7 +431,8 @@ std::vector<std::string> faults(const std::vector<std::string>& before, const st
             unchanged.erase(at);
             continue;
         }
-        if (holds_figure(line) && !marked(line)) out.push_back("changed, not marked: " + line);
+        const bool sound_lead = leads_with_a_sound_column(after, i);
+        if (!sound_lead && holds_figure(line) && !marked(line)) out.push_back("changed, not marked: " + line);
         const bool row = line.starts_with("| ");
         for (const Part& part : parts_after[i]) {
             if (const auto at = parts_before.find(part.key); at != parts_before.end()) {
@@ -410,14 +444,9 @@ std::vector<std::string> faults(const std::vector<std::string>& before, const st
             // figures it held.
             const bool new_column =
                 part.head_marked && (!heads_before.contains(part.head) || !table_rows_before.contains(part.row));
-            // Not yet judged cell by cell: the causes' tables, whose count of
-            // a cause counted from another form's line when the line it was
-            // counted from holds a cell below zero stands bare (its line
-            // carries the mark).
-            const bool cause_count = part.row.starts_with("| Cause | Cases |");
-            if (row && !new_column && !cause_count && holds_figure(part.text) && !marked(part.text))
+            if (row && !new_column && holds_figure(part.text) && !marked(part.text))
                 out.push_back("a changed cell, not marked: '" + part.text + "' in: " + line);
-            if (!row && moved(part.text) && !marked(part.text))
+            if (!row && !sound_lead && moved(part.text) && !marked(part.text))
                 out.push_back("a changed sentence, not marked: '" + part.text + "' in: " + line);
             if (row && marked(part.text) && part.text.find("{{") != std::string::npos)
                 out.push_back("a cell to validate graded: " + line);
@@ -477,10 +506,9 @@ const std::set<std::string> ABOVE_ANY_REGISTER = {"3.",  "4.",  "5.",  "6.",  "6
                                                   "10.", "11.", "12.", "13.", "14.", "15.", "16.", "17.", "18.", "19.", "none"};
 
 // The sections whose lines also take a count above any register's in the
-// regional report. Not yet those whose league table chooses and orders its
-// columns, or names its leading line, as if that count were none (3, 5,
-// 6b, 8, 9, 12, 16, 18), nor the finance lines that sections 15 and 17 find.
-const std::set<std::string> REGION_ABOVE_ANY_REGISTER = {"4.", "6.", "7b.", "10.", "11.", "13.", "14.", "19."};
+// regional report: every checked one, the finance lines that sections 15
+// and 17 and the unclaimed lines find among them.
+const std::set<std::string> REGION_ABOVE_ANY_REGISTER = ABOVE_ANY_REGISTER;
 
 // The changes: the entries of each checked section (the lines its outline
 // pattern finds first), a facility at a time (the one that holds most of

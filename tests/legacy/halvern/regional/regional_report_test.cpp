@@ -18,6 +18,7 @@
 #include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
 #include "legacy/halvern/regional/regional_report.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/sections/maternal_fixture.hpp"
 
 namespace fs = std::filesystem;
@@ -116,8 +117,11 @@ TEST_F(RegionalReport, EveryDistrictCellMarkedInATableIsNamedInItsSectionsNote) 
                 // The header row, marked when a column was chosen on a cell that cannot be.
                 if (district.starts_with("DISTRICT")) continue;
                 ++marked;
+                // A finance entry past its bound is named by the note of
+                // the entries the sums leave out.
                 EXPECT_TRUE(std::any_of(at, end, [&](const std::string& l) {
-                    return l.starts_with(fr ? "_Chiffre à valider" : "_Figure to validate") &&
+                    return (l.starts_with(fr ? "_Chiffre à valider" : "_Figure to validate") ||
+                            l.starts_with(fr ? "_Écarté" : "_Left out of these sums")) &&
                            l.find(district) != std::string::npos;
                 })) << *at << ": " << *row;
             }
@@ -310,9 +314,9 @@ TEST_F(RegionalTables, AllImplausibleColumnsAreTheLargestAndCategoriesShow) {
     const region::DistrictTable table = region::district_table(list);
     ASSERT_EQ(table.lines.size(), 5u);
     // Every value is one no register holds: no column is ranked above
-    // another on them (they keep the entries' order), and each cell and
-    // total is a figure to validate.
-    EXPECT_EQ(table.lines[0], "| DISTRICT | Big [] | Bigger [Femmes] |");
+    // another on them (they keep the entries' order), and each head, cell
+    // and total is a figure to validate.
+    EXPECT_EQ(table.lines[0], t::nb("| DISTRICT | Big [] (chiffre à valider) | Bigger [Femmes] (chiffre à valider) |"));
     EXPECT_EQ(table.lines[2], t::nb("| Est | — | 3_000_000 (chiffre à valider) |"));
     EXPECT_EQ(table.lines[3], t::nb("| Ouest Nord | 2_000_000,5 (chiffre à valider) | — |"));
     EXPECT_EQ(table.lines[4],
@@ -803,7 +807,9 @@ TEST_F(RegionalReport, FinanceCountsAsTheDistrictReportAndABalanceIsTheLastMonth
     // Each month's balance carried over; the quarter's document sums them.
     // Dunor's loans are no revenue; an entry of 10^12 FCFA or more is a
     // keying error, so Ash Vale records no revenue and, as its own report,
-    // no expenditure either.
+    // no expenditure either: the region's revenue and expenditure lack what
+    // Ash Vale's facilities sent, figures to validate, and Ash Vale is
+    // ranked on none.
     const std::string balance = "RMA2026_8.4.1_3.Solde mois précédent";
     const std::string fees = "RMA2026_8.4.1_1.Recettes des consultations";
     const std::string loans = "RMA2026_8.4.1_9.Emprunts";
@@ -824,12 +830,14 @@ TEST_F(RegionalReport, FinanceCountsAsTheDistrictReportAndABalanceIsTheLastMonth
     };
     const Case cases[] = {
         {"en", "## 20. HEALTH FINANCING (RMA 8.4, FCFA)",
-         "Health facilities of the region recorded total revenue of **10,000 FCFA** for Q2/2026, led by **Dunor** "
-         "(10,000 FCFA). In addition, 5,000 FCFA was received as loans. Recorded expenditure totalled **3,000 FCFA**."},
+         "Health facilities of the region recorded total revenue of **10,000 FCFA** (figure to validate) for "
+         "Q2/2026, led by **Dunor** (10,000 FCFA). Not ranked, as a figure to validate: Ash Vale. In addition, 5,000 "
+         "FCFA was received as loans. Recorded expenditure totalled **3,000 FCFA** (figure to validate)."},
         {"fr", "## 20. FINANCEMENT DE LA SANTÉ (RMA 8.4, FCFA)",
-         t::nb("Les formations sanitaires de la région ont enregistré des recettes totales de **10_000 FCFA** pour "
-               "T2/2026, en tête **Dunor** (10_000 FCFA). En outre, 5_000 FCFA ont été reçus sous forme d'emprunts. "
-               "Les dépenses enregistrées ont totalisé **3_000 FCFA**.")},
+         t::nb("Les formations sanitaires de la région ont enregistré des recettes totales de **10_000 FCFA** (chiffre "
+               "à valider) pour T2/2026, en tête **Dunor** (10_000 FCFA). Hors classement, chiffre à valider : Ash Vale. "
+               "En outre, 5_000 FCFA ont été reçus sous forme d'emprunts. Les dépenses enregistrées ont totalisé "
+               "**3_000 FCFA** (chiffre à valider).")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -840,9 +848,12 @@ TEST_F(RegionalReport, FinanceCountsAsTheDistrictReportAndABalanceIsTheLastMonth
         // The balance column holds June's balances, not their sums (2,400).
         const std::vector<std::string> table = section_table(lines, c.heading);
         ASSERT_EQ(table.size(), 5u);
-        // The consultation fees' regional total is implausible: no column.
-        EXPECT_EQ(table[0], c.lang == "fr" ? "| DISTRICT | Emprunts | Dépenses de personnel | Solde mois précédent |"
-                                           : "| DISTRICT | Loans received | Dépenses de personnel | Previous-month balance |");
+        // The consultation fees hold Ash Vale's keying error: their column
+        // is placed on Dunor's fees, and its head is to validate.
+        EXPECT_EQ(table[0], c.lang == "fr" ? t::nb("| DISTRICT | Recettes des consultations (chiffre à valider) | "
+                                                   "Emprunts | Dépenses de personnel | Solde mois précédent |")
+                                           : "| DISTRICT | Recettes des consultations (figure to validate) | Loans "
+                                             "received | Dépenses de personnel | Previous-month balance |");
         EXPECT_TRUE(table[2].starts_with("| Ash Vale |") && table[2].ends_with(" | 50 |")) << table[2];
         EXPECT_TRUE(table[3].starts_with("| Dunor |") && table[3].ends_with(" | 700 |")) << table[3];
     }
@@ -1371,6 +1382,49 @@ TEST_F(RegionalTables, ACountBelowZeroThatWouldLeadLeavesTheOrderAndTheLeadToVal
     EXPECT_TRUE(still.lead_open.empty());
 }
 
+TEST_F(RegionalTables, ACountNoRegisterHoldsPlacesItsColumnOnTheOtherDistrictsCells) {
+    // A's female condoms past any register's count: the column is placed on
+    // B's and C's cells, its head, A's cell and the total marked; the
+    // others keep their order, and the paragraph of the sound leading
+    // column carries no mark.
+    const auto table_of = [](double female_b, double female_c, std::size_t max_cols) {
+        Json list = Json::array();
+        list.push_back(district_entry("Male condom", "default", 28, {{"District A", 18}, {"District B", 10}}));
+        list.push_back(district_entry("Female condom", "default", 1e20 + female_b + female_c,
+                                      {{"District A", 1e20}, {"District B", female_b}, {"District C", female_c}}));
+        list.push_back(district_entry("Implants", "default", 7, {{"District B", 7}}));
+        return std::pair{list, region::district_table(list, max_cols)};
+    };
+    {
+        const auto [list, table] = table_of(5, 1, 8);
+        EXPECT_EQ(table.lines[0], "| DISTRICT | Male condom | Implants | Female condom (figure to validate) |");
+        EXPECT_EQ(table.lines[2], "| A | 18 | — | 1.0e+20 (figure to validate) |");
+        EXPECT_EQ(table.lines[3], "| B | 10 | 7 | 5 |");
+        EXPECT_EQ(table.lines[5], "| **REGION TOTAL** | **28** | **7** | **1.0e+20** (figure to validate) |");
+        EXPECT_TRUE(table.lead_open.empty());
+        EXPECT_EQ(region::narrative(list, table.by_el, table.cols, nullptr, "01/2026", table.lead_open),
+                  "**Male condom** totalled **28** region-wide in 01/2026, reported by 2/21 districts. **A** led the "
+                  "region (18), while B recorded the least (10).");
+    }
+    {
+        // Placed on B's and C's cells the female condoms lead: their total
+        // counts A's cell, and A is not ranked.
+        const auto [list, table] = table_of(50, 40, 8);
+        EXPECT_EQ(table.lines[0], "| DISTRICT | Female condom (figure to validate) | Male condom | Implants |");
+        EXPECT_EQ(region::narrative(list, table.by_el, table.cols, nullptr, "01/2026", table.lead_open),
+                  "**Female condom** totalled **1.0e+20** (figure to validate) region-wide in 01/2026, reported by "
+                  "3/21 districts. **B** led the region (50), while C recorded the least (40). Not ranked, as a figure to "
+                  "validate: A.");
+    }
+    {
+        // Left out of a table of two columns, the column might have been
+        // shown: the columns shown are to validate.
+        const auto [list, table] = table_of(5, 1, 2);
+        EXPECT_EQ(table.lines[0], "| DISTRICT (figure to validate) | Male condom | Implants |");
+        EXPECT_EQ(table.lines[2], "| A | 18 | — |");
+    }
+}
+
 TEST_F(RegionalReport, ADistrictRankedOnATotalThatLacksFacilityMonthsHasThemNamed) {
     // Dunor's Borlo sent no delivery figure in June: Dunor leads with the
     // month named. Mirebank's only facility sent April alone: most of its
@@ -1509,6 +1563,45 @@ TEST_F(RegionalReport, TheStockOutRankingNamesTheMonthsItsDistrictsLack) {
         ASSERT_NE(heading, lines.end());
         EXPECT_NE((heading + 1)->find(ranking), std::string::npos) << *(heading + 1);
     }
+}
+
+TEST_F(RegionalReport, EveryCauseOfADistrictPastItsDeathsRecordedIsMarkedAsItsOwnReportMarksIt) {
+    // Dunor's Abusa gives 8 deaths a cause (5 of acute respiratory
+    // infections, 3 neonatal in the first 24 hours) and records 4: every
+    // cause column Dunor's figures count is to validate, as Dunor's own
+    // section 16 marks each cause Abusa counts; Ash Vale's, within its
+    // deaths, stand.
+    const std::string ira = "RMA2026_5.1_21.Deces_Affections aigues des voies respiratoires inferieures";
+    const std::string neo = "RMA2026_5.8.3_20.Nombre de Décès Néonataux survenus au cours des 24 premières heures";
+    const std::string recorded = "RMA2026_2.1_7.Nombre total de décès survenus dans la fosa";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    put_doc("2026Q2", "District_Dunor",
+            district_doc(dunor, {{ira, "default", {{"Abusa", 5}}}, {neo, "default", {{"Abusa", 3}}},
+                                 {recorded, "default", {{"Abusa", 4}}}}));
+    put_doc("2026Q2", "District_Ash_Vale",
+            district_doc(ash, {{ira, "default", {{"Kelba", 2}}}, {recorded, "default", {{"Kelba", 10}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(ira, {{dunor, 5}, {ash, 2}}), region_entry(neo, {{dunor, 3}}),
+                        region_entry(recorded, {{dunor, 4}, {ash, 10}})},
+                       3));
+    const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+    const std::vector<std::string> table = section_table(lines, "## 16. PRINCIPAL CAUSES OF DEATH / MORTALITY");
+    ASSERT_EQ(table.size(), 5u);
+    EXPECT_EQ(table[0], "| DISTRICT | Deaths recorded (all causes) | Deaths: Acute lower respiratory infections | "
+                        "Neonatal deaths in the first 24 hours |");
+    EXPECT_EQ(table[2], "| Ash Vale | 10 | 2 | — |");
+    EXPECT_EQ(table[3], "| Dunor | 4 | 5 (figure to validate) | 3 (figure to validate) |");
+    // Dunor's own section 16: the same causes, marked.
+    halvern::report::Figures figs("District_Dunor", "2026Q2");
+    const Json own = district_doc(dunor, {{ira, "default", {{"Abusa", 5}}}, {neo, "default", {{"Abusa", 3}}},
+                                          {recorded, "default", {{"Abusa", 4}}}});
+    const std::vector<std::string> section = halvern::report::causes_section(own, "Deces", "death", figs, "Q2 2026");
+    std::string text;
+    for (const std::string& line : section) text += line + "\n";
+    for (const char* row : {"| Acute lower respiratory infections | 5 (figure to validate) | 62% (figure to validate) |",
+                            "| Neonatal (first 24h) | 3 (figure to validate) | 38% (figure to validate) |"})
+        EXPECT_NE(std::find(section.begin(), section.end(), row), section.end()) << row << "\n" << text;
 }
 
 TEST_F(RegionalReport, TheStockOutCountTakesItsDoubtFromTheTracerMedicinesCellsAlone) {

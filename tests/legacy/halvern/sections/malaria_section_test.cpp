@@ -1075,6 +1075,6 @@ TEST_F(HalvernMalariaSection, APositivityOverCasesTestedPastTheSuspectedIsMarked
               std::string::npos)
         << burden;
     EXPECT_EQ(starting(lines, "**CSI Alpha** shows the highest test positivity"),
-              "**CSI Alpha** shows the highest test positivity (44% (figure to validate, not ranked: CSI Beta)); it "
-              "should be prioritised for vector control and community sensitisation.");
+              "**CSI Alpha** shows the highest test positivity (44%); it should be prioritised for vector control and "
+              "community sensitisation. Not ranked, as a figure to validate: CSI Beta.");
 }

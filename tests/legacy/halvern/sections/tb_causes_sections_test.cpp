@@ -948,6 +948,44 @@ TEST_F(HalvernTbCauses, DeathsAttributedPastTheDeathsRecordedAreToValidate) {
     }
 }
 
+TEST_F(HalvernTbCauses, TheCausesOfAFacilityPastItsDeathsRecordedAreNeitherRankedNorBare) {
+    // Alpha gives 6 deaths a cause and records 3: which of its causes holds
+    // the deaths too many is not known, so each is to validate, its count
+    // and the shares marked, ranked on nothing; Beta's causes, within its
+    // deaths, are ranked. Where only the district's sums are past (Alpha
+    // records no deaths line, so sent no form of them), every cause is.
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, double>> recorded;
+        std::vector<std::string> held;
+    };
+    const Case cases[] = {
+        {"a facility past its deaths recorded",
+         {{ALPHA, 3}, {BETA, 4}},
+         {"The leading cause of death was **Hypertensive diseases** with **2** cases. Not ranked, as figures to "
+          "validate: Malaria, Neonatal (first 24h).",
+          "| Malaria | 4 (figure to validate) | 50% (figure to validate) |",
+          "| Neonatal (first 24h) | 2 (figure to validate) | 25% (figure to validate) |",
+          "| Hypertensive diseases | 2 | 25% (figure to validate) |"}},
+        {"the sums alone",
+         {{BETA, 4}},
+         {"No cause of death can be ranked. Not ranked, as figures to validate: Hypertensive diseases, Malaria, "
+          "Neonatal (first 24h).",
+          "| Hypertensive diseases | 2 (figure to validate) | 25% (figure to validate) |"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        report::Figures figs("District_Dunor", "2026Q1");
+        std::vector<Json> rows = {row(cause("Deces", 1, "Paludisme"), {{ALPHA, 4}}),
+                                  row("RMA2026_3.2_9.Décès Néonataux survenus au cours des 24 premières heures",
+                                      {{ALPHA, 2}}),
+                                  row(cause("Deces", 2, "Maladies hypertensives"), {{BETA, 2}})};
+        rows.push_back(row(DEATHS_NEW, c.recorded));
+        const auto lines = report::causes_section(document("District Dunor", rows), "Deces", "death", figs, "Q1 2026");
+        for (const std::string& text : c.held) EXPECT_TRUE(holds(lines, text)) << text << "\n" << text_of(lines);
+    }
+}
+
 TEST_F(HalvernTbCauses, NoOutcomeShareIsGradedWhenTheOutcomesPassTheRegisteredCohort) {
     // The table's rows add up past the cohort when its outcomes exceed it,
     // or when one line records more outcomes than its cases (the line's
