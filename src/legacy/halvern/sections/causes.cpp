@@ -147,8 +147,8 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
               "Aucune cause " + i18n::elide("de", noun) + " ne peut être classée.") +
             left_out;
     } else {
-        s = T("The leading cause of " + noun + " was **" + name(0) + "** with **" + fmt(lead[0].second) + "** cases" +
-                  lead_en,
+        s = T("The leading cause of " + noun + " was **" + name(0) + "** with **" + fmt(lead[0].second) + "** " +
+                  (lead[0].second == 1 ? "case" : "cases") + lead_en,
               "La première cause " + i18n::elide("de", noun) + " était **" + name(0) + "** avec **" +
                   fmt(lead[0].second) + "** cas" + lead_fr);
         if (lead.size() >= 3)
