@@ -119,10 +119,11 @@ struct DistrictTable {
     std::vector<Key> cols;
     // The regional total of every key of the entries.
     KeyTotals by_el;
-    // The districts (without "District ") whose cells below zero or without
-    // a number, counted as they may have been meant, would give the table
-    // another leading column: the paragraph's figure is to validate with
-    // them.
+    // The districts (without "District ") whose cells of the leading column
+    // below zero or without a number, counted as they may have been meant,
+    // would give the table another leading column: the paragraph's figure
+    // is to validate with them. A cell of another column that could lead
+    // leaves the order to validate, and the leading figure as it stands.
     std::set<std::string> lead_open;
 };
 // A district without a value in a column shows "—"; the total line holds

@@ -312,8 +312,12 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
     if (choice_open) {
         const std::vector<Key> other = chosen_columns(rows, could_be, max_cols, lead);
         columns_open = columns_open || other != out.cols;
+        // The leading column's figure takes its doubt from its own cells
+        // alone: a cell of another column that could take the lead leaves
+        // the order to validate (the head says so), not the leading figure.
         if (!other.empty() && other.front() != out.cols.front())
-            for (const auto& [district, key] : opening) out.lead_open.insert(district_name(district));
+            for (const auto& [district, key] : opening)
+                if (key == out.cols.front()) out.lead_open.insert(district_name(district));
     }
     if (columns_open)
         out.lines[header_at].replace(0, std::string("| DISTRICT").size(), "| DISTRICT" + report::validate_tag(true));

@@ -1360,9 +1360,9 @@ TEST_F(RegionalReport, ADoubtStaysWithTheColumnItsCellIsCountedIn) {
 
 TEST_F(RegionalTables, ACountBelowZeroThatWouldLeadLeavesTheOrderAndTheLeadToValidate) {
     // A's female condoms below zero: counted as they may have been meant
-    // they would lead the table, so its head and the paragraph's figure are
-    // to validate; a count below zero that moves nothing leaves both as they
-    // stand.
+    // they would lead the table, so its head is to validate; the male
+    // condoms' own cells are sound, and so is the paragraph's figure. A
+    // count below zero that moves nothing leaves the head as it stands.
     Json list = Json::array();
     list.push_back(district_entry("Male condom", "default", 18, {{"District A", 18}}));
     list.push_back(district_entry("Female condom", "default", -4990, {{"District A", -4990}}));
@@ -1370,10 +1370,9 @@ TEST_F(RegionalTables, ACountBelowZeroThatWouldLeadLeavesTheOrderAndTheLeadToVal
     ASSERT_EQ(table.cols.size(), 2u);
     EXPECT_EQ(table.cols.front().first, "Male condom");
     EXPECT_EQ(table.lines[0], "| DISTRICT (figure to validate) | Male condom | Female condom |");
-    EXPECT_EQ(table.lead_open, (std::set<std::string>{"A"}));
+    EXPECT_TRUE(table.lead_open.empty());
     EXPECT_EQ(region::narrative(list, table.by_el, table.cols, nullptr, "01/2026", table.lead_open),
-              "**Male condom** totalled **18** (figure to validate) region-wide in 01/2026, reported by 1/21 "
-              "districts.");
+              "**Male condom** totalled **18** region-wide in 01/2026, reported by 1/21 districts.");
     Json small = Json::array();
     small.push_back(district_entry("Male condom", "default", 18, {{"District A", 18}}));
     small.push_back(district_entry("Female condom", "default", -5, {{"District A", -5}}));
@@ -1724,9 +1723,10 @@ TEST_F(RegionalReport, AColumnAFacilityLeftBlankLeavesTheOrderItCouldChangeToVal
         const auto head = std::find_if(heading, lines.end(), [](const std::string& l) { return l.starts_with("| DISTRICT"); });
         ASSERT_NE(head, lines.end());
         EXPECT_EQ(head->starts_with("| DISTRICT (figure to validate) |"), blank) << *head;
-        // The lead it could take from the persons started on ART: the
-        // paragraph's figure is to validate with it.
-        EXPECT_EQ((heading + 1)->find("totalled **700** (figure to validate)") != std::string::npos, blank)
-            << *(heading + 1);
+        // The persons started on ART lead on cells of their own, all sound:
+        // the paragraph's figure, its ranking and its districts stand bare.
+        EXPECT_NE((heading + 1)->find("totalled **700** region-wide"), std::string::npos) << *(heading + 1);
+        EXPECT_EQ((heading + 1)->find("figure to validate"), std::string::npos) << *(heading + 1);
+        EXPECT_EQ((heading + 1)->find("Not ranked"), std::string::npos) << *(heading + 1);
     }
 }
