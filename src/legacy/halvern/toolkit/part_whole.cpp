@@ -505,6 +505,19 @@ std::vector<PartPast> parts_past_whole(const Json& doc, const Rows& rows) {
     return out;
 }
 
+namespace {
+
+// Whether the rows read hold a line of the pair's whole.
+bool rows_hold_whole(const Rows& rows, const DeclaredPair& pair) {
+    return std::any_of(rows.begin(), rows.end(), [&](const Json* entry) {
+        const auto element = entry->find("element");
+        return element != entry->end() && element->is_string() &&
+               pair.whole_line(element->get_ref<const std::string&>());
+    });
+}
+
+}  // namespace
+
 std::set<std::string> wholes_left_blank(const Json& doc, const Rows& rows) {
     // The wholes kept in the same register as their parts (a pair whose
     // whole need not be sent on its own): a facility that records the part
@@ -513,12 +526,7 @@ std::set<std::string> wholes_left_blank(const Json& doc, const Rows& rows) {
     std::optional<Entries> entries;
     for (const DeclaredPair& pair : PAIRS) {
         if (pair.whole_sent) continue;
-        const bool of_whole = std::any_of(rows.begin(), rows.end(), [&](const Json* entry) {
-            const auto element = entry->find("element");
-            return element != entry->end() && element->is_string() &&
-                   pair.whole_line(element->get_ref<const std::string&>());
-        });
-        if (!of_whole) continue;
+        if (!rows_hold_whole(rows, pair)) continue;
         if (!entries) entries.emplace(indicators(doc));
         const FacilityMap whole = pair.whole(*entries);
         if (whole.empty()) continue;  // no facility sent it: missing, not blank
@@ -537,12 +545,7 @@ std::set<std::string> wholes_past(const Json& doc, const Rows& rows) {
     std::set<std::string> out;
     std::optional<Entries> entries;
     for (const DeclaredPair& pair : PAIRS) {
-        const bool of_whole = std::any_of(rows.begin(), rows.end(), [&](const Json* entry) {
-            const auto element = entry->find("element");
-            return element != entry->end() && element->is_string() &&
-                   pair.whole_line(element->get_ref<const std::string&>());
-        });
-        if (!of_whole) continue;
+        if (!rows_hold_whole(rows, pair)) continue;
         if (!entries) entries.emplace(indicators(doc));
         const PairOver over = pair_over(pair, *entries);
         out.insert(over.facilities.begin(), over.facilities.end());

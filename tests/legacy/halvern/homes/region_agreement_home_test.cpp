@@ -249,7 +249,7 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
                  if (line.starts_with("**" + head.str(1) + "** — ")) return printed({line}, R"(: \*\*([\d,]+)\*\*)");
              return std::nullopt;
          }},
-        {"8.", "Suspected malaria cases", sentence(R"(district received \*\*([\d,]+)\*\* suspected malaria cases)")},
+        {"8.", "Suspected malaria cases", sentence(R"(district received \*\*([\d,]+)\*\*(?: \(figure to validate\))? suspected malaria cases)")},
         {"8.", "Confirmed malaria cases", sentence(R"(were tested and \*\*([\d,]+)(?: \(figure to validate\))?\*\* confirmed)")},
         {"9.", "Persons tested for HIV", sentence(R"(A total of \*\*([\d,]+)\*\*(?: \(figure to validate\))? HIV tests were conducted)")},
         {"9.", "Persons newly tested positive", sentence(R"(\*\*([\d,]+)\*\*(?: \(figure to validate\))? persons? (?:were|was) newly tested positive)")},
