@@ -108,8 +108,7 @@ void outline_sections(Context& ctx) {
 void closing_sections(Context& ctx) {
     auto& L = ctx.L;
     L.push_back(H2("20. HEALTH FINANCING (FCFA)"));
-    append(L, finance_section(ctx.finance, *ctx.figs, ctx.plabel, ctx.prev_doc,
-                              missing_months(*ctx.trend, FINANCE_RX())));
+    append(L, finance_section(ctx.finance, *ctx.figs, ctx.plabel, ctx.prev_doc));
     L.push_back("");
 
     for (const ManualTable& table : MANUAL_TABLES) {
