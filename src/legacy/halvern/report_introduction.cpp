@@ -172,7 +172,13 @@ void introduction(Context& ctx) {
             std::string names;
             for (std::size_t i = 0; i < silent.size() && i < 10; ++i)
                 names += (i ? ", " : "") + base::line_safe(silent[i]);
-            if (silent.size() > 10) names += "…";
+            // The count stated is the list's: the names past the tenth are
+            // counted, not left out unsaid.
+            if (silent.size() > 10) {
+                const std::size_t more = silent.size() - 10;
+                names += more == 1 ? T(" and 1 other", " et 1 autre")
+                                   : T(" and " + count(more) + " others", " et " + count(more) + " autres");
+            }
             const std::string n_prof = count(ctx.prof_facs.size()), n_silent = count(silent.size());
             L.push_back("");
             const bool one = silent.size() == 1;

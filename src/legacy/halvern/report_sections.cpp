@@ -108,7 +108,8 @@ void outline_sections(Context& ctx) {
 void closing_sections(Context& ctx) {
     auto& L = ctx.L;
     L.push_back(H2("20. HEALTH FINANCING (FCFA)"));
-    append(L, finance_section(ctx.finance, *ctx.figs, ctx.plabel, ctx.prev_doc));
+    append(L, finance_section(ctx.finance, *ctx.figs, ctx.plabel, ctx.prev_doc,
+                              missing_months(*ctx.trend, FINANCE_RX())));
     L.push_back("");
 
     for (const ManualTable& table : MANUAL_TABLES) {

@@ -753,8 +753,8 @@ TEST_F(HalvernReport, ProfileWhoseFacilitiesAllStaySilent) {
     ASSERT_NE(silent, lines.end());
     EXPECT_EQ(*silent,
               "Of the 14 facilities of the district, **14 did not report any data in May 2026**: CS Abusa, CS Borlo, "
-              "CS Ebré, CS Kelba, CS Lenvé, CS Marale, CS Nalvel, CS Yalermor, CS Zeta, CSI Alpha…. Their status "
-              "should be verified.");
+              "CS Ebré, CS Kelba, CS Lenvé, CS Marale, CS Nalvel, CS Yalermor, CS Zeta, CSI Alpha and 4 others. "
+              "Their status should be verified.");
 }
 
 TEST_F(HalvernReport, MalformedProfilesEndTheBuild) {

@@ -21,6 +21,7 @@
 #include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -240,8 +241,11 @@ std::vector<Json> finance_entries(const Json& doc) {
 }
 
 Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std::string& plabel,
-                      const PrevDoc& /*prev_doc*/) {
-    const FinanceSums sums = gather_finance(finance);
+                      const PrevDoc& /*prev_doc*/, const MissingMonths& gaps) {
+    // Totals most of whose facility-months were not received are figures to
+    // validate, and no judgement is drawn from them.
+    FinanceSums sums = gather_finance(finance);
+    if (mostly_missing(gaps, gaps.reporting)) sums.rev_doubt = sums.exp_doubt = true;
     const FinanceTotals totals = finance_totals_of(sums);
     const std::string left_out = finance_left_out_note({{"", totals.left_out}});
     if (sums.rev.empty()) {
@@ -265,6 +269,11 @@ Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std
         sentences.push_back(expenditure_sentence(sums.exp, spent, sums));
         sentences.push_back(balance_sentence(state_sal, op_spent, earned - op_spent, sums));
     }
+    // The months a facility sent no finance line count as nothing in the
+    // totals: named beside them.
+    if (const std::string gap = district_missing_note(gaps); !gap.empty())
+        sentences.push_back(T("These totals count nothing for ", "Ces totaux ne comptent rien pour ") +
+                            gap.substr(gap.find(';') + 2) + ".");
     Lines out{paragraph(sentences)};
     if (!left_out.empty()) out.insert(out.end(), {"", left_out});
 

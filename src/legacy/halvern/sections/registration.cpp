@@ -256,14 +256,9 @@ Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const s
         const std::string& lo = first_smallest_key(rankable);
         const std::string lo_rate = share_text(Checked{rankable.at(lo), false});
         const std::string lo_gap = missing_note(gaps, lo);
-        // Named: the places left out that would have stood lower, the ones
-        // whose count held no number, and those most of whose months are
-        // missing.
-        std::vector<std::string> skipped;
-        for (const std::string& name : to_validate)
-            if (ratio.at(name) < rankable.at(lo) ||
-                std::find(mostly.begin(), mostly.end(), name) != mostly.end())
-                skipped.push_back(name);
+        // Named: every place left out, the one list the figure's caption
+        // gives, and the ones whose count held no number.
+        std::vector<std::string> skipped = to_validate;
         for (const std::string& name : facilities_doubtful)
             if (!ratio.contains(name)) skipped.push_back(name);
         const std::string left_out = not_ranked_sentence(skipped);

@@ -18,6 +18,7 @@
 
 #include "base/ordered_map.hpp"
 #include "legacy/halvern/read/weekly.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/report_tools.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -141,9 +142,11 @@ std::string finance_left_out_note(const std::vector<std::pair<std::string, std::
 // with a non-zero total, in document order.
 std::vector<Json> finance_entries(const Json& doc);
 
-// `finance`: the entries of section 8.4 of the form with a non-zero total.
+// `finance`: the entries of section 8.4 of the form with a non-zero total;
+// `gaps`: the facility-months the finance lines lack, named beside the
+// totals (most of them missing: the totals are to validate, no judgement).
 Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std::string& plabel,
-                      const PrevDoc& prev_doc);
+                      const PrevDoc& prev_doc, const MissingMonths& gaps = {});
 // At most ten texts in the report language, most urgent first.
 Lines recommendations(const Json& doc, const Json& dpop, int months, const std::vector<std::string>& facs,
                       const Json& profile);

@@ -45,12 +45,16 @@ std::vector<std::string> period_months(const std::string& period) {
 std::vector<std::string> months_read(std::string_view period) {
     const std::vector<std::string> months = period_months(std::string(period));
     if (months.empty()) return {};
-    // The year up to the period's end tells which facilities report the
-    // lines: a month's period has no other month to tell it.
+    // The twelve months up to the period's end tell which facilities report
+    // the lines: one that fell silent at the turn of the year still reported
+    // them in the months before, and is missing from January on.
     const std::string& last = months.back();
-    std::vector<std::string> out;
-    for (int m = 1; m <= std::stoi(last.substr(4, 2)); ++m)
-        out.push_back(last.substr(0, 4) + (m < 10 ? "0" : "") + std::to_string(m));
+    int year = std::stoi(last.substr(0, 4)), month = std::stoi(last.substr(4, 2));
+    std::vector<std::string> out(12);
+    for (std::size_t i = 12; i-- > 0;) {
+        out[i] = std::to_string(year) + (month < 10 ? "0" : "") + std::to_string(month);
+        if (--month == 0) month = 12, --year;
+    }
     return out;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The months a facility's figure lacks. A facility that recorded a figure's
-// lines in some month of the year, up to the end of the report period, is
+// lines in some month of the twelve up to the end of the report period is
 // one that reports them; a month of the period whose document holds none of
 // its values on those lines is missing from its total, which then counts
 // that month as nothing. A ranking, a category or a judgement of a
@@ -32,7 +32,7 @@ struct MissingMonths {
     // Facility -> the months of `months` in which it recorded none of the
     // lines (ascending); only facilities that lack one.
     std::map<std::string, std::vector<std::string>> lacking;
-    // The facilities that recorded the lines in some month of the year up
+    // The facilities that recorded the lines in some month of the twelve up
     // to the period's end.
     std::vector<std::string> reporting;
 };
@@ -43,7 +43,7 @@ MissingMonths missing_months(Trend& trend, const std::vector<const base::Regex*>
 MissingMonths missing_months(Trend& trend, const base::Regex& lines);
 
 // The months a period's figures are read over to tell who reports: the
-// period's year from January up to the period's last month.
+// twelve months up to the period's last month (a year's period, its own).
 std::vector<std::string> months_read(std::string_view period);
 
 // The same as missing_months over what another reader keeps (the regional

@@ -53,10 +53,10 @@ std::vector<Json> finance_quarter() {
 class HalvernFinanceSection : public MaternalTree {
 protected:
     report::Lines run(const std::vector<Json>& finance, const std::string& period = "2026Q1", int first = 0,
-                      const report::PrevDoc& prev = std::nullopt) {
+                      const report::PrevDoc& prev = std::nullopt, const report::MissingMonths& gaps = {}) {
         report::Figures figs("District_Dunor", period);
         figs.n = first;
-        report::Lines lines = report::finance_section(finance, figs, "Q1 2026", prev);
+        report::Lines lines = report::finance_section(finance, figs, "Q1 2026", prev, gaps);
         figures = figs.n - first;
         return lines;
     }
@@ -280,4 +280,45 @@ TEST_F(HalvernFinanceSection, SameInputsSameMarkdownAndPicturesWhateverThePrevio
     const report::Lines again = run(finance_quarter(), "2026Q1", 0, document("District Dunor", finance_quarter()));
     EXPECT_EQ(figures_as_any_build(first), figures_as_any_build(again));
     EXPECT_EQ(figure_pictures(figure_dir("2026Q1")), bytes);
+}
+
+TEST_F(HalvernFinanceSection, TheFacilityMonthsNotReceivedAreNamedAndMostlyMissingTotalsAreNotJudged) {
+    // Three facilities send finance lines; Beta and Gamma sent none in two of
+    // the quarter's months. Some months missing: the totals stand, the
+    // months named beside them. Most missing: the totals are to validate and
+    // the deficit draws no recommendation.
+    report::MissingMonths some;
+    some.months = {"202601", "202602", "202603"};
+    some.reporting = {GAMMA, ALPHA, BETA};  // in name order, as the reader keeps them
+    some.lacking = {{GAMMA, {"202603"}}};
+    report::MissingMonths most = some;
+    most.lacking = {{BETA, {"202602", "202603"}}, {GAMMA, {"202601", "202602", "202603"}}, {ALPHA, {"202603"}}};
+    const struct {
+        std::string lang;
+        const report::MissingMonths* gaps;
+        std::string note;
+        bool judged;
+    } cases[] = {
+        {"en", &some, " These totals count nothing for 1 facility-month not received: CS Gamma (Mar 2026).", true},
+        {"en", &most,
+         " These totals count nothing for 6 facility-months not received: CS Gamma (Jan 2026, Feb 2026, Mar 2026), "
+         "CSI Alpha (Mar 2026), CSI Beta (Feb 2026, Mar 2026).",
+         false},
+        {"fr", &some, " Ces totaux ne comptent rien pour 1 mois de formation non reçu : CS Gamma (mars 2026).", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang + c.note);
+        i18n::set_lang(c.lang);
+        const report::Lines lines = run(finance_quarter(), "2026Q1", 0, std::nullopt, *c.gaps);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(lines[0].ends_with(c.note)) << lines[0];
+        const bool judged = lines[0].find(c.lang == "fr" ? "devraient être revus" : "should be reviewed") !=
+                            std::string::npos;
+        EXPECT_EQ(judged, c.judged) << lines[0];
+        EXPECT_EQ(lines[0].find("(figure to validate)") != std::string::npos, !c.judged) << lines[0];
+    }
+    i18n::set_lang("en");
+    // No month missing: the paragraph as it was.
+    const report::Lines whole = run(finance_quarter(), "2026Q1", 0, std::nullopt, report::MissingMonths{});
+    EXPECT_EQ(whole[0].find("count nothing"), std::string::npos) << whole[0];
 }

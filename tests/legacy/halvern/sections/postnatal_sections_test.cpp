@@ -395,11 +395,15 @@ TEST_F(HalvernRhSections, CivilStatusRateAndReminder) {
 TEST_F(HalvernRhSections, CivilStatusWeakestFacility) {
     // Delta has four births (not ranked), Gamma five and a recorded 0
     // declarations (0.0%), Beta declared 16 for 10 (160.0%, a figure to
-    // validate, which its note names).
+    // validate, which its note names). Beta stands above the weakest and is
+    // still named as not ranked: the sentence and the chart's caption give
+    // one list.
     auto lines = civil({row(LIVEB, {{ALPHA, 20}, {BETA, 10}, {GAMMA, 5}, {DELTA, 4}}),
                         row(CIV, {{ALPHA, 15}, {BETA, 16}, {GAMMA, 0}, {"CS Epsilon", 9}})});
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[1], "The weakest registration practice is at **CS Gamma** (0.0% of its live births declared).");
+    EXPECT_EQ(lines[1], "The weakest registration practice is at **CS Gamma** (0.0% of its live births declared). "
+                        "Not ranked, as a figure to validate: CSI Beta.");
+    EXPECT_NE(lines[2].find("figure to validate: CSI Beta]"), std::string::npos) << lines[2];
     EXPECT_EQ(figures, 1);
     // A tie at the lowest: the first in the live-birth map.
     lines = civil({row(LIVEB, {{BETA, 10}, {ALPHA, 20}}), row(CIV, {{ALPHA, 16}, {BETA, 8}})});
@@ -422,7 +426,8 @@ TEST_F(HalvernRhSections, CivilStatusFacilityWithoutAValueIsNotRanked) {
     // unknown, so Alpha (75.0%) is the weakest, not Gamma at 0.0%.
     auto lines = civil({row(LIVEB, {{ALPHA, 20}, {BETA, 10}, {GAMMA, 5}}), row(CIV, {{ALPHA, 15}, {BETA, 16}})});
     ASSERT_EQ(lines.size(), 5u);  // and the note naming Beta, 16 for 10
-    EXPECT_EQ(lines[1], "The weakest registration practice is at **CSI Alpha** (75.0% of its live births declared).");
+    EXPECT_EQ(lines[1], "The weakest registration practice is at **CSI Alpha** (75.0% of its live births declared). "
+                        "Not ranked, as a figure to validate: CSI Beta.");
     // Only one facility with a figure: nothing is ranked.
     lines = civil({row(LIVEB, {{ALPHA, 20}, {GAMMA, 5}}), row(CIV, {{ALPHA, 15}})});
     EXPECT_EQ(lines.size(), 1u);
@@ -456,7 +461,8 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
          {row(LIVEB, {{ALPHA, 81}, {BETA, 400}}), row(CIV, {{ALPHA, 189}, {BETA, 150}})},
          {"**70.5%** (figure to validate) of the 481 facility live births were declared to the civil status registry "
           "(339 declarations) and **0** death declarations were transmitted.",
-          "The weakest registration practice is at **CSI Beta** (37.5% of its live births declared).",
+          "The weakest registration practice is at **CSI Beta** (37.5% of its live births declared). Not ranked, as a "
+          "figure to validate: CSI Alpha.",
           "![Figure 1: Percentage of births declared to the civil status registry per facility, P — figure to "
           "validate: CSI Alpha](figures/District_Dunor_202601/<n>/fig01.png)",
           "",
@@ -470,7 +476,7 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
               "** (chiffre à valider) des 481 naissances vivantes en formation ont été déclarées à l'état civil (339 "
               "déclarations) et **0** déclarations de décès ont été transmises.",
           "La plus faible pratique d'enregistrement est à **CSI Beta** (" + nb("37,5_%") +
-              " de ses naissances vivantes déclarées).",
+              " de ses naissances vivantes déclarées). Hors classement, chiffre à valider : CSI Alpha.",
           "![Figure 1: Pourcentage de naissances déclarées à l'état civil par formation, P — chiffre à valider : CSI "
           "Alpha](figures/District_Dunor_202601_fr/<n>/fig01.png)",
           "",

@@ -71,6 +71,45 @@ TEST_F(MissingMonths, AMonthAReportingFacilitySentNothingOnTheLinesIsNamed) {
     }
 }
 
+TEST_F(MissingMonths, AFacilitySilentSinceTheTurnOfTheYearIsMissingFromJanuary) {
+    // Morre sent its doses through 2025 up to December and nothing in 2026;
+    // Ostra sent in February 2025 only, more than a year before the period
+    // ends, and reports no more.
+    month("202502", {{"Abusa", 8}, {"Morre IHC", 4}, {"Ostra", 2}});
+    month("202506", {{"Abusa", 9}, {"Morre IHC", 5}});
+    month("202512", {{"Abusa", 7}, {"Morre IHC", 6}});
+    month("202601", {{"Abusa", 10}});
+    month("202602", {{"Abusa", 12}});
+    month("202603", {{"Abusa", 9}});
+    const Regex penta3("Penta ?3", Regex::IGNORECASE);
+    struct Case {
+        std::string period;
+        std::vector<std::string> months;
+        std::map<std::string, std::vector<std::string>> lacking;
+    };
+    const std::vector<Case> cases = {
+        {"2026Q1", {"202601", "202602", "202603"}, {{"Morre IHC", {"202601", "202602", "202603"}}}},
+        {"202603", {"202603"}, {{"Morre IHC", {"202603"}}}},
+        {"202601", {"202601"}, {{"Morre IHC", {"202601"}}, {"Ostra", {"202601"}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.period);
+        report::Trend trend("District_Dunor", c.period);
+        const report::MissingMonths gaps = report::missing_months(trend, penta3);
+        EXPECT_EQ(gaps.months, c.months);
+        EXPECT_EQ(gaps.lacking, c.lacking);
+        EXPECT_EQ(report::missing_note(gaps, std::vector<std::string>{"Abusa", "Morre IHC"}),
+                  "; no figure received from Morre IHC (" +
+                      std::string(c.period == "2026Q1" ? "Jan 2026, Feb 2026, Mar 2026" :
+                                  c.period == "202603" ? "Mar 2026" : "Jan 2026") + ")");
+        EXPECT_TRUE(report::mostly_missing(gaps, {"Morre IHC"}));
+    }
+    EXPECT_EQ(report::months_read("2026Q1").front(), "202504");
+    EXPECT_EQ(report::months_read("2026Q1").back(), "202603");
+    EXPECT_EQ(report::months_read("2025").front(), "202501");
+    EXPECT_EQ(report::months_read("2025").size(), 12u);
+}
+
 TEST_F(MissingMonths, TheNoteAndAFigureMostlyMissing) {
     month("202610", {{"Umivar IHC", 10}, {"Selonkon IHC", 5}});
     month("202611", {{"Selonkon IHC", 6}});
