@@ -330,12 +330,13 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
     std::vector<std::string> names;
     for (const auto& item : ha_cov) names.push_back(item.first);
     std::sort(names.begin(), names.end());
-    std::vector<std::string> rows, prio;
+    std::vector<std::string> rows, prio, uncategorised;
     for (const std::string& name : names) {
         const double coverage = ha_cov.at(name);
         const auto drop = dropout(value_or_zero(p1_ha, name), value_or_zero(p3_ha, name));
         if (!drop) continue;
         if (doubtful_areas.contains(name)) {
+            uncategorised.push_back(name);
             rows.push_back("| " + base::cell_safe(name) + " | " + fpct(coverage, 0) + validate_tag(true) + " | " +
                            fpct(*drop, 0) + validate_tag(true) + " | " + T("To validate", "À valider") + " |");
             continue;
@@ -355,20 +356,26 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
     s.out.insert(s.out.end(), rows.begin(), rows.end());
     if (prio.empty()) return;
     const std::string list = joined(prio, ", ");
+    // The areas given no category are named after the judgement: one of
+    // them might have stood in category D, and a list that drops it unsaid
+    // reads as the district's whole.
+    const std::string left_out = no_category_sentence(uncategorised);
     if (prio.size() == 1)
         s.out.push_back(T("Health area **" + list +
                               "** falls in category D (low coverage AND high dropout) and requires urgent combined "
                               "interventions on both access and usage.",
                           "L'aire de santé **" + list +
                               "** relève de la catégorie D (faible couverture ET fort abandon) et nécessite des "
-                              "interventions combinées urgentes sur l'accès et l'utilisation."));
+                              "interventions combinées urgentes sur l'accès et l'utilisation.") +
+                        left_out);
     else
         s.out.push_back(T("Health areas **" + list +
                               "** fall in category D (low coverage AND high dropout) and require urgent combined "
                               "interventions on both access and usage.",
                           "Les aires de santé **" + list +
                               "** relèvent de la catégorie D (faible couverture ET fort abandon) et nécessitent des "
-                              "interventions combinées urgentes sur l'accès et l'utilisation."));
+                              "interventions combinées urgentes sur l'accès et l'utilisation.") +
+                        left_out);
 }
 
 // ---- blocks 3 and 4: tracer vaccines

@@ -364,6 +364,17 @@ std::string not_ranked_sentence(const std::vector<std::string>& names) {
                                    list + ".";
 }
 
+std::string no_category_sentence(const std::vector<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "" : ", ") + base::line_safe(name);
+    if (list.empty()) return {};
+    return names.size() == 1
+               ? i18n::T(" Given no category, as a figure to validate: ", " Sans catégorie, chiffre à valider : ") +
+                     list + "."
+               : i18n::T(" Given no category, as figures to validate: ", " Sans catégorie, chiffres à valider : ") +
+                     list + ".";
+}
+
 bool coverage_count_doubtful(const Json& doc, const CoverageItem& item, std::string_view places) {
     for (const CoveragePair& pair : COVERAGE_PAIRS)
         if (pair.label == item.label &&

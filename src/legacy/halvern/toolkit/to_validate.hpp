@@ -116,6 +116,10 @@ FacilityMap without_places(const FacilityMap& map, const std::set<std::string>& 
 // line_safe); empty when it leaves none out. A sentence of its own, so that
 // it reads as no mark on the figures the ranking names.
 std::string not_ranked_sentence(const std::vector<std::string>& names);
+// The same after a category's judgement for the places given no category
+// as figures to validate: " Given no category, as figures to validate: A,
+// B." (FR " Sans catégorie, chiffres à valider : A, B."); empty for none.
+std::string no_category_sentence(const std::vector<std::string>& names);
 
 // The health areas of the district profile `profile` whose facilities the
 // document `doc` counts (a facility with a value on any line) and whose

@@ -279,11 +279,13 @@ std::vector<std::string> sentences(const std::string& line) {
         from = at + 2;
     }
     out.push_back(line.substr(from));
-    // The sentence naming the places a ranking leaves out as figures to
-    // validate is judged with the ranking it follows.
+    // The sentence naming the places a ranking or a category leaves out as
+    // figures to validate is judged with the sentence it follows.
     std::vector<std::string> joined;
     for (std::string& sentence : out)
-        if (!joined.empty() && (sentence.starts_with("Not ranked, as ") || sentence.starts_with("Hors classement, ")))
+        if (!joined.empty() && (sentence.starts_with("Not ranked, as ") || sentence.starts_with("Hors classement, ") ||
+                                sentence.starts_with("Given no category, as ") ||
+                                sentence.starts_with("Sans catégorie, ")))
             joined.back() += " " + sentence;
         else
             joined.push_back(std::move(sentence));
@@ -340,11 +342,12 @@ const std::vector<std::string> READINGS = {
     "insufficient", "spike", "decline", "plateau", "rose by", "fell by", "very small fraction", "{{"};
 
 // Where a sentence's own mark stands: the first "validate" that is not a
-// ranking's note of the places it leaves out (whose figures are not the
-// sentence's); npos when there is none.
+// ranking's or a category's note of the places it leaves out (whose
+// figures are not the sentence's); npos when there is none.
 std::size_t own_mark(const std::string& text) {
     const auto of_places_left_out = [&text](std::size_t at) {
-        for (const std::string_view note : {"Not ranked, as a figure to ", "Not ranked, as figures to "})
+        for (const std::string_view note : {"Not ranked, as a figure to ", "Not ranked, as figures to ",
+                                            "Given no category, as a figure to ", "Given no category, as figures to "})
             if (at >= note.size() && text.compare(at - note.size(), note.size(), note) == 0) return true;
         return false;
     };

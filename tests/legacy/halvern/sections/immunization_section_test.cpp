@@ -396,6 +396,47 @@ TEST_F(HalvernImmunization, HealthAreaCategoriesAtTheirBounds) {
                              "l'acc\u00E8s et l'utilisation."));
 }
 
+TEST_F(HalvernImmunization, TheCategoryDJudgementNamesTheAreasGivenNoCategory) {
+    // Two areas of a month's 1,000 infants: a2 in category D (50%, 50%
+    // dropout); a3's facility holds a dose count no register can hold, so
+    // a3 is a figure to validate, given no category. Its figures would put
+    // it in category D too: the judgement, which speaks of a2 alone, names
+    // it rather than read as the district's whole list.
+    struct Case {
+        const char* lang;
+        double p1, p3;  // at F a3
+        std::string sentence;
+    };
+    const std::vector<Case> cases = {
+        {"en", 100, -5,
+         "Health area **a2** falls in category D (low coverage AND high dropout) and requires urgent combined "
+         "interventions on both access and usage. Given no category, as a figure to validate: a3."},
+        {"en", -5, 100,
+         "Health area **a2** falls in category D (low coverage AND high dropout) and requires urgent combined "
+         "interventions on both access and usage. Given no category, as a figure to validate: a3."},
+        {"fr", 100, -5,
+         "L'aire de sant\u00E9 **a2** rel\u00E8ve de la cat\u00E9gorie D (faible couverture ET fort abandon) et "
+         "n\u00E9cessite des interventions combin\u00E9es urgentes sur l'acc\u00E8s et l'utilisation. Sans "
+         "cat\u00E9gorie, chiffre \u00E0 valider : a3."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + std::to_string(c.p1) + " " + std::to_string(c.p3));
+        i18n::set_lang(c.lang);
+        Json dpop = bands(12000, 12000, 12000);
+        dpop["_health_areas"] = {{"AS a2", {{INFANTS, 12000}}}, {"AS a3", {{INFANTS, 12000}}},
+                                 {"AS A1", {{INFANTS, 12000}}}};
+        Json prof = Json::object();
+        prof["facilities"] = {{"F a2", {{"health_area", "a2"}}}, {"F a3", {{"health_area", "a3"}}},
+                              {"F A1", {{"health_area", "A1"}}}};
+        const auto lines = build(document("District Dunor",
+                                          {row(PENTA1, {{"F a2", 1000}, {"F a3", c.p1}, {"F A1", 1000}}),
+                                           row(PENTA3, {{"F a2", 500}, {"F a3", c.p3}, {"F A1", 950}})},
+                                          "202603"),
+                                 dpop, 1, "202603", prof, c.lang == std::string("fr") ? "mars 2026" : "March 2026");
+        EXPECT_TRUE(has_line(lines, c.sentence)) << ::testing::PrintToString(lines);
+    }
+}
+
 TEST_F(HalvernImmunization, AnAreaRankedOrCategorisedNamesTheMonthsItsFacilitiesSentNothing) {
     // A quarter of three areas: Umivar IHC sent no Penta dose in February
     // or March, so Umivar's total lacks them; Ebtan's CMA lacks March; Ralte
@@ -432,7 +473,8 @@ TEST_F(HalvernImmunization, AnAreaRankedOrCategorisedNamesTheMonthsItsFacilities
     EXPECT_TRUE(has_line(lines, "| Umivar | 23% (figure to validate) | 22% (figure to validate) | To validate |"));
     EXPECT_TRUE(has_line(lines, "Health area **Ebtan (no figure received from CMA Ebtan (Mar 2026))** falls in "
                                 "category D (low coverage AND high dropout) and requires urgent combined interventions "
-                                "on both access and usage."));
+                                "on both access and usage. Given no category, as a figure to validate: Umivar."))
+        << ::testing::PrintToString(lines);
     EXPECT_TRUE(has_line(lines, "_Figure to validate: the health areas most of whose facility-months of Penta doses "
                                 "were not received, neither ranked nor given a category: Umivar (no figure received "
                                 "from Umivar IHC (Feb 2026, Mar 2026)). Check the recording with the facilities before "
