@@ -18,6 +18,7 @@
 #include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
 #include "legacy/halvern/report_outline.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
@@ -220,6 +221,7 @@ Written main(std::string_view district_view, std::string_view period_view, std::
     const fs::path prof_path = options.profile_file ? *options.profile_file : apppaths::res("district_profiles.json");
     ctx.profile = read_profile(prof_path, orgunit);
     ctx.prof_facs = profile_field(ctx.profile, "facilities", Json::object(), true);
+    ctx.trend->set_closures(closures_of(ctx.profile));
     ctx.areas = profile_field(ctx.profile, "health_areas", Json::array(), false);
     auto total = ctx.dpop.find("Population_Totale (les deux sexe)");
     ctx.pop = total != ctx.dpop.end() ? *total : Json(nullptr);

@@ -757,6 +757,47 @@ TEST_F(HalvernReport, ProfileWhoseFacilitiesAllStaySilent) {
               "Their status should be verified.");
 }
 
+TEST_F(HalvernReport, AFacilityTheProfileSaysIsClosedLacksNoMonthAfterItClosed) {
+    // CS Gamma sent its deliveries in January and none after: closed since
+    // February, as its profile's remark says, it is ranked on its month
+    // open; with no such remark most of its quarter is missing, and it is
+    // not ranked.
+    const char* deliv = "RMA2026_3.1_2.Nombre total d'accouchements effectues dans la formation sanitaire";
+    put_month("202601", report::Json::array({staff_entry(deliv, "default", {{"CSI Alpha", 40}, {"CS Gamma", 90}})}));
+    put_month("202602", report::Json::array({staff_entry(deliv, "default", {{"CSI Alpha", 40}})}));
+    put_month("202603", report::Json::array({staff_entry(deliv, "default", {{"CSI Alpha", 40}})}));
+    tree.put("2026Q1/out/District_Dunor.json",
+             report::Json{{"orgunit", "District Dunor"}, {"generated", "2026-04-01T00:00:00"}, {"months_included", 3},
+                          {"indicators", report::Json::array({staff_entry(deliv, "default",
+                                                                          {{"CSI Alpha", 120}, {"CS Gamma", 90}})})}}
+                 .dump());
+    struct Case {
+        std::string remark, sentence;
+    };
+    const Case cases[] = {
+        {"Closed since 2026-02",
+         "A total of **210** deliveries were conducted in the district during Q1 2026, with the highest number done "
+         "in **CSI Alpha** (120), followed by CS Gamma (90)."},
+        {"",
+         "A total of **210** deliveries were conducted in the district during Q1 2026, with the highest number done "
+         "in **CSI Alpha** (120). Not ranked, as a figure to validate: CS Gamma."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.remark);
+        report::Json profiles = {{"District Dunor",
+                                  {{"facilities",
+                                    {{"CSI Alpha", {{"health_area", "Alpha"}}},
+                                     {"CS Gamma", {{"health_area", "Alpha"}, {"remark", c.remark}}}}}}}};
+        tree.put("closing_profiles.json", profiles.dump());
+        run("2026Q1", "en", corvane::base::path_text(tree.root() / "closing_profiles.json"));
+        const auto lines = lines_of(reports() / "District_Dunor_2026Q1.md");
+        const auto at = std::find_if(lines.begin(), lines.end(),
+                                     [](const std::string& l) { return l.starts_with("A total of **210**"); });
+        ASSERT_NE(at, lines.end());
+        EXPECT_TRUE(at->starts_with(c.sentence)) << *at;
+    }
+}
+
 TEST_F(HalvernReport, MalformedProfilesEndTheBuild) {
     for (const char* bytes : {R"({"District Dunor": {"facilities": {"CSI Alpha": "Alpha"}}})",
                               R"({"District Dunor": {"facilities": ["CSI Alpha"]}})",

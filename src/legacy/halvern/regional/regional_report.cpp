@@ -90,6 +90,9 @@ struct RegionRun {
     // document holds but of which the year's population holds no figure:
     // the region's population leaves them out.
     std::vector<std::string> districts_without_population;
+    // Stored district -> its facilities closed, by the month they closed
+    // (the district profiles): months no figure lacks.
+    std::map<std::string, report::Closures> closures;
     Lines L;
 };
 
@@ -143,6 +146,21 @@ std::vector<std::pair<std::string, std::vector<std::string>>> region_population_
         if (auto areas = report::areas_without_population(denoms.at(key), *profile, *doc); !areas.empty())
             out.emplace_back(district_name(key), std::move(areas));
     }
+    return out;
+}
+
+// Each district's closed facilities, as its profile gives them.
+std::map<std::string, report::Closures> region_closures(const std::set<std::string>& dists,
+                                                        const report::Options& options) {
+    std::map<std::string, report::Closures> out;
+    const fs::path file = options.profile_file ? *options.profile_file : apppaths::res("district_profiles.json");
+    if (!fs::exists(file)) return out;
+    const Json profiles = base::parse_json_nan(base::read_file(file), base::path_text(file.filename()));
+    if (!profiles.is_object()) return out;
+    for (const std::string& stored : dists)
+        if (const auto profile = profiles.find(stored); profile != profiles.end())
+            if (report::Closures closed = report::closures_of(*profile); !closed.empty())
+                out.emplace(stored, std::move(closed));
     return out;
 }
 
@@ -918,16 +936,21 @@ const std::optional<std::map<std::string, std::vector<std::uint32_t>>>& month_ho
 // in which a facility that reports the lines `line` accepts sent none.
 report::MissingMonths district_gaps(RegionRun& run, const std::string& stored,
                                     const std::function<bool(const std::string&)>& line, const std::string& period) {
-    return report::missing_months(period, [&](const std::string& month) -> std::optional<std::set<std::string>> {
-        const auto& held = month_holders(run, stored, month);
-        if (!held) return std::nullopt;
-        const std::vector<std::string>& names = run.facility_names[stored];
-        std::set<std::string> out;
-        for (const auto& [element, facilities] : *held)
-            if (line(element))
-                for (const std::uint32_t i : facilities) out.insert(names[i]);
-        return out;
-    });
+    static const report::Closures NONE;
+    const auto closed = run.closures.find(stored);
+    return report::missing_months(
+        period,
+        [&](const std::string& month) -> std::optional<std::set<std::string>> {
+            const auto& held = month_holders(run, stored, month);
+            if (!held) return std::nullopt;
+            const std::vector<std::string>& names = run.facility_names[stored];
+            std::set<std::string> out;
+            for (const auto& [element, facilities] : *held)
+                if (line(element))
+                    for (const std::uint32_t i : facilities) out.insert(names[i]);
+            return out;
+        },
+        closed == run.closures.end() ? NONE : closed->second);
 }
 
 // The lines a regional column is counted from in a district's months: a
@@ -950,6 +973,8 @@ std::function<bool(const std::string&)> column_lines(const Key& column) {
 // facility-months are missing (figures to validate, not ranked).
 struct DistrictGaps {
     std::map<std::string, std::string> notes;  // district (as the report names it) -> note
+    // District -> how many facility-months its figure lacks (those with one).
+    std::map<std::string, std::size_t> counts;
     std::set<std::string> mostly;
     // District -> its gaps in this period against the previous one's (with
     // a previous period).
@@ -970,6 +995,7 @@ DistrictGaps district_gaps_of(RegionRun& run, const std::function<bool(const std
         const report::MissingMonths gaps = district_gaps(run, stored, on_line, run.period);
         const std::string district = district_name(stored);
         if (std::string note = report::district_missing_note(gaps); !note.empty()) out.notes[district] = std::move(note);
+        if (const std::size_t lacking = report::months_lacking(gaps); lacking > 0) out.counts[district] = lacking;
         if (report::mostly_missing(gaps, gaps.reporting)) out.mostly.insert(district);
         if (against_previous && run.prev_period)
             out.compared[district] =
@@ -1395,6 +1421,12 @@ void finance_block(RegionRun& run) {
     if (spent != 0)
         text += T(" Recorded expenditure totalled **" + fmt(spent) + " FCFA**" + spent_tag + ".",
                   " Les dépenses enregistrées ont totalisé **" + fmt(spent) + " FCFA**" + spent_tag + ".");
+    // The months a facility sent no finance line count as nothing in the
+    // region's sums, as in each district's own: named after them.
+    std::vector<std::pair<std::string, std::size_t>> lacking;
+    for (const auto& [district, count] : gaps.counts)
+        if (dist_rev.contains(district)) lacking.emplace_back(district, count);
+    text += report::region_totals_missing_sentence(lacking);
     L.push_back(text);
     if (!left_out_note.empty()) L.insert(L.end(), {"", left_out_note});
     if (dist_rev.size() > 1) {
@@ -1532,6 +1564,7 @@ report::Written main(std::string_view period_view, std::optional<std::string_vie
     if (auto m = run.doc.find("months_included"); m != run.doc.end() && m->is_number()) run.months = m->get<int>();
     run.plabel = period_label(run.period);
     run.population_gaps = region_population_gaps(denoms, run.period, options);
+    run.closures = region_closures(run.dists, options);
     run.districts_without_population = region_districts_without_population(denoms, run.dists);
 
     opening_sections(run, denoms);

@@ -4,6 +4,7 @@
 #include <set>
 
 #include "base/markdown_safe.hpp"
+#include "base/regex.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/read/weekly.hpp"
 
@@ -58,18 +59,36 @@ std::vector<std::string> months_read(std::string_view period) {
     return out;
 }
 
+Closures closures_of(const Json& profile) {
+    Closures out;
+    if (!profile.is_object()) return out;
+    const auto facilities = profile.find("facilities");
+    if (facilities == profile.end() || !facilities->is_object()) return out;
+    static const base::Regex closed(R"(^Closed since ([0-9]{4})-([0-9]{2})$)");
+    for (const auto& [facility, record] : facilities->items()) {
+        if (!record.is_object()) continue;
+        const auto remark = record.find("remark");
+        if (remark == record.end() || !remark->is_string()) continue;
+        if (const auto m = closed.match(remark->get_ref<const std::string&>())) out.emplace(facility, m->str(1) + m->str(2));
+    }
+    return out;
+}
+
 MissingMonths missing_months(Trend& trend, const std::vector<const base::Regex*>& lines) {
     const auto line = [&lines](const std::string& element) {
         return std::any_of(lines.begin(), lines.end(), [&](const base::Regex* rx) { return rx->contains(element); });
     };
-    return missing_months(trend.period(), [&](const std::string& month) -> std::optional<std::set<std::string>> {
-        const Json* doc = trend.doc(month);
-        if (doc == nullptr) return std::nullopt;
-        return holding(*doc, line);
-    });
+    return missing_months(
+        trend.period(),
+        [&](const std::string& month) -> std::optional<std::set<std::string>> {
+            const Json* doc = trend.doc(month);
+            if (doc == nullptr) return std::nullopt;
+            return holding(*doc, line);
+        },
+        trend.closures());
 }
 
-MissingMonths missing_months(std::string_view period, const HeldOf& held_of) {
+MissingMonths missing_months(std::string_view period, const HeldOf& held_of, const Closures& closed) {
     MissingMonths out;
     const std::vector<std::string> months = period_months(std::string(period));
     if (months.empty()) return out;
@@ -86,8 +105,15 @@ MissingMonths missing_months(std::string_view period, const HeldOf& held_of) {
         const auto at = held.find(month);
         if (at == held.end()) continue;
         out.months.push_back(month);
-        for (const std::string& facility : reporting)
-            if (!at->second.contains(facility)) out.lacking[facility].push_back(month);
+        for (const std::string& facility : reporting) {
+            if (at->second.contains(facility)) continue;
+            // A month the facility was closed is no month it failed to send.
+            const auto shut = closed.find(facility);
+            if (shut != closed.end() && month >= shut->second)
+                out.closed[facility].push_back(month);
+            else
+                out.lacking[facility].push_back(month);
+        }
     }
     return out;
 }
@@ -133,6 +159,7 @@ bool mostly_missing(const MissingMonths& gaps, const std::vector<std::string>& f
     for (const std::string& facility : facilities) {
         if (!std::binary_search(gaps.reporting.begin(), gaps.reporting.end(), facility)) continue;
         expected += gaps.months.size();
+        if (const auto at = gaps.closed.find(facility); at != gaps.closed.end()) expected -= at->second.size();
         if (const auto at = gaps.lacking.find(facility); at != gaps.lacking.end()) lacking += at->second.size();
     }
     return expected > 0 && 2 * lacking > expected;
@@ -144,8 +171,15 @@ LikeForLike like_for_like(const MissingMonths& now, const MissingMonths& before)
     const auto lacks = [](const MissingMonths& gaps, const std::string& facility) -> std::vector<std::string> {
         // A facility that did not report the lines that year lacks each month.
         if (!std::binary_search(gaps.reporting.begin(), gaps.reporting.end(), facility)) return gaps.months;
-        const auto at = gaps.lacking.find(facility);
-        return at == gaps.lacking.end() ? std::vector<std::string>{} : at->second;
+        // A month it was closed is one it did not send either: the totals
+        // compared are those of the facilities open and sending throughout.
+        std::vector<std::string> out;
+        if (const auto at = gaps.lacking.find(facility); at != gaps.lacking.end()) out = at->second;
+        if (const auto at = gaps.closed.find(facility); at != gaps.closed.end()) {
+            out.insert(out.end(), at->second.begin(), at->second.end());
+            std::sort(out.begin(), out.end());
+        }
+        return out;
     };
     std::set<std::string> facilities(now.reporting.begin(), now.reporting.end());
     facilities.insert(before.reporting.begin(), before.reporting.end());
@@ -173,6 +207,23 @@ std::size_t months_lacking(const MissingMonths& gaps) {
     std::size_t count = 0;
     for (const auto& [facility, months] : gaps.lacking) count += months.size();
     return count;
+}
+
+std::string region_totals_missing_sentence(const std::vector<std::pair<std::string, std::size_t>>& districts) {
+    std::size_t count = 0;
+    std::string list;
+    for (const auto& [district, months] : districts) {
+        if (months == 0) continue;
+        count += months;
+        list += (list.empty() ? "" : ", ") + base::line_safe(district) + " (" + std::to_string(months) + ")";
+    }
+    if (count == 0) return {};
+    const std::string n = std::to_string(count);
+    return count == 1 ? i18n::T(" These totals count nothing for 1 facility-month not received: " + list + ".",
+                                " Ces totaux ne comptent rien pour 1 mois de formation non reçu : " + list + ".")
+                      : i18n::T(" These totals count nothing for " + n + " facility-months not received: " + list + ".",
+                                " Ces totaux ne comptent rien pour " + n + " mois de formation non reçus : " + list +
+                                    ".");
 }
 
 std::vector<std::string> weeks_missing(std::string_view period, const std::vector<std::string>& held,

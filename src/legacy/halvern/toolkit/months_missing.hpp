@@ -35,7 +35,16 @@ struct MissingMonths {
     // The facilities that recorded the lines in some month of the twelve up
     // to the period's end.
     std::vector<std::string> reporting;
+    // Facility -> the months of `months` it sent nothing in, closed (the
+    // profile's closures): no month of a total lacks them.
+    std::map<std::string, std::vector<std::string>> closed;
 };
+
+// Facility -> the first month it was closed (YYYYMM), read from the
+// district profile's remark "Closed since YYYY-MM"; facilities open, or
+// with another remark, are not listed.
+using Closures = std::map<std::string, std::string>;
+Closures closures_of(const Json& profile);
 
 // The months each reporting facility of the district lacks on the lines
 // the patterns find (a value on any of them counts).
@@ -51,7 +60,7 @@ std::vector<std::string> months_read(std::string_view period);
 // the facilities that hold a value on the lines, or nothing when the month
 // has no document.
 using HeldOf = std::function<std::optional<std::set<std::string>>(const std::string& month)>;
-MissingMonths missing_months(std::string_view period, const HeldOf& held_of);
+MissingMonths missing_months(std::string_view period, const HeldOf& held_of, const Closures& closed = {});
 
 // What a ranking adds beside a place whose total counts `facilities`:
 // "; no figure received from Umivar IHC (Oct 2025, Nov 2025)" (" ; aucun
@@ -71,7 +80,8 @@ std::string missing_note(const MissingMonths& gaps, const std::string& facility)
 std::string district_missing_note(const MissingMonths& gaps);
 
 // Whether more than half of the facility-months of `facilities` (those
-// among the reporting ones) are missing: the figure is to validate.
+// among the reporting ones, in the months they were open) are missing: the
+// figure is to validate.
 bool mostly_missing(const MissingMonths& gaps, const std::vector<std::string>& facilities);
 
 // A total set against the previous period's compares as it stands only when
@@ -96,6 +106,14 @@ std::string left_out_text(const LikeForLike& compared);
 
 // How many facility-months `gaps` lacks.
 std::size_t months_lacking(const MissingMonths& gaps);
+
+// What a region's sums add after them for the facility-months their
+// districts lack, each district with its count (its own report names the
+// facilities): " These totals count nothing for 5 facility-months not
+// received: Ash Vale (3), Dunor (2)." (" Ces totaux ne comptent rien pour 5
+// mois de formation non reçus : …"), names through line_safe; empty when
+// none lacks a month.
+std::string region_totals_missing_sentence(const std::vector<std::pair<std::string, std::size_t>>& districts);
 
 // The weeks of `period` a district's weekly summary lacks: the ISO weeks
 // whose Thursday falls in the period's months (every week of a year) that

@@ -185,6 +185,12 @@ public:
     // How many month files have been looked up (tests).
     std::size_t lookups() const { return cache_.size(); }
 
+    // Facility -> the first month it was closed (YYYYMM), as the district
+    // profile says: from that month on it sends nothing, and no figure
+    // lacks its months (closures_of, months_missing.hpp).
+    const std::map<std::string, std::string>& closures() const { return closures_; }
+    void set_closures(std::map<std::string, std::string> closures) { closures_ = std::move(closures); }
+
 private:
     template <class Value>
     Series walk(const Value& value);
@@ -193,6 +199,7 @@ private:
     std::string district_;
     std::string period_;
     std::vector<std::string> months_;
+    std::map<std::string, std::string> closures_;
 };
 
 // ---- counts at a date

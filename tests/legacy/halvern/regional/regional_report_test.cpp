@@ -1470,6 +1470,46 @@ TEST_F(RegionalReport, ADistrictRankedOnATotalThatLacksFacilityMonthsHasThemName
     }
 }
 
+TEST_F(RegionalReport, TheFinanceTotalsNameTheFacilityMonthsTheirDistrictsLack) {
+    // Dunor's Borlo sent no finance line in June (its month document holds
+    // staff only): the region's revenue counts nothing for that month, which
+    // the sums name after them, as the district's own report does; Ash
+    // Vale's Kelba sent every month.
+    const std::string fees = "RMA2026_8.4.1_1.Recettes des consultations";
+    const std::string staff = "RMA2026_9.1_1.Medecin generaliste";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    const auto months = [&](const std::string& stored, const std::string& name, const std::vector<Cells>& each) {
+        for (std::size_t m = 0; m < each.size(); ++m)
+            put_doc("20260" + std::to_string(4 + m), stored,
+                    district_doc(name, {each[m].empty() ? std::tuple{staff, std::string("default"), Cells{{"Borlo", 2}}}
+                                                        : std::tuple{fees, std::string("default"), each[m]}}));
+    };
+    months("District_Dunor", dunor, {{{"Abusa", 100}, {"Borlo", 50}}, {{"Abusa", 100}, {"Borlo", 50}}, {{"Abusa", 100}}});
+    months("District_Ash_Vale", ash, {{{"Kelba", 100}}, {{"Kelba", 100}}, {{"Kelba", 100}}});
+    put_doc("2026Q2", "REGION", region_doc("2026Q2", {region_entry(fees, {{dunor, 400}, {ash, 300}})}, 3));
+    struct Case {
+        std::string lang, heading, paragraph;
+    };
+    const Case cases[] = {
+        {"en", "## 20. HEALTH FINANCING (RMA 8.4, FCFA)",
+         "Health facilities of the region recorded total revenue of **700 FCFA** for Q2/2026, led by **Dunor** (400 "
+         "FCFA; 1 facility-month not received: Borlo (Jun 2026)). These totals count nothing for 1 facility-month not "
+         "received: Dunor (1)."},
+        {"fr", "## 20. FINANCEMENT DE LA SANTÉ (RMA 8.4, FCFA)",
+         "Les formations sanitaires de la région ont enregistré des recettes totales de **700 FCFA** pour T2/2026, en "
+         "tête **Dunor** (400 FCFA ; 1 mois de formation non reçu : Borlo (juin 2026)). Ces totaux ne comptent rien "
+         "pour 1 mois de formation non reçu : Dunor (1)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        const auto heading = std::find(lines.begin(), lines.end(), c.heading);
+        ASSERT_NE(heading, lines.end());
+        EXPECT_EQ(*(heading + 1), c.paragraph);
+    }
+}
+
 TEST_F(RegionalReport, AChangeAgainstThePreviousPeriodWhoseTotalsLackDifferentMonthsIsCountedLikeForLike) {
     // Dunor's Borlo sent every delivery figure of Q1 but none in June: the
     // two regional totals (250 -> 240, "a decrease of 4.0%") are no like for

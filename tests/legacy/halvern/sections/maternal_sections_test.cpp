@@ -815,6 +815,30 @@ TEST_F(HalvernDeliveries, AFacilityRankedWithAMonthMissingHasItNamed) {
     }
 }
 
+TEST_F(HalvernDeliveries, AFacilityClosedIsRankedOnTheMonthsItWasOpen) {
+    // CS Gamma sent January and closed in February, as the district profile
+    // says: its February and March are no months missing, so it is ranked
+    // on its January with no month named; CMA Delta, open, lacks March.
+    put_doc("202601", "District_Dunor",
+            document("District Dunor", {row(DELIV, {{ALPHA, 40}, {BETA, 30}, {GAMMA, 90}, {DELTA, 5}})}, "202601"));
+    put_doc("202602", "District_Dunor",
+            document("District Dunor", {row(DELIV, {{ALPHA, 40}, {BETA, 30}, {DELTA, 0}})}, "202602"));
+    put_doc("202603", "District_Dunor", document("District Dunor", {row(DELIV, {{ALPHA, 40}, {BETA, 0}})}, "202603"));
+    const Json quarter = document("District Dunor", {row(DELIV, {{ALPHA, 120}, {BETA, 60}, {GAMMA, 90}, {DELTA, 5}})});
+    Json profile = Json::object();
+    profile["facilities"] = {{GAMMA, {{"remark", "Closed since 2026-02"}}}};
+    report::Figures f("District_Dunor", "2026Q1");
+    report::Trend trend("District_Dunor", "2026Q1");
+    trend.set_closures(report::closures_of(profile));
+    const auto lines = report::deliveries_section(quarter, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR");
+    ASSERT_FALSE(lines.empty());
+    const std::string expected =
+        "A total of **275** deliveries were conducted in the district during P, with the highest number done in "
+        "**CSI Alpha** (120), followed by CS Gamma (90), and the lowest in CMA Delta (5; no figure for Mar 2026).";
+    EXPECT_EQ(lines[0].substr(0, expected.size()), expected) << lines[0];
+    EXPECT_EQ(holding(lines, "CS Gamma (no figure"), 0u);
+}
+
 TEST_F(HalvernDeliveries, TheWeakestRegistrationPracticeNamesTheMonthsItsFacilitySentNothing) {
     // CSI Beta sent no birth declaration in March: its rate of the quarter
     // counts that month as nothing, which the sentence names. CS Gamma sent

@@ -130,3 +130,58 @@ TEST_F(MissingMonths, TheNoteAndAFigureMostlyMissing) {
     EXPECT_EQ(report::missing_note(gaps, std::vector<std::string>{"Umivar IHC"}),
               " ; aucun chiffre reçu d'Umivar IHC (novembre 2026, décembre 2026)");
 }
+
+TEST_F(MissingMonths, AFacilityClosedSendsNothingFromTheMonthItClosedAndNoTotalLacksIt) {
+    // Nalba sent its doses up to November 2025 and closed in December, as
+    // its district's profile says; Morre, open, fell silent in January.
+    month("202510", {{"Abusa", 8}, {"CMA Nalba", 4}, {"Morre IHC", 3}});
+    month("202511", {{"Abusa", 9}, {"CMA Nalba", 5}, {"Morre IHC", 3}});
+    month("202512", {{"Abusa", 7}, {"Morre IHC", 2}});
+    month("202601", {{"Abusa", 10}});
+    month("202602", {{"Abusa", 12}});
+    month("202603", {{"Abusa", 9}});
+    Json profile = Json::object();
+    profile["facilities"] = {{"CMA Nalba", {{"remark", "Closed since 2025-12"}}},
+                             {"Morre IHC", {{"remark", ""}}},
+                             {"Abusa", {{"remark", "Closed since last year"}}}};
+    const report::Closures closures = report::closures_of(profile);
+    EXPECT_EQ(closures, (report::Closures{{"CMA Nalba", "202512"}}));
+    const Regex penta3("Penta ?3", Regex::IGNORECASE);
+    struct Case {
+        std::string period;
+        std::map<std::string, std::vector<std::string>> lacking, closed;
+    };
+    const std::vector<Case> cases = {
+        {"2026Q1",
+         {{"Morre IHC", {"202601", "202602", "202603"}}},
+         {{"CMA Nalba", {"202601", "202602", "202603"}}}},
+        // The quarter it closed in: its months open are counted.
+        {"2025Q4", {}, {{"CMA Nalba", {"202512"}}}},
+        {"202511", {}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.period);
+        report::Trend trend("District_Dunor", c.period);
+        trend.set_closures(closures);
+        const report::MissingMonths gaps = report::missing_months(trend, penta3);
+        EXPECT_EQ(gaps.lacking, c.lacking);
+        EXPECT_EQ(gaps.closed, c.closed);
+        EXPECT_EQ(report::missing_note(gaps, std::vector<std::string>{"CMA Nalba"}), "");
+        EXPECT_FALSE(report::mostly_missing(gaps, {"Abusa", "CMA Nalba"}));
+    }
+    // Without the profile's word the closed facility is missing.
+    report::Trend unaware("District_Dunor", "2026Q1");
+    EXPECT_EQ(report::missing_note(report::missing_months(unaware, penta3), std::vector<std::string>{"CMA Nalba"}),
+              "; no figure received from CMA Nalba (Jan 2026, Feb 2026, Mar 2026)");
+    // A change against the previous period counts the facilities open and
+    // sending in every month of both.
+    report::Trend now("District_Dunor", "2026Q1"), before("District_Dunor", "2025Q4");
+    now.set_closures(closures);
+    before.set_closures(closures);
+    const report::LikeForLike compared =
+        report::like_for_like(report::missing_months(now, penta3), report::missing_months(before, penta3));
+    EXPECT_EQ(compared.held_by_both, (std::vector<std::string>{"Abusa"}));
+    ASSERT_EQ(compared.left_out.size(), 2u);
+    EXPECT_EQ(compared.left_out[0].first, "CMA Nalba");
+    EXPECT_EQ(compared.left_out[0].second, (std::vector<std::string>{"202512", "202601", "202602", "202603"}));
+}
