@@ -772,26 +772,23 @@ std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, 
                              " au moins une rupture.");
     const FacilityMap ranked = report::without_places(dt, doubtful);
     if (ranked.size() >= 2) {
-        auto top = ranked.begin(), bottom = ranked.begin();
-        for (auto it = ranked.begin(); it != ranked.end(); ++it) {
-            if (it->second > top->second) top = it;
-            if (it->second < bottom->second) bottom = it;
-        }
-        const std::string top_name = base::line_safe(top->first), bottom_name = base::line_safe(bottom->first);
+        // Every district of a tie is named, at the top and at the bottom.
+        const std::vector<std::string> top = report::largest_keys(ranked), bottom = report::smallest_keys(ranked);
         const auto gap = [&gap_notes](const std::string& district) {
             const auto at = gap_notes.find(district);
             return at == gap_notes.end() ? std::string() : at->second;
         };
-        const std::string top_count = fmt(top->second) + gap(top->first),
-                          bottom_count = fmt(bottom->second) + gap(bottom->first);
-        if (top->second == bottom->second)
-            text += " " + T("Every district had **" + fmt(top->second) + "** of them out of stock.",
-                            "Chaque district en a eu **" + fmt(top->second) + "** en rupture.");
+        const double most = ranked.at(top.front()), fewest = ranked.at(bottom.front());
+        if (most == fewest)
+            text += " " + T("Every district had **" + fmt(most) + "** of them out of stock.",
+                            "Chaque district en a eu **" + fmt(most) + "** en rupture.");
         else
-            text += " " + T("Tracer medicines out of stock by district: most in **" + top_name + "** (" + top_count +
-                                "), fewest in " + bottom_name + " (" + bottom_count + ").",
-                            "Médicaments traceurs en rupture par district : le plus à **" + top_name + "** (" +
-                                top_count + "), le moins à " + bottom_name + " (" + bottom_count + ").");
+            text += " " + T("Tracer medicines out of stock by district: most in " +
+                                report::tied_places(top, fmt(most), "**", gap) + ", fewest in " +
+                                report::tied_places(bottom, fmt(fewest), "", gap) + ".",
+                            "Médicaments traceurs en rupture par district : le plus à " +
+                                report::tied_places(top, fmt(most), "**", gap) + ", le moins à " +
+                                report::tied_places(bottom, fmt(fewest), "", gap) + ".");
         std::vector<std::string> unranked;
         for (const auto& [district, value] : dt)
             if (doubtful.contains(district)) unranked.push_back(district);

@@ -15,6 +15,7 @@
 #include "legacy/halvern/regional/district_rows.hpp"
 #include "legacy/halvern/regional/regional_report.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/patterns.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
@@ -382,24 +383,38 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
                          "**" + name + "** a totalisé " + total + " à l'échelle régionale en " + plabel +
                              ", rapporté par " + count + "/21 districts.");
     if (ranked.size() >= 2) {
-        auto top = ranked.begin(), bottom = ranked.begin();
-        for (auto it = ranked.begin(); it != ranked.end(); ++it) {
-            if (it->second > top->second) top = it;
-            if (it->second < bottom->second) bottom = it;
-        }
-        const std::string top_name = base::line_safe(top->first), bottom_name = base::line_safe(bottom->first);
+        // Every district of a tie is named, at the top and at the bottom.
+        const std::vector<std::string> top = report::largest_keys(ranked), bottom = report::smallest_keys(ranked);
         // A ranked district's figure that lacks facility-months names them.
         const auto gap = [&gap_notes](const std::string& district) {
             const auto at = gap_notes.find(district);
             return at == gap_notes.end() ? std::string() : at->second;
         };
-        const std::string top_total = report::fmt(top->second) + gap(top->first),
-                          bottom_total = report::fmt(bottom->second) + gap(bottom->first);
-        text += " " + T("**" + top_name + "** led the region (" + top_total + "), while " + bottom_name +
-                            " recorded the least (" + bottom_total + ").",
-                        "**" + top_name + "** est en tête de la région (" + top_total + "), tandis " +
-                            i18n::elide("que", bottom_name) + " enregistre le moins (" + bottom_total + ").") +
-                report::not_ranked_sentence({unranked.begin(), unranked.end()});
+        const std::string top_value = report::fmt(ranked.at(top.front())),
+                          bottom_value = report::fmt(ranked.at(bottom.front()));
+        // One district: its gap beside its figure; a tie: each beside its name.
+        const auto value_of = [&](const std::vector<std::string>& names, const std::string& value) {
+            return value + (names.size() == 1 ? gap(names.front()) : std::string());
+        };
+        const auto names_of = [&](const std::vector<std::string>& names, std::string_view mark) {
+            return names.size() == 1 ? std::string(mark) + base::line_safe(names.front()) + std::string(mark)
+                                     : report::tied_names(names, mark, gap);
+        };
+        const std::string leaders = names_of(top, "**"), least = names_of(bottom, "");
+        if (top.size() == ranked.size())
+            text += " " + T(leaders + " recorded the same figure (" + top_value + ").",
+                            leaders + " enregistrent le même chiffre (" + top_value + ").");
+        else {
+            const bool one_top = top.size() == 1, one_bottom = bottom.size() == 1;
+            text += " " + T(leaders + (one_top ? " led the region (" : " shared the lead of the region (") +
+                                value_of(top, top_value) + "), while " + least +
+                                " recorded the least (" + value_of(bottom, bottom_value) + ").",
+                            leaders + (one_top ? " est en tête" : " sont en tête") + " de la région (" +
+                                value_of(top, top_value) + "), tandis " + i18n::elide("que", least) +
+                                (one_bottom ? " enregistre" : " enregistrent") + " le moins (" +
+                                value_of(bottom, bottom_value) + ").");
+        }
+        text += report::not_ranked_sentence({unranked.begin(), unranked.end()});
     }
     if (prev_doc == nullptr) return text;
 

@@ -461,7 +461,14 @@ TEST_F(RegionalTables, TheParagraph) {
          "districts."},
         {"equal totals", {{"District A", 5}, {"District B", 5}}, 0.0, "en",
          "**Women followed up to ANC4** totalled **10** region-wide in Q1/2026, reported by 2/21 "
-         "districts. **A** led the region (5), while A recorded the least (5)."},
+         "districts. **A** and **B** recorded the same figure (5)."},
+        {"a tie at the top", {{"District A", 5}, {"District B", 1}, {"District C", 5}}, 0.0, "en",
+         "**Women followed up to ANC4** totalled **11** region-wide in Q1/2026, reported by 3/21 "
+         "districts. **A** and **C** shared the lead of the region (5), while B recorded the least (1)."},
+        {"a tie at the bottom", {{"District A", 5}, {"District B", 1}, {"District C", 1}}, 0.0, "fr",
+         "**Nombre de femmes enceintes vues en CPN4** a totalisé **7** à l'échelle régionale en Q1/2026, "
+         "rapporté par 3/21 districts. **A** est en tête de la région (5), tandis que B et C enregistrent le moins "
+         "(1)."},
         {"a zero value is the least", {{"District A", 0}, {"District B", 10}}, 10.0, "en",
          "**Women followed up to ANC4** totalled **10** region-wide in Q1/2026, reported by 2/21 "
          "districts. **B** led the region (10), while A recorded the least (0). Compared with the previous "
