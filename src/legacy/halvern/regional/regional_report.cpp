@@ -978,11 +978,12 @@ DistrictGaps district_gaps_of(RegionRun& run, const std::function<bool(const std
 // The same for section 11's weekly columns, counted from each district's
 // weekly summary: the weeks of the period it holds no value of, named, and
 // the districts that lack most of them.
-DistrictGaps weekly_gaps_of(RegionRun& run) {
+DistrictGaps weekly_gaps_of(RegionRun& run, bool against_previous = false) {
     DistrictGaps out;
-    const std::string year = run.period.substr(0, std::min<std::size_t>(4, run.period.size()));
+    const auto year_of = [](const std::string& period) { return period.substr(0, std::min<std::size_t>(4, period.size())); };
     for (const std::string& stored : run.dists) {
-        const report::PeriodWeekly weekly = report::period_weekly(run.district_weekly.year(stored, year), run.period);
+        const report::PeriodWeekly weekly =
+            report::period_weekly(run.district_weekly.year(stored, year_of(run.period)), run.period);
         // No weekly export: the district stands in no weekly column.
         if (weekly.data.weeks.empty()) continue;
         std::size_t expected = 0;
@@ -990,6 +991,14 @@ DistrictGaps weekly_gaps_of(RegionRun& run) {
         const std::string district = district_name(stored);
         if (std::string note = report::weeks_missing_note(lacking); !note.empty()) out.notes[district] = std::move(note);
         if (2 * lacking.size() > expected) out.mostly.insert(district);
+        // Against the previous period, the weeks either summary lacks: a
+        // change is counted over the districts that hold every week of both.
+        if (against_previous && run.prev_period) {
+            const report::PeriodWeekly before = report::period_weekly(
+                run.district_weekly.year(stored, year_of(*run.prev_period)), *run.prev_period);
+            out.compared[district] = report::weeks_like_for_like(
+                district, lacking, report::weeks_missing(*run.prev_period, before.data.weeks));
+        }
     }
     return out;
 }
@@ -1224,7 +1233,7 @@ void programme_sections(RegionRun& run) {
         const DistrictGaps gaps =
             stockouts.entry
                 ? district_gaps_of(run, [](const std::string& element) { return report::tracer_medicine(element).has_value(); })
-            : weekly_lead ? weekly_gaps_of(run)
+            : weekly_lead ? weekly_gaps_of(run, prev_of_lead != nullptr)
                           : district_gaps_of(run, column_lines(table.cols.front()), prev_of_lead != nullptr);
         lead_doubt.insert(gaps.mostly.begin(), gaps.mostly.end());
         const FacilityMap dt = district_totals(shown, table.cols.front());

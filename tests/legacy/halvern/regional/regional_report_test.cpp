@@ -1108,6 +1108,51 @@ TEST_F(RegionalReport, AWeeklyColumnRankedNamesTheWeeksItsDistrictLacks) {
     }
 }
 
+TEST_F(RegionalReport, AWeeklyColumnsChangeIsCountedOverTheWeeksBothPeriodsHold) {
+    // Dunor's weekly summary lacks 2026W20 of the second quarter: its
+    // total of the quarter against the first's is no like-for-like change,
+    // so the change is counted over Ash Vale and Kestrel Ford, which hold
+    // every week of both, and Dunor is named with its week.
+    catalogue({{"cPalu", "MAPE16_DS_Cas_Paludisme"}, {"dPalu", "MAPE16_DS_Décès_Paludisme"}});
+    const std::string head = "dataelement,period,orgunit,categoryoptioncombo,attributeoptioncombo,value,deleted\n";
+    std::string dunor_rows, ash_rows, kel_rows;
+    for (int w = 1; w <= 26; ++w) {
+        const std::string week = "2026W" + std::to_string(w);
+        if (w != 20) dunor_rows += "cPalu," + week + ",ou1,coc1,aoc1,10,\n";
+        ash_rows += "cPalu," + week + ",ou2,coc1,aoc1,1,\n";
+        kel_rows += "cPalu," + week + ",ou3,coc1,aoc1," + std::string(w <= 13 ? "5" : "6") + ",\n";
+    }
+    write("_weekly/MAPEWK_Dunor_2026.csv", head + dunor_rows);
+    write("_weekly/MAPEWK_Ash_Vale_2026.csv", head + ash_rows);
+    write("_weekly/MAPEWK_Kestrel_Ford_2026.csv", head + kel_rows);
+    const std::string dunor = "District Dunor", ash = "District Ash Vale", kel = "District Kestrel Ford";
+    for (const std::string period : {"2026Q1", "2026Q2"}) {
+        put_doc(period, "District_Dunor", district_doc(dunor, {}));
+        put_doc(period, "District_Ash_Vale", district_doc(ash, {}));
+        put_doc(period, "District_Kestrel_Ford", district_doc(kel, {}));
+    }
+    put_doc("2026Q1", "REGION",
+            region_doc("2026Q1", {region_entry("MAPE16_DS_Cas_Paludisme", {{dunor, 130}, {ash, 13}, {kel, 65}})}, 3));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2", {region_entry("MAPE16_DS_Cas_Paludisme", {{dunor, 120}, {ash, 13}, {kel, 78}})}, 3));
+    const std::pair<std::string, std::string> cases[] = {
+        {"en", "Over the districts whose weekly summary holds every week of both periods, this is an increase of "
+               "**16.7%** against the previous period (78 → 91); not counted, their weeks not all received in one "
+               "period or both: Dunor (1 week: 2026W20)."},
+        {"fr", t::nb("Sur les districts dont le résumé hebdomadaire porte chaque semaine des deux périodes, soit une "
+                     "hausse de **16,7_%** par rapport à la période précédente (78 → 91) ; non comptés, faute d'avoir "
+                     "reçu toutes leurs semaines dans l'une des périodes ou les deux : Dunor (1 semaine : 2026W20).")},
+    };
+    for (const auto& [lang, change] : cases) {
+        SCOPED_TRACE(lang);
+        const std::vector<std::string> lines = build("2026Q2", "2026Q1", lang);
+        const auto heading = std::find_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.starts_with("## 11. "); });
+        ASSERT_NE(heading, lines.end());
+        EXPECT_NE((heading + 1)->find(change), std::string::npos) << *(heading + 1);
+    }
+}
+
 namespace {
 
 // The "_Figure to validate: …_" notes of a section: the lines under its
