@@ -790,26 +790,23 @@ std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, 
                              " au moins une rupture.");
     const FacilityMap ranked = report::without_places(dt, doubtful);
     if (ranked.size() >= 2) {
-        auto top = ranked.begin(), bottom = ranked.begin();
-        for (auto it = ranked.begin(); it != ranked.end(); ++it) {
-            if (it->second > top->second) top = it;
-            if (it->second < bottom->second) bottom = it;
-        }
-        const std::string top_name = base::line_safe(top->first), bottom_name = base::line_safe(bottom->first);
+        // Every district of a tie is named, at the top and at the bottom.
+        const std::vector<std::string> top = report::largest_keys(ranked), bottom = report::smallest_keys(ranked);
         const auto gap = [&gap_notes](const std::string& district) {
             const auto at = gap_notes.find(district);
             return at == gap_notes.end() ? std::string() : at->second;
         };
-        const std::string top_count = fmt(top->second) + gap(top->first),
-                          bottom_count = fmt(bottom->second) + gap(bottom->first);
-        if (top->second == bottom->second)
-            text += " " + T("Every district had **" + fmt(top->second) + "** of them out of stock.",
-                            "Chaque district en a eu **" + fmt(top->second) + "** en rupture.");
+        const double most = ranked.at(top.front()), fewest = ranked.at(bottom.front());
+        if (most == fewest)
+            text += " " + T("Every district had **" + fmt(most) + "** of them out of stock.",
+                            "Chaque district en a eu **" + fmt(most) + "** en rupture.");
         else
-            text += " " + T("Tracer medicines out of stock by district: most in **" + top_name + "** (" + top_count +
-                                "), fewest in " + bottom_name + " (" + bottom_count + ").",
-                            "Médicaments traceurs en rupture par district : le plus à **" + top_name + "** (" +
-                                top_count + "), le moins à " + bottom_name + " (" + bottom_count + ").");
+            text += " " + T("Tracer medicines out of stock by district: most in " +
+                                report::tied_places(top, fmt(most), "**", gap) + ", fewest in " +
+                                report::tied_places(bottom, fmt(fewest), "", gap) + ".",
+                            "Médicaments traceurs en rupture par district : le plus à " +
+                                report::tied_places(top, fmt(most), "**", gap) + ", le moins à " +
+                                report::tied_places(bottom, fmt(fewest), "", gap) + ".");
         std::vector<std::string> unranked;
         for (const auto& [district, value] : dt)
             if (doubtful.contains(district)) unranked.push_back(district);
@@ -1007,11 +1004,12 @@ DistrictGaps district_gaps_of(RegionRun& run, const std::function<bool(const std
 // The same for section 11's weekly columns, counted from each district's
 // weekly summary: the weeks of the period it holds no value of, named, and
 // the districts that lack most of them.
-DistrictGaps weekly_gaps_of(RegionRun& run) {
+DistrictGaps weekly_gaps_of(RegionRun& run, bool against_previous = false) {
     DistrictGaps out;
-    const std::string year = run.period.substr(0, std::min<std::size_t>(4, run.period.size()));
+    const auto year_of = [](const std::string& period) { return period.substr(0, std::min<std::size_t>(4, period.size())); };
     for (const std::string& stored : run.dists) {
-        const report::PeriodWeekly weekly = report::period_weekly(run.district_weekly.year(stored, year), run.period);
+        const report::PeriodWeekly weekly =
+            report::period_weekly(run.district_weekly.year(stored, year_of(run.period)), run.period);
         // No weekly export: the district stands in no weekly column.
         if (weekly.data.weeks.empty()) continue;
         std::size_t expected = 0;
@@ -1019,6 +1017,14 @@ DistrictGaps weekly_gaps_of(RegionRun& run) {
         const std::string district = district_name(stored);
         if (std::string note = report::weeks_missing_note(lacking); !note.empty()) out.notes[district] = std::move(note);
         if (2 * lacking.size() > expected) out.mostly.insert(district);
+        // Against the previous period, the weeks either summary lacks: a
+        // change is counted over the districts that hold every week of both.
+        if (against_previous && run.prev_period) {
+            const report::PeriodWeekly before = report::period_weekly(
+                run.district_weekly.year(stored, year_of(*run.prev_period)), *run.prev_period);
+            out.compared[district] = report::weeks_like_for_like(
+                district, lacking, report::weeks_missing(*run.prev_period, before.data.weeks));
+        }
     }
     return out;
 }
@@ -1253,7 +1259,7 @@ void programme_sections(RegionRun& run) {
         const DistrictGaps gaps =
             stockouts.entry
                 ? district_gaps_of(run, [](const std::string& element) { return report::tracer_medicine(element).has_value(); })
-            : weekly_lead ? weekly_gaps_of(run)
+            : weekly_lead ? weekly_gaps_of(run, prev_of_lead != nullptr)
                           : district_gaps_of(run, column_lines(table.cols.front()), prev_of_lead != nullptr);
         lead_doubt.insert(gaps.mostly.begin(), gaps.mostly.end());
         const FacilityMap dt = district_totals(shown, table.cols.front());

@@ -15,6 +15,7 @@
 #include "legacy/halvern/regional/district_rows.hpp"
 #include "legacy/halvern/regional/regional_report.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/patterns.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
@@ -382,24 +383,38 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
                          "**" + name + "** a totalisé " + total + " à l'échelle régionale en " + plabel +
                              ", rapporté par " + count + "/21 districts.");
     if (ranked.size() >= 2) {
-        auto top = ranked.begin(), bottom = ranked.begin();
-        for (auto it = ranked.begin(); it != ranked.end(); ++it) {
-            if (it->second > top->second) top = it;
-            if (it->second < bottom->second) bottom = it;
-        }
-        const std::string top_name = base::line_safe(top->first), bottom_name = base::line_safe(bottom->first);
+        // Every district of a tie is named, at the top and at the bottom.
+        const std::vector<std::string> top = report::largest_keys(ranked), bottom = report::smallest_keys(ranked);
         // A ranked district's figure that lacks facility-months names them.
         const auto gap = [&gap_notes](const std::string& district) {
             const auto at = gap_notes.find(district);
             return at == gap_notes.end() ? std::string() : at->second;
         };
-        const std::string top_total = report::fmt(top->second) + gap(top->first),
-                          bottom_total = report::fmt(bottom->second) + gap(bottom->first);
-        text += " " + T("**" + top_name + "** led the region (" + top_total + "), while " + bottom_name +
-                            " recorded the least (" + bottom_total + ").",
-                        "**" + top_name + "** est en tête de la région (" + top_total + "), tandis " +
-                            i18n::elide("que", bottom_name) + " enregistre le moins (" + bottom_total + ").") +
-                report::not_ranked_sentence({unranked.begin(), unranked.end()});
+        const std::string top_value = report::fmt(ranked.at(top.front())),
+                          bottom_value = report::fmt(ranked.at(bottom.front()));
+        // One district: its gap beside its figure; a tie: each beside its name.
+        const auto value_of = [&](const std::vector<std::string>& names, const std::string& value) {
+            return value + (names.size() == 1 ? gap(names.front()) : std::string());
+        };
+        const auto names_of = [&](const std::vector<std::string>& names, std::string_view mark) {
+            return names.size() == 1 ? std::string(mark) + base::line_safe(names.front()) + std::string(mark)
+                                     : report::tied_names(names, mark, gap);
+        };
+        const std::string leaders = names_of(top, "**"), least = names_of(bottom, "");
+        if (top.size() == ranked.size())
+            text += " " + T(leaders + " recorded the same figure (" + top_value + ").",
+                            leaders + " enregistrent le même chiffre (" + top_value + ").");
+        else {
+            const bool one_top = top.size() == 1, one_bottom = bottom.size() == 1;
+            text += " " + T(leaders + (one_top ? " led the region (" : " shared the lead of the region (") +
+                                value_of(top, top_value) + "), while " + least +
+                                " recorded the least (" + value_of(bottom, bottom_value) + ").",
+                            leaders + (one_top ? " est en tête" : " sont en tête") + " de la région (" +
+                                value_of(top, top_value) + "), tandis " + i18n::elide("que", least) +
+                                (one_bottom ? " enregistre" : " enregistrent") + " le moins (" +
+                                value_of(bottom, bottom_value) + ").");
+        }
+        text += report::not_ranked_sentence({unranked.begin(), unranked.end()});
     }
     if (prev_doc == nullptr) return text;
 
@@ -436,6 +451,8 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
     std::set<std::string> districts;
     for (const auto& [district, value] : dist_tot) districts.insert(district);
     for (const auto& [district, value] : prev_tot) districts.insert(district);
+    // A weekly column's gaps are the weeks of the districts' summaries.
+    const bool weekly = std::any_of(compared.begin(), compared.end(), [](const auto& c) { return c.second.in_weeks; });
     std::string unlike;
     double like_now = 0, like_before = 0;
     for (const std::string& district : districts) {
@@ -446,11 +463,16 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
             continue;
         }
         std::size_t months = 0;
-        for (const auto& [facility, lacking] : at->second.left_out) months += lacking.size();
+        std::string weeks;
+        for (const auto& [place, lacking] : at->second.left_out) {
+            months += lacking.size();
+            for (const std::string& week : lacking) weeks += (weeks.empty() ? "" : ", ") + week;
+        }
         const std::string n = std::to_string(months);
         unlike += (unlike.empty() ? "" : ", ") + base::line_safe(district) + " (" +
-                  (months == 1 ? T("1 facility-month", "1 mois de formation")
-                               : T(n + " facility-months", n + " mois de formation")) +
+                  (weekly ? (months == 1 ? T("1 week: ", "1 semaine : ") : T(n + " weeks: ", n + " semaines : ")) + weeks
+                   : months == 1 ? T("1 facility-month", "1 mois de formation")
+                                 : T(n + " facility-months", n + " mois de formation")) +
                   ")";
     }
     // A total holding a district's count below zero is a figure to
@@ -460,28 +482,35 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
         return text + " " +
                T("Compared with the previous period (" + report::fmt(previous) + "), no change is drawn: " +
                      (change_doubtful ? "this total is a figure to validate, and " : "") +
-                     "the two totals lack different facility-months (" + unlike + ").",
+                     (weekly ? "the two totals lack different weeks (" : "the two totals lack different facility-months (") +
+                     unlike + ").",
                  "Par rapport à la période précédente (" + report::fmt(previous) +
                      "), aucune évolution n'est tirée : " +
                      (change_doubtful ? "ce total est un chiffre à valider, et " : "") +
-                     "les deux totaux n'ont pas les mêmes mois de formation manquants (" + unlike + ").");
+                     (weekly ? "les deux totaux n'ont pas les mêmes semaines manquantes ("
+                             : "les deux totaux n'ont pas les mêmes mois de formation manquants (") +
+                     unlike + ").");
     if (!unlike.empty()) {
         const double like_ch = 100.0 * (like_now - like_before) / like_before;
         const std::string like_change =
             "**" + i18n::fpct(std::fabs(like_ch)) + "**" + report::validate_tag(change_doubtful);
+        const std::string over_en = weekly ? "Over the districts whose weekly summary holds every week of both periods, this is "
+                                           : "Over the districts whose facilities sent this line in every month of both periods, this is ";
+        const std::string over_fr = weekly ? "Sur les districts dont le résumé hebdomadaire porte chaque semaine des deux périodes, soit "
+                                           : "Sur les districts dont les formations ont envoyé cette ligne chaque mois des deux périodes, soit ";
+        const std::string why_en = weekly ? "); not counted, their weeks not all received in one period or both: "
+                                          : "); not counted, their facility-months not all received in one period or both: ";
+        const std::string why_fr = weekly ? ") ; non comptés, faute d'avoir reçu toutes leurs semaines dans l'une des périodes "
+                                            "ou les deux : "
+                                          : ") ; non comptés, faute d'avoir reçu tous les mois de leurs formations dans l'une "
+                                            "des périodes ou les deux : ";
         return text + " " +
-               T("Over the districts whose facilities sent this line in every month of both periods, this is " +
-                     std::string(like_ch >= 0 ? "an increase" : "a decrease") + " of " + like_change +
+               T(over_en + std::string(like_ch >= 0 ? "an increase" : "a decrease") + " of " + like_change +
                      " against the previous period (" + report::fmt(like_before) + " → " + report::fmt(like_now) +
-                     "); not counted, their facility-months not all received in one period or both: " + unlike +
-                     ".",
-                 "Sur les districts dont les formations ont envoyé cette ligne chaque mois des deux périodes, soit " +
-                     std::string(like_ch >= 0 ? "une hausse" : "une baisse") + " de " + like_change +
+                     why_en + unlike + ".",
+                 over_fr + std::string(like_ch >= 0 ? "une hausse" : "une baisse") + " de " + like_change +
                      " par rapport à la période précédente (" + report::fmt(like_before) + " → " +
-                     report::fmt(like_now) +
-                     ") ; non comptés, faute d'avoir reçu tous les mois de leurs formations dans l'une des périodes "
-                     "ou les deux : " +
-                     unlike + ".");
+                     report::fmt(like_now) + why_fr + unlike + ".");
     }
     const double ch = 100.0 * (tot - previous) / previous;
     const std::string change = "**" + i18n::fpct(std::fabs(ch)) + "**" + report::validate_tag(change_doubtful);

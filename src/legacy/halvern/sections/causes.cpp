@@ -147,19 +147,31 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
               "Aucune cause " + i18n::elide("de", noun) + " ne peut être classée.") +
             left_out;
     } else {
-        s = T("The leading cause of " + noun + " was **" + name(0) + "** with **" + fmt(lead[0].second) + "** " +
-                  (lead[0].second == 1 ? "case" : "cases") + lead_en,
-              "La première cause " + i18n::elide("de", noun) + " était **" + name(0) + "** avec **" +
-                  fmt(lead[0].second) + "** cas" + lead_fr);
-        if (lead.size() >= 3)
-            s += T(", followed by " + name(1) + " (" + fmt(lead[1].second) + ") and " + name(2) + " (" +
-                       fmt(lead[2].second) + ").",
-                   ", suivie " + i18n::elide("de", name(1)) + " (" + fmt(lead[1].second) + ") et " + name(2) + " (" +
-                       fmt(lead[2].second) + ").") +
+        // Causes of one count share the lead: each is named.
+        const std::size_t k = tied_at_end(lead, false).size();
+        const std::string n = fmt(lead[0].second), cases = lead[0].second == 1 ? "case" : "cases";
+        if (k == 1)
+            s = T("The leading cause of " + noun + " was **" + name(0) + "** with **" + n + "** " + cases + lead_en,
+                  "La première cause " + i18n::elide("de", noun) + " était **" + name(0) + "** avec **" + n +
+                      "** cas" + lead_fr);
+        else {
+            std::vector<std::string> tied;
+            for (std::size_t i = 0; i < k; ++i) tied.push_back(lead[i].first);
+            s = T("The leading causes of " + noun + " were " + names_joined(tied, "**") + " with **" + n + "** " +
+                      cases + " each" + lead_en,
+                  "Les premières causes " + i18n::elide("de", noun) + " étaient " + names_joined(tied, "**") +
+                      " avec **" + n + "** cas chacune" + lead_fr);
+        }
+        if (lead.size() >= k + 2)
+            s += T(", followed by " + name(k) + " (" + fmt(lead[k].second) + ") and " + name(k + 1) + " (" +
+                       fmt(lead[k + 1].second) + ").",
+                   ", suivie" + std::string(k > 1 ? "s " : " ") + i18n::elide("de", name(k)) + " (" +
+                       fmt(lead[k].second) + ") et " + name(k + 1) + " (" + fmt(lead[k + 1].second) + ").") +
                  left_out;
-        else if (lead.size() == 2)
-            s += T(", followed by " + name(1) + " (" + fmt(lead[1].second) + ").",
-                   ", suivie " + i18n::elide("de", name(1)) + " (" + fmt(lead[1].second) + ").") +
+        else if (lead.size() == k + 1)
+            s += T(", followed by " + name(k) + " (" + fmt(lead[k].second) + ").",
+                   ", suivie" + std::string(k > 1 ? "s " : " ") + i18n::elide("de", name(k)) + " (" +
+                       fmt(lead[k].second) + ").") +
                  left_out;
         else
             s += "." + left_out;
@@ -172,10 +184,11 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
         const bool recorded_doubt =
             lines_doubtful(doc, TOTALDEATH_OLD_RX()) || lines_doubtful(doc, TOTALDEATH_NEW_RX());
         const std::string tag = validate_tag(over.any() || !doubtful.empty() || recorded_doubt);
-        s += T(" A total of **" + fmt(total) + "**" + tag +
-                   " deaths were attributed to identified causes across the district in " + plabel + ".",
-               " Au total, **" + fmt(total) + "**" + tag +
-                   " décès ont été attribués à des causes identifiées dans le district en " + plabel + ".");
+        const bool one = total == 1;
+        s += T(" A total of **" + fmt(total) + "**" + tag + (one ? " death was" : " deaths were") +
+                   " attributed to identified causes across the district in " + plabel + ".",
+               " Au total, **" + fmt(total) + "**" + tag + (one ? " décès a été attribué" : " décès ont été attribués") +
+                   " à des causes identifiées dans le district en " + plabel + ".");
         const double recorded = sum(recorded_fac);
         // A share to validate draws no reading on cause-of-death reporting.
         const std::string recorded_tag = validate_tag(recorded_doubt);
@@ -223,6 +236,13 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
     for (const auto& [cause, count] : top)
         out.push_back("| " + base::cell_safe(cause) + " | " + fmt(count) + validate_tag(doubtful.contains(cause)) +
                       " | " + share(count, top_sum) + share_tag + " |");
+    // A cause to validate whose lines come to zero or below (a keying error)
+    // is no share and no bar, yet the reader sees the count the sentence
+    // leaves unranked.
+    for (const auto& [cause, facilities] : causes_by_facility(Entries(ind), kind, months, true))
+        if (doubtful.contains(cause) && !ranked.contains(cause))
+            out.push_back("| " + base::cell_safe(cause) + " | " + fmt(sum(facilities)) + validate_tag(true) +
+                          " | — |");
     return out;
 }
 

@@ -187,7 +187,9 @@ void hiv_pmtct(const Json& doc, Figures& figs, const std::string& plabel, Lines&
     }
     if (born != 0 && pcr != 0) {
         const double pcr_p = 100.0 * pcr / born;
-        const bool doubt = !pcr_t.empty() || !born_t.empty();
+        // More infants tested than were born exposed is no share at all:
+        // the share is to validate and no judgement is drawn from it.
+        const bool doubt = !pcr_t.empty() || !born_t.empty() || pcr_p > 100;
         const bool weak = pcr_p < 80;
         if (doubt)
             s.push_back(T("**" + fmt(pcr) + "**" + pcr_t + " exposed infants (" + i18n::fpct(pcr_p, 0) +

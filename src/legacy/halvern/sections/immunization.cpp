@@ -276,25 +276,38 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
     for (const auto& [name, coverage] : ha_cov)
         if (doubtful_areas.contains(name)) areas_to_validate.push_back(name);
     if (ranked.size() >= 2) {
-        const std::string& leading = first_largest_key(rankable);
-        const std::string weakest = base::line_safe(ranked[0].first) + T(" and ", " et ") + base::line_safe(ranked[1].first);
-        const std::string gap0 = gap_of(p3_gaps, ranked[0].first), gap1 = gap_of(p3_gaps, ranked[1].first);
+        // The two poorest areas, with every area tied with the second; the
+        // leading area with every area tied with it.
+        std::vector<std::string> weak;
+        for (const auto& [name, coverage] : ranked)
+            if (weak.size() < 2 || coverage == ranked[1].second) weak.push_back(name);
+            else break;
+        const std::vector<std::string> leading = largest_keys(rankable);
+        const std::string weakest = names_joined(weak, "");
         // With a month missing, each coverage is named by its area.
-        const std::string covs =
-            gap0.empty() && gap1.empty()
-                ? fpct(ranked[0].second, 0) + ", " + fpct(ranked[1].second, 0)
-                : base::line_safe(ranked[0].first) + " " + fpct(ranked[0].second, 0) + gap0 + " \u2014 " +
-                      base::line_safe(ranked[1].first) + " " + fpct(ranked[1].second, 0) + gap1;
-        const std::string lead = base::line_safe(leading),
-                          lead_cov = fpct(rankable.at(leading), 0) + gap_of(p3_gaps, leading);
+        const bool gapped = std::any_of(weak.begin(), weak.end(),
+                                        [&](const std::string& name) { return !gap_of(p3_gaps, name).empty(); });
+        std::string covs;
+        for (const std::string& name : weak)
+            covs += (covs.empty() ? "" : gapped ? " \u2014 " : ", ") +
+                    (gapped ? base::line_safe(name) + " " + fpct(rankable.at(name), 0) + gap_of(p3_gaps, name)
+                            : fpct(rankable.at(name), 0));
+        const bool one_lead = leading.size() == 1;
+        const std::string lead = one_lead ? base::line_safe(leading.front())
+                                          : tied_names(leading, "", [&](const std::string& name) {
+                                                return gap_of(p3_gaps, name);
+                                            });
+        const std::string lead_cov =
+            fpct(rankable.at(leading.front()), 0) + (one_lead ? gap_of(p3_gaps, leading.front()) : std::string());
         s.out.push_back(T("The poorest Penta 3 performance is observed in **" + weakest + "** Health Areas (" + covs +
                               ") — accessibility and facility functionality should be reviewed there — while " + lead +
-                              " leads with " + lead_cov + ".",
+                              (one_lead ? " leads with " : " lead with ") + lead_cov + ".",
                           "La plus faible performance Penta 3 est observée dans les aires de santé **" + weakest + "** (" +
                               covs +
                               ") — l'accessibilité et la fonctionnalité des formations devraient y être revues — "
                               "tandis " +
-                              i18n::elide("que", lead) + " est en tête avec " + lead_cov + ".") +
+                              i18n::elide("que", lead) + (one_lead ? " est en tête avec " : " sont en tête avec ") +
+                              lead_cov + ".") +
                         not_ranked_sentence(areas_to_validate));
     }
     const std::string title =

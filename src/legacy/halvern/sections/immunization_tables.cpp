@@ -152,21 +152,25 @@ DropoutResult dropout_rates(Section& s) {
     // The facilities left out are named once, after the rankings.
     bool ranked = false;
     if (!fac_drop.empty()) {
-        const std::string& worst = first_largest_key(fac_drop);
-        if (fac_drop.at(worst) > 30) {
-            const std::string name = base::line_safe(worst),
-                              rate = fpct(fac_drop.at(worst), 0) + missing_note(gaps, worst);
-            sentences.push_back(T("The dropout is most severe at **" + name + "** (" + rate + ").",
-                                  "L'abandon est le plus sévère à **" + name + "** (" + rate + ")."));
+        // Every facility of a tie is named, each with the months it lacks.
+        const auto gap = [&](const std::string& facility) { return missing_note(gaps, facility); };
+        const std::vector<std::string> worst = largest_keys(fac_drop);
+        if (fac_drop.at(worst.front()) > 30) {
+            const std::string at = tied_places(worst, fpct(fac_drop.at(worst.front()), 0), "**", gap);
+            sentences.push_back(T("The dropout is most severe at " + at + ".", "L'abandon est le plus sévère à " + at + "."));
             ranked = true;
         }
-        const std::string& neg = first_smallest_key(fac_drop);
-        if (fac_drop.at(neg) < -20) {
-            const std::string name = base::line_safe(neg), rate = fpct(fac_drop.at(neg), 0) + missing_note(gaps, neg);
-            sentences.push_back(T(name + " shows a negative dropout rate (" + rate +
-                                      "), suggesting data inconsistencies or over-reporting of follow-up doses.",
-                                  name + " présente un taux d'abandon négatif (" + rate +
-                                      "), suggérant des incohérences de données ou une sur-notification des doses "
+        const std::vector<std::string> neg = smallest_keys(fac_drop);
+        if (fac_drop.at(neg.front()) < -20) {
+            const bool one = neg.size() == 1;
+            const std::string rate = fpct(fac_drop.at(neg.front()), 0);
+            const std::string name = one ? base::line_safe(neg.front()) : tied_names(neg, "", gap);
+            const std::string shown = " (" + rate + (one ? gap(neg.front()) : std::string()) + ")";
+            sentences.push_back(T(name + (one ? " shows a negative dropout rate" : " show a negative dropout rate") +
+                                      shown + ", suggesting data inconsistencies or over-reporting of follow-up doses.",
+                                  name + (one ? " présente un taux d'abandon négatif" : " présentent un taux d'abandon négatif") +
+                                      shown +
+                                      ", suggérant des incohérences de données ou une sur-notification des doses "
                                       "de suivi."));
             ranked = true;
         }

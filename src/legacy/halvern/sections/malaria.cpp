@@ -381,22 +381,26 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
     for (const std::string& name : m.positivity_doubtful)
         if (!pos_fac.contains(name)) captioned.push_back(name);
     if (!ranked.empty()) {
-        const std::string& hi = first_largest_key(ranked);
-        const double value = ranked.at(hi);
-        // With the months its tests lack, if any.
-        const std::string shown =
-            fpct(value, 0) +
-            missing_note(missing_months(trend, {&MAL_TESTED_RX(), &MAL_TESTED_SPLIT_RX(), &MAL_TDRDONE_RX()}), hi);
-        const bool over = value > 100;
-        out.push_back(T("**" + base::line_safe(hi) + "** shows the highest test positivity (" + shown + ")" +
+        // Every facility of a tie, each with the months its tests lack, if any.
+        const std::vector<std::string> hi = largest_keys(ranked);
+        const double value = ranked.at(hi.front());
+        const MissingMonths gaps =
+            missing_months(trend, {&MAL_TESTED_RX(), &MAL_TESTED_SPLIT_RX(), &MAL_TDRDONE_RX()});
+        const bool over = value > 100, one = hi.size() == 1;
+        const std::string where =
+            one ? "**" + base::line_safe(hi.front()) + "**"
+                : tied_places(hi, fpct(value, 0), "**", [&](const std::string& name) { return missing_note(gaps, name); });
+        const std::string shown = one ? " (" + fpct(value, 0) + missing_note(gaps, hi.front()) + ")" : "";
+        out.push_back(T(where + (one ? " shows" : " show") + " the highest test positivity" + shown +
                             (over ? " — above 100%, indicating positives reported without matching tests; diagnostic "
                                     "recording must be verified."
-                                  : "; it should be prioritised for vector control and community sensitisation."),
-                        "**" + base::line_safe(hi) + "** présente la plus forte positivité des tests (" + shown + ")" +
+                                  : std::string("; ") + (one ? "it" : "they") +
+                                        " should be prioritised for vector control and community sensitisation."),
+                        where + (one ? " présente" : " présentent") + " la plus forte positivité des tests" + shown +
                             (over ? " — supérieure à 100 %, indiquant des positifs rapportés sans tests correspondants ; "
                                     "l'enregistrement diagnostique doit être vérifié."
-                                  : " ; elle devrait être priorisée pour la lutte antivectorielle et la sensibilisation "
-                                    "communautaire.")) +
+                                  : std::string(" ; ") + (one ? "elle devrait être priorisée" : "elles devraient être priorisées") +
+                                        " pour la lutte antivectorielle et la sensibilisation communautaire.")) +
                       not_ranked_sentence(unranked));
     }
     add_figure(figs, out,
@@ -631,7 +635,7 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
     }
     // More nets than women received at ANC1 cannot be: never graded good.
     if (m.anc1 != 0)
-        row("LLIN (MILDA) distributed in ANC", "MILDA distribuées en CPN",
+        row("LLIN distributed in ANC", "MILDA distribuées en CPN",
             d.milda || d.anc1 || m.llins_over.any() ? pct(m.milda, m.anc1) + validate_tag(true)
                               : graded_share(pct(m.milda, m.anc1), 100.0 * m.milda / m.anc1, 80, 50),
             "≥80%", fr_pct("≥80"));

@@ -338,24 +338,31 @@ std::string deliveries_sentence(const Checked& deliv, const std::vector<std::pai
                      not_ranked_sentence(unranked),
                  "Au total, " + total + " accouchements ont été réalisés dans le district durant " + plabel + "." +
                      not_ranked_sentence(unranked));
-    const auto& top = ranked.front();
-    std::string en = "A total of " + total + " deliveries were conducted in the district during " + plabel +
-                     ", with the highest number done in **" + safe(top.first) + "** (" + fmt(top.second) +
-                     missing_note(gaps, top.first) + ")";
-    std::string fr = "Au total, " + total + " accouchements ont été réalisés dans le district durant " +
-                     plabel + ", le nombre le plus élevé à **" + safe(top.first) + "** (" + fmt(top.second) +
-                     missing_note(gaps, top.first) + ")";
-    if (ranked.size() > 1) {
-        const auto& second = ranked[1];
-        const std::string gap = missing_note(gaps, second.first);
-        en += ", followed by " + safe(second.first) + " (" + fmt(second.second) + gap + ")";
-        fr += ", suivi " + i18n::elide("de", safe(second.first)) + " (" + fmt(second.second) + gap + ")";
+    // The facilities in runs of one count, highest first: a tie is named
+    // whole, wherever it falls.
+    std::vector<std::vector<std::string>> runs;
+    std::vector<double> counts;
+    for (const auto& [name, v] : ranked) {
+        if (counts.empty() || v != counts.back()) {
+            runs.emplace_back();
+            counts.push_back(v);
+        }
+        runs.back().push_back(name);
     }
-    if (ranked.size() > 2) {
-        const auto& lowest = ranked.back();
-        const std::string gap = missing_note(gaps, lowest.first);
-        en += ", and the lowest in " + safe(lowest.first) + " (" + fmt(lowest.second) + gap + ")";
-        fr += ", et le plus faible à " + safe(lowest.first) + " (" + fmt(lowest.second) + gap + ")";
+    const auto at = [&](std::size_t k, std::string_view mark) {
+        return tied_places(runs[k], fmt(counts[k]), mark, [&](const std::string& name) { return missing_note(gaps, name); });
+    };
+    std::string en = "A total of " + total + " deliveries were conducted in the district during " + plabel +
+                     ", with the highest number done in " + at(0, "**");
+    std::string fr = "Au total, " + total + " accouchements ont été réalisés dans le district durant " +
+                     plabel + ", le nombre le plus élevé à " + at(0, "**");
+    if (runs.size() > 1) {
+        en += ", followed by " + at(1, "");
+        fr += ", suivi " + i18n::elide("de", at(1, ""));
+    }
+    if (runs.size() > 2) {
+        en += ", and the lowest in " + at(runs.size() - 1, "");
+        fr += ", et le plus faible à " + at(runs.size() - 1, "");
     }
     return T(en, fr) + "." + not_ranked_sentence(unranked);
 }
@@ -474,16 +481,17 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                           "Au total, " + total + " femmes enceintes ont été reçues en CPN durant " + plabel +
                               " dans le district." + not_ranked_sentence(unranked)));
         else {
-            const std::string& hi = first_largest_key(ranked);
-            // With the months its count lacks, if any.
-            const std::string hi_value =
-                fmt(ranked.at(hi)) + missing_note(missing_months(trend, {&ANC_TOTAL_RX(), &ANC1_RX()}), hi);
+            // Every facility of a tie, each with the months its count lacks, if any.
+            const MissingMonths gaps = missing_months(trend, {&ANC_TOTAL_RX(), &ANC1_RX()});
+            const std::vector<std::string> hi = largest_keys(ranked);
+            const std::string where = tied_places(hi, fmt(ranked.at(hi.front())), "**",
+                                                  [&](const std::string& name) { return missing_note(gaps, name); });
             s.push_back(T("A total of " + total + " pregnant women were received at ANC throughout " + plabel +
-                              " in the district; the highest number was received in **" + safe(hi) + "** (" +
-                              hi_value + ")." + not_ranked_sentence(unranked),
+                              " in the district; the highest number was received in " + where + "." +
+                              not_ranked_sentence(unranked),
                           "Au total, " + total + " femmes enceintes ont été reçues en CPN durant " + plabel +
-                              " dans le district ; le nombre le plus élevé a été enregistré à **" + safe(hi) +
-                              "** (" + hi_value + ")." + not_ranked_sentence(unranked)));
+                              " dans le district ; le nombre le plus élevé a été enregistré à " + where + "." +
+                              not_ranked_sentence(unranked)));
         }
     }
     // Against a population that lacks areas whose facilities are counted,
@@ -619,16 +627,25 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
             }
         const FacilityMap ranked = without_places(cov_fac, left_out);
         if (cov_fac.size() >= 2 && !ranked.empty()) {
-            const std::string& lo = first_smallest_key(ranked);
-            // With the months its tests lack, if any.
-            const std::string lo_value = fpct(ranked.at(lo), 0) + missing_note(gaps, lo);
-            out.push_back(
-                T(safe(lo) + " has the lowest syphilis testing coverage among all facilities (" + lo_value + ")." +
-                      not_ranked_sentence(unranked),
-                  safe(lo) +
-                      " présente la plus faible couverture en test de syphilis parmi toutes les "
-                      "formations (" +
-                      lo_value + ")." + not_ranked_sentence(unranked)));
+            // Every facility of a tie, each with the months its tests lack, if any.
+            const std::vector<std::string> lo = smallest_keys(ranked);
+            const std::string lo_value = fpct(ranked.at(lo.front()), 0);
+            const auto gap = [&](const std::string& name) { return missing_note(gaps, name); };
+            if (lo.size() == 1)
+                out.push_back(T(safe(lo.front()) + " has the lowest syphilis testing coverage among all facilities (" +
+                                    lo_value + gap(lo.front()) + ")." + not_ranked_sentence(unranked),
+                                safe(lo.front()) +
+                                    " présente la plus faible couverture en test de syphilis parmi toutes les "
+                                    "formations (" +
+                                    lo_value + gap(lo.front()) + ")." + not_ranked_sentence(unranked)));
+            else
+                out.push_back(T(tied_places(lo, lo_value, "", gap) +
+                                    " have the lowest syphilis testing coverage among all facilities." +
+                                    not_ranked_sentence(unranked),
+                                tied_places(lo, lo_value, "", gap) +
+                                    " présentent la plus faible couverture en test de syphilis parmi toutes les "
+                                    "formations." +
+                                    not_ranked_sentence(unranked)));
         }
         if (cov_fac.size() >= 2) {
             std::vector<std::string> bars_marked = shares_to_validate(cov_fac);
@@ -808,9 +825,9 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
         for (const auto& [name, n] : csec_fac)
             if (mostly_missing(csec_gaps, {name})) csec_unranked.insert(name);
         const FacilityMap csec_ranked = without_places(csec_fac, csec_unranked);
-        const std::string& cs_hi = first_largest_key(csec_ranked.empty() ? csec_fac : csec_ranked);
-        const std::string cs_gap = missing_note(csec_gaps, cs_hi);
-        const std::string cs_where = "**" + safe(cs_hi) + "**" + (cs_gap.empty() ? "" : " (" + cs_gap.substr(cs_gap.find(';') + 2) + ")");
+        // Every facility of a tie, each with the months it lacks.
+        const std::string cs_where = tied_names(largest_keys(csec_ranked.empty() ? csec_fac : csec_ranked), "**",
+                                                [&](const std::string& name) { return missing_note(csec_gaps, name); });
         const std::string shown = bold_share(checked_share(checked_value(csec, doc, CSEC_RX()), deliveries));
         para2.push_back(T("The caesarean section rate of the district is " + shown + " (" + fmt(csec) +
                               " caesareans), most performed in " + cs_where + ".",

@@ -40,19 +40,21 @@ Lines ncd_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
                       talks_t = tag({&NCD_TALKS_RX()}), hta_t = tag({&HTA_CONS_RX()});
     std::vector<std::string> s;
     s.push_back(T("The district recorded **" + fmt(cons) + "**" + cons_t + " consultations for diabetes in " + plabel +
-                      ", including **" + fmt(new_t) + "**" + new_tt + " newly diagnosed cases.",
+                      ", including **" + fmt(new_t) + "**" + new_tt + " newly diagnosed " + (new_t == 1 ? "case." : "cases."),
                   "Le district a enregistré **" + fmt(cons) + "**" + cons_t + " consultations pour diabète en " +
-                      plabel + ", dont **" + fmt(new_t) + "**" + new_tt + " nouveaux cas diagnostiqués."));
+                      plabel + ", dont **" + fmt(new_t) + "**" + new_tt + " " +
+                      std::string(i18n::agree(new_t, "nouveau cas diagnostiqué", "nouveaux cas diagnostiqués")) + "."));
     if (deaths != 0 && !deaths_t.empty())
-        s.push_back(T("**" + fmt(deaths) + "**" + deaths_t + " diabetes-related deaths were recorded.",
+        s.push_back(T("**" + fmt(deaths) + "**" + deaths_t +
+                          (deaths == 1 ? " diabetes-related death was recorded." : " diabetes-related deaths were recorded."),
                       "**" + fmt(deaths) + "**" + deaths_t + " " +
                           std::string(i18n::agree(deaths, "décès lié au diabète a été enregistré",
                                                   "décès liés au diabète ont été enregistrés")) +
                           "."));
     else if (deaths != 0)
-        s.push_back(T("**" + fmt(deaths) +
-                          "** diabetes-related deaths were recorded — a case-fatality burden that argues for earlier "
-                          "detection and follow-up of known patients.",
+        s.push_back(T("**" + fmt(deaths) + "** " +
+                          (deaths == 1 ? "diabetes-related death was recorded" : "diabetes-related deaths were recorded") +
+                          " — a case-fatality burden that argues for earlier detection and follow-up of known patients.",
                       "**" + fmt(deaths) + "** " +
                           std::string(i18n::agree(deaths, "décès lié au diabète a été enregistré",
                                                   "décès liés au diabète ont été enregistrés")) +

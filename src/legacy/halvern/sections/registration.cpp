@@ -262,10 +262,21 @@ Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const s
         for (const std::string& name : facilities_doubtful)
             if (!ratio.contains(name)) skipped.push_back(name);
         const std::string left_out = not_ranked_sentence(skipped);
-        out.push_back(T("The weakest registration practice is at **" + base::line_safe(lo) + "** (" + lo_rate +
-                            " of its live births declared" + lo_gap + ")." + left_out,
-                        "La plus faible pratique d'enregistrement est à **" + base::line_safe(lo) + "** (" + lo_rate +
-                            " de ses naissances vivantes déclarées" + lo_gap + ")." + left_out));
+        // Every facility of a tie is named, each with the months it lacks.
+        const std::vector<std::string> lowest = smallest_keys(rankable);
+        if (lowest.size() == 1)
+            out.push_back(T("The weakest registration practice is at **" + base::line_safe(lo) + "** (" + lo_rate +
+                                " of its live births declared" + lo_gap + ")." + left_out,
+                            "La plus faible pratique d'enregistrement est à **" + base::line_safe(lo) + "** (" +
+                                lo_rate + " de ses naissances vivantes déclarées" + lo_gap + ")." + left_out));
+        else {
+            const std::string where =
+                tied_names(lowest, "**", [&](const std::string& name) { return missing_note(gaps, name); });
+            out.push_back(T("The weakest registration practice is at " + where + " (" + lo_rate +
+                                " of their live births declared)." + left_out,
+                            "La plus faible pratique d'enregistrement est à " + where + " (" + lo_rate +
+                                " de leurs naissances vivantes déclarées)." + left_out));
+        }
     }
     if (ratio.size() >= 2) {
         add_figure(figs, out,

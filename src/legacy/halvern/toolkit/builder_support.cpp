@@ -33,6 +33,77 @@ const std::string& first_smallest_key(const FacilityMap& map) {
     return first_key_by(map, [](double v, double best) { return v < best; });
 }
 
+std::vector<std::string> largest_keys(const FacilityMap& map) {
+    std::vector<std::string> out;
+    if (map.empty()) return out;
+    const double best = map.at(first_largest_key(map));
+    for (const auto& [key, v] : map)
+        if (v == best) out.push_back(key);
+    return out;
+}
+
+std::vector<std::string> smallest_keys(const FacilityMap& map) {
+    std::vector<std::string> out;
+    if (map.empty()) return out;
+    const double least = map.at(first_smallest_key(map));
+    for (const auto& [key, v] : map)
+        if (v == least) out.push_back(key);
+    return out;
+}
+
+std::vector<std::string> tied_at_end(const std::vector<std::pair<std::string, double>>& ranked, bool from_end) {
+    std::vector<std::string> out;
+    if (ranked.empty()) return out;
+    const double at = from_end ? ranked.back().second : ranked.front().second;
+    for (std::size_t i = 0; i < ranked.size(); ++i) {
+        const auto& [name, v] = ranked[from_end ? ranked.size() - 1 - i : i];
+        if (v != at) break;
+        out.push_back(name);
+    }
+    return out;
+}
+
+namespace {
+
+// "A, B and C" (FR "A, B et C") of texts already written.
+std::string listed(const std::vector<std::string>& texts) {
+    std::string out;
+    for (std::size_t i = 0; i < texts.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == texts.size() ? i18n::T(" and ", " et ") : std::string(", ")) + texts[i];
+    return out;
+}
+
+}  // namespace
+
+std::string names_joined(const std::vector<std::string>& names, std::string_view mark) {
+    std::vector<std::string> each;
+    for (const std::string& name : names) each.push_back(std::string(mark) + base::line_safe(name) + std::string(mark));
+    return listed(each);
+}
+
+std::string tied_names(const std::vector<std::string>& names, std::string_view mark,
+                       const std::function<std::string(const std::string&)>& note) {
+    std::vector<std::string> each;
+    for (const std::string& name : names) {
+        std::string gap = note ? note(name) : std::string();
+        // The note opens on its separator ("; ", FR " ; "): beside a name it
+        // stands alone in its brackets.
+        if (const auto semi = gap.find(';'); semi != std::string::npos && gap.find_first_not_of(' ') == semi)
+            gap.erase(0, gap.find_first_not_of(' ', semi + 1));
+        each.push_back(std::string(mark) + base::line_safe(name) + std::string(mark) +
+                       (gap.empty() ? "" : " (" + gap + ")"));
+    }
+    return listed(each);
+}
+
+std::string tied_places(const std::vector<std::string>& names, const std::string& value, std::string_view mark,
+                        const std::function<std::string(const std::string&)>& note) {
+    if (names.size() == 1)
+        return std::string(mark) + base::line_safe(names.front()) + std::string(mark) + " (" + value +
+               (note ? note(names.front()) : std::string()) + ")";
+    return tied_names(names, mark, note) + " (" + value + ")";
+}
+
 double period_target(const Json& dpop, std::string_view band, int months) {
     if (!dpop.is_object()) return 0;
     const auto at = dpop.find(std::string(band));

@@ -24,6 +24,29 @@ namespace corvane::legacy::halvern::report {
 const std::string& first_largest_key(const FacilityMap& map);
 const std::string& first_smallest_key(const FacilityMap& map);
 
+// Every key holding the largest (smallest) value, in map order: a ranking
+// that calls one place highest or lowest names each place of a tie, never
+// the first met alone. Empty for an empty map.
+std::vector<std::string> largest_keys(const FacilityMap& map);
+std::vector<std::string> smallest_keys(const FacilityMap& map);
+// The leading names of a ranking in order whose value equals the first's
+// (the last's, with `from_end`, listed from the end).
+std::vector<std::string> tied_at_end(const std::vector<std::pair<std::string, double>>& ranked, bool from_end);
+
+// The places of a tie with their one figure, each name line-safe and set
+// between `mark`s: "**A**, **B** and **C** (33%)" (FR "… et …"). A place
+// whose count lacks months (`note` gives "; no figure for …" or "") carries
+// them beside its name: "**A** (no figure for Jan 2026) and **B** (33%)". One
+// place alone: "**A** (33%; no figure for Jan 2026)".
+std::string tied_places(const std::vector<std::string>& names, const std::string& value, std::string_view mark,
+                        const std::function<std::string(const std::string&)>& note = {});
+// The names of a tie without the figure, each with the months it lacks:
+// "**A** (no figure for Jan 2026) and **B**".
+std::string tied_names(const std::vector<std::string>& names, std::string_view mark,
+                       const std::function<std::string(const std::string&)>& note = {});
+// The names alone: "**A**, **B** and **C**".
+std::string names_joined(const std::vector<std::string>& names, std::string_view mark);
+
 // A yearly population band of `dpop` over the months of the period:
 // band x months / 12, unrounded; 0 when the band is absent or not a number.
 double period_target(const Json& dpop, std::string_view band, int months);

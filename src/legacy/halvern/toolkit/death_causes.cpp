@@ -60,12 +60,14 @@ void add_into(FacilityMap& to, const FacilityMap& from) {
 
 }  // namespace
 
-CauseFacilities causes_by_facility(const Entries& period, std::string_view kind, const MonthEntries& months) {
+CauseFacilities causes_by_facility(const Entries& period, std::string_view kind, const MonthEntries& months,
+                                   bool every_count) {
     CauseFacilities all;
     // A morbidity line whose total is not above zero is no cause.
+    const auto counted = [&](const Json* entry) { return every_count || entry->at("total").get<double>() > 0; };
     for (const Json* entry : period) {
         const std::string cause = morbidity_cause(entry->at("element").get_ref<const std::string&>(), kind);
-        if (cause.empty() || !(entry->at("total").get<double>() > 0)) continue;
+        if (cause.empty() || !counted(entry)) continue;
         FacilityMap* at = all.find(cause);
         if (at == nullptr) at = &all.set(cause, {});
         if (const auto facilities = entry->find("facilities"); facilities != entry->end() && facilities->is_object())
@@ -82,7 +84,7 @@ CauseFacilities causes_by_facility(const Entries& period, std::string_view kind,
             if (cause.morbidity_line)
                 for (const Json* entry : period) {
                     const std::string& element = entry->at("element").get_ref<const std::string&>();
-                    if (!cause.morbidity_line().contains(element) || !(entry->at("total").get<double>() > 0)) continue;
+                    if (!cause.morbidity_line().contains(element) || !counted(entry)) continue;
                     if (std::string name = morbidity_cause(element, kind);
                         !name.empty() && std::find(own.begin(), own.end(), name) == own.end())
                         own.push_back(std::move(name));
@@ -98,7 +100,7 @@ CauseFacilities causes_by_facility(const Entries& period, std::string_view kind,
         }
     CauseFacilities out;
     for (const auto& [name, facilities] : all)
-        if (sum(facilities) > 0) out.set(name, facilities);
+        if (every_count || sum(facilities) > 0) out.set(name, facilities);
     return out;
 }
 

@@ -28,8 +28,11 @@ namespace corvane::legacy::halvern::report {
 // "Deces"; `months` the period's month documents (month_entries), where a
 // choice between two lines of the same deaths is made per facility and
 // month.
+// With `every_count`, the causes whose count is zero or below are kept too
+// (a keying error: the cause table still shows such a cause, marked).
 using CauseFacilities = base::OrderedMap<FacilityMap>;
-CauseFacilities causes_by_facility(const Entries& period, std::string_view kind, const MonthEntries& months);
+CauseFacilities causes_by_facility(const Entries& period, std::string_view kind, const MonthEntries& months,
+                                   bool every_count = false);
 
 // The causes of `kind` (by the name the ranking gives them) counted from a
 // line that `line` accepts: a morbidity line, or a programme block's line of

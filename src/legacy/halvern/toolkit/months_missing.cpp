@@ -196,6 +196,20 @@ LikeForLike like_for_like(const MissingMonths& now, const MissingMonths& before)
     return out;
 }
 
+LikeForLike weeks_like_for_like(const std::string& district, const std::vector<std::string>& lacking_now,
+                                const std::vector<std::string>& lacking_before) {
+    LikeForLike out;
+    out.in_weeks = true;
+    std::vector<std::string> weeks = lacking_before;
+    weeks.insert(weeks.end(), lacking_now.begin(), lacking_now.end());
+    if (weeks.empty())
+        out.held_by_both.push_back(district);
+    else
+        out.left_out.emplace_back(district, std::move(weeks));
+    out.alike = out.left_out.empty();
+    return out;
+}
+
 std::string left_out_text(const LikeForLike& compared) {
     std::string list;
     for (const auto& [facility, months] : compared.left_out)

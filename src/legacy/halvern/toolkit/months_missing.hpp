@@ -97,8 +97,17 @@ struct LikeForLike {
     std::vector<std::string> held_by_both;
     // ...and the others, each with the months it lacks in either period.
     std::vector<std::pair<std::string, std::vector<std::string>>> left_out;
+    // The gaps are weeks of a district's weekly summary, not facility-months.
+    bool in_weeks = false;
 };
 LikeForLike like_for_like(const MissingMonths& now, const MissingMonths& before);
+
+// The same for a district's weekly summary, which names no facility: the
+// district is counted where it holds every week of both periods, and
+// otherwise left out with the weeks it lacks in either (`lacking_before`
+// first, as weeks_missing gives them).
+LikeForLike weeks_like_for_like(const std::string& district, const std::vector<std::string>& lacking_now,
+                                const std::vector<std::string>& lacking_before);
 
 // The places a like-for-like comparison leaves out, with their months:
 // "CSI Beta (Nov 2025), CSI Gamma (Feb 2026)" (names through line_safe).

@@ -96,7 +96,8 @@ int count_of(const std::vector<std::string>& lines, const std::string& what) {
 const std::vector<std::string> JUDGEMENTS = {
     "{{G}}", "{{Y}}", "{{R}}", "PRIORITY", "A — ", "B — ", "C — ", "D — ", "meeting the", "below the",
     "above the", "far less than", "exceed", "lowest", "highest", "most severe", "led the region",
-    "recorded the least", "weakest", "strongest", "leads with", "good", "weak", "strong", "insufficient",
+    "shared the lead", "recorded the same figure", "recorded the least", "weakest", "strongest", "leads with",
+    "lead with", "good", "weak", "strong", "insufficient",
     "spike", "consistent decline", "improvement", "plateau", "Only "};
 
 // A change: the facility whose cells change, each cell's entry (its

@@ -282,7 +282,7 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
         {"1.", "Infants 0-11m", total_row("| Health area | Population |", "0-11 months")},
         // The malaria section's share of the women received at ANC1.
         {"3.", "LLINs given to pregnant women at ANC", nullptr, "8.", "printed where LLINs were given at ANC",
-         R"(^\| LLIN \(MILDA\) distributed in ANC \| (?:\{\{.\}\})?([\d.]+)%)",
+         R"(^\| LLIN distributed in ANC \| (?:\{\{.\}\})?([\d.]+)%)",
          // Of the ANC1 line of the LLIN line's form, which the sentence gives.
          R"(of the ([\d,]+) women received at ANC1 on the form of the LLIN line)", "8."},
         // The shares of the deliveries in facility.

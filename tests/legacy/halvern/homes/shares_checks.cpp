@@ -687,10 +687,10 @@ const std::map<std::string, std::map<std::string, PairFigures>>& pair_figures(co
 
 // A ranking drawn from a figure: the first or the last of a list.
 const Regex& ranking(bool fr) {
-    static const Regex en(R"(\blowest\b|\bhighest\b|led the region|\bthe least\b|\bthe most\b|\bweakest\b|\bstrongest\b|\bbest\b)",
+    static const Regex en(R"(\blowest\b|\bhighest\b|led the region|shared the lead|recorded the same figure|\bthe least\b|\bthe most\b|\bweakest\b|\bstrongest\b|\bbest\b)",
                           Regex::IGNORECASE);
     static const Regex french(
-        R"(le plus faible|la plus faible|les plus faibles|le plus élevé|la plus élevée|la plus forte|le plus fort|est en tête|le moins|le plus de|la meilleure|le meilleur)",
+        R"(le plus faible|la plus faible|les plus faibles|le plus élevé|la plus élevée|la plus forte|le plus fort|est en tête|sont en tête|enregistrent le même chiffre|le moins|le plus de|la meilleure|le meilleur)",
         Regex::IGNORECASE);
     return fr ? french : en;
 }

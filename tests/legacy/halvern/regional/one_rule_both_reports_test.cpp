@@ -199,7 +199,7 @@ TEST_F(OneRuleBothReports, TheLlinsGivenAtAncAreOneFigureInBoth) {
                   row(antenatal, {{"CSI Gamma", 30}})}}},
                1);
     const std::vector<std::string> district = district_report("202606", "en");
-    EXPECT_TRUE(has(district, "| LLIN (MILDA) distributed in ANC | {{G}}80.0% | ≥80% |"));
+    EXPECT_TRUE(has(district, "| LLIN distributed in ANC | {{G}}80.0% | ≥80% |"));
     const std::vector<std::string> region = regional_report("202606", "en");
     const auto head = std::find_if(region.begin(), region.end(), [](const std::string& l) {
         return l.starts_with("| DISTRICT |") && l.find("LLINs given to pregnant women at ANC") != std::string::npos;

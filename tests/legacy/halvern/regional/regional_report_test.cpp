@@ -461,7 +461,14 @@ TEST_F(RegionalTables, TheParagraph) {
          "districts."},
         {"equal totals", {{"District A", 5}, {"District B", 5}}, 0.0, "en",
          "**Women followed up to ANC4** totalled **10** region-wide in Q1/2026, reported by 2/21 "
-         "districts. **A** led the region (5), while A recorded the least (5)."},
+         "districts. **A** and **B** recorded the same figure (5)."},
+        {"a tie at the top", {{"District A", 5}, {"District B", 1}, {"District C", 5}}, 0.0, "en",
+         "**Women followed up to ANC4** totalled **11** region-wide in Q1/2026, reported by 3/21 "
+         "districts. **A** and **C** shared the lead of the region (5), while B recorded the least (1)."},
+        {"a tie at the bottom", {{"District A", 5}, {"District B", 1}, {"District C", 1}}, 0.0, "fr",
+         "**Nombre de femmes enceintes vues en CPN4** a totalisé **7** à l'échelle régionale en Q1/2026, "
+         "rapporté par 3/21 districts. **A** est en tête de la région (5), tandis que B et C enregistrent le moins "
+         "(1)."},
         {"a zero value is the least", {{"District A", 0}, {"District B", 10}}, 10.0, "en",
          "**Women followed up to ANC4** totalled **10** region-wide in Q1/2026, reported by 2/21 "
          "districts. **B** led the region (10), while A recorded the least (0). Compared with the previous "
@@ -1098,6 +1105,51 @@ TEST_F(RegionalReport, AWeeklyColumnRankedNamesTheWeeksItsDistrictLacks) {
                                           [](const std::string& l) { return l.starts_with("## 11. "); });
         ASSERT_NE(heading, lines.end());
         EXPECT_NE((heading + 1)->find(ranking), std::string::npos) << *(heading + 1);
+    }
+}
+
+TEST_F(RegionalReport, AWeeklyColumnsChangeIsCountedOverTheWeeksBothPeriodsHold) {
+    // Dunor's weekly summary lacks 2026W20 of the second quarter: its
+    // total of the quarter against the first's is no like-for-like change,
+    // so the change is counted over Ash Vale and Kestrel Ford, which hold
+    // every week of both, and Dunor is named with its week.
+    catalogue({{"cPalu", "MAPE16_DS_Cas_Paludisme"}, {"dPalu", "MAPE16_DS_Décès_Paludisme"}});
+    const std::string head = "dataelement,period,orgunit,categoryoptioncombo,attributeoptioncombo,value,deleted\n";
+    std::string dunor_rows, ash_rows, kel_rows;
+    for (int w = 1; w <= 26; ++w) {
+        const std::string week = "2026W" + std::to_string(w);
+        if (w != 20) dunor_rows += "cPalu," + week + ",ou1,coc1,aoc1,10,\n";
+        ash_rows += "cPalu," + week + ",ou2,coc1,aoc1,1,\n";
+        kel_rows += "cPalu," + week + ",ou3,coc1,aoc1," + std::string(w <= 13 ? "5" : "6") + ",\n";
+    }
+    write("_weekly/MAPEWK_Dunor_2026.csv", head + dunor_rows);
+    write("_weekly/MAPEWK_Ash_Vale_2026.csv", head + ash_rows);
+    write("_weekly/MAPEWK_Kestrel_Ford_2026.csv", head + kel_rows);
+    const std::string dunor = "District Dunor", ash = "District Ash Vale", kel = "District Kestrel Ford";
+    for (const std::string period : {"2026Q1", "2026Q2"}) {
+        put_doc(period, "District_Dunor", district_doc(dunor, {}));
+        put_doc(period, "District_Ash_Vale", district_doc(ash, {}));
+        put_doc(period, "District_Kestrel_Ford", district_doc(kel, {}));
+    }
+    put_doc("2026Q1", "REGION",
+            region_doc("2026Q1", {region_entry("MAPE16_DS_Cas_Paludisme", {{dunor, 130}, {ash, 13}, {kel, 65}})}, 3));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2", {region_entry("MAPE16_DS_Cas_Paludisme", {{dunor, 120}, {ash, 13}, {kel, 78}})}, 3));
+    const std::pair<std::string, std::string> cases[] = {
+        {"en", "Over the districts whose weekly summary holds every week of both periods, this is an increase of "
+               "**16.7%** against the previous period (78 → 91); not counted, their weeks not all received in one "
+               "period or both: Dunor (1 week: 2026W20)."},
+        {"fr", t::nb("Sur les districts dont le résumé hebdomadaire porte chaque semaine des deux périodes, soit une "
+                     "hausse de **16,7_%** par rapport à la période précédente (78 → 91) ; non comptés, faute d'avoir "
+                     "reçu toutes leurs semaines dans l'une des périodes ou les deux : Dunor (1 semaine : 2026W20).")},
+    };
+    for (const auto& [lang, change] : cases) {
+        SCOPED_TRACE(lang);
+        const std::vector<std::string> lines = build("2026Q2", "2026Q1", lang);
+        const auto heading = std::find_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.starts_with("## 11. "); });
+        ASSERT_NE(heading, lines.end());
+        EXPECT_NE((heading + 1)->find(change), std::string::npos) << *(heading + 1);
     }
 }
 

@@ -518,13 +518,28 @@ TEST_F(HalvernHivNcd, PmtctParagraphAndFigureAtTheirBounds) {
          "and **0** newly initiated ART on site. **0** HIV-positive women delivered in facility and 2 exposed infants "
          "were born, of whom **0** started ARV prophylaxis (NVP).",
          4},
-        {"more PCR than births: above 100%, on track; the already-on-ART bar of its own",
+        {"more PCR than births: above 100%, a share to validate with no judgement; the already-on-ART bar of its "
+         "own",
          {one(ANC1, 100), one(ALREADY, 2), one(BORN, 2), one(PCR, 3)},
          "For PMTCT, of the **100** women received at ANC1, 0 were already known HIV-positive, 2 were already on ART "
          "and **0** newly initiated ART on site. **0** HIV-positive women delivered in facility and 2 exposed infants "
-         "were born, of whom **0** started ARV prophylaxis (NVP). **3** exposed infants (150%) were PCR-tested "
-         "at 6–8 weeks — early infant diagnosis is on track.",
+         "were born, of whom **0** started ARV prophylaxis (NVP). **3** exposed infants (150% (figure to validate)) "
+         "were PCR-tested at 6–8 weeks.",
          4},
+        {"PCR exactly 100%: on track",
+         {one(ANC1, 100), one(BORN, 4), one(PCR, 4)},
+         "For PMTCT, of the **100** women received at ANC1, 0 were already known HIV-positive, 0 were already on ART "
+         "and **0** newly initiated ART on site. **0** HIV-positive women delivered in facility and 4 exposed infants "
+         "were born, of whom **0** started ARV prophylaxis (NVP). **4** exposed infants (100%) were PCR-tested "
+         "at 6–8 weeks — early infant diagnosis is on track.",
+         0},
+        {"PCR 100.4%: written 100%, yet past the infants born",
+         {one(ANC1, 100), one(BORN, 500), one(PCR, 502)},
+         "For PMTCT, of the **100** women received at ANC1, 0 were already known HIV-positive, 0 were already on ART "
+         "and **0** newly initiated ART on site. **0** HIV-positive women delivered in facility and 500 exposed "
+         "infants were born, of whom **0** started ARV prophylaxis (NVP). **502** exposed infants (100% (figure to "
+         "validate)) were PCR-tested at 6–8 weeks.",
+         0},
     };
     for (const Case& c : cases) {
         std::vector<Json> rows = {one(TESTED, 100)};
@@ -573,9 +588,15 @@ TEST_F(HalvernHivNcd, NcdParagraphAtItsBounds) {
         {"new cases without consultations",
          {one(DIAB_NEW2, 4)},
          "The district recorded **0** consultations for diabetes in P, including **4** newly diagnosed cases." + note},
-        {"consultations without new cases; a death",
+        {"consultations without new cases; one death, in the singular",
          {one(DIAB_CONS, 30), one(DIAB_DEATH, 1)},
          "The district recorded **30** consultations for diabetes in P, including **0** newly diagnosed cases. **1** "
+         "diabetes-related death was recorded — a case-fatality burden that argues for earlier detection and "
+         "follow-up of known patients." +
+             note},
+        {"one new case and two deaths",
+         {one(DIAB_CONS, 30), one(DIAB_NEW2, 1), one(DIAB_DEATH, 2)},
+         "The district recorded **30** consultations for diabetes in P, including **1** newly diagnosed case. **2** "
          "diabetes-related deaths were recorded — a case-fatality burden that argues for earlier detection and "
          "follow-up of known patients." +
              note},

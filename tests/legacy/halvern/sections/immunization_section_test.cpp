@@ -382,8 +382,8 @@ TEST_F(HalvernImmunization, HealthAreaCategoriesAtTheirBounds) {
     EXPECT_EQ(rows[8], "Health area **a2** falls in category D (low coverage AND high dropout) and requires urgent "
                        "combined interventions on both access and usage.");
     EXPECT_EQ(lines[2], "The poorest Penta 3 performance is observed in **a2 and Z9** Health Areas (0%, 50%) \u2014 "
-                        "accessibility and facility functionality should be reviewed there \u2014 while A1 leads "
-                        "with 80%.");
+                        "accessibility and facility functionality should be reviewed there \u2014 while A1 and B1 "
+                        "lead with 80%.");
 
     i18n::set_lang("fr");
     const auto fr =
@@ -692,6 +692,35 @@ TEST_F(HalvernImmunization, ATrendWordOnlyWhenEveryYearGoesThatWay) {
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernImmunization, AreasOfOneCoverageAreNamedTogetherPoorestAndLeading) {
+    // C1 ties with B1, the second poorest; E1 with A1, the leader.
+    const std::vector<std::pair<const char*, double>> areas = {
+        {"A1", 800}, {"B1", 400}, {"C1", 400}, {"D1", 200}, {"E1", 800}};
+    Json dpop = bands(12000, 12000, 12000);
+    dpop["_health_areas"] = Json::object();
+    Json prof = Json::object();
+    prof["facilities"] = Json::object();
+    Facilities p1, p3;
+    for (const auto& [name, doses] : areas) {
+        dpop["_health_areas"][std::string("AS ") + name] = {{INFANTS, 12000}};
+        const std::string f = std::string("F ") + name;
+        prof["facilities"][f] = {{"health_area", name}};
+        p1.emplace_back(f, 1000);
+        p3.emplace_back(f, doses);
+    }
+    const Json doc = document("District Dunor", {row(PENTA1, p1), row(PENTA3, p3)}, "202603");
+    const auto lines = build(doc, dpop, 1, "202603", prof, "March 2026");
+    EXPECT_TRUE(has_line(lines, "The poorest Penta 3 performance is observed in **D1, B1 and C1** Health Areas (20%, "
+                                "40%, 40%) \u2014 accessibility and facility functionality should be reviewed there "
+                                "\u2014 while A1 and E1 lead with 80%."))
+        << ::testing::PrintToString(lines);
+    i18n::set_lang("fr");
+    const auto fr = build(doc, dpop, 1, "202603", prof, "mars 2026");
+    EXPECT_TRUE(any_contains(fr, "tandis qu'A1 et E1 sont en t\u00EAte avec 80" + nb("_%") + "."))
+        << ::testing::PrintToString(fr);
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernImmunization, DropoutSentencesAndTableEdges) {
     auto lines = month({row(BCG, {{"F1", 3}, {"F2", 3}, {"F3", 20}}), row(MR1, {{"F3", 20}}),
                         row(PENTA1, {{"F1", 2}, {"F2", 1}, {"F3", 10}, {"F4", 26}}),
@@ -722,6 +751,17 @@ TEST_F(HalvernImmunization, DropoutSentencesAndTableEdges) {
                                 "immunization schedule. The dropout is most severe at **A very long facility name of "
                                 "forty chars** (100%)."));
     EXPECT_TRUE(has_line(lines, "| A very long facility name of forty chars | \u2014 | {{R}}100% | \u2014 |"));
+}
+
+TEST_F(HalvernImmunization, FacilitiesOfOneDropoutAreNamedTogether) {
+    // F1 and F2 lose half their children between Penta 1 and Penta 3, F3
+    // and F4 record a quarter more follow-up doses: each pair is named whole.
+    const auto lines = month({row(PENTA1, {{"F1", 20}, {"F2", 40}, {"F3", 20}, {"F4", 40}, {"F5", 50}}),
+                              row(PENTA3, {{"F1", 10}, {"F2", 20}, {"F3", 25}, {"F4", 50}, {"F5", 45}})});
+    EXPECT_TRUE(any_contains(lines, "The dropout is most severe at **F1** and **F2** (50%). F3 and F4 show a negative "
+                                    "dropout rate (-25%), suggesting data inconsistencies or over-reporting of "
+                                    "follow-up doses."))
+        << ::testing::PrintToString(lines);
 }
 
 TEST_F(HalvernImmunization, TheFacilityOfTheMostSevereDropoutNamesTheMonthsItSentNothing) {

@@ -304,10 +304,10 @@ TEST_F(HalvernMalariaSection, HighestPositivityLine) {
          {row(RDT_DONE, {{ALPHA, 20}, {BETA, 30}}), row(POS_PF, {{ALPHA, 10}, {BETA, 3}})},
          "**CSI Alpha** shows the highest test positivity (50%); it should be prioritised for vector control and "
          "community sensitisation."},
-        {"a tie goes to the first in the document",
+        {"a tie names every facility of it, in the document's order",
          {row(RDT_DONE, {{BETA, 40}, {ALPHA, 20}}), row(POS_PF, {{ALPHA, 10}, {BETA, 20}})},
-         "**CSI Beta** shows the highest test positivity (50%); it should be prioritised for vector control and "
-         "community sensitisation."},
+         "**CSI Beta** and **CSI Alpha** (50%) show the highest test positivity; they should be prioritised for "
+         "vector control and community sensitisation."},
         {"exactly 100 is a priority",
          {row(RDT_DONE, {{ALPHA, 20}, {BETA, 30}}), row(POS_PF, {{ALPHA, 20}})},
          "**CSI Alpha** shows the highest test positivity (100%); it should be prioritised for vector control and "
@@ -431,7 +431,7 @@ TEST_F(HalvernMalariaSection, IndicatorTableGradesAtTheirBounds) {
     const std::string sev = "| Severe cases (% of confirmed) | ";
     const std::string act = "| Simple cases treated with ACT | ";
     const std::string ipt2 = "| IPT2 coverage (pregnant women) | ";
-    const std::string llin = "| LLIN (MILDA) distributed in ANC | ";
+    const std::string llin = "| LLIN distributed in ANC | ";
     const Json none = Json::object();
     const Json pregnant = bands({{EXPECTED, 1000}});
     const auto base = [](std::vector<Json> more) {
@@ -819,7 +819,7 @@ TEST_F(HalvernMalariaSection, SharesThatCannotPassAHundredAreFiguresToValidateAb
                                        row(POS_PF, {{ALPHA, 50}})};
     std::vector<Json> both = positivity;
     both.push_back(row(TESTED_OLD, {{ALPHA, 60}}));
-    const std::string llin_row = "| LLIN (MILDA) distributed in ANC | ", llin_row_fr = "| MILDA distribuées en CPN | ";
+    const std::string llin_row = "| LLIN distributed in ANC | ", llin_row_fr = "| MILDA distribuées en CPN | ";
     const std::string check = ". Check the recording with the facilities before publication._";
     const Case cases[] = {
         {"LLINs at ANC of 100, plain", "en", llins(100), "LLIN distribution",

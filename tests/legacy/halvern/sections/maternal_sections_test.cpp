@@ -173,11 +173,12 @@ TEST_F(HalvernAntenatal, AttendanceParagraph) {
          "A total of **1,000** pregnant women were received at ANC throughout P in the district; the highest number "
          "was received in **CSI Beta** (600). **1,000** (8.3% of expected) pregnant women were received at ANC1; "
          "however only **200** (1.7%) were followed up to ANC4, giving the district an ANC drop-off rate of **80%**."},
-        {"a tie names the first met; no ANC4",
+        {"a tie names every facility of it, in the document's order; no ANC4",
          {row(ANC_TOT, {{GAMMA, 400}, {ALPHA, 400}}), row(ANC1, {{ALPHA, 300}})},
          bands({{EXPECTED, 12000}}),
          "A total of **800** pregnant women were received at ANC throughout P in the district; the highest number was "
-         "received in **CS Gamma** (400). **300** (2.5% of expected) pregnant women were received at ANC1."},
+         "received in **CS Gamma** and **CSI Alpha** (400). **300** (2.5% of expected) pregnant women were received "
+         "at ANC1."},
         {"no expected pregnancies: no share, n/a for ANC4",
          {row(ANC1, {{ALPHA, 1200}}), row(ANC4, {{ALPHA, 400}})},
          Json::object(),
@@ -541,6 +542,20 @@ TEST_F(HalvernAntenatal, LowestSyphilisCoverage) {
                            Json::object());
     EXPECT_EQ(holding(lines, "CS Gamma has the lowest syphilis testing coverage among all facilities (0%)."), 1u);
     EXPECT_EQ(figures, 1);
+    // Facilities of one share are named together, not the first met.
+    for (const std::string lang : {"en", "fr"}) {
+        i18n::set_lang(lang);
+        const auto tied = run({row(ANC1, {{ALPHA, 30}, {BETA, 60}, {GAMMA, 90}}),
+                               row(SYPH, {{ALPHA, 10}, {BETA, 20}, {GAMMA, 80}})},
+                              Json::object());
+        EXPECT_EQ(holding(tied, lang == "en" ? "CSI Alpha and CSI Beta (33%) have the lowest syphilis testing coverage "
+                                               "among all facilities."
+                                             : nb("CSI Alpha et CSI Beta (33_%) présentent la plus faible couverture en "
+                                                  "test de syphilis parmi toutes les formations.")),
+                  1u)
+            << text_of(tied);
+    }
+    i18n::set_lang("en");
     // One facility with ANC1: no sentence, no chart.
     const auto one = run({row(ANC1, {{ALPHA, 100}}), row(SYPH, {{ALPHA, 75}, {BETA, 60}})}, Json::object());
     EXPECT_EQ(holding(one, "lowest syphilis"), 0u);
@@ -760,12 +775,19 @@ TEST_F(HalvernDeliveries, RankingOfTheFacilities) {
         {row(DELIV, {{ALPHA, 120}, {BETA, 80}}),
          "A total of **200** deliveries were conducted in the district during P, with the highest number done in **CSI "
          "Alpha** (120), followed by CSI Beta (80)."},
+        // Facilities of one count are named together wherever they stand.
         {row(DELIV, {{ALPHA, 120}, {BETA, 80}, {GAMMA, 80}, {DELTA, 5}}),
          "A total of **285** deliveries were conducted in the district during P, with the highest number done in **CSI "
-         "Alpha** (120), followed by CSI Beta (80), and the lowest in CMA Delta (5)."},
+         "Alpha** (120), followed by CSI Beta and CS Gamma (80), and the lowest in CMA Delta (5)."},
         {row(DELIV, {{ALPHA, 120}, {BETA, 80}, {GAMMA, 80}}),
          "A total of **280** deliveries were conducted in the district during P, with the highest number done in **CSI "
-         "Alpha** (120), followed by CSI Beta (80), and the lowest in CS Gamma (80)."},
+         "Alpha** (120), followed by CSI Beta and CS Gamma (80)."},
+        {row(DELIV, {{ALPHA, 120}, {BETA, 120}, {GAMMA, 80}, {DELTA, 5}}),
+         "A total of **325** deliveries were conducted in the district during P, with the highest number done in **CSI "
+         "Alpha** and **CSI Beta** (120), followed by CS Gamma (80), and the lowest in CMA Delta (5)."},
+        {row(DELIV, {{ALPHA, 120}, {BETA, 80}, {GAMMA, 5}, {DELTA, 5}}),
+         "A total of **210** deliveries were conducted in the district during P, with the highest number done in **CSI "
+         "Alpha** (120), followed by CSI Beta (80), and the lowest in CS Gamma and CMA Delta (5)."},
         {row(DELIV, {{ALPHA, 0}, {BETA, 80}, {GAMMA, 60}}),
          "A total of **140** deliveries were conducted in the district during P, with the highest number done in **CSI "
          "Beta** (80), followed by CS Gamma (60), and the lowest in CSI Alpha (0)."},
@@ -874,6 +896,28 @@ TEST_F(HalvernDeliveries, TheWeakestRegistrationPracticeNamesTheMonthsItsFacilit
         const auto lines = report::civil_status_section(quarter, f, trend, "P");
         EXPECT_EQ(holding(lines, c.weakest), 1u) << ::testing::PrintToString(lines);
         EXPECT_EQ(holding(lines, c.note), 1u) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernDeliveries, FacilitiesOfOneRateShareTheWeakestRegistrationPractice) {
+    // CSI Beta and CS Gamma each declared half their live births: both are
+    // the weakest, not the first met.
+    const Json quarter = document("District Dunor", {row(LIVEB, {{ALPHA, 100}, {BETA, 30}, {GAMMA, 60}}),
+                                                     row(CIV, {{ALPHA, 90}, {BETA, 15}, {GAMMA, 30}})});
+    const std::pair<std::string, std::string> cases[] = {
+        {"en", "The weakest registration practice is at **CSI Beta** and **CS Gamma** (50.0% of their live births "
+               "declared)."},
+        {"fr", "La plus faible pratique d'enregistrement est à **CSI Beta** et **CS Gamma** (" + nb("50,0_%") +
+                   " de leurs naissances vivantes déclarées)."},
+    };
+    for (const auto& [lang, weakest] : cases) {
+        SCOPED_TRACE(lang);
+        i18n::set_lang(lang);
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines = report::civil_status_section(quarter, f, trend, "P");
+        EXPECT_EQ(holding(lines, weakest), 1u) << ::testing::PrintToString(lines);
     }
     i18n::set_lang("en");
 }
@@ -999,8 +1043,8 @@ TEST_F(HalvernDeliveries, StillbirthsCaesareansAndRegistration) {
     lines = run({deliv, liveb, row(CSEC, {{BETA, 40}, {ALPHA, 40}}), row(CIV, {{ALPHA, 796}})});
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[2],
-              "The caesarean section rate of the district is **8.0%** (80 caesareans), most performed in **CSI Beta**. "
-              "**80%** of live births were declared to the civil status registry — registration must be systematized "
+              "The caesarean section rate of the district is **8.0%** (80 caesareans), most performed in **CSI Beta** "
+              "and **CSI Alpha**. **80%** of live births were declared to the civil status registry — registration must be systematized "
               "at the maternity.");
     lines = run({deliv, liveb, row(CIV, {{ALPHA, 800}})});
     EXPECT_EQ(lines[2],

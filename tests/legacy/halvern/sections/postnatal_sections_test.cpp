@@ -405,9 +405,10 @@ TEST_F(HalvernRhSections, CivilStatusWeakestFacility) {
                         "Not ranked, as a figure to validate: CSI Beta.");
     EXPECT_NE(lines[2].find("figure to validate: CSI Beta]"), std::string::npos) << lines[2];
     EXPECT_EQ(figures, 1);
-    // A tie at the lowest: the first in the live-birth map.
+    // A tie at the lowest: every facility of it, in the live-birth map's order.
     lines = civil({row(LIVEB, {{BETA, 10}, {ALPHA, 20}}), row(CIV, {{ALPHA, 16}, {BETA, 8}})});
-    EXPECT_EQ(lines[1], "The weakest registration practice is at **CSI Beta** (80.0% of its live births declared).");
+    EXPECT_EQ(lines[1], "The weakest registration practice is at **CSI Beta** and **CSI Alpha** (80.0% of their live "
+                        "births declared).");
     // Every rate a figure to validate: none is ranked, the chart still drawn.
     lines = civil({row(LIVEB, {{BETA, 10}, {ALPHA, 10}}), row(CIV, {{ALPHA, 16}, {BETA, 16}})});
     EXPECT_TRUE(lines[1].starts_with("![Figure 1: ")) << lines[1];

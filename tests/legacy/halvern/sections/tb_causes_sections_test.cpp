@@ -622,12 +622,12 @@ TEST_F(HalvernTbCauses, ConsultationShareAndRunnersUp) {
                         "consultations).");
     EXPECT_EQ(lines[5], "| Malaria | 120 | 100% |");
     // Without the all-cause element: the causes' own total, which the share
-    // names; equal totals keep the document's order.
+    // names; equal totals share the lead, in the document's order.
     lines = report::causes_section(document("District Dunor", {row(cause("Cons", 1, "Diarrhée"), {{ALPHA, 50}}),
                                                                row(cause("Cons", 2, "Paludisme"), {{ALPHA, 50}})}),
                                    "Cons", "consultations", figs, "Q1 2026");
-    EXPECT_EQ(lines[0], "The leading cause of consultations was **Diarrhée** with **50** cases (50% of the "
-                        "consultations listed by cause), followed by Malaria (50).");
+    EXPECT_EQ(lines[0], "The leading causes of consultations were **Diarrhée** and **Malaria** with **50** cases each "
+                        "(50% of the consultations listed by cause).");
     // Hospitalisations: two causes, no share clause; a cause below zero is
     // no count: not ranked, named.
     lines = report::causes_section(document("District Dunor", {row(cause("Hospi", 1, "Paludisme"), {{ALPHA, 9}}),
@@ -643,6 +643,82 @@ TEST_F(HalvernTbCauses, ConsultationShareAndRunnersUp) {
     EXPECT_TRUE(lines[0].starts_with("The leading cause of hospitalizations was **Plaies | brûlures**"));
     EXPECT_EQ(lines.back(), "| Plaies \u2223 brûlures | 9 | 100% |");
     EXPECT_EQ(figs.n, 4);
+}
+
+TEST_F(HalvernTbCauses, ACauseWhoseLinesComeToZeroOrBelowStaysInTheTableMarked) {
+    // A keying error takes a cause's lines to zero or below: it is not
+    // ranked, and the table still shows it with its count marked, no share
+    // and no bar.
+    struct Case {
+        const char* what;
+        const char* lang;
+        std::string kind, noun;
+        std::vector<Json> rows;
+        std::string sentence, row;
+    };
+    const Case cases[] = {
+        {"a hospitalisation cause below zero", "en", "Hospi", "hospitalizations",
+         {row(cause("Hospi", 1, "Paludisme"), {{ALPHA, 9}}), row(cause("Hospi", 2, "Pneumonie"), {{ALPHA, 4}}),
+          row(cause("Hospi", 3, "Rougeole"), {{ALPHA, -2}})},
+         "The leading cause of hospitalizations was **Malaria** with **9** cases, followed by Pneumonie (4). Not "
+         "ranked, as a figure to validate: Measles.",
+         "| Measles | -2 (figure to validate) | — |"},
+        {"a cause of death whose facilities cancel out", "en", "Deces", "death",
+         {row(cause("Deces", 1, "Paludisme"), {{ALPHA, 3}}),
+          row(cause("Deces", 2, "Pneumonie"), {{ALPHA, 5}, {BETA, -5}}), row(DEATHS_NEW, {{ALPHA, 40}})},
+         "The leading cause of death was **Malaria** with **3** cases. Not ranked, as a figure to validate: "
+         "Pneumonie.",
+         "| Pneumonie | 0 (figure to validate) | — |"},
+        {"a consultation cause below zero, in French", "fr", "Cons", "consultations",
+         {row(cause("Cons", 1, "Paludisme"), {{ALPHA, 120}}), row(cause("Cons", 2, "Diabete"), {{ALPHA, -4985}})},
+         nb("La première cause de consultations était **Paludisme** avec **120** cas (100_% des consultations "
+            "rapportées par cause (chiffre à valider)). Hors classement, chiffre à valider : Diabete."),
+         "| Diabete | " + nb("-4_985") + " (chiffre à valider) | — |"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        i18n::set_lang(c.lang);
+        report::Figures figs("District_Dunor", "2026Q1");
+        const auto lines =
+            report::causes_section(document("District Dunor", c.rows), c.kind, c.noun, figs, "Q1 2026");
+        EXPECT_TRUE(lines[0].starts_with(c.sentence)) << lines[0];
+        EXPECT_EQ(lines.back(), c.row) << text_of(lines);
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernTbCauses, CausesOfOneCountShareTheLead) {
+    // Tuberculosis and neonatal deaths both count 12: each is named the
+    // leading cause, and the ranking goes on after them.
+    struct Case {
+        const char* lang;
+        std::vector<Json> rows;
+        std::string sentence;
+    };
+    const std::vector<Json> tied = {row(cause("Deces", 1, "Tuberculose"), {{ALPHA, 12}}),
+                                    row(cause("Deces", 2, "Neonatal"), {{BETA, 12}}),
+                                    row(cause("Deces", 3, "Paludisme"), {{ALPHA, 5}}),
+                                    row(cause("Deces", 4, "Pneumonie"), {{ALPHA, 1}}), row(DEATHS_NEW, {{ALPHA, 40}, {BETA, 20}})};
+    const Case cases[] = {
+        {"en", tied,
+         "The leading causes of death were **Tuberculosis** and **Neonatal** with **12** cases each, followed by "
+         "Malaria (5) and Pneumonie (1)."},
+        {"fr", tied,
+         "Les premières causes de décès étaient **Tuberculose** et **Neonatal** avec **12** cas chacune, suivies de "
+         "Paludisme (5) et Pneumonie (1)."},
+        {"en",
+         {row(cause("Deces", 1, "Tuberculose"), {{ALPHA, 1}}), row(cause("Deces", 2, "Paludisme"), {{BETA, 1}}),
+          row(cause("Deces", 3, "Pneumonie"), {{BETA, 1}}), row(DEATHS_NEW, {{ALPHA, 40}, {BETA, 20}})},
+         "The leading causes of death were **Tuberculosis**, **Malaria** and **Pneumonie** with **1** case each."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        i18n::set_lang(c.lang);
+        report::Figures figs("District_Dunor", "2026Q1");
+        const auto lines = report::causes_section(document("District Dunor", c.rows), "Deces", "death", figs, "Q1 2026");
+        EXPECT_TRUE(lines[0].starts_with(c.sentence)) << lines[0];
+    }
+    i18n::set_lang("en");
 }
 
 TEST_F(HalvernTbCauses, OneFacilitysDeathsOnTwoFormsCountOnceWhereverTheyShow) {
