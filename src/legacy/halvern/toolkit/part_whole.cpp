@@ -530,12 +530,17 @@ std::set<std::string> wholes_left_blank(const Json& doc, const Rows& rows) {
         if (!entries) entries.emplace(indicators(doc));
         const FacilityMap whole = pair.whole(*entries);
         if (whole.empty()) continue;  // no facility sent it: missing, not blank
-        for (const auto& [place, n] : pair.part(*entries))
-            if (n > 0 && !whole.contains(place)) out.insert(place);
-        // A month of the period in which it was left blank: the period's
-        // whole lacks that month's.
+        // A whole of 0 beside a part above it is no count of none: the
+        // register that holds the part holds the whole, and 0 is a line
+        // left out as a blank is.
+        for (const auto& [place, n] : pair.part(*entries)) {
+            const double* of = whole.find(place);
+            if (n > 0 && (!of || *of == 0)) out.insert(place);
+        }
+        // A month of the period in which it was left blank, or sent as 0:
+        // the period's whole lacks that month's.
         for (const auto& [place, months] : months_past_of(pair, *entries))
-            if (std::any_of(months.begin(), months.end(), [](const MonthPast& m) { return !m.whole; }))
+            if (std::any_of(months.begin(), months.end(), [](const MonthPast& m) { return !m.whole || *m.whole == 0; }))
                 out.insert(place);
     }
     return out;

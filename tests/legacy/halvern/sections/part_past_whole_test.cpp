@@ -19,6 +19,8 @@ using corvane::testing::Json;
 
 namespace {
 
+const std::string LIVE_BIRTHS_BAND = "Population_LiveBirths (Naissance vivante)";
+
 class HalvernPartPastWhole : public MaternalTree {
 protected:
     // Beta records 131 women at ANC4 of the 100 it received at ANC1; the
@@ -38,13 +40,13 @@ protected:
                                         prev, "P", "DUNOR");
     }
 
-    report::Lines key_coverage(const std::vector<Json>& rows) {
+    report::Lines key_coverage(const std::vector<Json>& rows, const std::string& band = EXPECTED) {
         report::Context ctx;
         ctx.district = "District_Dunor";
         ctx.period = "202601";
         ctx.year = "2026";
         ctx.doc = document("District Dunor", rows);
-        ctx.dpop = bands({{EXPECTED, 12000}});
+        ctx.dpop = bands({{band, 12000}});
         ctx.months = 12;
         ctx.dname = "DUNOR";
         ctx.plabel = "P";
@@ -141,6 +143,25 @@ TEST_F(HalvernPartPastWhole, TheAchievedCountIsMarkedOnlyWhereItsLinesAreToValid
         key_coverage({row(ANC1, {{ALPHA, 600}, {BETA, 200}}), row(ANC4, {{ALPHA, 500}, {BETA, -131}})});
     EXPECT_EQ(starting(below_zero, "| ANC4"),
               "| ANC4 (4th ANC contact) | 369 (figure to validate) | 12,000 | 3.1% (figure to validate) |");
+}
+
+// CMA Delta sent its deliveries as 0 beside 4 caesareans: its register
+// holds deliveries the district's count lacks, so the key table's count
+// and coverage are to validate and the coverage is graded on none; sent,
+// they stand.
+TEST_F(HalvernPartPastWhole, TheKeyCoverageOfDeliveriesSentAsZeroBesideTheirPartsIsToValidate) {
+    i18n::set_lang("en");
+    const report::Lines zero =
+        key_coverage({row(DELIV, {{ALPHA, 60}, {BETA, 40}, {DELTA, 0}}), row(CSEC, {{ALPHA, 1}, {DELTA, 4}})}, LIVE_BIRTHS_BAND);
+    const std::string row_zero = starting(zero, "| Deliveries in facility");
+    EXPECT_TRUE(row_zero.starts_with("| Deliveries in facility | 100 (figure to validate) |")) << row_zero;
+    EXPECT_TRUE(row_zero.ends_with("(figure to validate) |")) << row_zero;
+    EXPECT_EQ(row_zero.find("{{"), std::string::npos) << row_zero;
+    const report::Lines sent =
+        key_coverage({row(DELIV, {{ALPHA, 60}, {BETA, 40}, {DELTA, 20}}), row(CSEC, {{ALPHA, 1}, {DELTA, 4}})}, LIVE_BIRTHS_BAND);
+    const std::string row_sent = starting(sent, "| Deliveries in facility");
+    EXPECT_TRUE(row_sent.starts_with("| Deliveries in facility | 120 |")) << row_sent;
+    EXPECT_EQ(row_sent.find("validate"), std::string::npos) << row_sent;
 }
 
 namespace {
