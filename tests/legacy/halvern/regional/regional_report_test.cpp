@@ -1698,6 +1698,46 @@ TEST_F(RegionalReport, ALineColumnOfAWholeAFacilityLeftBlankInAMonthIsMarked) {
     }
 }
 
+TEST_F(RegionalReport, AColumnOfAWholeSentAsNoneBesideItsPartNamesThePartThoughItsColumnIsNotShown) {
+    // Dunor's Borlo put no TB patient on treatment (0) in January beside
+    // the TB patient it tested for HIV, a line of section 9's table: its
+    // row of section 10 is to validate, and section 10's note says why.
+    const std::string treated = "RMA2026_5.6_1.Nombre de patients TB mis sous traitement";
+    const std::string hiv_tested = "RMA2026_5.6_7.Nombre de patients TB ayant effectué le test du VIH";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    for (const bool none : {true, false}) {
+        SCOPED_TRACE(none ? "sent as 0" : "sent");
+        const double borlo = none ? 0 : 2;
+        Json own = district_doc(dunor, {{treated, "default", {{"Abusa", 4}, {"Borlo", borlo}}},
+                                        {hiv_tested, "default", {{"Abusa", 4}, {"Borlo", 1}}}});
+        own["period"] = "202601";
+        own["months_included"] = 1;
+        put_doc("202601", "District_Dunor", own);
+        Json other = district_doc(ash, {{treated, "default", {{"Kelba", 5}}}, {hiv_tested, "default", {{"Kelba", 5}}}});
+        other["period"] = "202601";
+        other["months_included"] = 1;
+        put_doc("202601", "District_Ash_Vale", other);
+        put_doc("202601", "REGION",
+                region_doc("202601",
+                           {region_entry(treated, {{dunor, 4 + borlo}, {ash, 5}}),
+                            region_entry(hiv_tested, {{dunor, 5}, {ash, 5}})},
+                           1));
+        const std::vector<std::string> lines = build("202601", std::nullopt, "en");
+        const std::vector<std::string> table = section_table(lines, "## 10. TUBERCULOSIS");
+        ASSERT_GE(table.size(), 4u);
+        EXPECT_EQ(table[0].find("tested for HIV"), std::string::npos) << table[0];
+        EXPECT_EQ(table[2], "| Ash Vale | 5 |");
+        EXPECT_EQ(table[3], none ? "| Dunor | 4 (figure to validate) |" : "| Dunor | 6 |");
+        std::string section;
+        for (auto at = std::find(lines.begin(), lines.end(), "## 10. TUBERCULOSIS");
+             at != lines.end() && !(at + 1 == lines.end() || (at + 1)->starts_with("## ")); ++at)
+            section += *(at + 1) + "\n";
+        const std::string why = "more TB patients tested for HIV than TB patients on treatment, which the districts' "
+                                "figures count: District Dunor, Borlo (1 of 0)";
+        EXPECT_EQ(section.find(why) != std::string::npos, none) << section;
+    }
+}
+
 TEST_F(RegionalReport, AColumnAFacilityLeftBlankLeavesTheOrderItCouldChangeToValidate) {
     // Borlo left its persons tested for HIV blank in May: counted as they
     // may have been meant, Dunor's tests could pass the persons started on
