@@ -1066,13 +1066,26 @@ bool column_of_part(const Key& column, const report::DeclaredPair& pair) {
     return pair.part_line(column.first);
 }
 
+// Whether a regional column shows the whole of the pair: a line the whole
+// is counted from, or the district figure of the whole.
+bool column_of_whole(const Key& column, const report::DeclaredPair& pair) {
+    if (const DistrictFigure* figure = district_figure(column.first)) return figure->of == pair.whole;
+    return pair.whole_line(column.first);
+}
+
 // The note under a league table naming, for each declared pair of its
 // columns, the districts whose own figures are past its whole and their
-// facilities that are; empty when none is.
+// facilities that are; empty when none is. A column of the whole whose
+// cell lacks what a facility left blank, or sent as 0, beside its part is
+// marked for that part: the note names it, though the part's own column
+// is not shown.
 std::string pairs_past_note(RegionRun& run, const std::vector<Key>& cols) {
     std::vector<std::string> what;
     for (const report::DeclaredPair& pair : report::declared_pairs()) {
-        if (std::none_of(cols.begin(), cols.end(), [&](const Key& col) { return column_of_part(col, pair); }))
+        if (std::none_of(cols.begin(), cols.end(), [&](const Key& col) {
+                return column_of_part(col, pair) ||
+                       (!pair.whole_sent && column_of_whole(col, pair) && !column_left_blank(run, col).empty());
+            }))
             continue;
         std::string list;
         for (const auto& [district, pairs] : past_pairs(run))

@@ -708,11 +708,14 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     // stays, counselling, caesareans): a facility recording more of one than it
     // delivered is ranked on neither, and the district's figures that count
     // it are to validate.
+    // A month of the period whose deliveries were left blank or sent as 0
+    // beside its part is named with it, whatever the period's sums.
     std::vector<std::string> past_reasons;
     std::set<std::string> past;
+    const Entries entries(rows);
     for (std::string_view id : {"assisted_deliveries", "amtsl", "stay48", "ebf_counselling", "caesareans"}) {
         const DeclaredPair& pair = declared_pair(id);
-        const PairOver over = pair_over(pair, pair.part(rows), deliv_fac);
+        const PairOver over = pair_over(pair, pair.part(rows), deliv_fac, entries);
         if (!over.any()) continue;
         past.insert(over.facilities.begin(), over.facilities.end());
         past_reasons.push_back(pair_reason(pair, over));

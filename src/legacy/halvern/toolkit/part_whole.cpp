@@ -7,6 +7,7 @@
 #include "base/error.hpp"
 #include "base/markdown_safe.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/read/parse.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/death_causes.hpp"
 #include "legacy/halvern/toolkit/patterns.hpp"
@@ -530,12 +531,26 @@ std::set<std::string> wholes_left_blank(const Json& doc, const Rows& rows) {
         if (!entries) entries.emplace(indicators(doc));
         const FacilityMap whole = pair.whole(*entries);
         if (whole.empty()) continue;  // no facility sent it: missing, not blank
+        // A whole of 0 beside a part recorded is no count of none: the
+        // register that holds the part holds the whole, and 0 is a line
+        // left out as a blank is. A part that cannot be (below zero, or a
+        // cell that held no number) was recorded all the same, whatever it
+        // was meant to be: the whole beside it is no more a count of none.
+        const auto left_out = [&](const std::string& place) {
+            const double* of = whole.find(place);
+            return !of || *of == 0;
+        };
         for (const auto& [place, n] : pair.part(*entries))
-            if (n > 0 && !whole.contains(place)) out.insert(place);
-        // A month of the period in which it was left blank: the period's
-        // whole lacks that month's.
+            if (n != 0 && left_out(place)) out.insert(place);
+        if (const auto cells = doc.find(std::string(parse::NO_NUMBER_CELLS)); cells != doc.end() && cells->is_array())
+            for (const Json& cell : *cells)
+                if (cell.is_object() && pair.part_line(cell.value("element", "")) &&
+                    !cell.value("facility", "").empty() && left_out(cell.value("facility", "")))
+                    out.insert(cell.value("facility", ""));
+        // A month of the period in which it was left blank, or sent as 0:
+        // the period's whole lacks that month's.
         for (const auto& [place, months] : months_past_of(pair, *entries))
-            if (std::any_of(months.begin(), months.end(), [](const MonthPast& m) { return !m.whole; }))
+            if (std::any_of(months.begin(), months.end(), [](const MonthPast& m) { return !m.whole || *m.whole == 0; }))
                 out.insert(place);
     }
     return out;

@@ -126,8 +126,9 @@ struct PartPast {
 // count, a coverage, a rate, a trend, a ranking, a chart) carries the mark
 // the pair gives its part. Empty when none is.
 std::vector<PartPast> parts_past_whole(const Json& doc, const Rows& rows);
-// The facilities that left blank a line of `rows` that is the whole of a
-// declared pair kept in its part's register (the deliveries, the live
+// The facilities that left blank, or sent as 0, a line of `rows` that is
+// the whole of a declared pair kept in its part's register (the deliveries,
+// the live
 // births, the women received at ANC1, the suspected malaria cases, the
 // tests done, the persons tested for HIV, the TB patients on treatment...:
 // every pair whose whole need not be sent on its own), while the document
@@ -136,8 +137,8 @@ std::vector<PartPast> parts_past_whole(const Json& doc, const Rows& rows);
 // (keep_months_past_whole): such a whole lacks what its facility's own
 // register holds, so every figure counted from it (the count, its
 // coverage, a trend, a ranking) is to validate, and the facility is ranked
-// on none. The pair's section names it ("Kelba (32 of no figure sent)").
-// Empty when none did.
+// on none. The pair's section names it ("Kelba (32 of no figure sent)",
+// "Kelba (13 of 0)"). Empty when none did.
 std::set<std::string> wholes_left_blank(const Json& doc, const Rows& rows);
 // The facilities past the whole of a declared pair whose whole is a line of
 // `rows` (its part above it, or counted where it was left blank, in the

@@ -1736,45 +1736,98 @@ TEST_F(RegionalReport, TheStockOutCountTakesItsDoubtFromTheTracerMedicinesCellsA
 }
 
 TEST_F(RegionalReport, ALineColumnOfAWholeAFacilityLeftBlankInAMonthIsMarked) {
-    // Dunor's Borlo left its persons tested for HIV blank in May while it
-    // recorded 2 new positives: Dunor's own report marks its tests and
-    // positives, so does its row of the regional table, though the
-    // quarter's sums (Borlo 3 positives of 60 tested) hide the month.
+    // Dunor's Borlo left its persons tested for HIV blank in May, or sent
+    // them as 0, while it recorded 2 new positives: Dunor's own report marks
+    // its tests and positives, so does its row of the regional table, though
+    // the quarter's sums (Borlo 3 positives of 60 tested) hide the month.
     const std::string tested = "CNLS_5.2.1_1.Nombre de personnes testees dans le mois";
     const std::string newpos = "CNLS_5.2.1_3.Nombre de personnes nouvellement testées positives";
     const std::string dunor = "District Dunor", ash = "District Ash Vale";
-    const std::vector<std::vector<std::pair<std::string, double>>> tested_months = {
-        {{"Abusa", 40}, {"Borlo", 30}}, {{"Abusa", 40}}, {{"Abusa", 40}, {"Borlo", 30}}};
-    const std::vector<std::vector<std::pair<std::string, double>>> newpos_months = {
-        {{"Abusa", 1}, {"Borlo", 1}}, {{"Abusa", 1}, {"Borlo", 2}}, {{"Abusa", 0}, {"Borlo", 0}}};
-    for (std::size_t m = 0; m < 3; ++m) {
-        Json month = district_doc(dunor, {{tested, "default", tested_months[m]}, {newpos, "default", newpos_months[m]}});
-        month["period"] = "20260" + std::to_string(m + 4);
-        put_doc("20260" + std::to_string(m + 4), "District_Dunor", month);
-        Json other = district_doc(ash, {{tested, "default", {{"Kelba", 50}}}, {newpos, "default", {{"Kelba", 1}}}});
-        other["period"] = "20260" + std::to_string(m + 4);
-        put_doc("20260" + std::to_string(m + 4), "District_Ash_Vale", other);
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, double>> may_tested;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"left blank", {{"Abusa", 40}}, "District Dunor, Borlo (3 of 60; May 2026: 2 of no figure sent)"},
+        {"sent as 0", {{"Abusa", 40}, {"Borlo", 0}}, "District Dunor, Borlo (3 of 60; May 2026: 2 of 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<std::vector<std::pair<std::string, double>>> tested_months = {
+            {{"Abusa", 40}, {"Borlo", 30}}, c.may_tested, {{"Abusa", 40}, {"Borlo", 30}}};
+        const std::vector<std::vector<std::pair<std::string, double>>> newpos_months = {
+            {{"Abusa", 1}, {"Borlo", 1}}, {{"Abusa", 1}, {"Borlo", 2}}, {{"Abusa", 0}, {"Borlo", 0}}};
+        for (std::size_t m = 0; m < 3; ++m) {
+            Json month =
+                district_doc(dunor, {{tested, "default", tested_months[m]}, {newpos, "default", newpos_months[m]}});
+            month["period"] = "20260" + std::to_string(m + 4);
+            put_doc("20260" + std::to_string(m + 4), "District_Dunor", month);
+            Json other = district_doc(ash, {{tested, "default", {{"Kelba", 50}}}, {newpos, "default", {{"Kelba", 1}}}});
+            other["period"] = "20260" + std::to_string(m + 4);
+            put_doc("20260" + std::to_string(m + 4), "District_Ash_Vale", other);
+        }
+        put_doc("2026Q2", "District_Dunor",
+                district_doc(dunor, {{tested, "default", {{"Abusa", 120}, {"Borlo", 60}}},
+                                     {newpos, "default", {{"Abusa", 2}, {"Borlo", 3}}}}));
+        put_doc("2026Q2", "District_Ash_Vale",
+                district_doc(ash, {{tested, "default", {{"Kelba", 150}}}, {newpos, "default", {{"Kelba", 3}}}}));
+        put_doc("2026Q2", "REGION",
+                region_doc("2026Q2",
+                           {region_entry(tested, {{dunor, 180}, {ash, 150}}),
+                            region_entry(newpos, {{dunor, 5}, {ash, 3}})},
+                           3));
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+        const std::vector<std::string> table = section_table(lines, "## 9. HIV/AIDS");
+        ASSERT_GE(table.size(), 4u);
+        EXPECT_EQ(table[2], "| Ash Vale | 150 | 3 |");
+        EXPECT_EQ(table[3], "| Dunor | 180 (figure to validate) | 5 (figure to validate) |");
+        std::string joined;
+        for (const std::string& line : lines) joined += line + "\n";
+        EXPECT_NE(joined.find(c.named), std::string::npos) << joined;
+        // The tests lead the table whatever Borlo's May held: its head stands.
+        EXPECT_EQ(table[0], "| DISTRICT | Persons tested for HIV | Persons newly tested positive |");
     }
-    put_doc("2026Q2", "District_Dunor",
-            district_doc(dunor, {{tested, "default", {{"Abusa", 120}, {"Borlo", 60}}},
-                                 {newpos, "default", {{"Abusa", 2}, {"Borlo", 3}}}}));
-    put_doc("2026Q2", "District_Ash_Vale",
-            district_doc(ash, {{tested, "default", {{"Kelba", 150}}}, {newpos, "default", {{"Kelba", 3}}}}));
-    put_doc("2026Q2", "REGION",
-            region_doc("2026Q2",
-                       {region_entry(tested, {{dunor, 180}, {ash, 150}}), region_entry(newpos, {{dunor, 5}, {ash, 3}})},
-                       3));
-    const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
-    const std::vector<std::string> table = section_table(lines, "## 9. HIV/AIDS");
-    ASSERT_GE(table.size(), 4u);
-    EXPECT_EQ(table[2], "| Ash Vale | 150 | 3 |");
-    EXPECT_EQ(table[3], "| Dunor | 180 (figure to validate) | 5 (figure to validate) |");
-    std::string joined;
-    for (const std::string& line : lines) joined += line + "\n";
-    EXPECT_NE(joined.find("District Dunor, Borlo (3 of 60; May 2026: 2 of no figure sent)"), std::string::npos)
-        << joined;
-    // The tests lead the table whatever Borlo's May held: its head stands.
-    EXPECT_EQ(table[0], "| DISTRICT | Persons tested for HIV | Persons newly tested positive |");
+}
+
+TEST_F(RegionalReport, AColumnOfAWholeSentAsNoneBesideItsPartNamesThePartThoughItsColumnIsNotShown) {
+    // Dunor's Borlo put no TB patient on treatment (0) in January beside
+    // the TB patient it tested for HIV, a line of section 9's table: its
+    // row of section 10 is to validate, and section 10's note says why.
+    const std::string treated = "RMA2026_5.6_1.Nombre de patients TB mis sous traitement";
+    const std::string hiv_tested = "RMA2026_5.6_7.Nombre de patients TB ayant effectué le test du VIH";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    for (const bool none : {true, false}) {
+        SCOPED_TRACE(none ? "sent as 0" : "sent");
+        const double borlo = none ? 0 : 2;
+        Json own = district_doc(dunor, {{treated, "default", {{"Abusa", 4}, {"Borlo", borlo}}},
+                                        {hiv_tested, "default", {{"Abusa", 4}, {"Borlo", 1}}}});
+        own["period"] = "202601";
+        own["months_included"] = 1;
+        put_doc("202601", "District_Dunor", own);
+        Json other = district_doc(ash, {{treated, "default", {{"Kelba", 5}}}, {hiv_tested, "default", {{"Kelba", 5}}}});
+        other["period"] = "202601";
+        other["months_included"] = 1;
+        put_doc("202601", "District_Ash_Vale", other);
+        put_doc("202601", "REGION",
+                region_doc("202601",
+                           {region_entry(treated, {{dunor, 4 + borlo}, {ash, 5}}),
+                            region_entry(hiv_tested, {{dunor, 5}, {ash, 5}})},
+                           1));
+        const std::vector<std::string> lines = build("202601", std::nullopt, "en");
+        const std::vector<std::string> table = section_table(lines, "## 10. TUBERCULOSIS");
+        ASSERT_GE(table.size(), 4u);
+        EXPECT_EQ(table[0].find("tested for HIV"), std::string::npos) << table[0];
+        EXPECT_EQ(table[2], "| Ash Vale | 5 |");
+        EXPECT_EQ(table[3], none ? "| Dunor | 4 (figure to validate) |" : "| Dunor | 6 |");
+        std::string section;
+        for (auto at = std::find(lines.begin(), lines.end(), "## 10. TUBERCULOSIS");
+             at != lines.end() && !(at + 1 == lines.end() || (at + 1)->starts_with("## ")); ++at)
+            section += *(at + 1) + "\n";
+        const std::string why = "more TB patients tested for HIV than TB patients on treatment, which the districts' "
+                                "figures count: District Dunor, Borlo (1 of 0)";
+        EXPECT_EQ(section.find(why) != std::string::npos, none) << section;
+    }
 }
 
 TEST_F(RegionalReport, AColumnAFacilityLeftBlankLeavesTheOrderItCouldChangeToValidate) {

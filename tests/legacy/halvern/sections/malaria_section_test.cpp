@@ -1078,3 +1078,38 @@ TEST_F(HalvernMalariaSection, APositivityOverCasesTestedPastTheSuspectedIsMarked
               "**CSI Alpha** shows the highest test positivity (44%); it should be prioritised for vector control and "
               "community sensitisation. Not ranked, as a figure to validate: CSI Beta.");
 }
+
+TEST_F(HalvernMalariaSection, TheDistrictPositivityIsToValidateOnlyWhereADoubtfulFacilityEntersIt) {
+    // The district's rate adds each facility's positives over the tests of
+    // its form: CSI Beta's positive RDTs past its RDTs done (2 of 1) enter
+    // it, so the rate is to validate; CSI Gamma's cases tested past its
+    // suspected cases (143 of 84) enter it only where Gamma's rate is
+    // counted on its cases tested and confirmed, not on its RDTs.
+    i18n::set_lang("en");
+    struct Case {
+        const char* what;
+        std::vector<Json> rows;
+        const char* rate;
+    };
+    const Case cases[] = {
+        {"positive RDTs past the RDTs done",
+         {row(SUSP_SIMPLE, {{ALPHA, 1400}, {BETA, 5}}), row(RDT_DONE, {{ALPHA, 1392}, {BETA, 1}}),
+          row(POS_PF, {{ALPHA, 754}, {BETA, 2}})},
+         "is **54.3%** (figure to validate) (756 of 1,393)."},
+        {"cases tested past the suspected, counted on RDTs",
+         {row(SUSP_SIMPLE, {{ALPHA, 1400}, {GAMMA, 84}}), row(TESTED_RDT, {{ALPHA, 1300}, {GAMMA, 143}}),
+          row(RDT_DONE, {{ALPHA, 1300}, {GAMMA, 143}}), row(POS_PF, {{ALPHA, 700}, {GAMMA, 56}}),
+          row(SIMPLE_RDT, {{ALPHA, 700}, {GAMMA, 56}})},
+         "is **52.4%** (756 of 1,443)."},
+        {"cases tested past the suspected, counted on the cases",
+         {row(SUSP_SIMPLE, {{ALPHA, 1400}, {GAMMA, 84}}), row(TESTED_RDT, {{ALPHA, 1300}, {GAMMA, 143}}),
+          row(SIMPLE_RDT, {{ALPHA, 700}, {GAMMA, 56}})},
+         "is **52.4%** (figure to validate) (756 of 1,443)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto lines = run(c.rows, Json::object());
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines[0].find(c.rate), std::string::npos) << lines[0];
+    }
+}

@@ -11,6 +11,7 @@
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/maternal_fixture.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/patterns.hpp"
 
 namespace fs = std::filesystem;
@@ -1205,8 +1206,9 @@ TEST_F(HalvernAntenatal, NoReadingFollowsAnAnc4CoverageToValidate) {
 }
 
 TEST_F(HalvernDeliveries, AFacilityThatLeftItsDeliveriesBlankMakesTheDeliveriesToValidate) {
-    // CMA Delta sent its caesareans (4) but left its deliveries blank: the
-    // district's 100 deliveries lack its own, so the count is to validate,
+    // CMA Delta sent its caesareans (4) but left its deliveries blank, or
+    // sent them as 0 (in the period, or in the month it did the caesareans):
+    // the district's deliveries lack its own, so the count is to validate,
     // no facility is called highest or lowest over it without the mark,
     // and Delta is named as not ranked. With its deliveries sent, all
     // stands.
@@ -1216,15 +1218,60 @@ TEST_F(HalvernDeliveries, AFacilityThatLeftItsDeliveriesBlankMakesTheDeliveriesT
         report::Trend trend("District_Dunor", "2026Q1");
         return report::deliveries_section(quarter, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR");
     };
-    const auto blank = first(document("District Dunor", {row(DELIV, {{ALPHA, 60}, {BETA, 40}}),
-                                                         row(CSEC, {{ALPHA, 1}, {DELTA, 4}})}));
-    ASSERT_FALSE(blank.empty());
-    EXPECT_TRUE(blank[0].starts_with("A total of **100** (figure to validate) deliveries were conducted")) << blank[0];
-    EXPECT_NE(blank[0].find(". Not ranked, as a figure to validate: CMA Delta."), std::string::npos) << blank[0];
-    EXPECT_EQ(holding(blank, "CMA Delta (4 of no figure sent)"), 1u);
+    struct Case {
+        const char* what;
+        Json quarter;
+        std::vector<Json> months;  // none: the period's sums alone
+        const char* total;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"left blank",
+         document("District Dunor", {row(DELIV, {{ALPHA, 60}, {BETA, 40}}), row(CSEC, {{ALPHA, 1}, {DELTA, 4}})}),
+         {},
+         "A total of **100** (figure to validate) deliveries were conducted",
+         "CMA Delta (4 of no figure sent)"},
+        {"sent as 0",
+         document("District Dunor",
+                  {row(DELIV, {{ALPHA, 60}, {BETA, 40}, {DELTA, 0}}), row(CSEC, {{ALPHA, 1}, {DELTA, 4}})}),
+         {},
+         "A total of **100** (figure to validate) deliveries were conducted",
+         "CMA Delta (4 of 0)"},
+        {"sent as 0 in the month of its caesareans",
+         document("District Dunor",
+                  {row(DELIV, {{ALPHA, 60}, {BETA, 40}, {DELTA, 20}}), row(CSEC, {{ALPHA, 1}, {DELTA, 4}})}, "2026Q1"),
+         {document("District Dunor", {row(DELIV, {{ALPHA, 60}, {BETA, 40}, {DELTA, 20}}), row(CSEC, {{ALPHA, 1}, {DELTA, 0}})},
+                   "202601"),
+          document("District Dunor", {row(DELIV, {{ALPHA, 0}, {BETA, 0}, {DELTA, 0}}), row(CSEC, {{ALPHA, 0}, {DELTA, 4}})},
+                   "202602")},
+         "A total of **120** (figure to validate) deliveries were conducted",
+         "CMA Delta (4 of 20; Feb 2026: 4 of 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json quarter = c.quarter;
+        if (!c.months.empty()) {
+            std::vector<std::pair<std::string, const Json*>> kept;
+            for (std::size_t m = 0; m < c.months.size(); ++m)
+                kept.emplace_back("20260" + std::to_string(m + 1), &c.months[m]);
+            report::keep_months_past_whole(quarter, kept);
+        }
+        const auto lines = first(quarter);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(lines[0].starts_with(c.total)) << lines[0];
+        EXPECT_NE(lines[0].find(". Not ranked, as a figure to validate: CMA Delta."), std::string::npos) << lines[0];
+        EXPECT_EQ(holding(lines, c.named), 1u) << ::testing::PrintToString(lines);
+    }
     const auto sent = first(document("District Dunor", {row(DELIV, {{ALPHA, 60}, {BETA, 40}, {DELTA, 20}}),
                                                         row(CSEC, {{ALPHA, 1}, {DELTA, 4}})}));
     ASSERT_FALSE(sent.empty());
     EXPECT_TRUE(sent[0].starts_with("A total of **120** deliveries were conducted")) << sent[0];
     EXPECT_EQ(sent[0].find("validate"), std::string::npos) << sent[0];
+    // Deliveries of 0 beside no caesarean at all: a month with no delivery,
+    // not a whole left out.
+    const auto none = first(document("District Dunor", {row(DELIV, {{ALPHA, 60}, {BETA, 40}, {DELTA, 0}}),
+                                                        row(CSEC, {{ALPHA, 1}, {DELTA, 0}})}));
+    ASSERT_FALSE(none.empty());
+    EXPECT_TRUE(none[0].starts_with("A total of **100** deliveries were conducted")) << none[0];
+    EXPECT_EQ(none[0].find("validate"), std::string::npos) << none[0];
 }

@@ -5,7 +5,10 @@
 // from it. Within its whole, the same figures are judged and ranked.
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/read/parse.hpp"
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/sections/maternal_fixture.hpp"
 #include "legacy/halvern/toolkit/part_whole.hpp"
@@ -18,6 +21,8 @@ using corvane::testing::document;
 using corvane::testing::Json;
 
 namespace {
+
+const std::string LIVE_BIRTHS_BAND = "Population_LiveBirths (Naissance vivante)";
 
 class HalvernPartPastWhole : public MaternalTree {
 protected:
@@ -38,13 +43,13 @@ protected:
                                         prev, "P", "DUNOR");
     }
 
-    report::Lines key_coverage(const std::vector<Json>& rows) {
+    report::Lines key_coverage(const std::vector<Json>& rows, const std::string& band = EXPECTED) {
         report::Context ctx;
         ctx.district = "District_Dunor";
         ctx.period = "202601";
         ctx.year = "2026";
         ctx.doc = document("District Dunor", rows);
-        ctx.dpop = bands({{EXPECTED, 12000}});
+        ctx.dpop = bands({{band, 12000}});
         ctx.months = 12;
         ctx.dname = "DUNOR";
         ctx.plabel = "P";
@@ -143,6 +148,25 @@ TEST_F(HalvernPartPastWhole, TheAchievedCountIsMarkedOnlyWhereItsLinesAreToValid
               "| ANC4 (4th ANC contact) | 369 (figure to validate) | 12,000 | 3.1% (figure to validate) |");
 }
 
+// CMA Delta sent its deliveries as 0 beside 4 caesareans: its register
+// holds deliveries the district's count lacks, so the key table's count
+// and coverage are to validate and the coverage is graded on none; sent,
+// they stand.
+TEST_F(HalvernPartPastWhole, TheKeyCoverageOfDeliveriesSentAsZeroBesideTheirPartsIsToValidate) {
+    i18n::set_lang("en");
+    const report::Lines zero =
+        key_coverage({row(DELIV, {{ALPHA, 60}, {BETA, 40}, {DELTA, 0}}), row(CSEC, {{ALPHA, 1}, {DELTA, 4}})}, LIVE_BIRTHS_BAND);
+    const std::string row_zero = starting(zero, "| Deliveries in facility");
+    EXPECT_TRUE(row_zero.starts_with("| Deliveries in facility | 100 (figure to validate) |")) << row_zero;
+    EXPECT_TRUE(row_zero.ends_with("(figure to validate) |")) << row_zero;
+    EXPECT_EQ(row_zero.find("{{"), std::string::npos) << row_zero;
+    const report::Lines sent =
+        key_coverage({row(DELIV, {{ALPHA, 60}, {BETA, 40}, {DELTA, 20}}), row(CSEC, {{ALPHA, 1}, {DELTA, 4}})}, LIVE_BIRTHS_BAND);
+    const std::string row_sent = starting(sent, "| Deliveries in facility");
+    EXPECT_TRUE(row_sent.starts_with("| Deliveries in facility | 120 |")) << row_sent;
+    EXPECT_EQ(row_sent.find("validate"), std::string::npos) << row_sent;
+}
+
 namespace {
 
 const std::string HIV_TESTED = "CNLS_5.2.1_1.Nombre de personnes testees dans le mois";
@@ -203,6 +227,52 @@ TEST_F(HalvernPartPastWhole, AMonthWhoseHivTestsWereLeftBlankReachesTheQuarter) 
     EXPECT_EQ(report::pair_over(report::declared_pair("hiv_positive"), report::Entries(report::indicators(quarter))).listed,
               "CSI Beta (3 sur 60 ; février 2026 : 2 sur aucun chiffre envoyé)");
     i18n::set_lang("en");
+}
+
+namespace {
+
+const std::string TB_TREATED = "RMA2026_5.6_1.Nombre de patients TB mis sous traitement";
+const std::string TB_HIV_TESTED = "RMA2026_5.6_7.Nombre de patients TB ayant effectué le test du VIH";
+
+}  // namespace
+
+// CSI Beta put no TB patient on treatment (0, or the line left blank)
+// beside TB patients it tested for HIV: its count on treatment is no count
+// of none. So it stays where its tests for HIV cannot be read (below zero,
+// or a cell that held no number): they were recorded, whatever they were
+// meant to be, and the 0 beside them is no more a count of none. A part of
+// 0, or a whole recorded, leaves the whole as it stands.
+TEST_F(HalvernPartPastWhole, AWholeOfNoneBesideAPartRecordedIsLeftBlankWhateverThePartReads) {
+    struct Case {
+        const char* what;
+        std::optional<double> whole;  // Beta's patients on treatment; none: left blank
+        std::optional<double> part;   // Beta's patients tested for HIV; none: a cell that held no number
+        bool left_blank;
+    };
+    const Case cases[] = {
+        {"a whole of 0 beside a part above it", 0, 2, true},
+        {"a whole left blank beside a part above it", std::nullopt, 2, true},
+        {"a whole of 0 beside a part below zero", 0, -5000, true},
+        {"a whole left blank beside a part below zero", std::nullopt, -5000, true},
+        {"a whole of 0 beside a part that held no number", 0, std::nullopt, true},
+        {"a whole left blank beside a part that held no number", std::nullopt, std::nullopt, true},
+        {"a whole of 0 beside a part of 0", 0, 0, false},
+        {"a whole recorded beside a part below zero", 3, -5000, false},
+        {"a whole recorded beside a part that held no number", 3, std::nullopt, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Values treated{{ALPHA, 4}}, tested{{ALPHA, 4}};
+        if (c.whole) treated.emplace_back(BETA, *c.whole);
+        if (c.part) tested.emplace_back(BETA, *c.part);
+        Json doc = document("District Dunor", {row(TB_TREATED, treated), row(TB_HIV_TESTED, tested)}, "202601");
+        if (!c.part)
+            doc[std::string(corvane::legacy::halvern::parse::NO_NUMBER_CELLS)] = Json::array(
+                {{{"facility", BETA}, {"element", TB_HIV_TESTED}, {"category", "default"}, {"value", "12abc"}}});
+        const report::Rows treated_rows{&doc["indicators"][0]};
+        EXPECT_EQ(report::wholes_left_blank(doc, treated_rows),
+                  c.left_blank ? std::set<std::string>{BETA} : std::set<std::string>{});
+    }
 }
 
 // The women received at ANC1 left blank at Beta in January: its syphilis
