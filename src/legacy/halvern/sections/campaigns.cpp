@@ -14,6 +14,7 @@
 #include "legacy/halvern/read/campaigns.hpp"
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -37,6 +38,9 @@ struct CampaignSurge {
     std::size_t month_pos = 0;  // the month's place in the period
     double doses = 0;
     double typical = 0;
+    // The facilities left out of the series, as they lack a month of the
+    // line (empty when every one sent each month).
+    std::string not_counted;
 };
 
 std::string campaign_antigen_name(std::string_view antigen) {
@@ -110,9 +114,27 @@ std::vector<CampaignSurge> campaign_surges(const Json& doc, Trend& trend) {
     for (const auto& antigen : CAMPAIGN_ANTIGENS()) {
         const auto element = best_element(indicators(doc), antigen.rx);
         if (!element) continue;
-        const Series series = trend.series_element(*element);
+        Series series = trend.series_element(*element);
         const std::size_t n = series.values.size();
         if (n < CAMPAIGN_MIN_SERIES) continue;
+        // A month a facility left unsent counts as nothing and lowers the
+        // typical month: the series is read over the facilities that sent
+        // the line in every month, the others named.
+        const base::Regex line = one_line_rx(*element);
+        const LikeForLike compared = every_month(missing_months(trend, line));
+        if (!compared.alike) {
+            std::vector<double> held;
+            for (const std::string& month : trend.months())
+                if (const Json* month_doc = trend.doc(month)) {
+                    const FacilityMap doses = facility_totals_rx(indicators(*month_doc), line);
+                    double of_held = 0;
+                    for (const std::string& facility : compared.held_by_both) of_held += value_or_zero(doses, facility);
+                    held.push_back(of_held);
+                }
+            if (held.size() != n) continue;
+            series.values = std::move(held);
+        }
+        const std::string not_counted = compared.alike ? std::string() : left_out_text(compared);
         std::vector<double> sorted = series.values;
         std::sort(sorted.begin(), sorted.end());
         const double typical = sorted[n / 2];
@@ -120,7 +142,8 @@ std::vector<CampaignSurge> campaign_surges(const Json& doc, Trend& trend) {
         for (std::size_t i = 0; i < n; ++i) {
             const double doses = series.values[i];
             if (doses > CAMPAIGN_SURGE_FACTOR * typical && doses > CAMPAIGN_DOSE_FLOOR)
-                spikes.push_back({std::string(antigen.lbl), series.labels[i], place[series.labels[i]], doses, typical});
+                spikes.push_back(
+                    {std::string(antigen.lbl), series.labels[i], place[series.labels[i]], doses, typical, not_counted});
         }
     }
     return spikes;
@@ -158,6 +181,21 @@ Lines campaign_routine_lines(const Json& doc, Trend& trend) {
             const auto& s = spikes[i];
             out.push_back("| " + campaign_antigen_name(s.antigen) + " | " + s.month + " | " + fmt(s.doses) + " | " +
                           fmt(s.typical) + " | " + fnum(s.doses / s.typical, 1) + "\u00D7 |");
+        }
+        // The antigens read over the facilities that sent every month.
+        std::map<std::string, std::string> partial;
+        for (std::size_t i = 0; i < shown; ++i)
+            if (!spikes[i].not_counted.empty())
+                partial.emplace(campaign_antigen_name(spikes[i].antigen), spikes[i].not_counted);
+        if (!partial.empty()) {
+            std::string list;
+            for (const auto& [antigen, left_out] : partial)
+                list += (list.empty() ? "" : T("; ", " ; ")) + antigen + T(": ", " : ") + left_out;
+            out.push_back("");
+            out.push_back(T("_Counted over the facilities that sent the antigen in every month of the period; not "
+                            "counted, for a month not received: " + list + "._",
+                            "_Comptés sur les formations qui ont envoyé l'antigène chaque mois de la période ; non "
+                            "comptées, pour un mois non reçu : " + list + "._"));
         }
     } else {
         out.push_back(T("No supplementary-activity surge was detected in routine immunization for the period, "

@@ -269,6 +269,29 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
     }
     if (ha_cov.size() < 2) return;
 
+    FacilityMap p1_ha, p3_ha;
+    // The first doses counted as the third are, so that the dropout compares
+    // one age band.
+    credit(facility_totals_rx(target_rows(s.ind, INFANT_BAND), PENTA1_RX()), fac_ha, p1_ha);
+    credit(*p3, fac_ha, p3_ha);
+    // A coverage above 100 % counts more doses than children of the target,
+    // a negative dropout more third doses than first ones (so the coverage
+    // counted from them too): figures to validate, neither ranked, graded
+    // nor given a category.
+    std::set<std::string> coverage_past, dropout_negative;
+    FacilityMap negative_drops;
+    for (const auto& [name, coverage] : ha_cov) {
+        if (coverage > 100) coverage_past.insert(name);
+        const auto drop = dropout(value_or_zero(p1_ha, name), value_or_zero(p3_ha, name));
+        if (drop && *drop < 0) {
+            dropout_negative.insert(name);
+            negative_drops.set(name, *drop);
+        }
+    }
+    const std::set<std::string> doubtful_counts = doubtful_areas;
+    doubtful_areas.insert(coverage_past.begin(), coverage_past.end());
+    doubtful_areas.insert(dropout_negative.begin(), dropout_negative.end());
+
     const FacilityMap rankable = without_places(ha_cov, doubtful_areas);
     std::vector<std::pair<std::string, double>> ranked(rankable.begin(), rankable.end());
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second < b.second; });
@@ -334,11 +357,15 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
                                  "plus de doses de Penta 3 que d'enfants de la cible dans les aires de santé " + over)));
     }
 
-    FacilityMap p1_ha, p3_ha;
-    // The first doses counted as the third are, so that the dropout compares
-    // one age band.
-    credit(facility_totals_rx(target_rows(s.ind, INFANT_BAND), PENTA1_RX()), fac_ha, p1_ha);
-    credit(*p3, fac_ha, p3_ha);
+    if (!negative_drops.empty()) {
+        std::string list;
+        for (const auto& [name, drop] : negative_drops)
+            list += (list.empty() ? "" : ", ") + base::line_safe(name) + " (" + fpct(drop, 0) + ")";
+        s.out.emplace_back();
+        s.out.push_back(figure_to_validate(
+            T("more Penta 3 doses than Penta 1 doses, a negative dropout, in the health areas " + list,
+              "plus de doses de Penta 3 que de Penta 1, un abandon négatif, dans les aires de santé " + list)));
+    }
 
     std::vector<std::string> names;
     for (const auto& item : ha_cov) names.push_back(item.first);
@@ -350,8 +377,12 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
         if (!drop) continue;
         if (doubtful_areas.contains(name)) {
             uncategorised.push_back(name);
+            // A coverage above 100 % alone leaves the dropout as it stands.
+            const bool drop_doubt = doubtful_counts.contains(name) || dropout_negative.contains(name) ||
+                                    !coverage_past.contains(name);
             rows.push_back("| " + base::cell_safe(name) + " | " + fpct(coverage, 0) + validate_tag(true) + " | " +
-                           fpct(*drop, 0) + validate_tag(true) + " | " + T("To validate", "À valider") + " |");
+                           (drop_doubt ? fpct(*drop, 0) + validate_tag(true) : grade_dev(drop)) + " | " +
+                           T("To validate", "À valider") + " |");
             continue;
         }
         const Category& cat = category_of(coverage, *drop);
@@ -413,6 +444,7 @@ std::optional<Key> largest_entry(const Json& ind, const base::Regex& rx) {
 void monthly_tracers(Section& s, Figures& figs, Trend& trend, const std::string& plabel) {
     if (trend.months().empty()) return;
     base::OrderedMap<std::vector<double>> series;
+    std::map<std::string, Key> keys;
     std::vector<std::string> labels;
     for (std::string_view tracer : TRACERS) {
         const auto key = largest_entry(s.ind, compiled(antigen_row(tracer).pat));
@@ -420,6 +452,7 @@ void monthly_tracers(Section& s, Figures& figs, Trend& trend, const std::string&
         Series got = trend.series(*key);
         if (got.values.size() < 2) continue;
         series.set(std::string(tracer), std::move(got.values));
+        keys.emplace(std::string(tracer), *key);
         labels = std::move(got.labels);
     }
     if (series.empty()) return;
@@ -438,20 +471,47 @@ void monthly_tracers(Section& s, Figures& figs, Trend& trend, const std::string&
     std::string spike;
     for (const auto& [tracer, values] : series) {
         // A spike read from a month's count that cannot be is no campaign.
-        if (const base::Regex rx = compiled(antigen_row(tracer).pat); !s.doubtful({&rx}).empty()) continue;
-        std::vector<double> sorted = values;
+        const base::Regex rx = compiled(antigen_row(tracer).pat);
+        if (!s.doubtful({&rx}).empty()) continue;
+        // Read over the facilities that sent the vaccine in every month: a
+        // month another one left unsent counts as nothing and would lower
+        // the others.
+        const LikeForLike compared = every_month(missing_months(trend, rx));
+        std::vector<double> counted = values;
+        if (!compared.alike) {
+            counted.clear();
+            for (const std::string& month : trend.months())
+                if (const Json* month_doc = trend.doc(month)) {
+                    const FacilityMap doses = facility_totals(indicators(*month_doc), keys.at(tracer));
+                    double held = 0;
+                    for (const std::string& facility : compared.held_by_both) held += value_or_zero(doses, facility);
+                    counted.push_back(held);
+                }
+            if (counted.size() != values.size()) continue;
+        }
+        std::vector<double> sorted = counted;
         std::sort(sorted.begin(), sorted.end());
         const double med = sorted[sorted.size() / 2];
-        const auto hi = std::size_t(std::max_element(values.begin(), values.end()) - values.begin());
-        if (med != 0 && values[hi] > 2.2 * med) {
+        const auto hi = std::size_t(std::max_element(counted.begin(), counted.end()) - counted.begin());
+        if (med != 0 && counted[hi] > 2.2 * med) {
             const std::string& month = labels[hi];
             const std::string ant = s.af(tracer);
-            spike = T(" The spike in " + month + " for " + ant +
-                          " likely reflects a mass immunization campaign; routine uptake in the other months must "
-                          "be sustained.",
-                      " Le pic en " + month_in_text(month) + " pour " + ant +
-                          " reflète probablement une campagne de vaccination de masse ; l'utilisation de routine des "
-                          "autres mois doit être maintenue.");
+            if (compared.alike)
+                spike = T(" The spike in " + month + " for " + ant +
+                              " likely reflects a mass immunization campaign; routine uptake in the other months "
+                              "must be sustained.",
+                          " Le pic en " + month_in_text(month) + " pour " + ant +
+                              " reflète probablement une campagne de vaccination de masse ; l'utilisation de "
+                              "routine des autres mois doit être maintenue.");
+            else
+                spike = T(" Over the facilities that sent " + ant + " in every month, the spike in " + month +
+                              " likely reflects a mass immunization campaign; routine uptake in the other months "
+                              "must be sustained (not counted: " + left_out_text(compared) + ").",
+                          " Sur les formations qui ont envoyé le " + ant + " chaque mois, le pic en " +
+                              month_in_text(month) +
+                              " reflète probablement une campagne de vaccination de masse ; l'utilisation de "
+                              "routine des autres mois doit être maintenue (non comptées : " +
+                              left_out_text(compared) + ").");
             break;
         }
     }

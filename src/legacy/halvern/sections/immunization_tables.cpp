@@ -187,19 +187,25 @@ DropoutResult dropout_rates(Section& s) {
     const auto fl = by_score_desc(std::move(names), [&](const std::string& f) {
         return value_or_zero(p1_fac, f) + value_or_zero(bcg_fac, f);
     });
-    // A facility's rate built on a count that cannot be: printed with its
+    // A facility's rate built on a count that cannot be, or on a period
+    // most of whose months it sent none of these doses: printed with its
     // mark, graded no more.
     const auto cell = [](std::optional<double> rate, bool to_validate) {
         if (!to_validate || !rate) return grade_dev(rate);
         return fpct(*rate, 0) + validate_tag(true);
     };
-    std::vector<std::string> rows;
+    const MissingMonths dose_gaps =
+        s.trend ? missing_months(*s.trend, {&BCG_RX(), &MR1_RX(), &PENTA1_RX(), &PENTA3_RX(), &MR2_RX()})
+                : MissingMonths{};
+    std::vector<std::string> rows, listed;
     for (const std::string& f : fl) {
         const double b = value_or_zero(bcg_fac, f), m1 = value_or_zero(mr1_fac, f), q1 = value_or_zero(p1_fac, f);
         if (q1 + b < 5 && !p1_p3.contains(f) && !bcg_mr1.contains(f)) continue;
-        rows.push_back("| " + facility_cell(f) + " | " + cell(dropout(b, m1), bcg_mr1.contains(f)) + " | " +
-                       cell(dropout(q1, value_or_zero(p3_fac, f)), p1_p3.contains(f)) + " | " +
-                       cell(dropout(m1, value_or_zero(mr2_fac, f)), mr1_mr2.contains(f)) + " |");
+        const bool gap = mostly_missing(dose_gaps, {f});
+        rows.push_back("| " + facility_cell(f) + " | " + cell(dropout(b, m1), gap || bcg_mr1.contains(f)) + " | " +
+                       cell(dropout(q1, value_or_zero(p3_fac, f)), gap || p1_p3.contains(f)) + " | " +
+                       cell(dropout(m1, value_or_zero(mr2_fac, f)), gap || mr1_mr2.contains(f)) + " |");
+        listed.push_back(f);
     }
     if (rows.empty()) return result;
     s.out.emplace_back();
@@ -212,6 +218,10 @@ DropoutResult dropout_rates(Section& s) {
                       "| Formation sanitaire | BCG → RR1 | Penta1 → Penta3 | RR1 → RR2 |"));
     s.out.emplace_back("|---|---|---|---|");
     s.out.insert(s.out.end(), rows.begin(), rows.end());
+    if (const std::string note = missing_table_note(dose_gaps, listed); !note.empty()) {
+        s.out.emplace_back();
+        s.out.push_back(note);
+    }
     s.out.emplace_back();
     return result;
 }
@@ -277,8 +287,18 @@ void vaccine_wastage(Section& s, const std::vector<MonthEntries>& months) {
     // More doses administered than consumed, and doses consumed from a card
     // that closed below zero (more used than it held, so not what left it):
     // no wastage rate, each named under the table.
+    // A facility that sent none of these lines for most of the period has
+    // its rates marked, graded no more; the months it lacks are named under
+    // the table.
+    std::vector<const base::Regex*> wastage_lines;
+    for (const WastageAntigen& w : WASTAGE_ANTIGENS()) {
+        wastage_lines.push_back(&w.stock_rx);
+        wastage_lines.push_back(&w.admin_rx);
+    }
+    const MissingMonths gaps = s.trend ? missing_months(*s.trend, wastage_lines) : MissingMonths{};
     std::string mismatched, overdrawn;
     for (const std::string& f : wfl) {
+        const bool gap = mostly_missing(gaps, {f});
         const FacilityMap& rates = wastage.at(f);
         std::string row = "| " + facility_cell(f);
         std::string antigens, cards;
@@ -298,7 +318,7 @@ void vaccine_wastage(Section& s, const std::vector<MonthEntries>& months) {
                 row += " | " + T("To validate", "À valider");
                 continue;
             }
-            if (rate && doubtful.contains({f, std::string(w.label_a)})) {
+            if (rate && (gap || doubtful.contains({f, std::string(w.label_a)}))) {
                 row += " | " + fpct(*rate, 0) + validate_tag(true);
                 continue;
             }
@@ -314,6 +334,10 @@ void vaccine_wastage(Section& s, const std::vector<MonthEntries>& months) {
             mismatched += (mismatched.empty() ? "" : "; ") + base::line_safe(f) + " (" + antigens + ")";
         if (!cards.empty())
             overdrawn += (overdrawn.empty() ? "" : T("; ", " ; ")) + base::line_safe(f) + " (" + cards + ")";
+    }
+    if (const std::string note = missing_table_note(gaps, wfl); !note.empty()) {
+        s.out.emplace_back();
+        s.out.push_back(note);
     }
     if (!mismatched.empty()) {
         s.out.emplace_back();

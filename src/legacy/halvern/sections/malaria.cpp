@@ -521,13 +521,21 @@ void malaria_monthly(const MalariaFigures& m, const std::string& plabel, Figures
     // Suspected and confirmed simple cases alike on either form, facility by
     // facility as the section's totals take them; one value per month with
     // a document.
+    // The peak is read over the facilities that sent suspected cases in
+    // every month: a month another one left unsent counts as nothing and
+    // could make the peak on its own.
+    const LikeForLike compared = every_month(missing_months(trend, {&MAL_SUSP_RX(), &MAL_SUSP_SPLIT_RX()}));
     std::vector<std::string> labels;
-    std::vector<double> sv, cv;
+    std::vector<double> sv, cv, held;
     for (const std::string& month : trend.months())
         if (const Json* doc = trend.doc(month)) {
             labels.push_back(month_abbr(std::stoi(month.substr(4, 2))));
-            sv.push_back(sum(suspected_malaria(indicators(*doc))));
+            const FacilityMap susp = suspected_malaria(indicators(*doc));
+            sv.push_back(sum(susp));
             cv.push_back(sum(malaria_simple_confirmed(indicators(*doc))));
+            double of_held = 0;
+            for (const std::string& facility : compared.held_by_both) of_held += value_or_zero(susp, facility);
+            held.push_back(of_held);
         }
     if (sv.size() < 2 || std::none_of(sv.begin(), sv.end(), [](double v) { return v != 0; })) return;
     // A line whose counts are to validate is named in the caption.
@@ -547,16 +555,41 @@ void malaria_monthly(const MalariaFigures& m, const std::string& plabel, Figures
                                                                 png, std::nullopt, T("cases", "cas"));
                                   });
     if (!drawn) return;
+    const std::string n = std::to_string(figs.n);
+    const std::vector<double>& counted = compared.alike ? sv : held;
+    if (std::none_of(counted.begin(), counted.end(), [](double v) { return v != 0; })) {
+        const std::string left_out = left_out_text(compared);
+        out.push_back(T("Monthly malaria cases are shown in figure " + n +
+                            "; no peak month is read, as no facility sent suspected cases in every month (" +
+                            left_out + ").",
+                        "Les cas mensuels de paludisme sont présentés à la figure " + n +
+                            " ; aucun mois de pic n'est lu, aucune formation n'ayant envoyé de cas suspects chaque "
+                            "mois (" +
+                            left_out + ")."));
+        out.push_back(figure.front());
+        return;
+    }
     // The first month of the largest count.
-    const std::size_t at = static_cast<std::size_t>(std::max_element(sv.begin(), sv.end()) - sv.begin());
+    const std::size_t at = static_cast<std::size_t>(std::max_element(counted.begin(), counted.end()) - counted.begin());
     const std::string& peak = labels[at];
     // French names the month whole ("en janvier"), not by its axis label.
     const std::string peak_fr = month_in_text(peak);
-    const std::string n = std::to_string(figs.n);
-    out.push_back(T("The malaria burden peaks around **" + peak + "** (figure " + n +
-                        "), which should guide the timing of vector-control campaigns.",
-                    "La charge du paludisme culmine en **" + peak_fr + "** (figure " + n +
-                        "), ce qui devrait guider le calendrier des campagnes de lutte antivectorielle."));
+    if (compared.alike)
+        out.push_back(T("The malaria burden peaks around **" + peak + "** (figure " + n +
+                            "), which should guide the timing of vector-control campaigns.",
+                        "La charge du paludisme culmine en **" + peak_fr + "** (figure " + n +
+                            "), ce qui devrait guider le calendrier des campagnes de lutte antivectorielle."));
+    else {
+        const std::string left_out = left_out_text(compared);
+        out.push_back(T("Over the facilities that sent suspected cases in every month, the malaria burden peaks "
+                        "around **" + peak + "** (figure " + n +
+                            "), which should guide the timing of vector-control campaigns; not counted: " +
+                            left_out + ".",
+                        "Sur les formations qui ont envoyé des cas suspects chaque mois, la charge du paludisme "
+                        "culmine en **" + peak_fr + "** (figure " + n +
+                            "), ce qui devrait guider le calendrier des campagnes de lutte antivectorielle ; non "
+                            "comptées : " + left_out + "."));
+    }
     out.push_back(figure.front());
 }
 
@@ -706,11 +739,9 @@ void malaria_facility_table(const MalariaFigures& m, Trend& trend, Lines& out) {
     }
     std::vector<std::string> listed;
     for (const auto& [name, n] : facs) listed.push_back(name);
-    if (const std::string gap = missing_note(gaps, listed); !gap.empty()) {
-        const std::string list = gap.substr(gap.find(';') + 2);
+    if (const std::string note = missing_table_note(gaps, listed); !note.empty()) {
         out.push_back("");
-        out.push_back(T("_Months missing from the counts of the table, counted as nothing: " + list + "._",
-                        "_Mois manquants aux effectifs du tableau, comptés comme nuls : " + list + "._"));
+        out.push_back(note);
     }
     out.push_back("");
 }

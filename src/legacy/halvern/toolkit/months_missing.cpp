@@ -140,6 +140,14 @@ std::string missing_note(const MissingMonths& gaps, const std::string& facility)
     return i18n::T("; no figure for " + months, " ; aucun chiffre pour " + months);
 }
 
+std::string missing_table_note(const MissingMonths& gaps, const std::vector<std::string>& facilities) {
+    const std::string gap = missing_note(gaps, facilities);
+    if (gap.empty()) return {};
+    const std::string list = gap.substr(gap.find(';') + 2);
+    return i18n::T("_Months missing from the counts of the table, counted as nothing: " + list + "._",
+                   "_Mois manquants aux effectifs du tableau, comptés comme nuls : " + list + "._");
+}
+
 std::string district_missing_note(const MissingMonths& gaps) {
     if (gaps.lacking.empty()) return {};
     std::size_t count = 0;
@@ -206,6 +214,19 @@ LikeForLike weeks_like_for_like(const std::string& district, const std::vector<s
         out.held_by_both.push_back(district);
     else
         out.left_out.emplace_back(district, std::move(weeks));
+    out.alike = out.left_out.empty();
+    return out;
+}
+
+LikeForLike every_month(const MissingMonths& gaps) {
+    LikeForLike out;
+    for (const std::string& facility : gaps.reporting) {
+        const auto at = gaps.lacking.find(facility);
+        if (at == gaps.lacking.end())
+            out.held_by_both.push_back(facility);
+        else
+            out.left_out.emplace_back(facility, at->second);
+    }
     out.alike = out.left_out.empty();
     return out;
 }

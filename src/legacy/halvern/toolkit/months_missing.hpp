@@ -73,6 +73,13 @@ std::string missing_note(const MissingMonths& gaps, const std::vector<std::strin
 // when it lacks no month.
 std::string missing_note(const MissingMonths& gaps, const std::string& facility);
 
+// The note under a table of facilities whose counts lack months: "_Months
+// missing from the counts of the table, counted as nothing: no figure
+// received from Umivar IHC (Oct
+// 2025), …._" (names through line_safe); empty when none of `facilities`
+// lacks a month.
+std::string missing_table_note(const MissingMonths& gaps, const std::vector<std::string>& facilities);
+
 // What a regional ranking adds beside a district whose total lacks
 // facility-months: "; 3 facility-months not received: Umivar IHC (Oct
 // 2025, Nov 2025), CMA Ebtan (Dec 2025)" (" ; 3 mois de formation non
@@ -108,6 +115,12 @@ LikeForLike like_for_like(const MissingMonths& now, const MissingMonths& before)
 // first, as weeks_missing gives them).
 LikeForLike weeks_like_for_like(const std::string& district, const std::vector<std::string>& lacking_now,
                                 const std::vector<std::string>& lacking_before);
+
+// A reading across the months of one period (a peak month, a spike) holds
+// only over the facilities that sent the lines in each of them: `alike`
+// when none lacks a month, else those that sent every month and the others
+// with the months they lack.
+LikeForLike every_month(const MissingMonths& gaps);
 
 // The places a like-for-like comparison leaves out, with their months:
 // "CSI Beta (Nov 2025), CSI Gamma (Feb 2026)" (names through line_safe).

@@ -270,7 +270,10 @@ TEST(HalvernDunorHome, QuarterReportsShowEverySection) {
         EXPECT_TRUE(once("Monthly administration of the tracer vaccines is shown in figure ",
                          "L'administration mensuelle des vaccins traceurs est pr\u00E9sent\u00E9e \u00E0 la figure "));
         if (years.size() >= 2) {
-            EXPECT_TRUE(within(" The spike in ", " Le pic en "));
+            // Read over the facilities that sent the vaccine every month when
+            // some did not: "Over the facilities that sent MR1 in every
+            // month, the spike in Mar…".
+            EXPECT_TRUE(within("spike in ", "pic en "));
             EXPECT_TRUE(once("Comparing the same period across years", "En comparant la m\u00EAme p\u00E9riode entre "
                                                                        "les ann\u00E9es"));
         }

@@ -240,3 +240,41 @@ TEST_F(HalvernCampaignsSection, MissingMonthsAndAbsentElements) {
     EXPECT_TRUE(surge_rows(run({CAMP_MR1})).empty());
     EXPECT_EQ(surge_rows(run({CAMP_YF})), (report::Lines{"| Yellow fever | Mar | 60 | 5 | 12.0\u00D7 |"}));
 }
+
+TEST_F(HalvernCampaignsSection, ASurgeIsReadOverTheFacilitiesThatSentEveryMonth) {
+    // CSI Alpha sends MR1 every month (30, 30, 40); CSI Beta sent January
+    // alone (100). The district's series (130, 30, 40) holds no surge, nor
+    // does Alpha's. With Beta in March alone (30, 30, 140): the district
+    // "surges" in March from Beta's month alone; over Alpha it does not.
+    struct Case {
+        const char* what;
+        std::size_t beta_month;
+        double alpha_march;
+        std::string row;
+    };
+    const Case cases[] = {
+        {"a month sent by one facility alone is no surge", 2, 40, ""},
+        {"a surge of the facilities that sent every month", 0, 100, "| Measles/RR | Mar | 100 | 30 | 3.3\u00D7 |"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const double alpha[] = {30, 30, c.alpha_march};
+        for (std::size_t m = 0; m < 3; ++m) {
+            Values mr1 = {{ALPHA, alpha[m]}};
+            if (m == c.beta_month) mr1.emplace_back(BETA, 100);
+            put_doc("20260" + std::to_string(m + 1), "District_Dunor", document("District Dunor", {row(CAMP_MR1, mr1)}));
+        }
+        const auto lines = run({CAMP_MR1});
+        const auto rows = surge_rows(lines);
+        if (c.row.empty()) {
+            EXPECT_TRUE(rows.empty()) << ::testing::PrintToString(lines);
+            continue;
+        }
+        ASSERT_EQ(rows.size(), 1u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(rows[0], c.row);
+        EXPECT_EQ(holding(lines, "_Counted over the facilities that sent the antigen in every month of the period; "
+                                 "not counted, for a month not received: Measles/RR: CSI Beta (Feb 2026, Mar 2026)._"),
+                  1u)
+            << ::testing::PrintToString(lines);
+    }
+}

@@ -368,7 +368,11 @@ TEST_F(HalvernImmunization, HealthAreaCategoriesAtTheirBounds) {
     const auto lines =
         build(document("District Dunor", {row(PENTA1, p1), row(PENTA3, p3)}, "202603"), dpop, 1, "202603", prof,
               "March 2026");
-    const auto rows = table_after(lines, "");
+    // The table, from the empty line before its head.
+    const auto head = std::find(lines.begin(), lines.end(),
+                                "| Health area | Penta 3 coverage | Penta1\u2192Penta3 dropout | Category |");
+    ASSERT_NE(head, lines.end()) << ::testing::PrintToString(lines);
+    const auto rows = table_after(report::Lines(head - 1, lines.end()), "");
     // The category D sentence follows the last row directly, then the
     // dropout paragraph.
     ASSERT_EQ(rows.size(), 10u) << ::testing::PrintToString(lines);
@@ -378,12 +382,13 @@ TEST_F(HalvernImmunization, HealthAreaCategoriesAtTheirBounds) {
     EXPECT_EQ(rows[4], "| C1 | {{Y}}80% | {{G}}10% | {{Y}}C \u2014 Access problem |");
     EXPECT_EQ(rows[5], "| Z9 | {{R}}50% | {{G}}0% | {{Y}}C \u2014 Access problem |");
     EXPECT_EQ(rows[6], "| a2 | {{R}}0% | {{R}}100% | {{R}}D \u2014 Access + usage \u2014 PRIORITY |");
-    EXPECT_EQ(rows[7], "| \u00C92 | {{Y}}50% | {{R}}-25% | {{Y}}C \u2014 Access problem |");
+    // A negative dropout: Penta 3 past Penta 1, a figure to validate.
+    EXPECT_EQ(rows[7], "| \u00C92 | 50% (figure to validate) | -25% (figure to validate) | To validate |");
     EXPECT_EQ(rows[8], "Health area **a2** falls in category D (low coverage AND high dropout) and requires urgent "
                        "combined interventions on both access and usage.");
     EXPECT_EQ(lines[2], "The poorest Penta 3 performance is observed in **a2 and Z9** Health Areas (0%, 50%) \u2014 "
                         "accessibility and facility functionality should be reviewed there \u2014 while A1 and B1 "
-                        "lead with 80%.");
+                        "lead with 80%. Not ranked, as a figure to validate: \u00C92.");
 
     i18n::set_lang("fr");
     const auto fr =
@@ -508,7 +513,9 @@ TEST_F(HalvernImmunization, CoverageCountsTheDosesOfTheTargetsAgeBand) {
         << "2,060 of 2,000, not 2,410";
     EXPECT_TRUE(has_line(lines, "| North | {{G}}90% | {{G}}10% | {{G}}A \u2014 Good access and usage |"))
         << ::testing::PrintToString(lines);
-    EXPECT_TRUE(has_line(lines, "| South | {{G}}116% | {{Y}}-5% | {{G}}A \u2014 Good access and usage |"));
+    // Above 100 % and with more third doses than first: no grade, no category.
+    EXPECT_TRUE(has_line(lines, "| South | 116% (figure to validate) | -5% (figure to validate) | To validate |"))
+        << ::testing::PrintToString(lines);
     EXPECT_TRUE(has_line(lines, "_Figure to validate: more Penta 3 doses than children of the target in the health "
                                 "areas South (116%). Check the recording with the facilities before publication._"));
 }
@@ -1104,10 +1111,11 @@ TEST_F(HalvernImmunization, WordShadesTheGradedCellsAndHoldsOnePicturePerFigure)
         const auto filled = [&](const char* fill) {
             return body.count(std::string("//w:tc[w:tcPr/w:shd/@w:fill='") + fill + "']");
         };
-        // Health-area table: 3 coverage, 3 dropout, 3 category cells; dropout
-        // table 5 rows x 3 but two dashes; wastage 4 rows with 4 rates (the
-        // card that closed below zero reads "To validate", ungraded).
-        EXPECT_EQ(filled("C6EFCE") + filled("FFEB9C") + filled("FFC7CE"), 9 + 13 + 4) << lang;
+        // Health-area table: 2 coverage, 2 dropout, 2 category cells (Gamma's
+        // negative dropout reads "To validate", ungraded); dropout table 5
+        // rows x 3 but two dashes; wastage 4 rows with 4 rates (the card that
+        // closed below zero reads "To validate", ungraded).
+        EXPECT_EQ(filled("C6EFCE") + filled("FFEB9C") + filled("FFC7CE"), 6 + 13 + 4) << lang;
         EXPECT_GT(filled("C6EFCE"), 0);
         EXPECT_GT(filled("FFEB9C"), 0);
         EXPECT_GT(filled("FFC7CE"), 0);
@@ -1118,5 +1126,141 @@ TEST_F(HalvernImmunization, WordShadesTheGradedCellsAndHoldsOnePicturePerFigure)
         if (lang == "fr") EXPECT_NE(body.text().find("84\u00A0%"), std::string::npos);
         const fs::path keep = corvane::testing::output_dir("halvern/immunization");
         fs::copy_file(docx, keep / docx.filename(), fs::copy_options::overwrite_existing);
+    }
+}
+
+TEST_F(HalvernImmunization, AnAreaAboveAHundredOrOfANegativeDropoutIsNeitherRankedGradedNorCategorised) {
+    // A month's target of 1,000 infants an area. Balla counts 1,030 Penta 3
+    // doses (103%), Borya more third doses than first ones (610 of 500, a
+    // -22% dropout): each a figure to validate; Calla and Dora are sound.
+    struct Area {
+        const char* name;
+        double p1, p3;
+    };
+    const std::vector<Area> areas = {{"Balla", 1100, 1030}, {"Borya", 500, 610}, {"Calla", 800, 700}, {"Dora", 950, 900}};
+    Json dpop = bands(48000, 48000, 48000);
+    dpop["_health_areas"] = Json::object();
+    Json prof = Json::object();
+    prof["facilities"] = Json::object();
+    Facilities p1, p3;
+    for (const Area& a : areas) {
+        dpop["_health_areas"][std::string("AS ") + a.name] = {{INFANTS, 12000}};
+        const std::string f = std::string(a.name) + " IHC";
+        prof["facilities"][f] = {{"health_area", a.name}};
+        p1.emplace_back(f, a.p1);
+        p3.emplace_back(f, a.p3);
+    }
+    struct Case {
+        std::string lang, ranked, balla, borya, note;
+    };
+    const Case cases[] = {
+        {"en",
+         "The poorest Penta 3 performance is observed in **Calla and Dora** Health Areas (70%, 90%) \u2014 "
+         "accessibility and facility functionality should be reviewed there \u2014 while Dora leads with 90%. Not "
+         "ranked, as figures to validate: Balla, Borya.",
+         "| Balla | 103% (figure to validate) | {{G}}6% | To validate |",
+         "| Borya | 61% (figure to validate) | -22% (figure to validate) | To validate |",
+         "_Figure to validate: more Penta 3 doses than Penta 1 doses, a negative dropout, in the health areas Borya "
+         "(-22%). Check the recording with the facilities before publication._"},
+        {"fr",
+         "La plus faible performance Penta 3 est observ\u00E9e dans les aires de sant\u00E9 **Calla et Dora** (70" +
+             nb("_%") + ", 90" + nb("_%") +
+             ") \u2014 l'accessibilit\u00E9 et la fonctionnalit\u00E9 des formations devraient y \u00EAtre revues "
+             "\u2014 tandis que Dora est en t\u00EAte avec 90" +
+             nb("_%") + ". Hors classement, chiffres \u00E0 valider : Balla, Borya.",
+         "| Balla | 103" + nb("_%") + " (chiffre \u00E0 valider) | {{G}}6" + nb("_%") + " | \u00C0 valider |",
+         "| Borya | 61" + nb("_%") + " (chiffre \u00E0 valider) | -22" + nb("_%") +
+             " (chiffre \u00E0 valider) | \u00C0 valider |",
+         "_Chiffre \u00E0 valider : plus de doses de Penta 3 que de Penta 1, un abandon n\u00E9gatif, dans les aires "
+         "de sant\u00E9 Borya (-22" + nb("_%") + ")."},
+    };
+    for (const Case& c : cases) {
+        i18n::set_lang(c.lang);
+        const auto lines = build(document("District Dunor", {row(PENTA1, p1), row(PENTA3, p3)}, "202603"), dpop, 1,
+                                 "202603", prof, "March 2026");
+        EXPECT_TRUE(has_line(lines, c.ranked)) << c.lang << ::testing::PrintToString(lines);
+        EXPECT_TRUE(has_line(lines, c.balla)) << c.lang;
+        EXPECT_TRUE(has_line(lines, c.borya)) << c.lang;
+        EXPECT_TRUE(any_contains(lines, c.note)) << c.lang;
+        // Neither is put in a category nor leads.
+        EXPECT_FALSE(any_contains(lines, "| Balla | {{")) << c.lang;
+        EXPECT_FALSE(any_contains(lines, "Balla leads")) << c.lang;
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernImmunization, AFacilitySilentMostOfThePeriodIsGradedInNeitherTheDropoutNorTheWastageTable) {
+    // Balla IHC sent its doses in January alone: its rates over the quarter
+    // count February and March as nothing, so they are marked, graded no
+    // more, and the months are named under each table; CSI Fine sent every
+    // month and keeps its grades.
+    for (const char* month : {"202601", "202602", "202603"}) {
+        Facilities p1 = {{"CSI Fine", 100}};
+        if (std::string(month) == "202601") p1.emplace_back("Balla IHC", 50);
+        put_doc(month, "District_Dunor", document("District Dunor", {row(PENTA1, p1)}, month));
+    }
+    const Json quarter =
+        document("District Dunor",
+                 {row(BCG, {{"CSI Fine", 200}, {"Balla IHC", 100}}), row(MR1, {{"CSI Fine", 190}, {"Balla IHC", 80}}),
+                  row(PENTA1, {{"CSI Fine", 300}, {"Balla IHC", 50}}), row(PENTA3, {{"CSI Fine", 290}, {"Balla IHC", 50}}),
+                  row(MR2, {{"CSI Fine", 180}, {"Balla IHC", 105}}),
+                  row(STOCK_PENTA, {{"CSI Fine", 700}, {"Balla IHC", 112}}, CONSUMED)},
+                 "2026Q1");
+    const auto lines = build(quarter, bands(36000, 36000, 36000), 3, "2026Q1");
+    const auto dropout = table_after(lines, "### Dropout rates per health facility");
+    EXPECT_EQ(dropout, (report::Lines{
+                           "_Target < 10%. Negative values indicate more follow-up than initial doses (over-reporting "
+                           "or data errors)._",
+                           "| Health facility | BCG \u2192 MR1 | Penta1 \u2192 Penta3 | MR1 \u2192 MR2 |",
+                           "|---|---|---|---|",
+                           "| CSI Fine | {{G}}5% | {{G}}3% | {{G}}5% |",
+                           "| Balla IHC | 20% (figure to validate) | 0% (figure to validate) | -31% (figure to "
+                           "validate) |",
+                       }))
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(has_line(lines, "_Months missing from the counts of the table, counted as nothing: no figure received "
+                                "from Balla IHC (Feb 2026, Mar 2026)._"))
+        << ::testing::PrintToString(lines);
+    const auto wastage = table_after(lines, "### Vaccine wastage rate per health facility");
+    ASSERT_GE(wastage.size(), 5u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(wastage[3], "| CSI Fine | {{Y}}16% | \u2014 | \u2014 | \u2014 |");
+    EXPECT_EQ(wastage[4], "| Balla IHC | 11% (figure to validate) | \u2014 | \u2014 | \u2014 |");
+    EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                         "_Months missing from the counts of the table, counted as nothing: no figure received from "
+                         "Balla IHC (Feb 2026, Mar 2026)._"),
+              2);
+}
+
+TEST_F(HalvernImmunization, TheCampaignSpikeIsReadOverTheFacilitiesThatSentEveryMonth) {
+    // CSI Alpha sends BCG in every month, CS Beta in one month alone.
+    struct Case {
+        std::vector<double> alpha;
+        int beta_month;
+        double beta;
+        std::string tail;
+    };
+    const std::vector<Case> cases = {
+        // Beta's March (300) makes March the district's spike (100, 100,
+        // 400); Alpha alone has none.
+        {{100, 100, 100}, 2, 300, ""},
+        // Beta's January (400) hides March's spike (500, 100, 300); over
+        // Alpha alone March's 300 is one, and Beta is named.
+        {{100, 100, 300},
+         0,
+         400,
+         " Over the facilities that sent BCG in every month, the spike in Mar likely reflects a mass immunization "
+         "campaign; routine uptake in the other months must be sustained (not counted: CS Beta (Feb 2026, Mar "
+         "2026))."},
+    };
+    for (const Case& c : cases) {
+        for (int m = 0; m < 3; ++m) {
+            Facilities bcg = {{ALPHA, c.alpha[m]}};
+            if (m == c.beta_month) bcg.emplace_back(BETA, c.beta);
+            put_doc("20260" + std::to_string(m + 1), "District_Dunor", document("District Dunor", {row(BCG, bcg)}));
+        }
+        const auto lines = build(document("District Dunor", {row(BCG, {{ALPHA, 500}, {BETA, 400}})}, "2026Q1"),
+                                 bands(4000, 4000, 4000), 3, "2026Q1");
+        EXPECT_TRUE(has_line(lines, "Monthly administration of the tracer vaccines is shown in figure 2." + c.tail))
+            << ::testing::PrintToString(lines);
     }
 }

@@ -1113,3 +1113,48 @@ TEST_F(HalvernMalariaSection, TheDistrictPositivityIsToValidateOnlyWhereADoubtfu
         EXPECT_NE(lines[0].find(c.rate), std::string::npos) << lines[0];
     }
 }
+
+TEST_F(HalvernMalariaSection, ThePeakMonthIsReadOverTheFacilitiesThatSentEveryMonth) {
+    // CSI Beta sent January alone (300 suspected cases), which makes January
+    // the district's largest month (450, 180, 130); counted over the two
+    // facilities that sent every month, February leads (150, 180, 130).
+    const double alpha[] = {100, 120, 90}, gamma[] = {50, 60, 40};
+    for (int m = 0; m < 3; ++m) {
+        Values susp = {{ALPHA, alpha[m]}, {GAMMA, gamma[m]}};
+        if (m == 0) susp.emplace_back(BETA, 300);
+        put_doc("20260" + std::to_string(m + 1), "District_Dunor", document("District Dunor", {row(SUSP_OLD, susp)}));
+    }
+    struct Case {
+        std::string lang, sentence;
+    };
+    const Case cases[] = {
+        {"en",
+         "Over the facilities that sent suspected cases in every month, the malaria burden peaks around **Feb** "
+         "(figure 1), which should guide the timing of vector-control campaigns; not counted: CSI Beta (Feb 2026, "
+         "Mar 2026)."},
+        {"fr",
+         "Sur les formations qui ont envoyé des cas suspects chaque mois, la charge du paludisme culmine en "
+         "**février** (figure 1), ce qui devrait guider le calendrier des campagnes de lutte antivectorielle ; non "
+         "comptées : CSI Beta (février 2026, mars 2026)."},
+    };
+    for (const Case& c : cases) {
+        i18n::set_lang(c.lang);
+        const auto lines = run({row(SUSP_OLD, {{ALPHA, 310}, {BETA, 300}, {GAMMA, 150}})}, Json::object());
+        EXPECT_EQ(holding(lines, c.sentence), 1u) << c.lang << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernMalariaSection, NoPeakMonthIsReadWhereNoFacilitySentEveryMonth) {
+    // CSI Alpha sent January alone, CSI Beta February and March: no facility
+    // holds every month, so no month can be said to lead.
+    put_doc("202601", "District_Dunor", document("District Dunor", {row(SUSP_OLD, {{ALPHA, 500}})}));
+    put_doc("202602", "District_Dunor", document("District Dunor", {row(SUSP_OLD, {{BETA, 50}})}));
+    put_doc("202603", "District_Dunor", document("District Dunor", {row(SUSP_OLD, {{BETA, 60}})}));
+    const auto lines = run({row(SUSP_OLD, {{ALPHA, 500}, {BETA, 110}})}, Json::object());
+    EXPECT_EQ(holding(lines, "peaks around"), 0u) << ::testing::PrintToString(lines);
+    EXPECT_EQ(holding(lines, "Monthly malaria cases are shown in figure 1; no peak month is read, as no facility sent "
+                             "suspected cases in every month (CSI Alpha (Feb 2026, Mar 2026), CSI Beta (Jan 2026))."),
+              1u)
+        << ::testing::PrintToString(lines);
+}

@@ -185,3 +185,22 @@ TEST_F(MissingMonths, AFacilityClosedSendsNothingFromTheMonthItClosedAndNoTotalL
     EXPECT_EQ(compared.left_out[0].first, "CMA Nalba");
     EXPECT_EQ(compared.left_out[0].second, (std::vector<std::string>{"202512", "202601", "202602", "202603"}));
 }
+
+TEST_F(MissingMonths, AReadingAcrossThePeriodsMonthsHoldsOverTheFacilitiesThatSentEachOfThem) {
+    month("202610", {{"Umivar IHC", 10}, {"Selonkon IHC", 5}, {"Ebtan IHC", 3}});
+    month("202611", {{"Selonkon IHC", 6}, {"Ebtan IHC", 3}});
+    month("202612", {{"Selonkon IHC", 7}});
+    const Regex penta3("Penta ?3", Regex::IGNORECASE);
+    report::Trend trend("District_Dunor", "2026Q4");
+    const report::LikeForLike read = report::every_month(report::missing_months(trend, penta3));
+    EXPECT_FALSE(read.alike);
+    EXPECT_EQ(read.held_by_both, std::vector<std::string>{"Selonkon IHC"});
+    EXPECT_EQ(report::left_out_text(read), "Ebtan IHC (Dec 2026), Umivar IHC (Nov 2026, Dec 2026)");
+    EXPECT_EQ(report::missing_table_note(report::missing_months(trend, penta3), {"Ebtan IHC"}),
+              "_Months missing from the counts of the table, counted as nothing: no figure received from Ebtan IHC "
+              "(Dec 2026)._");
+    EXPECT_EQ(report::missing_table_note(report::missing_months(trend, penta3), {"Selonkon IHC"}), "");
+    // Every month sent by every facility: read as it stands.
+    report::Trend october("District_Dunor", "202610");
+    EXPECT_TRUE(report::every_month(report::missing_months(october, penta3)).alike);
+}
