@@ -298,15 +298,21 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
     std::vector<std::string> areas_to_validate;
     for (const auto& [name, coverage] : ha_cov)
         if (doubtful_areas.contains(name)) areas_to_validate.push_back(name);
-    if (ranked.size() >= 2) {
+    // Every area ranked at one coverage: none is the poorest.
+    if (ranked.size() >= 2 && ranked.front().second != ranked.back().second) {
         // The two poorest areas, with every area tied with the second; the
-        // leading area with every area tied with it.
+        // leading area with every area tied with it. An area that leads is
+        // never called poorest as well: with two areas, the poorest is one.
+        const double top = ranked.back().second;
         std::vector<std::string> weak;
-        for (const auto& [name, coverage] : ranked)
-            if (weak.size() < 2 || coverage == ranked[1].second) weak.push_back(name);
+        for (const auto& [name, coverage] : ranked) {
+            if (coverage == top) break;
+            if (weak.size() < 2 || coverage == rankable.at(weak[1])) weak.push_back(name);
             else break;
+        }
         const std::vector<std::string> leading = largest_keys(rankable);
         const std::string weakest = names_joined(weak, "");
+        const bool one_weak = weak.size() == 1;
         // With a month missing, each coverage is named by its area.
         const bool gapped = std::any_of(weak.begin(), weak.end(),
                                         [&](const std::string& name) { return !gap_of(p3_gaps, name).empty(); });
@@ -322,10 +328,12 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
                                             });
         const std::string lead_cov =
             fpct(rankable.at(leading.front()), 0) + (one_lead ? gap_of(p3_gaps, leading.front()) : std::string());
-        s.out.push_back(T("The poorest Penta 3 performance is observed in **" + weakest + "** Health Areas (" + covs +
+        s.out.push_back(T("The poorest Penta 3 performance is observed in **" + weakest +
+                              (one_weak ? "** Health Area (" : "** Health Areas (") + covs +
                               ") — accessibility and facility functionality should be reviewed there — while " + lead +
                               (one_lead ? " leads with " : " lead with ") + lead_cov + ".",
-                          "La plus faible performance Penta 3 est observée dans les aires de santé **" + weakest + "** (" +
+                          std::string("La plus faible performance Penta 3 est observée dans ") +
+                              (one_weak ? "l'aire de santé **" : "les aires de santé **") + weakest + "** (" +
                               covs +
                               ") — l'accessibilité et la fonctionnalité des formations devraient y être revues — "
                               "tandis " +
