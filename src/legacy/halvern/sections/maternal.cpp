@@ -838,7 +838,9 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     if (civ != 0) {
         const Checked births = liveb_reported ? checked_value(liveb, doc, LIVEB_FAC_RX()) : deliveries;
         Checked cr = checked_share(checked_value(civ, doc, CIVREG_RX()), births);
-        cr.to_validate = cr.to_validate || !declarations_note.empty();
+        // Live births another of their pairs doubts are no whole for the
+        // declarations either, as for the ratios above.
+        cr.to_validate = cr.to_validate || !declarations_note.empty() || births_doubt;
         const std::string shown = bold_share(cr, 0);
         const bool judged = may_judge(cr);
         const bool low = judged && *cr.value < 80;
