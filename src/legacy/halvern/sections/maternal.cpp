@@ -764,17 +764,36 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
         // stillbirths, or the deliveries when no live birth is reported.
         const double births = liveb_reported ? liveb + stillb : deliv;
         const std::string rate = i18n::fnum(1000 * (stillb + neod) / births, 1);
+        // A facility whose form of a month came with its births but without
+        // the stillbirth or early neonatal death line it reports counts
+        // those births and none of their deaths: the rate is to validate,
+        // and those facility-months are named.
+        const MissingMonths stillb_gaps = missing_months(trend, {&STILLB_RX(), &STILLB_PART_RX()});
+        const MissingMonths neod_gaps = missing_months(trend, NEODEATH24_RX());
+        const LikeForLike lacking = whole_without_parts(
+            {&stillb_gaps, &neod_gaps}, missing_months(trend, liveb_reported ? LIVEB_FAC_RX() : DELIV_FAC_RX()));
+        const std::string lacking_en =
+            lacking.alike ? std::string()
+                          : " The births counted include months whose form held no stillbirth or early neonatal "
+                            "death figure: " +
+                                left_out_text(lacking) + ".";
+        const std::string lacking_fr =
+            lacking.alike ? std::string()
+                          : " Les naissances comptées comprennent des mois dont le formulaire ne portait aucun "
+                            "chiffre de mort-nés ou de décès néonatals précoces : " +
+                                left_out_text(lacking) + ".";
         const std::string doubt = validate_tag(
-            births_doubt || !neod_tag.empty() ||
+            births_doubt || !neod_tag.empty() || !lacking.alike ||
             !places_to_validate(doc, {&STILLB_RX(), &STILLB_PART_RX(), &NEODEATH24_RX(), &LIVEB_FAC_RX(), &DELIV_FAC_RX()})
                  .empty());
         first.push_back(T("The district recorded " + fmt(stillb) + " stillbirths and " + fmt(neod) + neod_tag +
                               " early neonatal deaths (first 24h), i.e. a perinatal mortality of **" + rate +
-                              " per 1,000 births** (live births and stillbirths)" + doubt + ".",
+                              " per 1,000 births** (live births and stillbirths)" + doubt + "." + lacking_en,
                           "Le district a enregistré " + fmt(stillb) + " mort-nés et " + fmt(neod) + neod_tag +
                               " décès néonatals précoces (24 premières heures), soit une mortalité périnatale "
                               "de **" +
-                              rate + " pour 1 000 naissances** (naissances vivantes et mort-nés)" + doubt + "."));
+                              rate + " pour 1 000 naissances** (naissances vivantes et mort-nés)" + doubt + "." +
+                              lacking_fr));
     }
     out.push_back(paragraph(first));
 
