@@ -758,7 +758,9 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
                           "Le district a enregistré " + held_fr + " ; aucun export de formation ne porte la ligne des " +
                               (stillb_sent ? "décès néonatals précoces (24 premières heures)" : "mort-nés") +
                               ", qui manque (elle n'est pas nulle) : la mortalité périnatale n'est pas donnée."));
-    } else if (stillb != 0 || neod != 0) {
+    }
+    std::string perinatal_note;
+    if ((stillb != 0 || neod != 0) && stillb_sent == neod_sent) {
         // The stillbirths and the early neonatal deaths together are the
         // perinatal deaths, a rate over every birth: the live births and the
         // stillbirths, or the deliveries when no live birth is reported.
@@ -772,28 +774,25 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
         const MissingMonths neod_gaps = missing_months(trend, NEODEATH24_RX());
         const LikeForLike lacking = whole_without_parts(
             {&stillb_gaps, &neod_gaps}, missing_months(trend, liveb_reported ? LIVEB_FAC_RX() : DELIV_FAC_RX()));
-        const std::string lacking_en =
-            lacking.alike ? std::string()
-                          : " The births counted include months whose form held no stillbirth or early neonatal "
-                            "death figure: " +
-                                left_out_text(lacking) + ".";
-        const std::string lacking_fr =
-            lacking.alike ? std::string()
-                          : " Les naissances comptées comprennent des mois dont le formulaire ne portait aucun "
-                            "chiffre de mort-nés ou de décès néonatals précoces : " +
-                                left_out_text(lacking) + ".";
+        if (!lacking.alike)
+            perinatal_note = figure_to_validate(
+                T("births counted in the perinatal mortality from months whose form held no stillbirth or early "
+                  "neonatal death figure, which the rate counts as none: " +
+                      left_out_text(lacking),
+                  "naissances comptées dans la mortalité périnatale de mois dont le formulaire ne portait aucun "
+                  "chiffre de mort-nés ou de décès néonatals précoces, que le taux compte pour aucun : " +
+                      left_out_text(lacking)));
         const std::string doubt = validate_tag(
             births_doubt || !neod_tag.empty() || !lacking.alike ||
             !places_to_validate(doc, {&STILLB_RX(), &STILLB_PART_RX(), &NEODEATH24_RX(), &LIVEB_FAC_RX(), &DELIV_FAC_RX()})
                  .empty());
         first.push_back(T("The district recorded " + fmt(stillb) + " stillbirths and " + fmt(neod) + neod_tag +
                               " early neonatal deaths (first 24h), i.e. a perinatal mortality of **" + rate +
-                              " per 1,000 births** (live births and stillbirths)" + doubt + "." + lacking_en,
+                              " per 1,000 births** (live births and stillbirths)" + doubt + ".",
                           "Le district a enregistré " + fmt(stillb) + " mort-nés et " + fmt(neod) + neod_tag +
                               " décès néonatals précoces (24 premières heures), soit une mortalité périnatale "
                               "de **" +
-                              rate + " pour 1 000 naissances** (naissances vivantes et mort-nés)" + doubt + "." +
-                              lacking_fr));
+                              rate + " pour 1 000 naissances** (naissances vivantes et mort-nés)" + doubt + "."));
     }
     out.push_back(paragraph(first));
 
@@ -814,6 +813,7 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     }
 
     if (!past_reasons.empty()) out.insert(out.end(), {"", figure_to_validate(reasons_text(past_reasons))});
+    if (!perinatal_note.empty()) out.insert(out.end(), {"", perinatal_note});
     // The facilities left unranked because most of their months are
     // missing, with the months.
     std::string mostly_missing_list;

@@ -828,10 +828,9 @@ TEST_F(HalvernDeliveries, APerinatalRateOverBirthsWhoseFormLackedItsDeathLinesIs
     };
     const Case cases[] = {
         {"lines missing in two months", false,
-         "perinatal mortality of **27.1 per 1,000 births** (live births and stillbirths) (figure to validate). The "
-         "births counted include months whose form held no stillbirth or early neonatal death figure: CSI Beta "
-         "(Feb 2026, Mar 2026).",
-         "CSI Beta (Feb 2026, Mar 2026)"},
+         "perinatal mortality of **27.1 per 1,000 births** (live births and stillbirths) (figure to validate).",
+         "_Figure to validate: births counted in the perinatal mortality from months whose form held no stillbirth "
+         "or early neonatal death figure, which the rate counts as none: CSI Beta (Feb 2026, Mar 2026)."},
         {"lines sent every month", true,
          "perinatal mortality of **40.4 per 1,000 births** (live births and stillbirths).", ""},
     };
@@ -856,7 +855,8 @@ TEST_F(HalvernDeliveries, APerinatalRateOverBirthsWhoseFormLackedItsDeathLinesIs
         const auto lines = report::deliveries_section(quarter, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR");
         ASSERT_FALSE(lines.empty());
         EXPECT_NE(lines[0].find(c.rate), std::string::npos) << lines[0];
-        if (c.named.empty()) EXPECT_EQ(lines[0].find("The births counted include"), std::string::npos) << lines[0];
+        EXPECT_EQ(holding(lines, "births counted in the perinatal mortality"), c.named.empty() ? 0u : 1u);
+        if (!c.named.empty()) EXPECT_EQ(holding(lines, c.named), 1u);
     }
     // French.
     i18n::set_lang("fr");
@@ -875,11 +875,11 @@ TEST_F(HalvernDeliveries, APerinatalRateOverBirthsWhoseFormLackedItsDeathLinesIs
                                                      row(STILLB, {{ALPHA, 3}, {BETA, 1}}), row(NEOD, {{ALPHA, 3}})});
     const auto lines = report::deliveries_section(quarter, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR");
     ASSERT_FALSE(lines.empty());
-    EXPECT_NE(lines[0].find("(chiffre à valider). Les naissances comptées comprennent des mois dont le formulaire ne "
-                            "portait aucun chiffre de mort-nés ou de décès néonatals précoces : CSI Beta (février "
-                            "2026, mars 2026)."),
-              std::string::npos)
-        << lines[0];
+    EXPECT_NE(lines[0].find("(naissances vivantes et mort-nés) (chiffre à valider)."), std::string::npos) << lines[0];
+    EXPECT_EQ(holding(lines, "naissances comptées dans la mortalité périnatale de mois dont le formulaire ne portait "
+                             "aucun chiffre de mort-nés ou de décès néonatals précoces, que le taux compte pour "
+                             "aucun : CSI Beta (février 2026, mars 2026)."),
+              1u);
 }
 
 TEST_F(HalvernDeliveries, TheWeakestRegistrationPracticeNamesTheMonthsItsFacilitySentNothing) {
