@@ -73,6 +73,9 @@ struct RegionRun {
     // District (without "District ") -> the declared pairs its own
     // document holds past their whole (made once, on first use).
     std::optional<std::map<std::string, std::vector<std::pair<const report::DeclaredPair*, report::PairOver>>>> past;
+    // District -> the lines of its deaths counted into a cause its own
+    // section 16 marks (a facility past the deaths it recorded counts it).
+    std::map<std::string, std::set<std::string>> past_death_lines;
     // (Stored district, month) -> element -> the facilities holding a value
     // on it in the district's own document of the month, none without one:
     // what the months a ranked figure lacks are read from (made on first
@@ -1052,10 +1055,26 @@ const std::map<std::string, std::vector<std::pair<const report::DeclaredPair*, r
             if (report::PairOver over = pair.id == "deaths_by_cause"
                                             ? report::deaths_past_recorded(entries, months, stored)
                                             : report::pair_over(pair, entries, stored);
-                over.any())
+                over.any()) {
+                if (pair.id == "deaths_by_cause")
+                    run.past_death_lines[district] = report::death_lines_past_recorded(entries, months, over);
                 (*run.past)[district].emplace_back(&pair, std::move(over));
+            }
     }
     return *run.past;
+}
+
+// Whether a regional column counts a district's deaths that its own
+// section 16 marks: a line of them, or a district figure counted from one.
+bool death_column_past(const RegionRun& run, const std::string& district, const Key& column) {
+    const auto at = run.past_death_lines.find(district);
+    if (at == run.past_death_lines.end()) return false;
+    if (const DistrictFigure* figure = district_figure(column.first))
+        return std::any_of(at->second.begin(), at->second.end(), [&](const std::string& element) {
+            return std::any_of(figure->sources.begin(), figure->sources.end(),
+                               [&](const base::Regex* rx) { return rx->contains(element); });
+        });
+    return at->second.contains(column.first);
 }
 
 // Whether a regional column shows the part of the pair (the figure that
@@ -1230,14 +1249,14 @@ void programme_sections(RegionRun& run) {
         // A district's cell of a side of a declared pair that its own
         // figures hold past its whole is a figure to validate.
         const auto& past = past_pairs(run);
-        // The deaths given a cause mark every cause of section 16, the
-        // programme blocks' lines among them, as the district's own section
-        // 16 does, and not the programme sections' own deaths.
-        const CellToValidate past_whole = [&past, key](const std::string& district, const Key& column) {
+        // The deaths given a cause mark each column of deaths counted into a
+        // cause the district's own section 16 marks, in whatever section it
+        // stands (its malaria, TB, maternal or diabetes deaths too), as the
+        // district's own figure of those deaths is marked.
+        const CellToValidate past_whole = [&past, &run](const std::string& district, const Key& column) {
             const auto at = past.find(district);
             return at != past.end() && std::any_of(at->second.begin(), at->second.end(), [&](const auto& held) {
-                       if (held.first->id == "deaths_by_cause")
-                           return key == "16." && report::death_cause_line(column.first);
+                       if (held.first->id == "deaths_by_cause") return death_column_past(run, district, column);
                        return column_of_part(column, *held.first);
                    });
         };

@@ -28,6 +28,7 @@
 #include "legacy/halvern/report_outline.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/death_causes.hpp"
 #include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
@@ -66,6 +67,13 @@ struct MalariaFigures {
     bool cons_share_to_validate = false;
     double tpi2 = 0, tpi3 = 0, milda = 0, anc1 = 0;
     AllDeaths all_deaths;
+    // The malaria deaths by facility and the deaths given a cause past those
+    // recorded: the deaths carry the doubt section 16 gives the cause where
+    // such a facility counts them (deaths_doubted_by), and the share of the
+    // deaths the causes list is to validate where any passes.
+    FacilityMap deaths_fac;
+    PairOver deaths_over;
+    bool causes_past = false;
     double pop = 0, expected_pw = 0, period_pop = 0;
     // The areas whose facilities are counted but whose population the band
     // map lacks: every rate and coverage over it is to validate.
@@ -137,7 +145,8 @@ void malaria_doubts(const Json& doc, MalariaFigures& m) {
     d.sev_conf = malaria_lines_doubtful(doc, {&MAL_SEVCONF_RX(), &MAL_SEVCONF_SPLIT_RX()});
     d.act = malaria_lines_doubtful(doc, {&MAL_ACT_RX(), &MAL_ACT_DRUGS_RX()});
     d.sev_treat = malaria_lines_doubtful(doc, {&MAL_SEVTREAT_RX(), &MAL_SEVTREAT_DRUGS_RX()});
-    d.deaths = malaria_lines_doubtful(doc, {&MAL_DEATH_RX(), &MAL_DEATH_CAUSE_RX()});
+    d.deaths = malaria_lines_doubtful(doc, {&MAL_DEATH_RX(), &MAL_DEATH_CAUSE_RX()}) ||
+               deaths_doubted_by(m.deaths_over, m.deaths_fac, doc);
     d.tpi2 = malaria_lines_doubtful(doc, {&MAL_TPI2_RX()});
     d.tpi3 = malaria_lines_doubtful(doc, {&MAL_TPI3_RX()});
     d.milda = malaria_lines_doubtful(doc, {&MAL_MILDA_ANC_RX()});
@@ -151,7 +160,8 @@ void malaria_doubts(const Json& doc, MalariaFigures& m) {
     static const base::Regex death_causes(R"(RMA\d{4}_5\.1_\d+\.Deces_)");
     d.all_deaths = malaria_lines_doubtful(
         doc, {&TOTALDEATH_OLD_RX(), &TOTALDEATH_NEW_RX(), &death_causes, &MATDEATH_RX(), &NEODEATH24_RX(),
-              &TB_DEATH_RX(), &HTADEATH_RX(), &CARDIACDEATH_RX(), &DIAB_DEATH_LINE_RX(), &MAL_DEATH_RX()});
+              &TB_DEATH_RX(), &HTADEATH_RX(), &CARDIACDEATH_RX(), &DIAB_DEATH_LINE_RX(), &MAL_DEATH_RX()}) ||
+                    (m.all_deaths.from_causes && m.causes_past);
     d.tested_past = m.tested_over.any();
     d.confirmed_past = (m.tested > 0 && m.confirmed > m.tested) || !m.confirmed_over.facilities.empty();
     m.positivity_doubtful.insert(m.positive_over.facilities.begin(), m.positive_over.facilities.end());
@@ -190,7 +200,10 @@ MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, con
     m.sev_treat = sum(m.sevtreat_fac);
     m.cons_palu = sum(totals_rx_all(ind, MAL_CONS_RX()));
     m.all_cons = sum(facility_totals_rx(ind, ALL_CONS_RX()));
-    m.deaths = sum(month_by_month(ind, by_month, malaria_deaths));
+    m.deaths_fac = month_by_month(ind, by_month, malaria_deaths);
+    m.deaths = sum(m.deaths_fac);
+    m.deaths_over = deaths_past_recorded(Entries(ind), by_month);
+    m.causes_past = m.deaths_over.any();
     m.tpi3 = sum(facility_totals_rx(ind, MAL_TPI3_RX()));
     m.milda = sum(llins_at_anc(ind));
     m.anc1 = sum(declared_pair("llins_at_anc").whole(ind));

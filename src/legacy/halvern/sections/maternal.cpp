@@ -12,6 +12,7 @@
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/death_causes.hpp"
 #include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
@@ -369,9 +370,9 @@ std::string deliveries_sentence(const Checked& deliv, const std::vector<std::pai
 
 // A ratio `to_validate` (its deaths or its live births counted from what
 // cannot be, or over a whole a declared pair doubts) is marked, and no
-// reading follows it.
+// reading follows it; deaths `count_to_validate` are marked themselves.
 std::string maternal_deaths_sentence(const FacilityMap& matd_fac, double matd, double liveb,
-                                     const std::string& plabel, bool to_validate) {
+                                     const std::string& plabel, bool to_validate, bool count_to_validate) {
     // No facility sent the line: the deaths are missing, not none.
     if (matd_fac.empty())
         return T("Maternal deaths are not known for " + plabel +
@@ -389,11 +390,12 @@ std::string maternal_deaths_sentence(const FacilityMap& matd_fac, double matd, d
     const bool one = reporting == 1;
     const std::string ratio = i18n::fnum(100000 * matd / liveb, 0);
     const std::string tag = validate_tag(to_validate);
-    return T("**" + fmt(matd) + "** maternal death" + (matd > 1 ? "s" : "") + " occurred (" +
+    const std::string count_tag = validate_tag(count_to_validate);
+    return T("**" + fmt(matd) + "**" + count_tag + " maternal death" + (matd > 1 ? "s" : "") + " occurred (" +
                  (one ? "in " + safe(where) : std::string("across facilities")) +
                  "), giving an in-facility maternal mortality ratio of **" + ratio + " per 100,000 live births**" +
                  tag + (to_validate ? "." : " — every case must be audited."),
-             "**" + fmt(matd) + "** décès maternel" + (matd > 1 ? "s" : "") + " " +
+             "**" + fmt(matd) + "**" + count_tag + " décès maternel" + (matd > 1 ? "s" : "") + " " +
                  (matd == 1 ? "est survenu" : "sont survenus") + " (" +
                  (one ? "à " + safe(where) : std::string("dans plusieurs formations")) +
                  "), soit un ratio de mortalité maternelle intra-hospitalier de **" + ratio +
@@ -695,7 +697,13 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     if (liveb == 0) liveb = deliv;
     const FacilityMap matd_fac = facility_totals_rx(rows, MATDEATH_RX());
     const double matd = sum(matd_fac);
-    const double neod = sum(facility_totals_rx(rows, NEODEATH24_RX()));
+    const FacilityMap neod_fac = facility_totals_rx(rows, NEODEATH24_RX());
+    const double neod = sum(neod_fac);
+    // The maternal and neonatal deaths carry the doubt section 16 gives
+    // their causes where a facility past the deaths it recorded counts them.
+    const PairOver deaths_over = deaths_past_recorded(Entries(rows), month_entries(trend, doc));
+    const bool matd_past = deaths_doubted_by(deaths_over, matd_fac, doc);
+    const bool neod_past = deaths_doubted_by(deaths_over, neod_fac, doc);
     // The total line or the fresh and macerated lines: per facility and month.
     const double stillb = sum(month_by_month(rows, month_entries(trend, doc), stillbirths));
     const FacilityMap csec_fac = facility_totals_rx(rows, CSEC_RX());
@@ -750,36 +758,58 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     Lines out;
     std::vector<std::string> first{
         deliveries_sentence(checked_value(deliv, doc, DELIV_FAC_RX()), ranked, unranked, plabel, gaps),
-        maternal_deaths_sentence(matd_fac, matd, liveb, plabel,
-                                 matd != 0 && (births_doubt || !places_to_validate(doc, MATDEATH_RX()).empty()))};
+        maternal_deaths_sentence(
+            matd_fac, matd, liveb, plabel,
+            matd != 0 && (births_doubt || matd_past || !places_to_validate(doc, MATDEATH_RX()).empty()),
+            matd != 0 && (matd_past || !places_to_validate(doc, MATDEATH_RX()).empty()))};
     // A line no facility sent is missing: neither counted as 0 nor used in
     // the perinatal rate.
     const bool stillb_sent = !stillbirths(rows).empty();
-    const bool neod_sent = !facility_totals_rx(rows, NEODEATH24_RX()).empty();
+    const bool neod_sent = !neod_fac.empty();
+    const std::string neod_tag = validate_tag(neod != 0 && neod_past);
     if ((stillb != 0 || neod != 0) && stillb_sent != neod_sent) {
-        const std::string held_en = stillb_sent ? fmt(stillb) + " stillbirths" : fmt(neod) + " early neonatal deaths (first 24h)";
+        const std::string held_en = stillb_sent ? fmt(stillb) + " stillbirths"
+                                                : fmt(neod) + neod_tag + " early neonatal deaths (first 24h)";
         const std::string held_fr = stillb_sent ? fmt(stillb) + " mort-nés"
-                                                : fmt(neod) + " décès néonatals précoces (24 premières heures)";
+                                                : fmt(neod) + neod_tag + " décès néonatals précoces (24 premières heures)";
         first.push_back(T("The district recorded " + held_en + "; no facility's export holds the line of " +
                               (stillb_sent ? "early neonatal deaths (first 24h)" : "stillbirths") +
                               ", which is missing, not zero, so no perinatal mortality is given.",
                           "Le district a enregistré " + held_fr + " ; aucun export de formation ne porte la ligne des " +
                               (stillb_sent ? "décès néonatals précoces (24 premières heures)" : "mort-nés") +
                               ", qui manque (elle n'est pas nulle) : la mortalité périnatale n'est pas donnée."));
-    } else if (stillb != 0 || neod != 0) {
+    }
+    std::string perinatal_note;
+    if ((stillb != 0 || neod != 0) && stillb_sent == neod_sent) {
         // The stillbirths and the early neonatal deaths together are the
         // perinatal deaths, a rate over every birth: the live births and the
         // stillbirths, or the deliveries when no live birth is reported.
         const double births = liveb_reported ? liveb + stillb : deliv;
         const std::string rate = i18n::fnum(1000 * (stillb + neod) / births, 1);
+        // A facility whose form of a month came with its births but without
+        // the stillbirth or early neonatal death line it reports counts
+        // those births and none of their deaths: the rate is to validate,
+        // and those facility-months are named.
+        const MissingMonths stillb_gaps = missing_months(trend, {&STILLB_RX(), &STILLB_PART_RX()});
+        const MissingMonths neod_gaps = missing_months(trend, NEODEATH24_RX());
+        const LikeForLike lacking = whole_without_parts(
+            {&stillb_gaps, &neod_gaps}, missing_months(trend, liveb_reported ? LIVEB_FAC_RX() : DELIV_FAC_RX()));
+        if (!lacking.alike)
+            perinatal_note = figure_to_validate(
+                T("births counted in the perinatal mortality from months whose form held no stillbirth or early "
+                  "neonatal death figure, which the rate counts as none: " +
+                      left_out_text(lacking),
+                  "naissances comptées dans la mortalité périnatale de mois dont le formulaire ne portait aucun "
+                  "chiffre de mort-nés ou de décès néonatals précoces, que le taux compte pour aucun : " +
+                      left_out_text(lacking)));
         const std::string doubt = validate_tag(
-            births_doubt ||
+            births_doubt || !neod_tag.empty() || !lacking.alike ||
             !places_to_validate(doc, {&STILLB_RX(), &STILLB_PART_RX(), &NEODEATH24_RX(), &LIVEB_FAC_RX(), &DELIV_FAC_RX()})
                  .empty());
-        first.push_back(T("The district recorded " + fmt(stillb) + " stillbirths and " + fmt(neod) +
+        first.push_back(T("The district recorded " + fmt(stillb) + " stillbirths and " + fmt(neod) + neod_tag +
                               " early neonatal deaths (first 24h), i.e. a perinatal mortality of **" + rate +
                               " per 1,000 births** (live births and stillbirths)" + doubt + ".",
-                          "Le district a enregistré " + fmt(stillb) + " mort-nés et " + fmt(neod) +
+                          "Le district a enregistré " + fmt(stillb) + " mort-nés et " + fmt(neod) + neod_tag +
                               " décès néonatals précoces (24 premières heures), soit une mortalité périnatale "
                               "de **" +
                               rate + " pour 1 000 naissances** (naissances vivantes et mort-nés)" + doubt + "."));
@@ -803,6 +833,7 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     }
 
     if (!past_reasons.empty()) out.insert(out.end(), {"", figure_to_validate(reasons_text(past_reasons))});
+    if (!perinatal_note.empty()) out.insert(out.end(), {"", perinatal_note});
     // The facilities left unranked because most of their months are
     // missing, with the months.
     std::string mostly_missing_list;
@@ -846,7 +877,9 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     if (civ != 0) {
         const Checked births = liveb_reported ? checked_value(liveb, doc, LIVEB_FAC_RX()) : deliveries;
         Checked cr = checked_share(checked_value(civ, doc, CIVREG_RX()), births);
-        cr.to_validate = cr.to_validate || !declarations_note.empty();
+        // Live births another of their pairs doubts are no whole for the
+        // declarations either, as for the ratios above.
+        cr.to_validate = cr.to_validate || !declarations_note.empty() || births_doubt;
         const std::string shown = bold_share(cr, 0);
         const bool judged = may_judge(cr);
         const bool low = judged && *cr.value < 80;

@@ -8,6 +8,7 @@
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/death_causes.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -20,7 +21,12 @@ Lines ncd_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
     const Json& rows = indicators(doc);
     const double cons = rows_total_all(rows, DIAB_CONS_RX());
     const double new_t = rows_total_all(rows, DIAB_NEW_RX());
-    const double deaths = sum(month_by_month(rows, month_entries(trend, doc), diabetes_deaths));
+    const MonthEntries by_month = month_entries(trend, doc);
+    const FacilityMap deaths_fac = month_by_month(rows, by_month, diabetes_deaths);
+    const double deaths = sum(deaths_fac);
+    // The deaths carry the doubt section 16 gives the cause where a
+    // facility past the deaths it recorded counts them.
+    const bool deaths_past = deaths_past_recorded_reach(doc, by_month, deaths_fac);
     const double scr_d = rows_total_all(rows, DIAB_SCREEN_RX());
     const double scr_h = rows_total_all(rows, HTA_SCREEN_RX());
     const double talks = rows_total_all(rows, NCD_TALKS_RX());
@@ -35,7 +41,7 @@ Lines ncd_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
                                         [&](const base::Regex* rx) { return lines_doubtful(doc, *rx); }));
     };
     const std::string cons_t = tag({&DIAB_CONS_RX()}), new_tt = tag({&DIAB_NEW_RX()}),
-                      deaths_t = tag({&DIAB_DEATH_LINE_RX(), &DIAB_DEATH_CAUSE_RX()}),
+                      deaths_t = deaths_past ? validate_tag(true) : tag({&DIAB_DEATH_LINE_RX(), &DIAB_DEATH_CAUSE_RX()}),
                       scr_dt = tag({&DIAB_SCREEN_RX()}), scr_ht = tag({&HTA_SCREEN_RX()}),
                       talks_t = tag({&NCD_TALKS_RX()}), hta_t = tag({&HTA_CONS_RX()});
     std::vector<std::string> s;

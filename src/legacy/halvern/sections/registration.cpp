@@ -12,6 +12,7 @@
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/months_missing.hpp"
+#include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -207,9 +208,18 @@ Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const s
     // figure to validate, and so is the district's rate that counts it.
     const DeclaredPair& declared = declared_pair("birth_declarations");
     const std::string note = pair_note(declared, pair_over(declared, Entries(rows)));
+    // Live births that another of their pairs doubts (a facility recording
+    // newborns' care over no live birth, in the period or one of its
+    // months) are no whole for the declarations either: the rate is to
+    // validate, those facilities ranked on nothing, and named.
+    Rows births_rows;
+    for (const Json* entry : Entries(rows))
+        if (LIVEB_FAC_RX().contains(entry->at("element").get_ref<const std::string&>())) births_rows.push_back(entry);
+    const std::set<std::string> births_past = wholes_past(doc, births_rows);
+    const std::vector<std::string> births_reasons = wholes_past_reasons(doc, births_rows, declared.id);
     const bool doubtful =
         checked_share(checked_value(civ, doc, CIVREG_RX()), checked_value(liveb, doc, LIVEB_FAC_RX())).to_validate ||
-        !note.empty();
+        !note.empty() || !births_past.empty();
     const bool low = rated && p_b < 80 && !doubtful;
     const std::string rate = "**" + (rated ? fpct(p_b) : pct(civ, liveb)) + "**" + validate_tag(doubtful);
     std::vector<std::string> s{
@@ -239,7 +249,8 @@ Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const s
     // drawn apart and not ranked.
     const std::set<std::string> facilities_doubtful = places_to_validate(doc, {&CIVREG_RX(), &LIVEB_FAC_RX()});
     for (const auto& [name, rate] : ratio)
-        if (facilities_doubtful.contains(name) && std::find(to_validate.begin(), to_validate.end(), name) == to_validate.end())
+        if ((facilities_doubtful.contains(name) || births_past.contains(name)) &&
+            std::find(to_validate.begin(), to_validate.end(), name) == to_validate.end())
             to_validate.push_back(name);
     // A facility that sent no declaration figure for most of the period is
     // a figure to validate and not ranked; one that lacks a month is ranked
@@ -292,6 +303,7 @@ Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const s
                    });
     }
     if (!note.empty()) out.insert(out.end(), {"", note});
+    if (!births_reasons.empty()) out.insert(out.end(), {"", figure_to_validate(reasons_text(births_reasons))});
     if (!mostly.empty()) {
         std::string list;
         for (const std::string& name : mostly) {

@@ -18,6 +18,7 @@
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/death_causes.hpp"
 #include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
@@ -233,15 +234,18 @@ void tb_trend(const std::vector<YearFigure>& hist, Figures& figs, Lines& out) {
 // A share of patients on treatment to validate is compared with no target.
 // A count whose lines hold what cannot be is marked, no judgement drawn
 // from it.
-void tb_hiv_paragraph(const Json& doc, double treat, bool treat_to_validate, double deaths, Lines& out) {
+void tb_hiv_paragraph(const Json& doc, double treat, bool treat_to_validate, double deaths, bool deaths_past,
+                      Lines& out) {
     const Json& ind = indicators(doc);
     const auto tag_of = [&](const base::Regex& rx) { return validate_tag(lines_doubtful(doc, rx)); };
     const std::string hivtest_t = tag_of(TB_HIVTEST_RX()), hivpos_t = tag_of(TB_HIVPOS_RX()),
                       hivarv_t = tag_of(TB_HIVARV_RX()), cpt_t = tag_of(TB_CPT_RX()), rr_t = tag_of(TB_RR_RX()),
                       childtpt_t = tag_of(TB_CHILD_TPT_RX());
     // The deaths are counted from the TB death line or the cause of death
-    // line, as tb_deaths reads them.
-    const std::string deaths_t = validate_tag(lines_doubtful(doc, TB_DEATH_RX()) || lines_doubtful(doc, TB_DEATH_CAUSE_RX()));
+    // line, as tb_deaths reads them; they carry the doubt section 16 gives
+    // the cause where a facility past the deaths it recorded counts them.
+    const std::string deaths_t = validate_tag(lines_doubtful(doc, TB_DEATH_RX()) ||
+                                              lines_doubtful(doc, TB_DEATH_CAUSE_RX()) || deaths_past);
     const double hivtest = tb_total(ind, TB_HIVTEST_RX());
     const double hivpos = tb_total(ind, TB_HIVPOS_RX());
     const double hivarv = tb_total(ind, TB_HIVARV_RX());
@@ -569,7 +573,10 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
     const double labtest = tb_total(ind, TB_LABTEST_RX());
     const double testpos = tb_total(ind, TB_TESTPOS_RX());
     const double treat = tb_total(ind, TB_TREAT_RX());
-    const double deaths = sum(month_by_month(ind, month_entries(trend, doc), tb_deaths));
+    const MonthEntries by_month = month_entries(trend, doc);
+    const FacilityMap deaths_fac = month_by_month(ind, by_month, tb_deaths);
+    const double deaths = sum(deaths_fac);
+    const bool deaths_past = deaths_past_recorded_reach(doc, by_month, deaths_fac);
     const double pop = period_target(dpop, TB_POPULATION_BAND, 12);
 
     if (screened == 0 && treat == 0)
@@ -659,7 +666,7 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
         if (hist.size() >= 3) tb_trend(hist, figs, out);
     }
 
-    tb_hiv_paragraph(doc, treat, treat_to_validate, deaths, out);
+    tb_hiv_paragraph(doc, treat, treat_to_validate, deaths, deaths_past, out);
     tb_cohort(dname, plabel, out);
     return out;
 }

@@ -7,6 +7,7 @@
 #include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/patterns.hpp"
+#include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -160,6 +161,56 @@ PairOver deaths_past_recorded(const Entries& period, const MonthEntries& months,
     over.part_sum = sum(given);
     over.whole_sum = sum(recorded);
     return over;
+}
+
+bool deaths_doubted_by(const PairOver& over, const FacilityMap& counted) {
+    if (!over.facilities.empty())
+        return std::any_of(over.facilities.begin(), over.facilities.end(), [&](const std::string& place) {
+            const double* v = counted.find(place);
+            return v && *v != 0;
+        });
+    return over.total_over && std::any_of(counted.begin(), counted.end(), [](const auto& f) { return f.second != 0; });
+}
+
+bool deaths_doubted_by(const PairOver& over, const FacilityMap& counted, const Json& doc) {
+    if (deaths_doubted_by(over, counted)) return true;
+    const auto nonzero = [](const double* v) { return v && *v != 0; };
+    if (std::none_of(counted.begin(), counted.end(), [&](const auto& f) { return nonzero(&f.second); })) return false;
+    std::vector<base::Regex> own;
+    for (const Json* entry : Entries(indicators(doc))) {
+        const std::string& element = entry->at("element").get_ref<const std::string&>();
+        if (death_cause_line(element) || TOTALDEATH_OLD_RX().contains(element) || TOTALDEATH_NEW_RX().contains(element))
+            own.push_back(one_line_rx(element));
+    }
+    std::vector<const base::Regex*> lines;
+    for (const base::Regex& rx : own) lines.push_back(&rx);
+    // A cause line whose total such a cell takes below zero leaves every
+    // facility's deaths given a cause, not only its own: which facility
+    // passes its deaths recorded is open for all.
+    return !lines.empty() && !places_to_validate(doc, lines).empty();
+}
+
+bool deaths_past_recorded_reach(const Json& doc, const MonthEntries& months, const FacilityMap& counted) {
+    return deaths_doubted_by(deaths_past_recorded(Entries(indicators(doc)), months), counted, doc);
+}
+
+std::set<std::string> death_lines_past_recorded(const Entries& period, const MonthEntries& months,
+                                                const PairOver& over) {
+    std::set<std::string> out;
+    if (!over.any()) return out;
+    std::set<std::string> doubted;
+    for (const auto& [cause, facilities] : causes_by_facility(period, "Deces", months))
+        if (deaths_doubted_by(over, facilities)) doubted.insert(cause);
+    if (doubted.empty()) return out;
+    for (const Json* entry : period) {
+        const std::string& element = entry->at("element").get_ref<const std::string&>();
+        if (out.contains(element) || !death_cause_line(element)) continue;
+        const std::set<std::string> causes =
+            causes_counted_from(period, "Deces", [&](const std::string& other) { return other == element; });
+        if (std::any_of(causes.begin(), causes.end(), [&](const std::string& c) { return doubted.contains(c); }))
+            out.insert(element);
+    }
+    return out;
 }
 
 }  // namespace corvane::legacy::halvern::report

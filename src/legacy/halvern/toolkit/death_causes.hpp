@@ -52,4 +52,26 @@ bool death_cause_line(std::string_view element);
 // names the district of the facilities (the regional report's notes).
 PairOver deaths_past_recorded(const Entries& period, const MonthEntries& months, std::string_view within = {});
 
+// Whether deaths a programme section counts (per facility, `counted`: the
+// malaria, maternal, neonatal, TB or diabetes deaths) carry the doubt
+// section 16 gives the cause counted from them: a facility past the deaths
+// it recorded counts some of them, or, where only the sums are past, any
+// is counted at all. Every figure counted from those deaths (a rate, a
+// share, a regional cell) is then a figure to validate.
+bool deaths_doubted_by(const PairOver& over, const FacilityMap& counted);
+// The same, where the lines of the deaths given a cause or recorded in the
+// period's document `doc` hold what cannot be (a count below zero, one no
+// register holds, a cell of no number): whether a facility passes the
+// deaths it recorded cannot be told (a cause line whose total such a cell
+// takes below zero leaves the ranking for every facility), so any deaths
+// counted carry the doubt.
+bool deaths_doubted_by(const PairOver& over, const FacilityMap& counted, const Json& doc);
+// The same over the period's own deaths given a cause.
+bool deaths_past_recorded_reach(const Json& doc, const MonthEntries& months, const FacilityMap& counted);
+// The lines of the period (their elements) counted into a cause whose
+// deaths carry that doubt: where a regional cell of a district's deaths
+// is marked as the district's own figure is.
+std::set<std::string> death_lines_past_recorded(const Entries& period, const MonthEntries& months,
+                                                const PairOver& over);
+
 }  // namespace corvane::legacy::halvern::report

@@ -238,6 +238,24 @@ std::string left_out_text(const LikeForLike& compared) {
     return list;
 }
 
+LikeForLike whole_without_parts(const std::vector<const MissingMonths*>& parts, const MissingMonths& whole) {
+    LikeForLike out;
+    std::map<std::string, std::set<std::string>> lacking;
+    for (const MissingMonths* part : parts)
+        for (const auto& [facility, months] : part->lacking) {
+            // Only a facility counted in the whole: one that reports it.
+            if (!std::binary_search(whole.reporting.begin(), whole.reporting.end(), facility)) continue;
+            const auto no_whole = whole.lacking.find(facility);
+            for (const std::string& month : months)
+                if (no_whole == whole.lacking.end() ||
+                    std::find(no_whole->second.begin(), no_whole->second.end(), month) == no_whole->second.end())
+                    lacking[facility].insert(month);
+        }
+    for (auto& [facility, months] : lacking) out.left_out.emplace_back(facility, std::vector<std::string>(months.begin(), months.end()));
+    out.alike = out.left_out.empty();
+    return out;
+}
+
 std::size_t months_lacking(const MissingMonths& gaps) {
     std::size_t count = 0;
     for (const auto& [facility, months] : gaps.lacking) count += months.size();

@@ -126,6 +126,17 @@ LikeForLike every_month(const MissingMonths& gaps);
 // "CSI Beta (Nov 2025), CSI Gamma (Feb 2026)" (names through line_safe).
 std::string left_out_text(const LikeForLike& compared);
 
+// A rate over a whole (the births a perinatal rate is taken over) whose
+// parts (the stillbirths, the early neonatal deaths) a facility reports
+// counts as nothing the months in which its form came with the whole's
+// lines and none of a part's: those facility-months, each facility with
+// the months it lacks a part in while its whole is counted, in `left_out`
+// (for left_out_text; `alike` when none).
+//
+//   const LikeForLike lacking = whole_without_parts({&stillbirths, &neonatal}, births);
+//   if (!lacking.alike) rate += "(figure to validate) … " + left_out_text(lacking);
+LikeForLike whole_without_parts(const std::vector<const MissingMonths*>& parts, const MissingMonths& whole);
+
 // How many facility-months `gaps` lacks.
 std::size_t months_lacking(const MissingMonths& gaps);
 

@@ -568,6 +568,18 @@ std::set<std::string> wholes_past(const Json& doc, const Rows& rows) {
     return out;
 }
 
+std::vector<std::string> wholes_past_reasons(const Json& doc, const Rows& rows, std::string_view besides) {
+    std::vector<std::string> out;
+    std::optional<Entries> entries;
+    for (const DeclaredPair& pair : PAIRS) {
+        if (pair.id == besides || !rows_hold_whole(rows, pair)) continue;
+        if (!entries) entries.emplace(indicators(doc));
+        if (const PairOver over = pair_over(pair, *entries); !over.facilities.empty())
+            out.push_back(pair_reason(pair, over));
+    }
+    return out;
+}
+
 std::set<std::string> facilities_past_whole(const Json& doc, const Rows& rows) {
     std::set<std::string> out;
     for (const PartPast& past : parts_past_whole(doc, rows))

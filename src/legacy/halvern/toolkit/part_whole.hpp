@@ -146,6 +146,10 @@ std::set<std::string> wholes_left_blank(const Json& doc, const Rows& rows);
 // maternal deaths per live births) counts a whole its own pair doubts, and
 // is to validate. Empty when none is.
 std::set<std::string> wholes_past(const Json& doc, const Rows& rows);
+// What the notes say of those pairs (pair_reason of each past its whole,
+// `besides` left out: the pair the figure itself already names); empty
+// when none is.
+std::vector<std::string> wholes_past_reasons(const Json& doc, const Rows& rows, std::string_view besides = {});
 // A period of several months (`months`: each month's code and document,
 // ascending; null for a month without one): keeps on the period's document
 // `doc`, on the entries of each declared pair's whole, the facility-months

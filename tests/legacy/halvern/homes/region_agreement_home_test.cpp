@@ -260,11 +260,11 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
         {"10.", "Presumptive TB cases tested at the laboratory", sentence(R"(\*\*([\d,]+)\*\*(?: \(figure to validate\))? were tested at the laboratory)")},
         {"10.", "Presumptive TB cases tested positive", sentence(R"(\*\*([\d,]+)\*\*(?: \(figure to validate\))? tested positive)")},
         {"10.", "TB patients started on treatment", sentence(R"(\*\*([\d,]+)\*\*(?: \(figure to validate\))? patients? (?:were|was) put on treatment)")},
-        {"10.", "TB deaths", sentence(R"(\*\*([\d,]+)\*\* TB-related deaths? (?:were|was) recorded)")},
+        {"10.", "TB deaths", sentence(R"(\*\*([\d,]+)\*\*(?: \(figure to validate\))? TB-related deaths? (?:were|was) recorded)")},
         {"11.", "Weekly cases: (.+)", table_cell("| Disease under surveillance |", "Cases")},
         {"11.", "Weekly deaths: (.+)", table_cell("| Disease under surveillance |", "Deaths")},
         {"12.", R"(Consultations: Diabetes \[all ages\])", sentence(R"(recorded \*\*([\d,]+)\*\* consultations for diabetes)")},
-        {"12.", "Deaths from diabetes", sentence(R"(\*\*([\d,]+)\*\* diabetes-related deaths? (?:were|was) recorded)")},
+        {"12.", "Deaths from diabetes", sentence(R"(\*\*([\d,]+)\*\*(?: \(figure to validate\))? diabetes-related deaths? (?:were|was) recorded)")},
         {"12.", "Persons screened for diabetes at home visits", sentence(R"(home visits reached ([\d,]+) people for diabetes)")},
         {"12.", "Persons screened for hypertension at home visits", sentence(R"(people for diabetes and ([\d,]+) for hypertension)")},
         {"12.", "Health talks held on diabetes and hypertension", sentence(R"(([\d,]+) educational talks on diabetes and hypertension)")},
@@ -316,7 +316,7 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
         // The causes the district ranks, where it ranks the cause.
         {"16.", R"(Deaths: (.+) \[all ages\])", table_cell("| Cause |", "Cases"), "", "printed where the cause is among the district's ten"},
         {"16.", "Neonatal deaths in the first 24 hours",
-         sentence(R"(and ([\d,]+) early neonatal deaths \(first 24h\))"), "4.",
+         sentence(R"(and ([\d,]+)(?: \(figure to validate\))? early neonatal deaths \(first 24h\))"), "4.",
          "printed where stillbirths or early neonatal deaths were recorded"},
         {"18.", "Tracer medicines out of stock", sentence(R"(\*\*([\d,]+)\*\* experienced at least one stockout)")},
         // The average days out of stock per facility and month of the

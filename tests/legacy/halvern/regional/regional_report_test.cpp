@@ -1695,6 +1695,56 @@ TEST_F(RegionalReport, EveryCauseOfADistrictPastItsDeathsRecordedIsMarkedAsItsOw
         EXPECT_NE(std::find(section.begin(), section.end(), row), section.end()) << row << "\n" << text;
 }
 
+TEST_F(RegionalReport, ADistrictsDeathsOfACauseItsOwnReportMarksAreMarkedInEverySection) {
+    // Dunor's Abusa gives 7 deaths a cause (5 of TB, 2 of diabetes) and
+    // records 3; Borlo's 4 deaths of acute respiratory infections stand
+    // within its 10. Dunor's own report marks its TB and diabetes deaths
+    // (sections 10, 12 and 16) and not the respiratory ones: so do the
+    // regional cells, in sections 10 and 12 as in 16. Ash Vale, within its
+    // deaths, stands bare.
+    const std::string tb = "RMA2026_5.1_9.Deces_Tuberculose";
+    const std::string diab = "RMA2026_5.10_3.Nombre de décès liés au diabète";
+    const std::string ira = "RMA2026_5.1_21.Deces_Affections aigues des voies respiratoires inferieures";
+    const std::string recorded = "RMA2026_2.1_7.Nombre total de décès survenus dans la fosa";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    put_doc("2026Q2", "District_Dunor",
+            district_doc(dunor, {{tb, "default", {{"Abusa", 5}}}, {diab, "default", {{"Abusa", 2}}},
+                                 {ira, "default", {{"Borlo", 4}}},
+                                 {recorded, "default", {{"Abusa", 3}, {"Borlo", 10}}}}));
+    put_doc("2026Q2", "District_Ash_Vale",
+            district_doc(ash, {{tb, "default", {{"Kelba", 2}}}, {diab, "default", {{"Kelba", 1}}},
+                               {ira, "default", {{"Kelba", 1}}}, {recorded, "default", {{"Kelba", 10}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(tb, {{dunor, 5}, {ash, 2}}), region_entry(diab, {{dunor, 2}, {ash, 1}}),
+                        region_entry(ira, {{dunor, 4}, {ash, 1}}), region_entry(recorded, {{dunor, 13}, {ash, 10}})},
+                       3));
+    const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+    const auto row_of = [&](const std::string& heading, const std::string& district) {
+        for (const std::string& row : section_table(lines, heading))
+            if (row.starts_with("| " + district + " |")) return row;
+        return std::string();
+    };
+    EXPECT_EQ(row_of("## 10. TUBERCULOSIS", "Dunor"), "| Dunor | 5 (figure to validate) |");
+    EXPECT_EQ(row_of("## 10. TUBERCULOSIS", "Ash Vale"), "| Ash Vale | 2 |");
+    EXPECT_EQ(row_of("## 12. NON COMMUNICABLE DISEASES", "Dunor"), "| Dunor | 2 (figure to validate) |");
+    EXPECT_EQ(row_of("## 12. NON COMMUNICABLE DISEASES", "Ash Vale"), "| Ash Vale | 1 |");
+    const std::vector<std::string> causes = section_table(lines, "## 16. PRINCIPAL CAUSES OF DEATH / MORTALITY");
+    ASSERT_FALSE(causes.empty());
+    EXPECT_EQ(row_of("## 16. PRINCIPAL CAUSES OF DEATH / MORTALITY", "Dunor"), "| Dunor | 13 | 4 |") << causes[0];
+    // Dunor's own section 16: the respiratory deaths ranked, the others
+    // marked.
+    halvern::report::Figures figs("District_Dunor", "2026Q2");
+    const Json own = district_doc(dunor, {{tb, "default", {{"Abusa", 5}}}, {diab, "default", {{"Abusa", 2}}},
+                                          {ira, "default", {{"Borlo", 4}}},
+                                          {recorded, "default", {{"Abusa", 3}, {"Borlo", 10}}}});
+    const std::vector<std::string> section = halvern::report::causes_section(own, "Deces", "death", figs, "Q2 2026");
+    ASSERT_FALSE(section.empty());
+    EXPECT_NE(section[0].find("The leading cause of death was **Acute lower respiratory infections** with **4**"),
+              std::string::npos)
+        << section[0];
+}
+
 TEST_F(RegionalReport, TheStockOutCountTakesItsDoubtFromTheTracerMedicinesCellsAlone) {
     // A count below zero on a line that is no tracer medicine's (syringes)
     // leaves the count of tracer medicines out of stock as it stands, and

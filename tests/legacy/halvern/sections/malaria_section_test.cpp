@@ -791,14 +791,17 @@ TEST_F(HalvernMalariaSection, ProportionalMortalityIsOverEveryDeathRecorded) {
     EXPECT_EQ(starting(run(rows, Json::object()), "| Proportional mortality"),
               "| Proportional mortality (of all deaths) | 3.7% |  |");
     // Fewer deaths recorded than given a cause: the causes' deaths, and the
-    // row says so.
+    // row says so. Alpha, which gives its malaria deaths a cause past the
+    // deaths it recorded, makes them and the share figures to validate, as
+    // section 16 marks the cause.
     const std::vector<Json> few = {row(SUSP_OLD, {{ALPHA, 10}}), row(MAL_DEATHS, {{ALPHA, 2}}),
                                    row(HTA_DEATHS, {{ALPHA, 4}}), row(ALL_DEATHS_NEW, {{ALPHA, 3}})};
     EXPECT_EQ(starting(run(few, Json::object()), "| Proportional mortality"),
-              "| Proportional mortality (of the deaths listed by cause) | 33.3% |  |");
+              "| Proportional mortality (of the deaths listed by cause) | 33.3% (figure to validate) |  |");
+    EXPECT_EQ(starting(run(few, Json::object()), "| Malaria deaths"), "| Malaria deaths | 2 (figure to validate) |  |");
     i18n::set_lang("fr");
     EXPECT_EQ(starting(run(few, Json::object()), "| Mortalité proportionnelle"),
-              nb("| Mortalité proportionnelle (des décès rapportés par cause) | 33,3_% |  |"));
+              nb("| Mortalité proportionnelle (des décès rapportés par cause) | 33,3_% (chiffre à valider) |  |"));
     EXPECT_EQ(starting(run(rows, Json::object()), "| Mortalité proportionnelle"),
               nb("| Mortalité proportionnelle (de tous décès) | 3,7_% |  |"));
 }

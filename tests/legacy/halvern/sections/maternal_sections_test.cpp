@@ -862,6 +862,73 @@ TEST_F(HalvernDeliveries, AFacilityClosedIsRankedOnTheMonthsItWasOpen) {
     EXPECT_EQ(holding(lines, "CS Gamma (no figure"), 0u);
 }
 
+TEST_F(HalvernDeliveries, APerinatalRateOverBirthsWhoseFormLackedItsDeathLinesIsToValidateWithTheMonthsNamed) {
+    // CSI Beta, which recorded stillbirths and early neonatal deaths in
+    // January, sent its deliveries and live births in February and March
+    // without either line: the quarter's rate counts its births of those
+    // months and none of their deaths, so it is to validate, the
+    // facility-months named. Sending the lines every month, it stands bare.
+    struct Case {
+        const char* what;
+        bool beta_lines_later;
+        std::string rate, named;
+    };
+    const Case cases[] = {
+        {"lines missing in two months", false,
+         "perinatal mortality of **27.1 per 1,000 births** (live births and stillbirths) (figure to validate).",
+         "_Figure to validate: births counted in the perinatal mortality from months whose form held no stillbirth "
+         "or early neonatal death figure, which the rate counts as none: CSI Beta (Feb 2026, Mar 2026)."},
+        {"lines sent every month", true,
+         "perinatal mortality of **40.4 per 1,000 births** (live births and stillbirths).", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const char* month : {"202601", "202602", "202603"}) {
+            std::vector<Json> rows = {row(DELIV, {{ALPHA, 40}, {BETA, 60}}), row(LIVEB, {{ALPHA, 39}, {BETA, 58}}),
+                                      row(STILLB, {{ALPHA, 1}}), row(NEOD, {{ALPHA, 1}})};
+            if (std::string(month) == "202601" || c.beta_lines_later) {
+                rows[2] = row(STILLB, {{ALPHA, 1}, {BETA, 1}});
+                rows[3] = row(NEOD, {{ALPHA, 1}, {BETA, 1}});
+            }
+            put_doc(month, "District_Dunor", document("District Dunor", rows, month));
+        }
+        const double beta_deaths = c.beta_lines_later ? 3 : 1;
+        const Json quarter = document("District Dunor", {row(DELIV, {{ALPHA, 120}, {BETA, 180}}),
+                                                         row(LIVEB, {{ALPHA, 117}, {BETA, 174}}),
+                                                         row(STILLB, {{ALPHA, 3}, {BETA, beta_deaths}}),
+                                                         row(NEOD, {{ALPHA, 3}, {BETA, beta_deaths}})});
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines = report::deliveries_section(quarter, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines[0].find(c.rate), std::string::npos) << lines[0];
+        EXPECT_EQ(holding(lines, "births counted in the perinatal mortality"), c.named.empty() ? 0u : 1u);
+        if (!c.named.empty()) EXPECT_EQ(holding(lines, c.named), 1u);
+    }
+    // French.
+    i18n::set_lang("fr");
+    for (const char* month : {"202601", "202602", "202603"})
+        put_doc(month, "District_Dunor",
+                document("District Dunor",
+                         {row(DELIV, {{ALPHA, 40}, {BETA, 60}}), row(LIVEB, {{ALPHA, 39}, {BETA, 58}}),
+                          row(STILLB, std::string(month) == "202601" ? std::vector<std::pair<std::string, double>>{{ALPHA, 1}, {BETA, 1}}
+                                                                      : std::vector<std::pair<std::string, double>>{{ALPHA, 1}}),
+                          row(NEOD, {{ALPHA, 1}})},
+                         month));
+    report::Figures f("District_Dunor", "2026Q1");
+    report::Trend trend("District_Dunor", "2026Q1");
+    const Json quarter = document("District Dunor", {row(DELIV, {{ALPHA, 120}, {BETA, 180}}),
+                                                     row(LIVEB, {{ALPHA, 117}, {BETA, 174}}),
+                                                     row(STILLB, {{ALPHA, 3}, {BETA, 1}}), row(NEOD, {{ALPHA, 3}})});
+    const auto lines = report::deliveries_section(quarter, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("(naissances vivantes et mort-nés) (chiffre à valider)."), std::string::npos) << lines[0];
+    EXPECT_EQ(holding(lines, "naissances comptées dans la mortalité périnatale de mois dont le formulaire ne portait "
+                             "aucun chiffre de mort-nés ou de décès néonatals précoces, que le taux compte pour "
+                             "aucun : CSI Beta (février 2026, mars 2026)."),
+              1u);
+}
+
 TEST_F(HalvernDeliveries, TheWeakestRegistrationPracticeNamesTheMonthsItsFacilitySentNothing) {
     // CSI Beta sent no birth declaration in March: its rate of the quarter
     // counts that month as nothing, which the sentence names. CS Gamma sent

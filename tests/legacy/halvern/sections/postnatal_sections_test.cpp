@@ -439,6 +439,43 @@ TEST_F(HalvernRhSections, CivilStatusFacilityWithoutAValueIsNotRanked) {
 // is a figure to validate wherever it stands (its bar, apart in hue and
 // labelled with its own share, the caption, the weakest-facility sentence),
 // and the district's rate that counts it says so and names it.
+TEST_F(HalvernRhSections, DeclarationsOverLiveBirthsAnotherPairDoubtsAreToValidateWithNoReading) {
+    // CSI Alpha records 13 newborns given post-natal care within 48 hours
+    // over 10 live births: those live births are no whole for its 2
+    // declarations either. The district's share is to validate with no
+    // "Only" or reminder, Alpha is not ranked weakest (Beta is, at 40%),
+    // and the note names it; in section 4 the share is marked, no
+    // judgement drawn. Within its births, Alpha is ranked and judged.
+    const std::vector<Json> doubted = {row(LIVEB, {{ALPHA, 10}, {BETA, 20}}), row(CIV, {{ALPHA, 2}, {BETA, 8}}),
+                                       row(NB48, {{ALPHA, 13}, {BETA, 15}}), row(DELIV, {{ALPHA, 10}, {BETA, 20}})};
+    const std::string text = text_of(civil(doubted));
+    for (const char* held :
+         {"**33.3%** (figure to validate) of the 30 facility live births were declared to the civil status registry "
+          "(10 declarations) and **0** death declarations were transmitted.\n",
+          "The weakest registration practice is at **CSI Beta** (40.0% of its live births declared). Not ranked, as a "
+          "figure to validate: CSI Alpha.",
+          "_Figure to validate: more newborns given post-natal care within 48 hours than live births recorded at CSI "
+          "Alpha (13 of 10), which the figures count."})
+        EXPECT_NE(text.find(held), std::string::npos) << held << "\n" << text;
+    EXPECT_EQ(text.find("Only "), std::string::npos) << text;
+    EXPECT_EQ(text.find("Every maternity should"), std::string::npos) << text;
+    report::Figures f("District_Dunor", "202601");
+    report::Trend trend("District_Dunor", "202601");
+    const std::string deliveries = text_of(report::deliveries_section(document("District Dunor", doubted),
+                                                                      Json::object(), 1, f, trend, std::nullopt, "P",
+                                                                      "DUNOR"));
+    EXPECT_NE(deliveries.find("**33%** (figure to validate) of live births were declared to the civil status "
+                              "registry."),
+              std::string::npos)
+        << deliveries;
+    // Within its births: ranked, judged.
+    const std::vector<Json> sound = {row(LIVEB, {{ALPHA, 10}, {BETA, 20}}), row(CIV, {{ALPHA, 2}, {BETA, 8}}),
+                                     row(NB48, {{ALPHA, 9}, {BETA, 15}})};
+    const std::string bare = text_of(civil(sound));
+    EXPECT_NE(bare.find("Only **33.3%** of the 30"), std::string::npos) << bare;
+    EXPECT_NE(bare.find("The weakest registration practice is at **CSI Alpha** (20.0%"), std::string::npos) << bare;
+}
+
 TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToValidate) {
     struct Bar {
         std::string name;

@@ -1062,6 +1062,60 @@ TEST_F(HalvernTbCauses, TheCausesOfAFacilityPastItsDeathsRecordedAreNeitherRanke
     }
 }
 
+TEST_F(HalvernTbCauses, EveryDeathCountOfACauseItsFacilityCountsPastItsDeathsRecordedIsMarkedWherePrinted) {
+    // Alpha gives 11 deaths a cause (TB 3, malaria 4, diabetes 2, maternal
+    // 1, neonatal in the first 24 hours 1) and records 5: section 16 marks
+    // each of those causes, and so does every section printing those
+    // deaths, with no reading drawn from them. Recording 20, all stand bare.
+    struct Case {
+        const char* what;
+        double recorded;
+        std::vector<std::string> held, not_held;
+    };
+    const Case cases[] = {
+        {"past its deaths recorded",
+         5,
+         {"| Tuberculosis | 3 (figure to validate) |", "**3** (figure to validate) TB-related deaths were recorded.",
+          "**4** (figure to validate) malaria deaths were recorded", "| Malaria deaths | 4 (figure to validate) |",
+          "**2** (figure to validate) diabetes-related deaths were recorded.",
+          "**1** (figure to validate) maternal death occurred", "per 100,000 live births** (figure to validate).",
+          "1 (figure to validate) early neonatal deaths (first 24h)"},
+         {"case-fatality burden", "every case must be audited"}},
+        {"within its deaths recorded",
+         20,
+         {"**3** TB-related deaths were recorded.", "**4** malaria deaths were recorded", "| Malaria deaths | 4 |",
+          "**2** diabetes-related deaths were recorded — a case-fatality burden",
+          "**1** maternal death occurred", "every case must be audited", "1 early neonatal deaths (first 24h)"},
+         {}},
+    };
+    const std::string neo = "RMA2026_3.2_9.Décès Néonataux survenus au cours des 24 premières heures";
+    const std::string diab = "RMA2026_5.10_3.Nombre de décès liés au diabète";
+    const std::string diab_cons = "RMA2026_5.1_30.Cons_Diabete";
+    const std::string susp = "VURU_2.1.Nombre de cas suspects de paludisme (simple ou grave)";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Json doc = document("District Dunor",
+                            {row(SCREEN, {{ALPHA, 1200}}), row(TREAT, {{ALPHA, 30}}), row(TBDEATH, {{ALPHA, 3}}),
+                             row(MALDEATH, {{ALPHA, 4}}), row(susp, {{ALPHA, 300}}), row(diab, {{ALPHA, 2}}),
+                             row(diab_cons, {{ALPHA, 30}}), row(MATDEATH, {{ALPHA, 1}}), row(neo, {{ALPHA, 1}}),
+                             row(DELIV, {{ALPHA, 100}, {BETA, 50}}), row(LIVEB, {{ALPHA, 98}, {BETA, 50}}),
+                             row(DEATHS_NEW, {{ALPHA, c.recorded}, {BETA, 2}})},
+                            "2026Q1");
+        doc["months_included"] = 3;
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const Json dpop = bands({{TOTPOP, 100000}});
+        report::Lines lines = report::causes_section(doc, "Deces", "death", figs, "Q1 2026");
+        for (auto&& more : {tb(doc),
+                            report::malaria_section(doc, dpop, 3, figs, trend, std::nullopt, "Q1 2026", "DUNOR"),
+                            report::ncd_section(doc, dpop, 3, figs, trend, std::nullopt, "Q1 2026", "DUNOR"),
+                            report::deliveries_section(doc, dpop, 3, figs, trend, std::nullopt, "Q1 2026", "DUNOR")})
+            lines.insert(lines.end(), more.begin(), more.end());
+        for (const std::string& text : c.held) EXPECT_TRUE(holds(lines, text)) << text << "\n" << text_of(lines);
+        for (const std::string& text : c.not_held) EXPECT_FALSE(holds(lines, text)) << text << "\n" << text_of(lines);
+    }
+}
+
 TEST_F(HalvernTbCauses, NoOutcomeShareIsGradedWhenTheOutcomesPassTheRegisteredCohort) {
     // The table's rows add up past the cohort when its outcomes exceed it,
     // or when one line records more outcomes than its cases (the line's
