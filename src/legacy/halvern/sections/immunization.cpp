@@ -314,13 +314,14 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
         const std::string weakest = names_joined(weak, "");
         const bool one_weak = weak.size() == 1;
         // With a month missing, each coverage is named by its area.
-        const bool gapped = std::any_of(weak.begin(), weak.end(),
-                                        [&](const std::string& name) { return !gap_of(p3_gaps, name).empty(); });
+        const bool gapped = !one_weak && std::any_of(weak.begin(), weak.end(), [&](const std::string& name) {
+            return !gap_of(p3_gaps, name).empty();
+        });
         std::string covs;
         for (const std::string& name : weak)
             covs += (covs.empty() ? "" : gapped ? " \u2014 " : ", ") +
                     (gapped ? base::line_safe(name) + " " + fpct(rankable.at(name), 0) + gap_of(p3_gaps, name)
-                            : fpct(rankable.at(name), 0));
+                            : fpct(rankable.at(name), 0) + (one_weak ? gap_of(p3_gaps, name) : std::string()));
         const bool one_lead = leading.size() == 1;
         const std::string lead = one_lead ? base::line_safe(leading.front())
                                           : tied_names(leading, "", [&](const std::string& name) {

@@ -385,7 +385,8 @@ TEST_F(HalvernImmunization, HealthAreaCategoriesAtTheirBounds) {
     // A negative dropout: Penta 3 past Penta 1, a figure to validate.
     EXPECT_EQ(rows[7], "| \u00C92 | 50% (figure to validate) | -25% (figure to validate) | To validate |");
     EXPECT_EQ(rows[8], "Health area **a2** falls in category D (low coverage AND high dropout) and requires urgent "
-                       "combined interventions on both access and usage.");
+                       "combined interventions on both access and usage. Given no category, as a figure to "
+                       "validate: \u00C92.");
     EXPECT_EQ(lines[2], "The poorest Penta 3 performance is observed in **a2 and Z9** Health Areas (0%, 50%) \u2014 "
                         "accessibility and facility functionality should be reviewed there \u2014 while A1 and B1 "
                         "lead with 80%. Not ranked, as a figure to validate: \u00C92.");
@@ -398,7 +399,8 @@ TEST_F(HalvernImmunization, HealthAreaCategoriesAtTheirBounds) {
                              "utilisation |"));
     EXPECT_TRUE(has_line(fr, "L'aire de sant\u00E9 **a2** rel\u00E8ve de la cat\u00E9gorie D (faible couverture ET "
                              "fort abandon) et n\u00E9cessite des interventions combin\u00E9es urgentes sur "
-                             "l'acc\u00E8s et l'utilisation."));
+                             "l'acc\u00E8s et l'utilisation. Sans cat\u00E9gorie, chiffre \u00E0 valider : "
+                             "\u00C92."));
 }
 
 TEST_F(HalvernImmunization, TheCategoryDJudgementNamesTheAreasGivenNoCategory) {
@@ -468,8 +470,9 @@ TEST_F(HalvernImmunization, AnAreaRankedOrCategorisedNamesTheMonthsItsFacilities
     // Umivar sent one month of three: a figure to validate, neither ranked
     // nor given a category; Ebtan is ranked and categorised with its month
     // named.
-    EXPECT_TRUE(has_line(lines, "The poorest Penta 3 performance is observed in **Ebtan and Ralte** Health Areas "
-                                "(Ebtan 33%; no figure received from CMA Ebtan (Mar 2026) \u2014 Ralte 85%) \u2014 "
+    // Ralte, which leads, is not called poorest as well.
+    EXPECT_TRUE(has_line(lines, "The poorest Penta 3 performance is observed in **Ebtan** Health Area "
+                                "(33%; no figure received from CMA Ebtan (Mar 2026)) \u2014 "
                                 "accessibility and facility functionality should be reviewed there \u2014 while Ralte "
                                 "leads with 85%. Not ranked, as a figure to validate: Umivar."))
         << ::testing::PrintToString(lines);
@@ -533,7 +536,7 @@ TEST_F(HalvernImmunization, HealthAreaNamesLoseEveryAsAndTheLaterOfTwoEqualNames
                             dpop, 1, "202603", prof, "March 2026");
     EXPECT_FALSE(any_contains(lines, "Penta 3 performance"));  // no health areas in the record
     // "Nord" (100) replaces "AS Nord" (50) in its place; "CAS Sud" is CSud.
-    EXPECT_EQ(with[2], "The poorest Penta 3 performance is observed in **CSud and Nord** Health Areas (30%, 100%) "
+    EXPECT_EQ(with[2], "The poorest Penta 3 performance is observed in **CSud** Health Area (30%) "
                        "\u2014 accessibility and facility functionality should be reviewed there \u2014 while Nord "
                        "leads with 100%.");
     EXPECT_EQ(last_n, 2);
@@ -1155,7 +1158,7 @@ TEST_F(HalvernImmunization, AnAreaAboveAHundredOrOfANegativeDropoutIsNeitherRank
     };
     const Case cases[] = {
         {"en",
-         "The poorest Penta 3 performance is observed in **Calla and Dora** Health Areas (70%, 90%) \u2014 "
+         "The poorest Penta 3 performance is observed in **Calla** Health Area (70%) \u2014 "
          "accessibility and facility functionality should be reviewed there \u2014 while Dora leads with 90%. Not "
          "ranked, as figures to validate: Balla, Borya.",
          "| Balla | 103% (figure to validate) | {{G}}6% | To validate |",
@@ -1163,9 +1166,8 @@ TEST_F(HalvernImmunization, AnAreaAboveAHundredOrOfANegativeDropoutIsNeitherRank
          "_Figure to validate: more Penta 3 doses than Penta 1 doses, a negative dropout, in the health areas Borya "
          "(-22%). Check the recording with the facilities before publication._"},
         {"fr",
-         "La plus faible performance Penta 3 est observ\u00E9e dans les aires de sant\u00E9 **Calla et Dora** (70" +
-             nb("_%") + ", 90" + nb("_%") +
-             ") \u2014 l'accessibilit\u00E9 et la fonctionnalit\u00E9 des formations devraient y \u00EAtre revues "
+         "La plus faible performance Penta 3 est observ\u00E9e dans l'aire de sant\u00E9 **Calla** (70" +
+             nb("_%") + ") \u2014 l'accessibilit\u00E9 et la fonctionnalit\u00E9 des formations devraient y \u00EAtre revues "
              "\u2014 tandis que Dora est en t\u00EAte avec 90" +
              nb("_%") + ". Hors classement, chiffres \u00E0 valider : Balla, Borya.",
          "| Balla | 103" + nb("_%") + " (chiffre \u00E0 valider) | {{G}}6" + nb("_%") + " | \u00C0 valider |",
