@@ -33,22 +33,25 @@ const std::string& first_smallest_key(const FacilityMap& map) {
     return first_key_by(map, [](double v, double best) { return v < best; });
 }
 
-std::vector<std::string> largest_keys(const FacilityMap& map) {
+namespace {
+
+// Every key holding the value `first` holds, in the map's order.
+std::vector<std::string> keys_tied_with(const FacilityMap& map, const std::string& first) {
     std::vector<std::string> out;
-    if (map.empty()) return out;
-    const double best = map.at(first_largest_key(map));
+    const double value = map.at(first);
     for (const auto& [key, v] : map)
-        if (v == best) out.push_back(key);
+        if (v == value) out.push_back(key);
     return out;
 }
 
+}  // namespace
+
+std::vector<std::string> largest_keys(const FacilityMap& map) {
+    return map.empty() ? std::vector<std::string>{} : keys_tied_with(map, first_largest_key(map));
+}
+
 std::vector<std::string> smallest_keys(const FacilityMap& map) {
-    std::vector<std::string> out;
-    if (map.empty()) return out;
-    const double least = map.at(first_smallest_key(map));
-    for (const auto& [key, v] : map)
-        if (v == least) out.push_back(key);
-    return out;
+    return map.empty() ? std::vector<std::string>{} : keys_tied_with(map, first_smallest_key(map));
 }
 
 std::vector<std::string> tied_at_end(const std::vector<std::pair<std::string, double>>& ranked, bool from_end) {
