@@ -449,9 +449,12 @@ TEST_F(HalvernRhSections, DeclarationsOverLiveBirthsAnotherPairDoubtsAreToValida
     const std::vector<Json> doubted = {row(LIVEB, {{ALPHA, 10}, {BETA, 20}}), row(CIV, {{ALPHA, 2}, {BETA, 8}}),
                                        row(NB48, {{ALPHA, 13}, {BETA, 15}}), row(DELIV, {{ALPHA, 10}, {BETA, 20}})};
     const std::string text = text_of(civil(doubted));
+    // The share's sentence ends its line: no reading follows it.
+    EXPECT_NE(text.find("death declarations were transmitted." + std::string(corvane::base::TEXT_LINE_END)), std::string::npos)
+        << text;
     for (const char* held :
          {"**33.3%** (figure to validate) of the 30 facility live births were declared to the civil status registry "
-          "(10 declarations) and **0** death declarations were transmitted.\n",
+          "(10 declarations) and **0** death declarations were transmitted.",
           "The weakest registration practice is at **CSI Beta** (40.0% of its live births declared). Not ranked, as a "
           "figure to validate: CSI Alpha.",
           "_Figure to validate: more newborns given post-natal care within 48 hours than live births recorded at CSI "
