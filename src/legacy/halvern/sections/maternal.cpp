@@ -735,6 +735,11 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     std::set<std::string> unranked_set = doubtful;
     for (const auto& [name, n] : deliv_fac)
         if (mostly_missing(gaps, {name})) unranked_set.insert(name);
+    // A facility that records deliveries but sent none in the period is no
+    // figure of the ranking, and named beside it all the same.
+    const std::vector<std::string> deliv_silent =
+        sent_none_of(gaps, [&](const std::string& name) { return deliv_fac.contains(name); });
+    unranked_set.insert(deliv_silent.begin(), deliv_silent.end());
     std::vector<std::pair<std::string, double>> ranked;
     for (const auto& [name, n] : deliv_fac)
         if (!past.contains(name) && !unranked_set.contains(name)) ranked.emplace_back(name, n);
@@ -836,11 +841,14 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     if (!perinatal_note.empty()) out.insert(out.end(), {"", perinatal_note});
     // The facilities left unranked because most of their months are
     // missing, with the months.
-    std::string mostly_missing_list;
+    std::vector<std::string> mostly_missing_names;
     for (const auto& [name, n] : deliv_fac)
-        if (mostly_missing(gaps, {name}) && !doubtful.contains(name))
-            mostly_missing_list += (mostly_missing_list.empty() ? "" : ", ") + safe(name) + " (" +
-                                   missing_note(gaps, name).substr(missing_note(gaps, name).find(';') + 2) + ")";
+        if (mostly_missing(gaps, {name}) && !doubtful.contains(name)) mostly_missing_names.push_back(name);
+    mostly_missing_names.insert(mostly_missing_names.end(), deliv_silent.begin(), deliv_silent.end());
+    std::string mostly_missing_list;
+    for (const std::string& name : mostly_missing_names)
+        mostly_missing_list += (mostly_missing_list.empty() ? "" : ", ") + safe(name) + " (" +
+                               missing_note(gaps, name).substr(missing_note(gaps, name).find(';') + 2) + ")";
     if (!mostly_missing_list.empty())
         out.insert(out.end(), {"", figure_to_validate(T("facilities that sent no delivery figure for most of the "
                                                         "period, not ranked: " + mostly_missing_list,
@@ -856,17 +864,38 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
         // period, with the months it lacks.
         const MissingMonths csec_gaps = missing_months(trend, CSEC_RX());
         std::set<std::string> csec_unranked = places_to_validate(doc, CSEC_RX());
+        std::vector<std::string> csec_missing;
         for (const auto& [name, n] : csec_fac)
-            if (mostly_missing(csec_gaps, {name})) csec_unranked.insert(name);
+            if (mostly_missing(csec_gaps, {name})) {
+                csec_unranked.insert(name);
+                csec_missing.push_back(name);
+            }
+        // A facility that records caesareans but sent none in the period
+        // could hold the most: it is named beside the one ranked.
+        for (const std::string& name :
+             sent_none_of(csec_gaps, [&](const std::string& n) { return csec_fac.contains(n); }))
+            csec_missing.push_back(name);
         const FacilityMap csec_ranked = without_places(csec_fac, csec_unranked);
         // Every facility of a tie, each with the months it lacks.
         const std::string cs_where = tied_names(largest_keys(csec_ranked.empty() ? csec_fac : csec_ranked), "**",
                                                 [&](const std::string& name) { return missing_note(csec_gaps, name); });
         const std::string shown = bold_share(checked_share(checked_value(csec, doc, CSEC_RX()), deliveries));
+        std::string csec_missing_list;
+        for (const std::string& name : csec_missing)
+            csec_missing_list += (csec_missing_list.empty() ? "" : ", ") + safe(name) + " (" +
+                                 missing_note(csec_gaps, name).substr(missing_note(csec_gaps, name).find(';') + 2) + ")";
+        const std::string csec_note =
+            csec_missing_list.empty()
+                ? std::string()
+                : " " + figure_to_validate(T("facilities that sent no caesarean figure for most of the period, not "
+                                             "ranked: " + csec_missing_list,
+                                             "formations qui n'ont envoyé aucun chiffre de césarienne pour la plus "
+                                             "grande partie de la période, non classées : " +
+                                                 csec_missing_list));
         para2.push_back(T("The caesarean section rate of the district is " + shown + " (" + fmt(csec) +
-                              " caesareans), most performed in " + cs_where + ".",
+                              " caesareans), most performed in " + cs_where + "." + csec_note,
                           "Le taux de césarienne du district est de " + shown + " (" + fmt(csec) +
-                              " césariennes), la plupart réalisées à " + cs_where + "."));
+                              " césariennes), la plupart réalisées à " + cs_where + "." + csec_note));
     }
     // A facility that declares more births than it recorded is a figure to
     // validate, as is the district's share that counts it: no practice is

@@ -173,6 +173,17 @@ bool mostly_missing(const MissingMonths& gaps, const std::vector<std::string>& f
     return expected > 0 && 2 * lacking > expected;
 }
 
+std::vector<std::string> sent_none_of(const MissingMonths& gaps, const std::function<bool(const std::string&)>& ranked) {
+    std::vector<std::string> out;
+    for (const auto& [facility, months] : gaps.lacking) {
+        if (ranked(facility)) continue;
+        std::size_t open = gaps.months.size();
+        if (const auto at = gaps.closed.find(facility); at != gaps.closed.end()) open -= at->second.size();
+        if (months.size() == open) out.push_back(facility);
+    }
+    return out;
+}
+
 LikeForLike like_for_like(const MissingMonths& now, const MissingMonths& before) {
     LikeForLike out;
     if (now.months.empty() || before.months.empty()) return out;

@@ -91,6 +91,15 @@ std::string district_missing_note(const MissingMonths& gaps);
 // figure is to validate.
 bool mostly_missing(const MissingMonths& gaps, const std::vector<std::string>& facilities);
 
+// The facilities that report the lines (in the months read) but sent none
+// of the period's months they were open in, among those `ranked` does not
+// hold (ascending): a ranking of the facilities' figures leaves them out
+// unseen, so it names them beside the ones it leaves out as mostly missing.
+//
+//   for (const std::string& f : sent_none_of(gaps, [&](const std::string& n) { return fac.contains(n); }))
+//       unranked.insert(f);
+std::vector<std::string> sent_none_of(const MissingMonths& gaps, const std::function<bool(const std::string&)>& ranked);
+
 // A total set against the previous period's compares as it stands only when
 // neither lacks a facility-month; otherwise a rise or a fall could be no
 // more than the months one of them counts as nothing. `now` and `before`

@@ -1015,6 +1015,58 @@ TEST_F(HalvernDeliveries, TheFacilityOfMostCaesareansNamesTheMonthsItSentNothing
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernDeliveries, AFacilityThatSentNothingInThePeriodIsNamedBesideTheRanking) {
+    // CS Gamma recorded deliveries and caesareans in February and sent
+    // nothing in March: March's figures do not hold it, yet it is a
+    // facility the rankings leave out, named with the month it lacks.
+    put_doc("202602", "District_Dunor",
+            document("District Dunor", {row(DELIV, {{ALPHA, 40}, {BETA, 30}, {GAMMA, 90}}),
+                                        row(CSEC, {{ALPHA, 2}, {GAMMA, 9}})},
+                     "202602"));
+    const Json month = document("District Dunor", {row(DELIV, {{ALPHA, 40}, {BETA, 30}, {DELTA, 5}}),
+                                                   row(CSEC, {{ALPHA, 3}, {BETA, 1}})},
+                                "202603");
+    put_doc("202603", "District_Dunor", month);
+    struct Case {
+        const char* lang;
+        const char* ranking;
+        const char* deliveries_note;
+        const char* caesareans;
+    };
+    const std::vector<Case> cases{
+        {"en",
+         "A total of **75** deliveries were conducted in the district during P, with the highest number done in **CSI "
+         "Alpha** (40), followed by CSI Beta (30), and the lowest in CMA Delta (5). Not ranked, as a figure to "
+         "validate: CS Gamma.",
+         "_Figure to validate: facilities that sent no delivery figure for most of the period, not ranked: CS Gamma "
+         "(no figure for Mar 2026).",
+         "caesareans), most performed in **CSI Alpha**. _Figure to validate: facilities that sent no caesarean figure "
+         "for most of the period, not ranked: CS Gamma (no figure for Mar 2026)."},
+        {"fr",
+         "Au total, **75** accouchements ont été réalisés dans le district durant P, le nombre le plus élevé à **CSI "
+         "Alpha** (40), suivi de CSI Beta (30), et le plus faible à CMA Delta (5). Hors classement, chiffre à "
+         "valider : CS Gamma.",
+         "_Chiffre à valider : formations qui n'ont envoyé aucun chiffre d'accouchement pour la plus grande partie de "
+         "la période, non classées : CS Gamma (aucun chiffre pour mars 2026).",
+         "césariennes), la plupart réalisées à **CSI Alpha**. _Chiffre à valider : formations qui n'ont envoyé aucun "
+         "chiffre de césarienne pour la plus grande partie de la période, non classées : CS Gamma (aucun chiffre pour "
+         "mars 2026)."},
+    };
+    for (const Case& c : cases) {
+        i18n::set_lang(c.lang);
+        report::Figures f("District_Dunor", "202603");
+        report::Trend trend("District_Dunor", "202603");
+        const auto lines = report::deliveries_section(month, Json::object(), 1, f, trend, std::nullopt, "P", "DUNOR");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].substr(0, std::string(c.ranking).size()), c.ranking) << lines[0];
+        for (const char* said : {c.deliveries_note, c.caesareans})
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const std::string& l) { return l.find(said) != std::string::npos; }))
+                << said << "\n" << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernDeliveries, MaternalDeathsAndTheirPlace) {
     struct Case {
         std::vector<Json> rows;
