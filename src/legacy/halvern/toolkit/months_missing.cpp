@@ -184,6 +184,18 @@ std::vector<std::string> sent_none_of(const MissingMonths& gaps, const std::func
     return out;
 }
 
+namespace {
+
+// A place sent every month compared, or is left out with the months it lacks.
+void place(LikeForLike& out, const std::string& name, std::vector<std::string> months) {
+    if (months.empty())
+        out.held_by_both.push_back(name);
+    else
+        out.left_out.emplace_back(name, std::move(months));
+}
+
+}  // namespace
+
 LikeForLike like_for_like(const MissingMonths& now, const MissingMonths& before) {
     LikeForLike out;
     if (now.months.empty() || before.months.empty()) return out;
@@ -206,10 +218,7 @@ LikeForLike like_for_like(const MissingMonths& now, const MissingMonths& before)
         std::vector<std::string> months = lacks(before, facility);
         const std::vector<std::string> later = lacks(now, facility);
         months.insert(months.end(), later.begin(), later.end());
-        if (months.empty())
-            out.held_by_both.push_back(facility);
-        else
-            out.left_out.emplace_back(facility, std::move(months));
+        place(out, facility, std::move(months));
     }
     out.alike = out.left_out.empty();
     return out;
@@ -221,10 +230,7 @@ LikeForLike weeks_like_for_like(const std::string& district, const std::vector<s
     out.in_weeks = true;
     std::vector<std::string> weeks = lacking_before;
     weeks.insert(weeks.end(), lacking_now.begin(), lacking_now.end());
-    if (weeks.empty())
-        out.held_by_both.push_back(district);
-    else
-        out.left_out.emplace_back(district, std::move(weeks));
+    place(out, district, std::move(weeks));
     out.alike = out.left_out.empty();
     return out;
 }
@@ -233,10 +239,7 @@ LikeForLike every_month(const MissingMonths& gaps) {
     LikeForLike out;
     for (const std::string& facility : gaps.reporting) {
         const auto at = gaps.lacking.find(facility);
-        if (at == gaps.lacking.end())
-            out.held_by_both.push_back(facility);
-        else
-            out.left_out.emplace_back(facility, at->second);
+        place(out, facility, at == gaps.lacking.end() ? std::vector<std::string>{} : at->second);
     }
     out.alike = out.left_out.empty();
     return out;
