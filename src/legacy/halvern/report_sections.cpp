@@ -84,7 +84,7 @@ void outline_sections(Context& ctx) {
         {"13.", [&] { return civil_status_section(doc, figs, trend, plabel); }},
         {"14.", [&] { return causes_section(doc, "Cons", "consultations", figs, plabel); }},
         {"15.", [&] { return causes_section(doc, "Hospi", "hospitalizations", figs, plabel); }},
-        {"16.", [&] { return causes_section(doc, "Deces", "death", figs, plabel, &by_month); }},
+        {"16.", [&] { return causes_section(doc, "Deces", "death", figs, plabel, &by_month, &trend); }},
         {"17.", [&] { return uhc_section(doc, figs, plabel); }},
         {"18.", [&] { return drugs_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
         {"19.", [&] { return blood_section(doc, figs, plabel); }},

@@ -1150,6 +1150,41 @@ std::string pairs_past_in_rows_note(RegionRun& run, const report::Rows& rows) {
         });
 }
 
+// The note under section 16's table for its columns of stillbirths and
+// early neonatal deaths: each district with the facility-months its count
+// lacks (a form sent without the line, or no form), which its own report
+// names facility by facility; empty when none lacks one.
+std::string death_counts_missing_note(RegionRun& run, const std::vector<Key>& cols) {
+    struct Count {
+        const char *en, *fr;
+        std::vector<const base::Regex*> lines;
+    };
+    const Count counts[] = {
+        {"stillbirths", "mort-nés", {&STILLB_RX(), &STILLB_PART_RX()}},
+        {"early neonatal deaths (first 24h)", "décès néonatals précoces (24 premières heures)", {&NEODEATH24_RX()}},
+    };
+    std::string parts;
+    for (const Count& count : counts) {
+        const auto on_line = [&](const std::string& element) {
+            return std::any_of(count.lines.begin(), count.lines.end(),
+                               [&](const base::Regex* rx) { return rx->contains(element); });
+        };
+        if (std::none_of(cols.begin(), cols.end(), [&](const Key& col) { return on_line(col.first); })) continue;
+        std::string list;
+        for (const std::string& stored : run.dists)
+            if (const std::size_t n = report::months_lacking(district_gaps(run, stored, on_line, run.period)); n > 0)
+                list += (list.empty() ? "" : ", ") + base::line_safe(district_name(stored)) + " (" +
+                        std::to_string(n) + ")";
+        if (list.empty()) continue;
+        parts += (parts.empty() ? "" : T("; ", " ; ")) + T(std::string(count.en) + " in ", std::string(count.fr) + " à ") + list;
+    }
+    if (parts.empty()) return {};
+    return T("_Facility-months missing from the districts' counts, counted as none (each district's report names its "
+             "facilities): " + parts + "._",
+             "_Mois de formation absents des comptes des districts, comptés pour aucun (le rapport de chaque district "
+             "nomme ses formations) : " + parts + "._");
+}
+
 void programme_sections(RegionRun& run) {
     auto& L = run.L;
     auto& figs = *run.figs;
@@ -1351,6 +1386,9 @@ void programme_sections(RegionRun& run) {
         if (const std::string note = pairs_past_in_rows_note(run, shown); !note.empty())
             L.insert(L.end(), {"", note});
         if (const std::string note = pairs_past_note(run, table.cols); !note.empty()) L.insert(L.end(), {"", note});
+        if (key == "16.")
+            if (const std::string note = death_counts_missing_note(run, table.cols); !note.empty())
+                L.insert(L.end(), {"", note});
         L.push_back("");
     }
 }

@@ -14,6 +14,7 @@
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/death_causes.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
@@ -74,7 +75,7 @@ AllDeaths deaths_of_all_causes(const Json& ind, const MonthEntries* by_month) {
 }
 
 Lines causes_section(const Json& doc, const std::string& kind, const std::string& noun_en, Figures& figs,
-                     const std::string& plabel, const MonthEntries* by_month) {
+                     const std::string& plabel, const MonthEntries* by_month, Trend* trend) {
     const Json& ind = indicators(doc);
     const MonthEntries months = by_month ? *by_month : MonthEntries{Entries(ind)};
     const std::string noun = T(noun_en, causes_french_noun(kind, noun_en));
@@ -162,19 +163,31 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
                   "Les premières causes " + i18n::elide("de", noun) + " étaient " + names_joined(tied, "**") +
                       " avec **" + n + "** cas chacune" + lead_fr);
         }
-        if (lead.size() >= k + 2)
-            s += T(", followed by " + name(k) + " (" + fmt(lead[k].second) + ") and " + name(k + 1) + " (" +
-                       fmt(lead[k + 1].second) + ").",
-                   ", suivie" + std::string(k > 1 ? "s " : " ") + i18n::elide("de", name(k)) + " (" +
-                       fmt(lead[k].second) + ") et " + name(k + 1) + " (" + fmt(lead[k + 1].second) + ").") +
-                 left_out;
-        else if (lead.size() == k + 1)
-            s += T(", followed by " + name(k) + " (" + fmt(lead[k].second) + ").",
-                   ", suivie" + std::string(k > 1 ? "s " : " ") + i18n::elide("de", name(k)) + " (" +
-                       fmt(lead[k].second) + ").") +
+        // The runners-up in runs of one count: a tie is named whole,
+        // wherever it falls; two runs are named where the first is one cause.
+        std::vector<std::vector<std::string>> runs;
+        std::vector<double> counts;
+        for (std::size_t i = k; i < lead.size(); ++i) {
+            if (counts.empty() || lead[i].second != counts.back()) {
+                runs.emplace_back();
+                counts.push_back(lead[i].second);
+            }
+            runs.back().push_back(lead[i].first);
+        }
+        const auto at = [&](std::size_t r) { return tied_places(runs[r], fmt(counts[r]), ""); };
+        const std::string followed_fr = ", suivie" + std::string(k > 1 ? "s " : " ");
+        if (runs.empty())
+            s += "." + left_out;
+        else if (runs.size() == 1 || runs[0].size() > 1)
+            s += T(", followed by " + at(0) + ".", followed_fr + i18n::elide("de", at(0)) + ".") + left_out;
+        else if (runs[1].size() == 1)
+            s += T(", followed by " + at(0) + " and " + at(1) + ".",
+                   followed_fr + i18n::elide("de", at(0)) + " et " + at(1) + ".") +
                  left_out;
         else
-            s += "." + left_out;
+            s += T(", followed by " + at(0) + ", then " + at(1) + ".",
+                   followed_fr + i18n::elide("de", at(0)) + ", puis " + i18n::elide("de", at(1)) + ".") +
+                 left_out;
     }
 
     std::string past_note;
@@ -233,6 +246,8 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
                                 : T("| Cause | Cases | % of top-" + shown + share_tag + " |",
                                     "| Cause | Cas | % du top " + shown + share_tag + " |"));
     out.push_back("|---|---|---|");
+    std::set<std::string> tabled;
+    for (const auto& [cause, count] : top) tabled.insert(cause);
     for (const auto& [cause, count] : top)
         out.push_back("| " + base::cell_safe(cause) + " | " + fmt(count) + validate_tag(doubtful.contains(cause)) +
                       " | " + share(count, top_sum) + share_tag + " |");
@@ -240,9 +255,23 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
     // is no share and no bar, yet the reader sees the count the sentence
     // leaves unranked.
     for (const auto& [cause, facilities] : causes_by_facility(Entries(ind), kind, months, true))
-        if (doubtful.contains(cause) && !ranked.contains(cause))
+        if (doubtful.contains(cause) && !ranked.contains(cause)) {
             out.push_back("| " + base::cell_safe(cause) + " | " + fmt(sum(facilities)) + validate_tag(true) +
                           " | — |");
+            tabled.insert(cause);
+        }
+    // The early neonatal deaths are a count of the maternity's form: a
+    // month a facility that reports them sent the form without their line,
+    // or sent no form, counts as none, and is named under the table.
+    if (deaths && trend && tabled.contains(T("Neonatal (first 24h)", "Néonatal (24 premières heures)")))
+        if (const std::string lacking = count_gaps_text(missing_months(*trend, NEODEATH24_RX()),
+                                                        missing_months(*trend, {&LIVEB_FAC_RX(), &DELIV_FAC_RX()}));
+            !lacking.empty())
+            out.insert(out.end(), {"", T("_Months missing from the early neonatal deaths (first 24h), counted as none: " +
+                                             lacking + "._",
+                                         "_Mois absents du compte des décès néonatals (24 premières heures), comptés "
+                                         "pour aucun : " +
+                                             lacking + "._")});
     return out;
 }
 

@@ -119,6 +119,11 @@ FinanceTotals finance_totals_of(const FinanceSums& sums) {
     return out;
 }
 
+// The mark of a revenue line counted from cells that cannot be.
+std::string line_tag_of(const FinanceSums& sums, const std::string& key) {
+    return validate_tag(sums.doubtful.contains(key));
+}
+
 // The map's items by amount, largest first, equal amounts in map order.
 charts::Items finance_ranked(const FacilityMap& map) {
     charts::Items items(map.begin(), map.end());
@@ -129,17 +134,39 @@ charts::Items finance_ranked(const FacilityMap& map) {
 std::string revenue_sentence(const charts::Items& top_r, double earned, const std::string& plabel,
                              const FinanceSums& sums) {
     const std::string tag = validate_tag(sums.rev_doubt);
-    const auto line_tag = [&](const std::string& key) { return validate_tag(sums.doubtful.contains(key)); };
-    const std::string first = base::line_safe(finance_display(top_r[0].first));
-    const std::string amount = fmt(top_r[0].second) + line_tag(top_r[0].first);
+    // The lines of one amount, from `from` on: a tie is named whole, at the
+    // lead and after it, each line with its own mark.
+    const auto run_of = [&](std::size_t from) {
+        std::size_t to = from;
+        while (to < top_r.size() && top_r[to].second == top_r[from].second) ++to;
+        return to;
+    };
+    const auto names = [&](std::size_t from, std::size_t to, std::string_view mark) {
+        std::vector<std::string> each;
+        for (std::size_t i = from; i < to; ++i)
+            each.push_back(std::string(mark) + base::line_safe(finance_display(top_r[i].first)) + std::string(mark) +
+                           (to - from > 1 ? line_tag_of(sums, top_r[i].first) : std::string()));
+        std::string out;
+        for (std::size_t i = 0; i < each.size(); ++i)
+            out += (i == 0 ? "" : i + 1 == each.size() ? T(" and ", " et ") : std::string(", ")) + each[i];
+        return out;
+    };
+    const std::size_t lead_end = run_of(0);
+    const bool one = lead_end == 1;
+    const std::string first = names(0, lead_end, "**");
+    const std::string amount = fmt(top_r[0].second) + (one ? line_tag_of(sums, top_r[0].first) : std::string());
     const std::string of_earned = share(top_r[0].second, earned) + tag;
     std::string en = "Facilities of the district generated total revenue of **" + fmt(earned) + " FCFA**" + tag +
-                     " in " + plabel + ", led by **" + first + "** (" + amount + " FCFA, " + of_earned + ")";
+                     " in " + plabel + ", led by " + first + " (" + amount + " FCFA, " + of_earned +
+                     (one ? ")" : " each)");
     std::string fr = "Les formations du district ont généré des recettes totales de **" + fmt(earned) + " FCFA**" +
-                     tag + " en " + plabel + ", en tête **" + first + "** (" + amount + " FCFA, " + of_earned + ")";
-    if (top_r.size() >= 2) {
-        const std::string second = base::line_safe(finance_display(top_r[1].first)) + " (" + fmt(top_r[1].second) +
-                                   line_tag(top_r[1].first) + ").";
+                     tag + " en " + plabel + ", en tête " + first + " (" + amount + " FCFA, " + of_earned +
+                     (one ? ")" : " chacune)");
+    if (top_r.size() > lead_end) {
+        const std::size_t next_end = run_of(lead_end);
+        const std::string second = names(lead_end, next_end, "") + " (" + fmt(top_r[lead_end].second) +
+                                   (next_end - lead_end == 1 ? line_tag_of(sums, top_r[lead_end].first) : std::string()) +
+                                   ").";
         en += ", followed by " + second;
         fr += ", suivi " + i18n::elide("de", second);
     } else {
@@ -150,11 +177,20 @@ std::string revenue_sentence(const charts::Items& top_r, double earned, const st
 }
 
 std::string expenditure_sentence(const FacilityMap& exp, double spent, const FinanceSums& sums) {
-    const std::string& top = first_largest_key(exp);
+    // Every line of a tie dominates, each with its own mark.
+    const std::vector<std::string> tops = largest_keys(exp);
+    const std::string& top = tops.front();
     const double amount = value_or_zero(exp, top);
     const std::string tag = validate_tag(sums.exp_doubt);
-    const std::string tail = base::line_safe(finance_display(top)) + " (" + fmt(amount) +
-                             validate_tag(sums.doubtful.contains(top)) + " FCFA, " + share(amount, spent) + tag + ").";
+    const bool one = tops.size() == 1;
+    std::vector<std::string> each;
+    for (const std::string& key : tops)
+        each.push_back(finance_display(key) + (one ? std::string() : line_tag_of(sums, key)));
+    std::string named;
+    for (std::size_t i = 0; i < each.size(); ++i)
+        named += (i == 0 ? "" : i + 1 == each.size() ? T(" and ", " et ") : std::string(", ")) + base::line_safe(each[i]);
+    const std::string tail = named + " (" + fmt(amount) + (one ? line_tag_of(sums, top) : std::string()) + " FCFA, " +
+                             share(amount, spent) + tag + (one ? ")." : T(" each).", " chacune)."));
     return T("Recorded expenditure totalled **" + fmt(spent) + " FCFA**" + tag + ", dominated by " + tail,
              "Les dépenses enregistrées ont totalisé **" + fmt(spent) + " FCFA**" + tag + ", dominées par " + tail);
 }

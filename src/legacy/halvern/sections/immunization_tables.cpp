@@ -148,6 +148,11 @@ DropoutResult dropout_rates(Section& s) {
     std::vector<std::string> unranked(p1_p3.begin(), p1_p3.end());
     for (const auto& [facility, rate] : fac_drop)
         if (mostly_missing(gaps, {facility})) unranked.push_back(facility);
+    // A negative dropout counts more third doses than first ones: a figure
+    // to validate, as a health area's is, ranked neither way.
+    for (const auto& [facility, rate] : fac_drop)
+        if (rate < 0 && std::find(unranked.begin(), unranked.end(), facility) == unranked.end())
+            unranked.push_back(facility);
     fac_drop = without_places(fac_drop, std::set<std::string>(unranked.begin(), unranked.end()));
     // The facilities left out are named once, after the rankings.
     bool ranked = false;
@@ -158,20 +163,6 @@ DropoutResult dropout_rates(Section& s) {
         if (fac_drop.at(worst.front()) > 30) {
             const std::string at = tied_places(worst, fpct(fac_drop.at(worst.front()), 0), "**", gap);
             sentences.push_back(T("The dropout is most severe at " + at + ".", "L'abandon est le plus sévère à " + at + "."));
-            ranked = true;
-        }
-        const std::vector<std::string> neg = smallest_keys(fac_drop);
-        if (fac_drop.at(neg.front()) < -20) {
-            const bool one = neg.size() == 1;
-            const std::string rate = fpct(fac_drop.at(neg.front()), 0);
-            const std::string name = one ? base::line_safe(neg.front()) : tied_names(neg, "", gap);
-            const std::string shown = " (" + rate + (one ? gap(neg.front()) : std::string()) + ")";
-            sentences.push_back(T(name + (one ? " shows a negative dropout rate" : " show a negative dropout rate") +
-                                      shown + ", suggesting data inconsistencies or over-reporting of follow-up doses.",
-                                  name + (one ? " présente un taux d'abandon négatif" : " présentent un taux d'abandon négatif") +
-                                      shown +
-                                      ", suggérant des incohérences de données ou une sur-notification des doses "
-                                      "de suivi."));
             ranked = true;
         }
     }
@@ -190,10 +181,22 @@ DropoutResult dropout_rates(Section& s) {
     // A facility's rate built on a count that cannot be, or on a period
     // most of whose months it sent none of these doses: printed with its
     // mark, graded no more.
+    // A negative rate is such a figure too, named under the table.
     const auto cell = [](std::optional<double> rate, bool to_validate) {
-        if (!to_validate || !rate) return grade_dev(rate);
+        if (!rate || (!to_validate && *rate >= 0)) return grade_dev(rate);
         return fpct(*rate, 0) + validate_tag(true);
     };
+    struct DosePair {
+        const FacilityMap& first;
+        const FacilityMap& later;
+        const char *first_en, *first_fr, *later_en, *later_fr;
+        FacilityMap negative;  // facility -> its negative rate, in table order
+    };
+    std::array<DosePair, 3> dose_pairs = {{
+        {bcg_fac, mr1_fac, "BCG", "BCG", "MR1", "RR1", {}},
+        {p1_fac, p3_fac, "Penta 1", "Penta 1", "Penta 3", "Penta 3", {}},
+        {mr1_fac, mr2_fac, "MR1", "RR1", "MR2", "RR2", {}},
+    }};
     const MissingMonths dose_gaps =
         s.trend ? missing_months(*s.trend, {&BCG_RX(), &MR1_RX(), &PENTA1_RX(), &PENTA3_RX(), &MR2_RX()})
                 : MissingMonths{};
@@ -202,6 +205,9 @@ DropoutResult dropout_rates(Section& s) {
         const double b = value_or_zero(bcg_fac, f), m1 = value_or_zero(mr1_fac, f), q1 = value_or_zero(p1_fac, f);
         if (q1 + b < 5 && !p1_p3.contains(f) && !bcg_mr1.contains(f)) continue;
         const bool gap = mostly_missing(dose_gaps, {f});
+        for (DosePair& pair : dose_pairs)
+            if (const auto rate = dropout(value_or_zero(pair.first, f), value_or_zero(pair.later, f)); rate && *rate < 0)
+                pair.negative.set(f, *rate);
         rows.push_back("| " + facility_cell(f) + " | " + cell(dropout(b, m1), gap || bcg_mr1.contains(f)) + " | " +
                        cell(dropout(q1, value_or_zero(p3_fac, f)), gap || p1_p3.contains(f)) + " | " +
                        cell(dropout(m1, value_or_zero(mr2_fac, f)), gap || mr1_mr2.contains(f)) + " |");
@@ -221,6 +227,23 @@ DropoutResult dropout_rates(Section& s) {
     if (const std::string note = missing_table_note(dose_gaps, listed); !note.empty()) {
         s.out.emplace_back();
         s.out.push_back(note);
+    }
+    std::vector<std::string> negative_reasons;
+    for (const DosePair& pair : dose_pairs) {
+        if (pair.negative.empty()) continue;
+        std::string list;
+        for (const auto& [name, drop] : pair.negative)
+            list += (list.empty() ? "" : ", ") + base::line_safe(name) + " (" + fpct(drop, 0) + ")";
+        const std::string first_en = pair.first_en, first_fr = pair.first_fr, later_en = pair.later_en,
+                          later_fr = pair.later_fr;
+        negative_reasons.push_back(T("more " + later_en + " doses than " + first_en +
+                                         " doses, a negative dropout, in the health facilities " + list,
+                                     "plus de doses de " + later_fr + " que de " + first_fr +
+                                         ", un abandon négatif, dans les formations sanitaires " + list));
+    }
+    if (!negative_reasons.empty()) {
+        s.out.emplace_back();
+        s.out.push_back(figure_to_validate(reasons_text(negative_reasons)));
     }
     s.out.emplace_back();
     return result;

@@ -79,9 +79,10 @@ Lines ncd_section(const Json& doc, const Json& dpop, int months, Figures& figs, 
 // sentences ("consultations", "hospitalizations", "death"). `by_month`: the
 // period's month documents (month_entries), where a choice between two
 // lines of the same deaths is made per facility and month; null, the
-// period's document alone.
+// period's document alone. `trend`, when given, tells the months a count of
+// the table lacks (the early neonatal deaths), named under it.
 Lines causes_section(const Json& doc, const std::string& kind, const std::string& noun, Figures& figs,
-                     const std::string& plabel, const MonthEntries* by_month = nullptr);
+                     const std::string& plabel, const MonthEntries* by_month = nullptr, Trend* trend = nullptr);
 // Every death of the period, as section 16 counts them: the facilities'
 // all-cause death lines, or the deaths it attributes to a cause (the
 // morbidity block's and the programme blocks') when those are more, which

@@ -300,15 +300,28 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
     double all_cases = 0, all_deaths = 0;
     for (const auto& t : tots) all_cases += t.cases, all_deaths += t.deaths;
     const weekly::DiseaseTotal& top = tots.front();
+    // The diseases of the highest case fatality among those with a death:
+    // every one of a tie, in the table's order.
     const weekly::DiseaseTotal* worst = nullptr;
-    for (const auto& t : tots)
-        if (t.deaths > 0 && (!worst || t.cfr > worst->cfr)) worst = &t;
+    std::vector<std::string> worst_names;
+    for (const auto& t : tots) {
+        if (t.deaths <= 0) continue;
+        if (!worst || t.cfr > worst->cfr) {
+            worst = &t;
+            worst_names.clear();
+        }
+        if (t.cfr == worst->cfr) worst_names.push_back(dsp(t.disease));
+    }
 
     // The notification paragraph.
     const std::string top_name = base::line_safe(dsp(top.disease));
     std::string ending = ".";
     if (tots.size() > 1) {
-        const std::string second = base::line_safe(dsp(tots[1].disease)) + " (" + fmt(tots[1].cases) + ").";
+        // Every disease of the second count, a tie named whole.
+        std::vector<std::string> seconds;
+        for (std::size_t i = 1; i < tots.size() && tots[i].cases == tots[1].cases; ++i)
+            seconds.push_back(dsp(tots[i].disease));
+        const std::string second = names_joined(seconds, "") + " (" + fmt(tots[1].cases) + ").";
         ending = T(", followed by " + second, ", suivi " + i18n::elide("de", second));
     }
     std::vector<std::string> s = {
@@ -327,11 +340,13 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
         if (worst) {
             // A case fatality below CFR_TO_INVESTIGATE is named without a
             // call for investigation it does not carry.
-            const std::string worst_name = base::line_safe(dsp(worst->disease));
+            const std::string worst_name = names_joined(worst_names, "**");
             const bool investigate = worst->cfr >= CFR_TO_INVESTIGATE;
-            clause = T("; the highest case-fatality was **" + worst_name + "** (" + fpct(worst->cfr) + ")" +
-                           (investigate ? ", which warrants investigation." : "."),
-                       " ; la létalité la plus élevée concernait **" + worst_name + "** (" + fpct(worst->cfr) + ")" +
+            const bool one = worst_names.size() == 1;
+            clause = T("; the highest case-fatality was " + worst_name + " (" + fpct(worst->cfr) + (one ? "" : " each") +
+                           ")" + (investigate ? ", which warrants investigation." : "."),
+                       " ; la létalité la plus élevée concernait " + worst_name + " (" + fpct(worst->cfr) +
+                           (one ? "" : " chacune") + ")" +
                            (investigate ? ", ce qui justifie une investigation." : "."));
         }
         s.push_back(T("**" + fmt(all_deaths) + "** deaths were recorded among notified cases" + clause,

@@ -9,6 +9,7 @@
 #include "base/text_forms.hpp"
 #include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/read/apppaths.hpp"
+#include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/report_tools.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
@@ -29,16 +30,18 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
     std::string text = "**" + lead + "** totalled **" + fmt(tot) + "** for the district in " + std::string(plabel) + ".";
 
     if (fac_tot.size() > 1) {
-        std::size_t hi = 0, lo = 0;
-        for (std::size_t i = 1; i < fac_tot.size(); ++i) {
-            if (fac_tot[i].second > fac_tot[hi].second) hi = i;
-            if (fac_tot[i].second < fac_tot[lo].second) lo = i;
-        }
-        const auto& [hi_name, hi_value] = fac_tot[hi];
-        const auto& [lo_name, lo_value] = fac_tot[lo];
-        text += " The highest contribution came from **" + base::line_safe(hi_name) + "** (" + fmt(hi_value) + ", " +
-                share(hi_value, tot) + " of the district total), while the lowest was recorded in " +
-                base::line_safe(lo_name) + " (" + fmt(lo_value) + ").";
+        // Every facility of a tie is named, at the top and at the bottom.
+        const std::vector<std::string> highest = largest_keys(fac_tot), lowest = smallest_keys(fac_tot);
+        const double hi_value = fac_tot.at(highest.front()), lo_value = fac_tot.at(lowest.front());
+        if (highest.size() == fac_tot.size())
+            text += " " + names_joined(highest, "**") + " recorded the same figure (" + fmt(hi_value) + ").";
+        else
+            text += std::string(highest.size() == 1 ? " The highest contribution came from "
+                                                    : " The highest contributions came from ") +
+                    names_joined(highest, "**") + " (" + fmt(hi_value) + ", " + share(hi_value, tot) +
+                    (highest.size() == 1 ? " of the district total" : " of the district total each") +
+                    "), while the lowest was recorded in " + names_joined(lowest, "") + " (" + fmt(lo_value) +
+                    (lowest.size() == 1 ? ")." : " each).");
     } else if (fac_tot.size() == 1) {
         text += " This was reported by " + base::line_safe(fac_tot[0].first) +
                 " only \u2014 other facilities should verify whether this activity is truly absent or simply "

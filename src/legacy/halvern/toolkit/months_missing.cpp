@@ -270,6 +270,31 @@ LikeForLike whole_without_parts(const std::vector<const MissingMonths*>& parts, 
     return out;
 }
 
+std::string count_gaps_text(const MissingMonths& count, const MissingMonths& form) {
+    const LikeForLike without_line = whole_without_parts({&count}, form);
+    std::string sent, none;
+    for (const auto& [facility, months] : without_line.left_out)
+        sent += (sent.empty() ? "" : ", ") + base::line_safe(facility) + " (" + months_text(months) + ")";
+    for (const auto& [facility, months] : count.lacking) {
+        std::vector<std::string> unsent;
+        const auto at = std::find_if(without_line.left_out.begin(), without_line.left_out.end(),
+                                     [&](const auto& held) { return held.first == facility; });
+        for (const std::string& month : months)
+            if (at == without_line.left_out.end() ||
+                std::find(at->second.begin(), at->second.end(), month) == at->second.end())
+                unsent.push_back(month);
+        if (!unsent.empty())
+            none += (none.empty() ? "" : ", ") + base::line_safe(facility) + " (" + months_text(unsent) + ")";
+    }
+    std::string out;
+    if (!sent.empty())
+        out = i18n::T("forms without the line from " + sent, "formulaires sans la ligne " + i18n::elide("de", sent));
+    if (!none.empty())
+        out += (out.empty() ? "" : i18n::T("; ", " ; ")) +
+               i18n::T("no form received from " + none, "aucun formulaire reçu " + i18n::elide("de", none));
+    return out;
+}
+
 std::size_t months_lacking(const MissingMonths& gaps) {
     std::size_t count = 0;
     for (const auto& [facility, months] : gaps.lacking) count += months.size();

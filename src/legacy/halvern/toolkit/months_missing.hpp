@@ -146,6 +146,18 @@ std::string left_out_text(const LikeForLike& compared);
 //   if (!lacking.alike) rate += "(figure to validate) … " + left_out_text(lacking);
 LikeForLike whole_without_parts(const std::vector<const MissingMonths*>& parts, const MissingMonths& whole);
 
+// The facility-months a count (the stillbirths, the early neonatal deaths)
+// lacks, each facility that reports its line with the months it sent none
+// of it: the months its form came with the other lines `form` finds (the
+// births) but without this one, and the months no form came. "forms
+// without the line from CSI Beta (Feb 2026); no form received from CS Gamma
+// (Mar 2026)" (" formulaires sans la ligne de CSI Beta (février 2026) ;
+// aucun formulaire reçu de CS Gamma (mars 2026)"), names through
+// line_safe; empty when the count lacks no month.
+//
+//   const std::string lacking = count_gaps_text(missing_months(trend, NEODEATH24_RX()), births);
+std::string count_gaps_text(const MissingMonths& count, const MissingMonths& form);
+
 // How many facility-months `gaps` lacks.
 std::size_t months_lacking(const MissingMonths& gaps);
 

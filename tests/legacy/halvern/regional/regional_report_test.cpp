@@ -1925,3 +1925,55 @@ TEST_F(RegionalReport, AColumnAFacilityLeftBlankLeavesTheOrderItCouldChangeToVal
         EXPECT_EQ((heading + 1)->find("Not ranked"), std::string::npos) << *(heading + 1);
     }
 }
+
+TEST_F(RegionalReport, TheStillbirthAndNeonatalDeathColumnsNameTheFacilityMonthsTheirDistrictsCountsLack) {
+    // Dunor's Borlo sent its deliveries in June without the early neonatal
+    // deaths' line, and no form at all in May: Dunor's count of the quarter
+    // lacks two facility-months, which the note under section 16's table
+    // counts, as Dunor's own section 16 names them. Ash Vale's Kelba sent
+    // every month and is not named.
+    const std::string deliv = "RMA2026_3.1_2.Nombre total d'accouchements effectues dans la formation sanitaire";
+    const std::string neod = "RMA2026_3.1_5.Décès Néonataux survenus au cours des 24 premières heures";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    using Line = std::tuple<std::string, std::string, Cells>;
+    put_doc("202604", "District_Dunor",
+            district_doc(dunor, {Line{deliv, "default", {{"Abusa", 40}, {"Borlo", 30}}},
+                                 Line{neod, "default", {{"Abusa", 1}, {"Borlo", 1}}}}));
+    put_doc("202605", "District_Dunor",
+            district_doc(dunor, {Line{deliv, "default", {{"Abusa", 40}}}, Line{neod, "default", {{"Abusa", 1}}}}));
+    put_doc("202606", "District_Dunor",
+            district_doc(dunor, {Line{deliv, "default", {{"Abusa", 40}, {"Borlo", 30}}},
+                                 Line{neod, "default", {{"Abusa", 1}}}}));
+    for (const char* month : {"202604", "202605", "202606"})
+        put_doc(month, "District_Ash_Vale",
+                district_doc(ash, {Line{deliv, "default", {{"Kelba", 20}}}, Line{neod, "default", {{"Kelba", 1}}}}));
+    put_doc("2026Q2", "District_Dunor",
+            district_doc(dunor, {Line{deliv, "default", {{"Abusa", 120}, {"Borlo", 60}}},
+                                 Line{neod, "default", {{"Abusa", 3}, {"Borlo", 1}}}}));
+    put_doc("2026Q2", "District_Ash_Vale",
+            district_doc(ash, {Line{deliv, "default", {{"Kelba", 60}}}, Line{neod, "default", {{"Kelba", 3}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2", {region_entry(deliv, {{dunor, 180}, {ash, 60}}), region_entry(neod, {{dunor, 4}, {ash, 3}})},
+                       3));
+    struct Case {
+        std::string lang, note;
+    };
+    const Case cases[] = {
+        {"en",
+         "_Facility-months missing from the districts' counts, counted as none (each district's report names its "
+         "facilities): early neonatal deaths (first 24h) in Dunor (2)._"},
+        {"fr",
+         "_Mois de formation absents des comptes des districts, comptés pour aucun (le rapport de chaque district "
+         "nomme ses formations) : décès néonatals précoces (24 premières heures) à Dunor (2)._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        const auto heading = std::find_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.starts_with("## 16. "); });
+        ASSERT_NE(heading, lines.end());
+        const auto next = std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
+        EXPECT_NE(std::find(heading, next, c.note), next) << ::testing::PrintToString(std::vector<std::string>(heading, next));
+    }
+}

@@ -183,12 +183,18 @@ TEST_F(HalvernFinanceSection, ParagraphAtItsEdges) {
          "operational expenditure is 2,500 FCFA, leaving **a deficit of 1,500 FCFA** — expenditure control and "
          "revenue recovery should be reviewed at the management committee.",
          2},
-        {"equal expenditure: the first met dominates",
+        {"equal expenditure: each line of the tie dominates",
          {row(CONSULT, {{ALPHA, 1000}}), row(RUNNING, {{ALPHA, 300}}), row(DRUGS, {{ALPHA, 300}})},
          "Facilities of the district generated total revenue of **1,000 FCFA** in Q1 2026, led by **Consultations** "
-         "(1,000 FCFA, 100%). Recorded expenditure totalled **600 FCFA**, dominated by Running costs (300 FCFA, "
-         "50%). Excluding State-paid salaries (0 FCFA, which do not transit facility accounts), operational "
+         "(1,000 FCFA, 100%). Recorded expenditure totalled **600 FCFA**, dominated by Running costs and Drugs & lab "
+         "reagents (300 FCFA, 50% each). Excluding State-paid salaries (0 FCFA, which do not transit facility accounts), operational "
          "expenditure is 600 FCFA, leaving **a surplus of 400 FCFA**.",
+         2},
+        {"equal revenue: each line of the tie leads, and a tie after them is named whole",
+         {row(CONSULT, {{ALPHA, 500}}), row(PHARMACY, {{ALPHA, 500}}), row(revenue(7, "Hospitalisation"), {{ALPHA, 100}}),
+          row(revenue(8, "Laboratoire"), {{BETA, 100}})},
+         "Facilities of the district generated total revenue of **1,200 FCFA** in Q1 2026, led by **Consultations** "
+         "and **Pharmacy** (500 FCFA, 42% each), followed by Hospitalization and Laboratory (100).",
          2},
         {"two elements of one cleaned name and two categories are one line",
          {row(CONSULT, {{ALPHA, 400}}), row(revenue(9, "Consultations"), {{ALPHA, 100}}),

@@ -751,9 +751,14 @@ TEST_F(HalvernImmunization, DropoutSentencesAndTableEdges) {
                         "| Health facility | BCG \u2192 MR1 | Penta1 \u2192 Penta3 | MR1 \u2192 MR2 |",
                         "|---|---|---|---|",
                         "| F3 | {{G}}0% | {{R}}30% | {{R}}100% |",
-                        "| F4 | \u2014 | {{R}}-20% | \u2014 |",
+                        "| F4 | \u2014 | -20% (figure to validate) | \u2014 |",
                         "| F1 | {{R}}100% | {{R}}100% | \u2014 |",
                     }));
+    // F4's negative rate is no grade: it is named under the table.
+    EXPECT_TRUE(has_line(lines, "_Figure to validate: more Penta 3 doses than Penta 1 doses, a negative dropout, in the "
+                                "health facilities F4 (-20%). Check the recording with the facilities before "
+                                "publication._"))
+        << ::testing::PrintToString(lines);
 
     lines = month({row(PENTA1, {{"A very long facility name of forty chars", 10}}), row(PENTA3, {{"B", 1}})});
     EXPECT_TRUE(has_line(lines, "District-wide dropout rates stand at Penta1 \u2192 Penta3 90.0%. These remain well "
@@ -764,13 +769,13 @@ TEST_F(HalvernImmunization, DropoutSentencesAndTableEdges) {
 }
 
 TEST_F(HalvernImmunization, FacilitiesOfOneDropoutAreNamedTogether) {
-    // F1 and F2 lose half their children between Penta 1 and Penta 3, F3
-    // and F4 record a quarter more follow-up doses: each pair is named whole.
+    // F1 and F2 lose half their children between Penta 1 and Penta 3: the
+    // pair is named whole. F3 and F4 record a quarter more follow-up doses,
+    // a negative dropout to validate: neither is ranked.
     const auto lines = month({row(PENTA1, {{"F1", 20}, {"F2", 40}, {"F3", 20}, {"F4", 40}, {"F5", 50}}),
                               row(PENTA3, {{"F1", 10}, {"F2", 20}, {"F3", 25}, {"F4", 50}, {"F5", 45}})});
-    EXPECT_TRUE(any_contains(lines, "The dropout is most severe at **F1** and **F2** (50%). F3 and F4 show a negative "
-                                    "dropout rate (-25%), suggesting data inconsistencies or over-reporting of "
-                                    "follow-up doses."))
+    EXPECT_TRUE(any_contains(lines, "The dropout is most severe at **F1** and **F2** (50%). Not ranked, as figures to "
+                                    "validate: F3, F4."))
         << ::testing::PrintToString(lines);
 }
 
@@ -796,32 +801,30 @@ TEST_F(HalvernImmunization, TheFacilityOfTheMostSevereDropoutNamesTheMonthsItSen
 }
 
 TEST_F(HalvernImmunization, TheFacilitiesLeftOutOfADropoutRankingAreNoMarkOnTheOneRanked) {
-    // CSI Mardo's negative dropout (-23%) is sound; CS Gone sent January
-    // alone, most of its quarter missing: it is left out of the ranking,
-    // named in a sentence of its own after Mardo's, so that it cannot be
-    // read as Mardo's mark.
+    // CSI Fine's dropout (40%) is sound and the most severe; CSI Mardo's is
+    // negative (-23%) and CS Gone sent January alone, most of its quarter
+    // missing: both are left out of the ranking, named in a sentence of
+    // their own after Fine's, so that neither can be read as Fine's mark.
     const auto month_doc = [&](const std::string& code, const Facilities& p1, const Facilities& p3) {
         put_doc(code, "District_Dunor", document("District Dunor", {row(PENTA1, p1), row(PENTA3, p3)}, code));
     };
     month_doc("202601", {{"CSI Mardo", 100}, {"CSI Fine", 100}, {"CS Gone", 100}},
-              {{"CSI Mardo", 123}, {"CSI Fine", 97}, {"CS Gone", 10}});
-    month_doc("202602", {{"CSI Mardo", 100}, {"CSI Fine", 100}}, {{"CSI Mardo", 123}, {"CSI Fine", 97}});
-    month_doc("202603", {{"CSI Mardo", 100}, {"CSI Fine", 100}}, {{"CSI Mardo", 123}, {"CSI Fine", 96}});
+              {{"CSI Mardo", 123}, {"CSI Fine", 60}, {"CS Gone", 10}});
+    month_doc("202602", {{"CSI Mardo", 100}, {"CSI Fine", 100}}, {{"CSI Mardo", 123}, {"CSI Fine", 60}});
+    month_doc("202603", {{"CSI Mardo", 100}, {"CSI Fine", 100}}, {{"CSI Mardo", 123}, {"CSI Fine", 60}});
     const Json quarter = document("District Dunor",
                                   {row(PENTA1, {{"CSI Mardo", 300}, {"CSI Fine", 300}, {"CS Gone", 100}}),
-                                   row(PENTA3, {{"CSI Mardo", 369}, {"CSI Fine", 290}, {"CS Gone", 10}})},
+                                   row(PENTA3, {{"CSI Mardo", 369}, {"CSI Fine", 180}, {"CS Gone", 10}})},
                                   "2026Q1");
     struct Case {
         std::string lang, sentence;
     };
     const Case cases[] = {
         {"en",
-         "CSI Mardo shows a negative dropout rate (-23%), suggesting data inconsistencies or over-reporting of "
-         "follow-up doses. Not ranked, as a figure to validate: CS Gone."},
+         "The dropout is most severe at **CSI Fine** (40%). Not ranked, as figures to validate: CS Gone, CSI Mardo."},
         {"fr",
-         "CSI Mardo présente un taux d'abandon négatif (" + nb("-23_%") +
-             "), suggérant des incohérences de données ou une sur-notification des doses de suivi. Hors "
-             "classement, chiffre à valider : CS Gone."},
+         "L'abandon est le plus sévère à **CSI Fine** (" + nb("40_%") +
+             "). Hors classement, chiffres à valider : CS Gone, CSI Mardo."},
     };
     for (const Case& c : cases) {
         i18n::set_lang(c.lang);
@@ -829,8 +832,60 @@ TEST_F(HalvernImmunization, TheFacilitiesLeftOutOfADropoutRankingAreNoMarkOnTheO
         EXPECT_TRUE(any_contains(lines, c.sentence)) << c.lang << ::testing::PrintToString(lines);
         // No "(figure to validate" follows the ranked facility's figure.
         for (const std::string& line : lines)
-            EXPECT_EQ(line.find(c.lang == "en" ? "%) (figure to validate" : "%) (chiffre à valider"), std::string::npos)
+            EXPECT_EQ(line.find(c.lang == "en" ? "**CSI Fine** (40%) (figure to validate"
+                                               : "**CSI Fine** (" + nb("40_%") + ") (chiffre à valider"),
+                      std::string::npos)
                 << line;
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernImmunization, AFacilitysNegativeDropoutIsMarkedNotGradedNotRankedAndNamed) {
+    // CSI Mardo gave more Penta 3 than Penta 1 doses and more MR2 than MR1:
+    // its two negative rates are figures to validate, printed with the mark
+    // and no grade, named under the table as a health area's negative
+    // dropout is; no sentence ranks or reads them. CSI Fine keeps its grades.
+    for (const char* month : {"202601", "202602", "202603"})
+        put_doc(month, "District_Dunor",
+                document("District Dunor", {row(PENTA1, {{"CSI Mardo", 100}, {"CSI Fine", 100}})}, month));
+    const Json quarter =
+        document("District Dunor",
+                 {row(BCG, {{"CSI Fine", 200}, {"CSI Mardo", 100}}), row(MR1, {{"CSI Fine", 190}, {"CSI Mardo", 80}}),
+                  row(PENTA1, {{"CSI Fine", 300}, {"CSI Mardo", 300}}),
+                  row(PENTA3, {{"CSI Fine", 290}, {"CSI Mardo", 390}}),
+                  row(MR2, {{"CSI Fine", 180}, {"CSI Mardo", 105}})},
+                 "2026Q1");
+    struct Case {
+        std::string lang, row, fine, note, reading;
+    };
+    const Case cases[] = {
+        {"en", "| CSI Mardo | {{Y}}20% | -30% (figure to validate) | -31% (figure to validate) |",
+         "| CSI Fine | {{G}}5% | {{G}}3% | {{G}}5% |",
+         "_Figure to validate: more Penta 3 doses than Penta 1 doses, a negative dropout, in the health facilities "
+         "CSI Mardo (-30%); more MR2 doses than MR1 doses, a negative dropout, in the health facilities CSI Mardo "
+         "(-31%). Check the recording with the facilities before publication._",
+         "shows a negative dropout rate"},
+        {"fr",
+         "| CSI Mardo | {{Y}}20" + nb("_%") + " | -30" + nb("_%") + " (chiffre à valider) | -31" +
+             nb("_%") + " (chiffre à valider) |",
+         "| CSI Fine | {{G}}5" + nb("_%") + " | {{G}}3" + nb("_%") + " | {{G}}5" + nb("_%") + " |",
+         "_Chiffre à valider : plus de doses de Penta 3 que de Penta 1, un abandon négatif, dans les formations "
+         "sanitaires CSI Mardo (-30" + nb("_%") + ") ; plus de doses de RR2 que de RR1, un abandon négatif, dans les "
+         "formations sanitaires CSI Mardo (-31" + nb("_%") + "). Vérifier l'enregistrement auprès des formations "
+         "sanitaires avant publication._",
+         "présente un taux d'abandon négatif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines = build(quarter, bands(36000, 36000, 36000), 3, "2026Q1");
+        const auto dropout = table_after(lines, c.lang == "en" ? "### Dropout rates per health facility"
+                                                               : "### Taux d'abandon par formation sanitaire");
+        ASSERT_EQ(dropout.size(), 5u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(dropout[3], c.fine);
+        EXPECT_EQ(dropout[4], c.row);
+        EXPECT_TRUE(has_line(lines, c.note)) << ::testing::PrintToString(lines);
+        EXPECT_FALSE(any_contains(lines, c.reading)) << ::testing::PrintToString(lines);
     }
     i18n::set_lang("en");
 }
@@ -1116,9 +1171,10 @@ TEST_F(HalvernImmunization, WordShadesTheGradedCellsAndHoldsOnePicturePerFigure)
         };
         // Health-area table: 2 coverage, 2 dropout, 2 category cells (Gamma's
         // negative dropout reads "To validate", ungraded); dropout table 5
-        // rows x 3 but two dashes; wastage 4 rows with 4 rates (the card that
-        // closed below zero reads "To validate", ungraded).
-        EXPECT_EQ(filled("C6EFCE") + filled("FFEB9C") + filled("FFC7CE"), 6 + 13 + 4) << lang;
+        // rows x 3 but two dashes and CS Gamma's negative rate, ungraded;
+        // wastage 4 rows with 4 rates (the card that closed below zero reads
+        // "To validate", ungraded).
+        EXPECT_EQ(filled("C6EFCE") + filled("FFEB9C") + filled("FFC7CE"), 6 + 12 + 4) << lang;
         EXPECT_GT(filled("C6EFCE"), 0);
         EXPECT_GT(filled("FFEB9C"), 0);
         EXPECT_GT(filled("FFC7CE"), 0);

@@ -263,7 +263,7 @@ TEST_F(HalvernSurveillance, ParagraphEdges) {
          "surveillance. **Measles** dominated the epidemiological profile with 0 cases (n/a of all notifications), "
          "followed by Malaria (0). No death was recorded among notified cases.",
          0},
-        {"equal case fatality: the first in order; deaths of a disease without cases left out",
+        {"equal case fatality and equal counts: each disease of a tie; deaths of a disease without cases left out",
          {{"cPalu", {{"2026W2", 20}}},
           {"dPalu", {{"2026W2", 2}}},
           {"cRoug", {{"2026W2", 10}}},
@@ -272,8 +272,9 @@ TEST_F(HalvernSurveillance, ParagraphEdges) {
           {"dGrip", {{"2026W2", 1}}}},
          "Through **1 weekly reports** in P, the district notified **40** suspected cases of diseases under "
          "surveillance. **Malaria** dominated the epidemiological profile with 20 cases (50% of all notifications), "
-         "followed by Measles (10). **3** deaths were recorded among notified cases; the highest case-fatality was "
-         "**Malaria** (10.0%), which warrants investigation.",
+         "followed by Measles and Influenza-like illness (10). **3** deaths were recorded among notified cases; the "
+         "highest case-fatality was **Malaria** and **Influenza-like illness** (10.0% each), which warrants "
+         "investigation.",
          1},
     };
     for (const Case& c : cases) {
@@ -321,6 +322,31 @@ TEST_F(HalvernSurveillance, OnlyACaseFatalityOfOnePercentOrMoreCallsForInvestiga
         ASSERT_FALSE(lines.empty());
         EXPECT_TRUE(lines[0].ends_with(sentence)) << lines[0];
     }
+}
+
+TEST_F(HalvernSurveillance, DiseasesOfOneCaseFatalityShareTheHighest) {
+    // Malaria (20 deaths of 1,000) and meningitis (1 of 50) both stand at
+    // 2.0%: each is named, not the first in the table alone.
+    struct Case {
+        const char* lang;
+        std::string clause;
+    };
+    const Case cases[] = {
+        {"en", "; the highest case-fatality was **Malaria** and **Meningitis** (2.0% each), which warrants investigation."},
+        {"fr", nb(" ; la létalité la plus élevée concernait **Paludisme** et **Méningite** (2,0_% chacune), ce qui "
+                  "justifie une investigation.")},
+    };
+    weekly_file("2026", {{"cPalu", {{"2026W2", 1000}}},
+                         {"dPalu", {{"2026W2", 20}}},
+                         {"cMen", {{"2026W2", 50}}},
+                         {"dMen", {{"2026W2", 1}}}});
+    for (const Case& c : cases) {
+        i18n::set_lang(c.lang);
+        const auto lines = run("2026Q1", "P");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(lines[0].ends_with(c.clause)) << lines[0];
+    }
+    i18n::set_lang("en");
 }
 
 TEST_F(HalvernSurveillance, CurveOfTheLeadingDiseasesWithCases) {

@@ -687,6 +687,39 @@ TEST_F(HalvernTbCauses, ACauseWhoseLinesComeToZeroOrBelowStaysInTheTableMarked) 
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernTbCauses, RunnersUpOfOneCountAreNamedTogether) {
+    // Further down the ranking too, a tie is an equality of the counts:
+    // each cause of it is named, never the first met alone.
+    struct Case {
+        const char* lang;
+        double second, third, fourth;
+        std::string tail;
+    };
+    const Case cases[] = {
+        {"en", 5, 3, 3, ", followed by Malaria (5), then Pneumonie and Measles (3)."},
+        {"fr", 5, 3, 3, ", suivie de Paludisme (5), puis de Pneumonie et Rougeole (3)."},
+        {"en", 5, 5, 3, ", followed by Malaria and Pneumonie (5)."},
+        {"fr", 5, 5, 3, ", suivie de Paludisme et Pneumonie (5)."},
+        {"en", 5, 3, 1, ", followed by Malaria (5) and Pneumonie (3)."},
+        {"en", 12, 12, 12, " with **12** cases each."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        i18n::set_lang(c.lang);
+        report::Figures figs("District_Dunor", "2026Q1");
+        const auto lines = report::causes_section(
+            document("District Dunor", {row(cause("Deces", 1, "Tuberculose"), {{ALPHA, 12}}),
+                                        row(cause("Deces", 2, "Paludisme"), {{BETA, c.second}}),
+                                        row(cause("Deces", 3, "Pneumonie"), {{ALPHA, c.third}}),
+                                        row(cause("Deces", 4, "Rougeole"), {{BETA, c.fourth}}),
+                                        row(DEATHS_NEW, {{ALPHA, 40}, {BETA, 40}})}),
+            "Deces", "death", figs, "Q1 2026");
+        const std::string first = lines[0].substr(0, lines[0].find(c.lang == std::string("en") ? " A total" : " Au total"));
+        EXPECT_TRUE(first.ends_with(c.tail)) << lines[0];
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernTbCauses, CausesOfOneCountShareTheLead) {
     // Tuberculosis and neonatal deaths both count 12: each is named the
     // leading cause, and the ranking goes on after them.
@@ -1200,4 +1233,57 @@ TEST_F(HalvernTbCauses, APatientsOnTreatmentCountToValidateIsMarkedAndNoReadingF
         EXPECT_EQ(holds(lines, "the TB register should be verified"), sound);
         EXPECT_EQ(holds(lines, "On treatment ("), !sound) << text_of(lines);
     }
+}
+
+TEST_F(HalvernTbCauses, TheEarlyNeonatalDeathsNameTheFacilityMonthsTheirCountLacks) {
+    // CSI Alpha sends its births and early neonatal deaths every month; CSI
+    // Beta sent its births in February without the deaths' line, CS Gamma no
+    // form in March: the quarter's count holds those months as none, and
+    // the note under the table names them, each kind apart. With every
+    // month's line sent, no note.
+    struct Case {
+        std::string lang;
+        bool gaps;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"en", true,
+         "_Months missing from the early neonatal deaths (first 24h), counted as none: forms without the line from "
+         "CSI Beta (Feb 2026); no form received from CS Gamma (Mar 2026)._"},
+        {"fr", true,
+         "_Mois absents du compte des décès néonatals (24 premières heures), comptés pour aucun : formulaires sans la "
+         "ligne de CSI Beta (février 2026) ; aucun formulaire reçu de CS Gamma (mars 2026)._"},
+        {"en", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + (c.gaps ? " gaps" : " every month"));
+        i18n::set_lang(c.lang);
+        for (const char* month : {"202601", "202602", "202603"}) {
+            const std::string m = month;
+            std::vector<std::pair<std::string, double>> births = {{ALPHA, 40}, {BETA, 30}}, deaths = {{ALPHA, 1}};
+            if (!c.gaps || m != "202603") births.emplace_back(GAMMA, 10);
+            if (!c.gaps || m != "202602") deaths.emplace_back(BETA, 1);
+            if (!c.gaps || m != "202603") deaths.emplace_back(GAMMA, 0);
+            put_doc(month, "District_Dunor", document("District Dunor", {row(DELIV, births), row(NEOD, deaths)}, month));
+        }
+        const Json doc = document("District Dunor", {row(DELIV, {{ALPHA, 120}, {BETA, 90}, {GAMMA, 20}}),
+                                                     row(NEOD, {{ALPHA, 3}, {BETA, 2}, {GAMMA, 0}})});
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const report::MonthEntries months = report::month_entries(trend, doc);
+        const auto lines = report::causes_section(doc, "Deces", "death", figs, "Q1 2026", &months, &trend);
+        const std::string head = c.lang == "en" ? "_Months missing from the early neonatal deaths"
+                                                : "_Mois absents du compte des décès néonatals";
+        const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(head); });
+        if (c.note.empty()) {
+            EXPECT_EQ(at, lines.end()) << *at;
+            continue;
+        }
+        ASSERT_NE(at, lines.end()) << ::testing::PrintToString(lines);
+        EXPECT_EQ(*at, c.note);
+        // Without the months the note cannot be told.
+        const auto bare = report::causes_section(doc, "Deces", "death", figs, "Q1 2026", &months);
+        EXPECT_TRUE(std::none_of(bare.begin(), bare.end(), [&](const std::string& l) { return l.starts_with(head); }));
+    }
+    i18n::set_lang("en");
 }

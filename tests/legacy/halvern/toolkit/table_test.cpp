@@ -135,8 +135,9 @@ TEST_F(HalvernReportTable, NarrativeThreeSentences) {
     const Json prev = document("D", {entry("RMA2026_3.1 Nombre de CPN", "default", 150),
                                      entry("RMA2026_3.1 Nombre de CPN", "default", 50), entry("Other", "default", 1)});
     EXPECT_EQ(report::narrative(rows, t.by_el, t.cols, &prev, "January 2026"),
-              "**" + lead + "** totalled **300** for the district in January 2026. The highest contribution came from "
-                            "**Beta** (9, 3% of the district total), while the lowest was recorded in Alpha (4). "
+              "**" + lead + "** totalled **300** for the district in January 2026. The highest contributions came from "
+                            "**Beta** and **Gamma** (9, 3% of the district total each), while the lowest was recorded "
+                            "in Alpha (4). "
                             "Compared with the previous period (200), this represents an increase of **50.0%**.");
 
     struct Case {
@@ -153,9 +154,36 @@ TEST_F(HalvernReportTable, NarrativeThreeSentences) {
         const auto tc = report::facility_table(r);
         const std::string text = report::narrative(r, tc.by_el, tc.cols, &prev, "Q1 2026");
         SCOPED_TRACE(text);
-        EXPECT_NE(text.find("came from **A** (5, "), std::string::npos);
-        EXPECT_NE(text.find("recorded in A (5)."), std::string::npos);
+        // Three facilities of one count: none is highest or lowest.
+        EXPECT_NE(text.find(" **A**, **B** and **C** recorded the same figure (5). "), std::string::npos);
+        EXPECT_EQ(text.find("came from"), std::string::npos);
         EXPECT_EQ(text.substr(text.size() - std::string(c.tail).size()), c.tail);
+    }
+}
+
+TEST_F(HalvernReportTable, NarrativeNamesEveryFacilityOfATie) {
+    // A tie is an equality of the counts: each facility of it is named, at
+    // the top and at the bottom, never the first met alone.
+    struct Case {
+        std::vector<std::pair<std::string, double>> facilities;
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {{{"A", 9}, {"B", 9}, {"C", 2}},
+         " The highest contributions came from **A** and **B** (9, 45% of the district total each), while the lowest "
+         "was recorded in C (2)."},
+        {{{"A", 16}, {"B", 2}, {"C", 2}},
+         " The highest contribution came from **A** (16, 80% of the district total), while the lowest was recorded in "
+         "B and C (2 each)."},
+        {{{"A", 5}, {"B", 10}, {"C", 5}},
+         " The highest contribution came from **B** (10, 50% of the district total), while the lowest was recorded in "
+         "A and C (5 each)."},
+    };
+    for (const Case& c : cases) {
+        const Json rows = Json::array({entry("RMA2026_3.1 Nombre de CPN", "default", 20, c.facilities)});
+        const auto t = report::facility_table(rows);
+        const std::string text = report::narrative(rows, t.by_el, t.cols, nullptr, "Q1 2026");
+        EXPECT_NE(text.find(c.sentence), std::string::npos) << text;
     }
 }
 
