@@ -108,10 +108,28 @@ std::string population_note(const Json& bands, std::string_view year_view) {
     return names.find('_') == std::string::npos ? "_" + text + "_" : text;
 }
 
+namespace {
+
+// Whether the profile says a facility was closed before the period began:
+// it is no facility of the period's, neither expected nor silent. One that
+// closed within the period was open in its first months.
+bool closed_before(const Context& ctx, const std::string& facility) {
+    const auto at = ctx.trend->closures().find(facility);
+    if (at == ctx.trend->closures().end()) return false;
+    const std::vector<std::string> months = Trend::months_of(ctx.period);
+    const std::string first = months.empty() ? ctx.period : months.front();
+    return at->second <= first;
+}
+
+}  // namespace
+
 void introduction(Context& ctx) {
     auto& L = ctx.L;
     const std::string district_name = base::line_safe(title_case(ctx.dname));
-    const std::size_t fac_count = ctx.prof_facs.empty() ? ctx.facs.size() : ctx.prof_facs.size();
+    std::size_t open_count = 0;
+    for (const auto& item : ctx.prof_facs.items())
+        if (!closed_before(ctx, item.key())) ++open_count;
+    const std::size_t fac_count = ctx.prof_facs.empty() ? ctx.facs.size() : open_count;
 
     L.push_back(H2("1. INTRODUCTION"));
     L.push_back(H3("Geographical Aspect"));
@@ -156,7 +174,8 @@ void introduction(Context& ctx) {
                             facility_word(text_field(item.value(), "status")),
                             facility_word(text_field(item.value(), "category")),
                             facility_word(text_field(item.value(), "remark"))});
-            if (!std::binary_search(ctx.facs.begin(), ctx.facs.end(), item.key())) silent.push_back(item.key());
+            if (!std::binary_search(ctx.facs.begin(), ctx.facs.end(), item.key()) && !closed_before(ctx, item.key()))
+                silent.push_back(item.key());
         }
         std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) {
             return std::tie(a.area, a.name) < std::tie(b.area, b.name);
@@ -179,7 +198,7 @@ void introduction(Context& ctx) {
                 names += more == 1 ? T(" and 1 other", " et 1 autre")
                                    : T(" and " + count(more) + " others", " et " + count(more) + " autres");
             }
-            const std::string n_prof = count(ctx.prof_facs.size()), n_silent = count(silent.size());
+            const std::string n_prof = count(fac_count), n_silent = count(silent.size());
             L.push_back("");
             const bool one = silent.size() == 1;
             L.push_back(T("Of the " + n_prof + " facilities of the district, **" + n_silent +
@@ -354,7 +373,12 @@ void human_resources(Context& ctx) {
             }
         }
     }
-    const std::vector<MissingFacility> missing = missing_facilities(looked_in, staff_line, as_of);
+    // A facility closed by then sends nothing, and lacks no staff line.
+    std::vector<MissingFacility> missing = missing_facilities(looked_in, staff_line, as_of);
+    std::erase_if(missing, [&](const MissingFacility& f) {
+        const auto at = trend.closures().find(f.facility);
+        return at != trend.closures().end() && at->second <= as_of;
+    });
     // A facility whose staff cells held no number is among them: the note
     // is to validate with the count.
     if (const std::string note = missing_note(missing, as_of, "staff", "personnels"); !note.empty())

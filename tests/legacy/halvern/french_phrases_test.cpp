@@ -76,7 +76,7 @@ protected:
             "CSI Alpha": {"health_area": "Alpha", "status": "Public", "category": "Integrated Health Centre"},
             "CSI Beta": {"health_area": "Beta", "status": "Confessional", "category": "Health Centre"},
             "CS Ebré": {"health_area": "Alpha", "status": "Private", "category": "Private Clinic",
-                       "remark": "Closed since 2025-09"}},
+                       "remark": "Relocated 2025-09"}},
           "health_areas": ["Alpha", "Beta"]}})");
     }
     ~HalvernFrenchDistrict() override {

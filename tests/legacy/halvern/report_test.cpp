@@ -798,6 +798,63 @@ TEST_F(HalvernReport, AFacilityTheProfileSaysIsClosedLacksNoMonthAfterItClosed) 
     }
 }
 
+TEST_F(HalvernReport, AFacilityClosedBeforeThePeriodIsNeitherExpectedNorSilent) {
+    // CS Borlo, whose November report held its staff, sent nothing in
+    // December: closed since December, as its profile says, it is not one of
+    // the district's facilities of the month, nor named as silent, nor as
+    // lacking its staff; open, it is all three. CS Zeta sent nothing either
+    // way.
+    const auto entry = staff_entry;
+    const char* nurses = "RMA2026_9.1_1.Medecin generaliste";
+    const char* visits = "RMA2026_2.1_1.Nombre total de consultations";
+    tree.put("_metadata/denominators_2028.json",
+             corvane::base::read_file(report_fixtures() / "tree" / "_metadata" / "denominators_2026.json"));
+    put_month("202811", report::Json::array({entry(nurses, "En poste", {{"CS Abusa", 3}, {"CS Borlo", 2}}),
+                                             entry(visits, "default", {{"CS Abusa", 30}, {"CS Borlo", 12}})}));
+    put_month("202812", report::Json::array({entry(nurses, "En poste", {{"CS Abusa", 3}, {"CS Kelba", 1}}),
+                                             entry(visits, "default", {{"CS Abusa", 40}, {"CS Kelba", 9}})}));
+    struct Case {
+        std::string lang, remark, opening, silent;
+        bool staff_note;
+    };
+    const Case cases[] = {
+        {"en", "Closed since 2028-12", "**3 health facilities**, of which 2 reported activity during December 2028.",
+         "Of the 3 facilities of the district, **1 did not report any data in December 2028**: CS Zeta. Their status "
+         "should be verified.",
+         false},
+        {"fr", "Closed since 2028-12",
+         "**3 formations sanitaires**, dont 2 ont transmis des données durant décembre 2028.",
+         "Sur les 3 formations sanitaires du district, **1 n'a transmis aucune donnée durant décembre 2028** : CS "
+         "Zeta. Son statut devrait être vérifié.",
+         false},
+        // Closed within a later month: open in December, and silent.
+        {"en", "Closed since 2029-01", "**4 health facilities**, of which 2 reported activity during December 2028.",
+         "Of the 4 facilities of the district, **2 did not report any data in December 2028**: CS Borlo, CS Zeta. "
+         "Their status should be verified.",
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + " " + c.remark);
+        report::Json profiles = {{"District Dunor",
+                                  {{"facilities",
+                                    {{"CS Abusa", {{"health_area", "Alpha"}}},
+                                     {"CS Borlo", {{"health_area", "Alpha"}, {"remark", c.remark}}},
+                                     {"CS Kelba", {{"health_area", "Alpha"}}},
+                                     {"CS Zeta", {{"health_area", "Alpha"}}}}}}}};
+        tree.put("closing_profiles.json", profiles.dump());
+        run("202812", c.lang, corvane::base::path_text(tree.root() / "closing_profiles.json"));
+        const auto lines = lines_of(reports() / (c.lang == "fr" ? "District_Dunor_202812_fr.md" : "District_Dunor_202812.md"));
+        ASSERT_GT(lines.size(), 8u);
+        EXPECT_TRUE(lines[6].ends_with(c.opening)) << lines[6];
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.silent), lines.end()) << c.silent;
+        const bool borlo_staff = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+            return (l.starts_with("_Not counted in") || l.starts_with("_Non comptées")) &&
+                   l.find("CS Borlo") != std::string::npos;
+        });
+        EXPECT_EQ(borlo_staff, c.staff_note);
+    }
+}
+
 TEST_F(HalvernReport, MalformedProfilesEndTheBuild) {
     for (const char* bytes : {R"({"District Dunor": {"facilities": {"CSI Alpha": "Alpha"}}})",
                               R"({"District Dunor": {"facilities": ["CSI Alpha"]}})",

@@ -1152,9 +1152,10 @@ std::string pairs_past_in_rows_note(RegionRun& run, const report::Rows& rows) {
 
 // The note under section 16's table for its columns of stillbirths and
 // early neonatal deaths: each district with the facility-months its count
-// lacks (a form sent without the line, or no form), which its own report
-// names facility by facility; empty when none lacks one.
-std::string death_counts_missing_note(RegionRun& run, const std::vector<Key>& cols) {
+// lacks (a form sent without the line, or no form), counted by district as
+// the finance totals' are (the district's own section 16 names the
+// facilities of its early neonatal deaths); empty when none lacks one.
+std::string death_counts_missing_note(RegionRun& run, const report::Rows& rows) {
     struct Count {
         const char *en, *fr;
         std::vector<const base::Regex*> lines;
@@ -1169,20 +1170,27 @@ std::string death_counts_missing_note(RegionRun& run, const std::vector<Key>& co
             return std::any_of(count.lines.begin(), count.lines.end(),
                                [&](const base::Regex* rx) { return rx->contains(element); });
         };
-        if (std::none_of(cols.begin(), cols.end(), [&](const Key& col) { return on_line(col.first); })) continue;
+        // Whether or not the table has room for its column, the section
+        // holds the count.
+        if (std::none_of(rows.begin(), rows.end(), [&](const Json* entry) { return on_line(region_element_of(*entry)); }))
+            continue;
+        // A district whose cells of the count cannot be (one below zero, or
+        // that held no number) may lack a month only for that cell: its
+        // count of months is to validate too.
+        std::set<std::string> doubtful;
+        for (const std::string& district : report::places_to_validate(run.doc, count.lines, "districts"))
+            doubtful.insert(district_name(district));
         std::string list;
         for (const std::string& stored : run.dists)
             if (const std::size_t n = report::months_lacking(district_gaps(run, stored, on_line, run.period)); n > 0)
                 list += (list.empty() ? "" : ", ") + base::line_safe(district_name(stored)) + " (" +
-                        std::to_string(n) + ")";
+                        std::to_string(n) + ")" + report::validate_tag(doubtful.contains(district_name(stored)));
         if (list.empty()) continue;
         parts += (parts.empty() ? "" : T("; ", " ; ")) + T(std::string(count.en) + " in ", std::string(count.fr) + " à ") + list;
     }
     if (parts.empty()) return {};
-    return T("_Facility-months missing from the districts' counts, counted as none (each district's report names its "
-             "facilities): " + parts + "._",
-             "_Mois de formation absents des comptes des districts, comptés pour aucun (le rapport de chaque district "
-             "nomme ses formations) : " + parts + "._");
+    return T("_Facility-months missing from the districts' counts, counted as none: " + parts + "._",
+             "_Mois de formation absents des comptes des districts, comptés pour aucun : " + parts + "._");
 }
 
 void programme_sections(RegionRun& run) {
@@ -1387,7 +1395,7 @@ void programme_sections(RegionRun& run) {
             L.insert(L.end(), {"", note});
         if (const std::string note = pairs_past_note(run, table.cols); !note.empty()) L.insert(L.end(), {"", note});
         if (key == "16.")
-            if (const std::string note = death_counts_missing_note(run, table.cols); !note.empty())
+            if (const std::string note = death_counts_missing_note(run, shown); !note.empty())
                 L.insert(L.end(), {"", note});
         L.push_back("");
     }

@@ -84,6 +84,29 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
     FacilityMap ranked;
     for (const auto& [name, facilities] : by_facility) ranked.set(name, sum(facilities));
     if (ranked.empty()) {
+        // Every cause fell to zero or below: where a keying error took them
+        // there, they are no data missing but figures to validate, shown
+        // marked and ranked on none, as in a table that ranks others.
+        std::vector<std::string> unranked;
+        Lines rows;
+        const std::set<std::string> doubtful = causes_to_validate(doc, kind);
+        for (const auto& [cause, facilities] : causes_by_facility(Entries(ind), kind, months, true))
+            if (doubtful.contains(cause)) {
+                unranked.push_back(cause);
+                rows.push_back("| " + base::cell_safe(cause) + " | " + fmt(sum(facilities)) + validate_tag(true) +
+                               " | — |");
+            }
+        if (!unranked.empty()) {
+            Lines out{T("No cause of " + noun + " can be ranked.",
+                        "Aucune cause " + i18n::elide("de", noun) + " ne peut être classée.") +
+                          not_ranked_sentence(unranked),
+                      "",
+                      T("| Cause | Cases | % of top-ten" + validate_tag(true) + " |",
+                        "| Cause | Cas | % du top dix" + validate_tag(true) + " |"),
+                      "|---|---|---|"};
+            out.insert(out.end(), rows.begin(), rows.end());
+            return out;
+        }
         if (deaths)
             return {T("_No cause-specific " + noun +
                           " data reported in DHIS2 for this period. Facility mortality reporting in this district is "
@@ -266,12 +289,16 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
     if (deaths && trend && tabled.contains(T("Neonatal (first 24h)", "Néonatal (24 premières heures)")))
         if (const std::string lacking = count_gaps_text(missing_months(*trend, NEODEATH24_RX()),
                                                         missing_months(*trend, {&LIVEB_FAC_RX(), &DELIV_FAC_RX()}));
-            !lacking.empty())
+            !lacking.empty()) {
+            // A cell of the line that cannot be (below zero, or that held no
+            // number) may be what a month lacks: the months are to validate.
+            const std::string tag = validate_tag(!places_to_validate(doc, NEODEATH24_RX()).empty());
             out.insert(out.end(), {"", T("_Months missing from the early neonatal deaths (first 24h), counted as none: " +
-                                             lacking + "._",
+                                             lacking + tag + "._",
                                          "_Mois absents du compte des décès néonatals (24 premières heures), comptés "
                                          "pour aucun : " +
-                                             lacking + "._")});
+                                             lacking + tag + "._")});
+        }
     return out;
 }
 

@@ -1961,11 +1961,11 @@ TEST_F(RegionalReport, TheStillbirthAndNeonatalDeathColumnsNameTheFacilityMonths
     };
     const Case cases[] = {
         {"en",
-         "_Facility-months missing from the districts' counts, counted as none (each district's report names its "
-         "facilities): early neonatal deaths (first 24h) in Dunor (2)._"},
+         "_Facility-months missing from the districts' counts, counted as none: early neonatal deaths (first 24h) in "
+         "Dunor (2)._"},
         {"fr",
-         "_Mois de formation absents des comptes des districts, comptés pour aucun (le rapport de chaque district "
-         "nomme ses formations) : décès néonatals précoces (24 premières heures) à Dunor (2)._"},
+         "_Mois de formation absents des comptes des districts, comptés pour aucun : décès néonatals précoces (24 "
+         "premières heures) à Dunor (2)._"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);

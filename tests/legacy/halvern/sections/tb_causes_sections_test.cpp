@@ -687,6 +687,47 @@ TEST_F(HalvernTbCauses, ACauseWhoseLinesComeToZeroOrBelowStaysInTheTableMarked) 
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernTbCauses, CausesThatAllComeToZeroOrBelowStayInTheTableMarked) {
+    // Every cause a keying error took to zero or below: no cause is ranked,
+    // and the table still shows each, marked, in place of the line saying
+    // nothing was reported. A cause sent as 0 is no error: nothing to show.
+    struct Case {
+        const char* what;
+        const char* lang;
+        std::string kind, noun;
+        std::vector<Json> rows;
+        report::Lines lines;
+    };
+    const Case cases[] = {
+        {"a hospitalisation cause below zero", "en", "Hospi", "hospitalizations",
+         {row(cause("Hospi", 3, "Rougeole"), {{ALPHA, -2}})},
+         {"No cause of hospitalizations can be ranked. Not ranked, as a figure to validate: Measles.", "",
+          "| Cause | Cases | % of top-ten (figure to validate) |", "|---|---|---|",
+          "| Measles | -2 (figure to validate) | — |"}},
+        {"a cause of death whose facilities cancel out", "en", "Deces", "death",
+         {row(cause("Deces", 2, "Pneumonie"), {{ALPHA, 5}, {BETA, -5}}), row(DEATHS_NEW, {{ALPHA, 40}})},
+         {"No cause of death can be ranked. Not ranked, as a figure to validate: Pneumonie.", "",
+          "| Cause | Cases | % of top-ten (figure to validate) |", "|---|---|---|",
+          "| Pneumonie | 0 (figure to validate) | — |"}},
+        {"two consultation causes below zero, in French", "fr", "Cons", "consultations",
+         {row(cause("Cons", 1, "Paludisme"), {{ALPHA, -1}}), row(cause("Cons", 2, "Diabete"), {{ALPHA, -4985}})},
+         {"Aucune cause de consultations ne peut être classée. Hors classement, chiffres à valider : Paludisme, "
+          "Diabete.",
+          "", "| Cause | Cas | % du top dix (chiffre à valider) |", "|---|---|---|",
+          "| Paludisme | -1 (chiffre à valider) | — |", "| Diabete | " + nb("-4_985") + " (chiffre à valider) | — |"}},
+        {"a cause sent as 0", "en", "Hospi", "hospitalizations",
+         {row(cause("Hospi", 3, "Rougeole"), {{ALPHA, 0}})},
+         {"_No cause-specific hospitalizations data reported in DHIS2 for this period._"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        i18n::set_lang(c.lang);
+        report::Figures figs("District_Dunor", "2026Q1");
+        EXPECT_EQ(report::causes_section(document("District Dunor", c.rows), c.kind, c.noun, figs, "Q1 2026"), c.lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernTbCauses, RunnersUpOfOneCountAreNamedTogether) {
     // Further down the ranking too, a tie is an equality of the counts:
     // each cause of it is named, never the first met alone.
