@@ -14,7 +14,10 @@
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/report_outline.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
+#include "base/markdown_safe.hpp"
+#include "base/regex.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -23,6 +26,13 @@ namespace {
 
 using i18n::T;
 using i18n::TT;
+
+// The lines an indicator's total is counted from: its row's pattern.
+base::Regex coverage_lines(const CoverageItem& item) {
+    for (const CoveragePair& pair : COVERAGE_PAIRS)
+        if (pair.label == item.label) return base::Regex(pair.pattern, base::Regex::IGNORECASE);
+    return base::Regex("(?!)");
+}
 
 }  // namespace
 
@@ -37,6 +47,22 @@ void key_coverage(Context& ctx) {
         // every coverage is to validate.
         const std::vector<std::string> gap = areas_without_population(ctx.dpop, ctx.profile, ctx.doc);
         if (!gap.empty()) doubtful.assign(cov.size(), true);
+        const std::vector<bool> counted_from_doubt = doubtful;
+        // Each total counts as nothing the months its facilities did not
+        // send: named under the table, and a total most of whose
+        // facility-months are missing is to validate, neither graded nor
+        // ranked.
+        std::vector<std::pair<std::string, MissingMonths>> lacking;
+        std::vector<std::string> mostly;
+        if (ctx.trend)
+            for (std::size_t i = 0; i < cov.size(); ++i) {
+                MissingMonths gaps = missing_months(*ctx.trend, coverage_lines(cov[i]));
+                if (mostly_missing(gaps, gaps.reporting)) {
+                    doubtful[i] = true;
+                    mostly.push_back(TT(cov[i].label));
+                }
+                lacking.emplace_back(TT(cov[i].label), std::move(gaps));
+            }
         charts::Items items;
         std::vector<std::string> marked;
         for (std::size_t i = 0; i < cov.size(); ++i) {
@@ -116,8 +142,21 @@ void key_coverage(Context& ctx) {
                         " | " + coverage + " |");
         }
         L.push_back("");
-        if (const std::string note = coverage_to_validate(cov, doubtful); !note.empty()) {
+        if (const std::string note = coverage_to_validate(cov, counted_from_doubt); !note.empty()) {
             L.push_back(note);
+            L.push_back("");
+        }
+        if (const std::string note = missing_totals_note(lacking); !note.empty()) {
+            L.push_back(note);
+            L.push_back("");
+        }
+        if (!mostly.empty()) {
+            std::string list;
+            for (const std::string& label : mostly) list += (list.empty() ? "" : ", ") + base::line_safe(label);
+            L.push_back(figure_to_validate(T("totals most of whose facility-months were not received, neither graded "
+                                             "nor ranked: " + list,
+                                             "totaux dont la plupart des mois de formation n'ont pas été reçus, ni "
+                                             "classés ni notés : " + list)));
             L.push_back("");
         }
         if (!gap.empty()) {

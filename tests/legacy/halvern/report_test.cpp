@@ -172,15 +172,18 @@ TEST_F(HalvernReport, OutlineHeadingsInOrderEachClosedByOneEmptyLine) {
     const auto first = std::find(h2.begin(), h2.end(), OUTLINE.front());
     ASSERT_NE(first, h2.end());
     EXPECT_EQ(std::vector<std::string>(first, first + static_cast<long>(OUTLINE.size())), OUTLINE);
-    // The key coverage table and the note on its shares above 100 %, each
-    // closed by an empty line, stand just before section 3; every section's
-    // body ends with one empty line before the next heading, and no body
-    // line is empty or a heading of its own level.
+    // The key coverage table, the note on its shares above 100 % and the
+    // one on the months its totals lack, each closed by an empty line,
+    // stand just before section 3; every section's body ends with one empty
+    // line before the next heading, and no body line is empty or a heading
+    // of its own level.
     const auto at = std::find(lines.begin(), lines.end(), OUTLINE.front()) - lines.begin();
     EXPECT_EQ(lines[at - 1], "");
-    EXPECT_EQ(lines[at - 2].rfind("_Figure to validate: coverage above 100% of the population target: ANC1", 0), 0u);
+    EXPECT_EQ(lines[at - 2].rfind("_Months missing from the totals of the table, counted as nothing: ANC1", 0), 0u);
     EXPECT_EQ(lines[at - 3], "");
-    EXPECT_EQ(lines[at - 4].rfind("| Penta 3 | ", 0), 0u);
+    EXPECT_EQ(lines[at - 4].rfind("_Figure to validate: coverage above 100% of the population target: ANC1", 0), 0u);
+    EXPECT_EQ(lines[at - 5], "");
+    EXPECT_EQ(lines[at - 6].rfind("| Penta 3 | ", 0), 0u);
     std::size_t from = static_cast<std::size_t>(at);
     for (std::size_t k = 0; k + 1 < OUTLINE.size(); ++k) {
         ASSERT_EQ(lines[from], OUTLINE[k]);

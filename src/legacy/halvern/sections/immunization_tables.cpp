@@ -145,9 +145,15 @@ DropoutResult dropout_rates(Section& s) {
     // to validate, not ranked; one that lacks a month is ranked with the
     // months named.
     const MissingMonths gaps = s.trend ? missing_months(*s.trend, {&PENTA1_RX(), &PENTA3_RX()}) : MissingMonths{};
-    std::vector<std::string> unranked(p1_p3.begin(), p1_p3.end());
+    std::vector<std::string> unranked(p1_p3.begin(), p1_p3.end()), silent;
     for (const auto& [facility, rate] : fac_drop)
-        if (mostly_missing(gaps, {facility})) unranked.push_back(facility);
+        if (mostly_missing(gaps, {facility})) silent.push_back(facility);
+    // A facility that records Penta but sent none of the period's months is
+    // named with those left out, its months with theirs.
+    for (const std::string& facility :
+         sent_none_of(gaps, [&](const std::string& f) { return p1_fac.contains(f) || p1_p3.contains(f); }))
+        silent.push_back(facility);
+    unranked.insert(unranked.end(), silent.begin(), silent.end());
     // A negative dropout counts more third doses than first ones: a figure
     // to validate, as a health area's is, ranked neither way.
     for (const auto& [facility, rate] : fac_drop)
@@ -168,6 +174,10 @@ DropoutResult dropout_rates(Section& s) {
     }
     if (ranked && !unranked.empty()) sentences.push_back(not_ranked_sentence(unranked).substr(1));
     s.out.push_back(paragraph(sentences));
+    if (ranked)
+        if (const std::string months_note = not_ranked_months_note(gaps, silent, "Penta", "de Penta");
+            !months_note.empty())
+            s.out.insert(s.out.end(), {"", months_note});
 
     // Facilities of the Penta 1 map, then those only in the BCG map: equal
     // sums keep that order, so a run repeats byte for byte.

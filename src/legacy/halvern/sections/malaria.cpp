@@ -382,6 +382,16 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
     // those past their tests with too few tests to be drawn.
     std::set<std::string> apart = m.doubtful;
     apart.insert(m.positivity_doubtful.begin(), m.positivity_doubtful.end());
+    // A facility that sent no test figure for most of the period is a
+    // figure to validate, not ranked; one that tests but sent none of the
+    // period's months is named beside the ranking, both with their months.
+    const MissingMonths gaps = missing_months(trend, {&MAL_TESTED_RX(), &MAL_TESTED_SPLIT_RX(), &MAL_TDRDONE_RX()});
+    std::vector<std::string> silent;
+    for (const auto& [name, v] : pos_fac)
+        if (!apart.contains(name) && mostly_missing(gaps, {name})) silent.push_back(name);
+    apart.insert(silent.begin(), silent.end());
+    for (const std::string& name : sent_none_of(gaps, [&](const std::string& n) { return pos_fac.contains(n); }))
+        silent.push_back(name);
     const FacilityMap ranked = without_places(pos_fac, apart);
     std::vector<std::string> unranked, bars_marked = shares_to_validate(pos_fac);
     for (const auto& [name, v] : pos_fac)
@@ -393,12 +403,12 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
     std::vector<std::string> captioned = unranked;
     for (const std::string& name : m.positivity_doubtful)
         if (!pos_fac.contains(name)) captioned.push_back(name);
+    for (const std::string& name : silent)
+        if (!pos_fac.contains(name)) unranked.push_back(name);
     if (!ranked.empty()) {
         // Every facility of a tie, each with the months its tests lack, if any.
         const std::vector<std::string> hi = largest_keys(ranked);
         const double value = ranked.at(hi.front());
-        const MissingMonths gaps =
-            missing_months(trend, {&MAL_TESTED_RX(), &MAL_TESTED_SPLIT_RX(), &MAL_TDRDONE_RX()});
         const bool over = value > 100, one = hi.size() == 1;
         const std::string where =
             one ? "**" + base::line_safe(hi.front()) + "**"
@@ -415,6 +425,9 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
                                   : std::string(" ; ") + (one ? "elle devrait être priorisée" : "elles devraient être priorisées") +
                                         " pour la lutte antivectorielle et la sensibilisation communautaire.")) +
                       not_ranked_sentence(unranked));
+        if (const std::string months_note = not_ranked_months_note(gaps, silent, "malaria test", "de test de paludisme");
+            !months_note.empty())
+            out.insert(out.end(), {"", months_note});
     }
     add_figure(figs, out,
                T("Malaria test positivity rate per health facility, " + plabel,

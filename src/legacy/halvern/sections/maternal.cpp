@@ -471,11 +471,26 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
 
     Lines out;
     std::vector<std::string> s;
+    std::string anc_missing_note;
     if (ancT != 0) {
-        const FacilityMap ranked = without_places(anc_fac, total_doubt);
-        std::vector<std::string> unranked;
+        // A facility that sent no ANC figure for most of the period, or
+        // none of it while it records ANC in the year, is a figure to
+        // validate, not ranked, and named with its months; one that lacks a
+        // month is ranked with the month named.
+        const MissingMonths gaps = missing_months(trend, {&ANC_TOTAL_RX(), &ANC1_RX()});
+        std::set<std::string> left_out = total_doubt;
+        std::vector<std::string> unranked, silent;
         for (const auto& [name, v] : anc_fac)
-            if (total_doubt.contains(name)) unranked.push_back(name);
+            if (total_doubt.contains(name))
+                unranked.push_back(name);
+            else if (mostly_missing(gaps, {name}))
+                silent.push_back(name);
+        for (const std::string& name : sent_none_of(gaps, [&](const std::string& n) { return anc_fac.contains(n); }))
+            silent.push_back(name);
+        left_out.insert(silent.begin(), silent.end());
+        unranked.insert(unranked.end(), silent.begin(), silent.end());
+        anc_missing_note = not_ranked_months_note(gaps, silent, "ANC", "de CPN");
+        const FacilityMap ranked = without_places(anc_fac, left_out);
         const std::string total = "**" + fmt(ancT) + "**" + validate_tag(ancT_c);
         if (ranked.empty())
             s.push_back(T("A total of " + total + " pregnant women were received at ANC throughout " + plabel +
@@ -484,7 +499,6 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                               " dans le district." + not_ranked_sentence(unranked)));
         else {
             // Every facility of a tie, each with the months its count lacks, if any.
-            const MissingMonths gaps = missing_months(trend, {&ANC_TOTAL_RX(), &ANC1_RX()});
             const std::vector<std::string> hi = largest_keys(ranked);
             const std::string where = tied_places(hi, fmt(ranked.at(hi.front())), "**",
                                                   [&](const std::string& name) { return missing_note(gaps, name); });
@@ -535,6 +549,7 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                       "**" + fmt(anc1) + "**" + share_fr + " femmes enceintes ont été reçues en CPN1" + follow_fr));
     }
     out.push_back(paragraph(s));
+    if (!anc_missing_note.empty()) out.insert(out.end(), {"", anc_missing_note});
 
     if (!anc1_fac.empty() && !anc4_fac.empty()) {
         const PairRows pair = pair_rows(anc1_fac, anc4_fac);
@@ -628,6 +643,18 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                 left_out.insert(name);
             }
         const FacilityMap ranked = without_places(cov_fac, left_out);
+        // Named beside the lowest, as well: the facilities that test for
+        // syphilis but sent none of the period's months; those and the ones
+        // mostly missing with their months under it.
+        std::vector<std::string> not_ranked = unranked, silent;
+        for (const auto& [name, v] : cov_fac)
+            if (!syph_doubt.contains(name) && mostly_missing(gaps, {name})) silent.push_back(name);
+        for (const std::string& name : sent_none_of(gaps, [&](const std::string& n) {
+                 return cov_fac.contains(n) || syph_fac.contains(n) || syph_whole.contains(n);
+             })) {
+            not_ranked.push_back(name);
+            silent.push_back(name);
+        }
         if (cov_fac.size() >= 2 && !ranked.empty()) {
             // Every facility of a tie, each with the months its tests lack, if any.
             const std::vector<std::string> lo = smallest_keys(ranked);
@@ -635,19 +662,22 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
             const auto gap = [&](const std::string& name) { return missing_note(gaps, name); };
             if (lo.size() == 1)
                 out.push_back(T(safe(lo.front()) + " has the lowest syphilis testing coverage among all facilities (" +
-                                    lo_value + gap(lo.front()) + ")." + not_ranked_sentence(unranked),
+                                    lo_value + gap(lo.front()) + ")." + not_ranked_sentence(not_ranked),
                                 safe(lo.front()) +
                                     " présente la plus faible couverture en test de syphilis parmi toutes les "
                                     "formations (" +
-                                    lo_value + gap(lo.front()) + ")." + not_ranked_sentence(unranked)));
+                                    lo_value + gap(lo.front()) + ")." + not_ranked_sentence(not_ranked)));
             else
                 out.push_back(T(tied_places(lo, lo_value, "", gap) +
                                     " have the lowest syphilis testing coverage among all facilities." +
-                                    not_ranked_sentence(unranked),
+                                    not_ranked_sentence(not_ranked),
                                 tied_places(lo, lo_value, "", gap) +
                                     " présentent la plus faible couverture en test de syphilis parmi toutes les "
                                     "formations." +
-                                    not_ranked_sentence(unranked)));
+                                    not_ranked_sentence(not_ranked)));
+            if (const std::string months_note = not_ranked_months_note(gaps, silent, "syphilis test", "de test de syphilis");
+                !months_note.empty())
+                out.insert(out.end(), {"", months_note});
         }
         if (cov_fac.size() >= 2) {
             std::vector<std::string> bars_marked = shares_to_validate(cov_fac);
@@ -845,16 +875,9 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     for (const auto& [name, n] : deliv_fac)
         if (mostly_missing(gaps, {name}) && !doubtful.contains(name)) mostly_missing_names.push_back(name);
     mostly_missing_names.insert(mostly_missing_names.end(), deliv_silent.begin(), deliv_silent.end());
-    std::string mostly_missing_list;
-    for (const std::string& name : mostly_missing_names)
-        mostly_missing_list += (mostly_missing_list.empty() ? "" : ", ") + safe(name) + " (" +
-                               missing_note(gaps, name).substr(missing_note(gaps, name).find(';') + 2) + ")";
-    if (!mostly_missing_list.empty())
-        out.insert(out.end(), {"", figure_to_validate(T("facilities that sent no delivery figure for most of the "
-                                                        "period, not ranked: " + mostly_missing_list,
-                                                        "formations qui n'ont envoyé aucun chiffre d'accouchement "
-                                                        "pour la plus grande partie de la période, non classées : " +
-                                                            mostly_missing_list))});
+    if (const std::string months_note = not_ranked_months_note(gaps, mostly_missing_names, "delivery", "d'accouchement");
+        !months_note.empty())
+        out.insert(out.end(), {"", months_note});
 
     // A share of counts to validate is marked and judged by no target.
     const Checked deliveries = checked_value(deliv, doc, DELIV_FAC_RX());
@@ -876,26 +899,25 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
              sent_none_of(csec_gaps, [&](const std::string& n) { return csec_fac.contains(n); }))
             csec_missing.push_back(name);
         const FacilityMap csec_ranked = without_places(csec_fac, csec_unranked);
-        // Every facility of a tie, each with the months it lacks.
-        const std::string cs_where = tied_names(largest_keys(csec_ranked.empty() ? csec_fac : csec_ranked), "**",
-                                                [&](const std::string& name) { return missing_note(csec_gaps, name); });
         const std::string shown = bold_share(checked_share(checked_value(csec, doc, CSEC_RX()), deliveries));
-        std::string csec_missing_list;
-        for (const std::string& name : csec_missing)
-            csec_missing_list += (csec_missing_list.empty() ? "" : ", ") + safe(name) + " (" +
-                                 missing_note(csec_gaps, name).substr(missing_note(csec_gaps, name).find(';') + 2) + ")";
-        const std::string csec_note =
-            csec_missing_list.empty()
-                ? std::string()
-                : " " + figure_to_validate(T("facilities that sent no caesarean figure for most of the period, not "
-                                             "ranked: " + csec_missing_list,
-                                             "formations qui n'ont envoyé aucun chiffre de césarienne pour la plus "
-                                             "grande partie de la période, non classées : " +
-                                                 csec_missing_list));
-        para2.push_back(T("The caesarean section rate of the district is " + shown + " (" + fmt(csec) +
-                              " caesareans), most performed in " + cs_where + "." + csec_note,
-                          "Le taux de césarienne du district est de " + shown + " (" + fmt(csec) +
-                              " césariennes), la plupart réalisées à " + cs_where + "." + csec_note));
+        const std::string csec_note = not_ranked_months_note(csec_gaps, csec_missing, "caesarean", "de césarienne");
+        const std::string csec_after = csec_note.empty() ? std::string() : " " + csec_note;
+        if (csec_ranked.empty())
+            // Nothing left to rank: no facility is said to perform the most.
+            para2.push_back(T("The caesarean section rate of the district is " + shown + " (" + fmt(csec) +
+                                  " caesareans)." + csec_after,
+                              "Le taux de césarienne du district est de " + shown + " (" + fmt(csec) +
+                                  " césariennes)." + csec_after));
+        else {
+            // Every facility of a tie, each with the months it lacks.
+            const std::string cs_where =
+                tied_names(largest_keys(csec_ranked), "**",
+                           [&](const std::string& name) { return missing_note(csec_gaps, name); });
+            para2.push_back(T("The caesarean section rate of the district is " + shown + " (" + fmt(csec) +
+                                  " caesareans), most performed in " + cs_where + "." + csec_after,
+                              "Le taux de césarienne du district est de " + shown + " (" + fmt(csec) +
+                                  " césariennes), la plupart réalisées à " + cs_where + "." + csec_after));
+        }
     }
     // A facility that declares more births than it recorded is a figure to
     // validate, as is the district's share that counts it: no practice is

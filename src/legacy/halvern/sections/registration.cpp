@@ -272,6 +272,14 @@ Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const s
         std::vector<std::string> skipped = to_validate;
         for (const std::string& name : facilities_doubtful)
             if (!ratio.contains(name)) skipped.push_back(name);
+        // And the facilities that declare births but sent none of the
+        // period's months, named with their months as the ones mostly
+        // missing are.
+        for (const std::string& name : sent_none_of(gaps, [&](const std::string& n) { return ratio.contains(n); }))
+            if (std::find(skipped.begin(), skipped.end(), name) == skipped.end()) {
+                skipped.push_back(name);
+                mostly.push_back(name);
+            }
         const std::string left_out = not_ranked_sentence(skipped);
         // Every facility of a tie is named, each with the months it lacks.
         const std::vector<std::string> lowest = smallest_keys(rankable);
@@ -304,18 +312,10 @@ Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const s
     }
     if (!note.empty()) out.insert(out.end(), {"", note});
     if (!births_reasons.empty()) out.insert(out.end(), {"", figure_to_validate(reasons_text(births_reasons))});
-    if (!mostly.empty()) {
-        std::string list;
-        for (const std::string& name : mostly) {
-            const std::string gap = missing_note(gaps, name);
-            list += (list.empty() ? "" : ", ") + base::line_safe(name) + " (" + gap.substr(gap.find(';') + 2) + ")";
-        }
-        out.insert(out.end(), {"", figure_to_validate(T("facilities that sent no birth-declaration figure for most "
-                                                        "of the period, not ranked: " + list,
-                                                        "formations qui n'ont envoyé aucun chiffre de déclarations "
-                                                        "de naissance pour la plus grande partie de la période, non "
-                                                        "classées : " + list))});
-    }
+    if (const std::string months_note =
+            not_ranked_months_note(gaps, mostly, "birth-declaration", "de déclarations de naissance");
+        !months_note.empty())
+        out.insert(out.end(), {"", months_note});
     return out;
 }
 

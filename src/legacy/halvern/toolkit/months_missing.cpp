@@ -148,6 +148,27 @@ std::string missing_table_note(const MissingMonths& gaps, const std::vector<std:
                    "_Mois manquants aux effectifs du tableau, comptés comme nuls : " + list + "._");
 }
 
+std::string missing_totals_note(const std::vector<std::pair<std::string, MissingMonths>>& rows) {
+    // Rows of one set of gaps are named together, in the order they come.
+    std::vector<std::pair<std::string, std::string>> groups;  // labels, what they lack
+    for (const auto& [label, gaps] : rows) {
+        const std::string gap = missing_note(gaps, gaps.reporting);
+        if (gap.empty()) continue;
+        const std::string lacking = gap.substr(gap.find(';') + 2);
+        const auto same = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.second == lacking; });
+        if (same == groups.end())
+            groups.emplace_back(base::line_safe(label), lacking);
+        else
+            same->first += ", " + base::line_safe(label);
+    }
+    if (groups.empty()) return {};
+    std::string list;
+    for (const auto& [labels, lacking] : groups)
+        list += (list.empty() ? "" : i18n::T("; ", " ; ")) + labels + i18n::T(": ", " : ") + lacking;
+    return i18n::T("_Months missing from the totals of the table, counted as nothing: " + list + "._",
+                   "_Mois manquants aux totaux du tableau, comptés comme nuls : " + list + "._");
+}
+
 std::string district_missing_note(const MissingMonths& gaps) {
     if (gaps.lacking.empty()) return {};
     std::size_t count = 0;
@@ -182,6 +203,21 @@ std::vector<std::string> sent_none_of(const MissingMonths& gaps, const std::func
         if (months.size() == open) out.push_back(facility);
     }
     return out;
+}
+
+std::string not_ranked_months_note(const MissingMonths& gaps, const std::vector<std::string>& facilities,
+                                   std::string_view what_en, std::string_view what_fr) {
+    std::string list;
+    for (const std::string& facility : facilities) {
+        const std::string gap = missing_note(gaps, facility);
+        list += (list.empty() ? "" : ", ") + base::line_safe(facility) +
+                (gap.empty() ? std::string() : " (" + gap.substr(gap.find(';') + 2) + ")");
+    }
+    if (list.empty()) return {};
+    return figure_to_validate(i18n::T("facilities that sent no " + std::string(what_en) +
+                                          " figure for most of the period, not ranked: " + list,
+                                      "formations qui n'ont envoyé aucun chiffre " + std::string(what_fr) +
+                                          " pour la plus grande partie de la période, non classées : " + list));
 }
 
 namespace {

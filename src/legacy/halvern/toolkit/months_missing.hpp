@@ -80,6 +80,14 @@ std::string missing_note(const MissingMonths& gaps, const std::string& facility)
 // lacks a month.
 std::string missing_table_note(const MissingMonths& gaps, const std::vector<std::string>& facilities);
 
+// The note under a table of district totals (one row a figure, each over
+// every facility that reports its lines) naming the facility-months each
+// total lacks, rows of the same gaps together: "_Months missing from the
+// totals of the table, counted as nothing: ANC1, ANC4: no figure received
+// from Umivar IHC (Oct 2025); BCG: …._" (labels as given, names through
+// line_safe); empty when no row lacks a month.
+std::string missing_totals_note(const std::vector<std::pair<std::string, MissingMonths>>& rows);
+
 // What a regional ranking adds beside a district whose total lacks
 // facility-months: "; 3 facility-months not received: Umivar IHC (Oct
 // 2025, Nov 2025), CMA Ebtan (Dec 2025)" (" ; 3 mois de formation non
@@ -99,6 +107,17 @@ bool mostly_missing(const MissingMonths& gaps, const std::vector<std::string>& f
 //   for (const std::string& f : sent_none_of(gaps, [&](const std::string& n) { return fac.contains(n); }))
 //       unranked.insert(f);
 std::vector<std::string> sent_none_of(const MissingMonths& gaps, const std::function<bool(const std::string&)>& ranked);
+
+// The note under a ranking that leaves out `facilities` for sending no
+// figure for most of the period (or none of it), each with the months it
+// lacks: "_Figure to validate: facilities that sent no delivery figure for
+// most of the period, not ranked: CS Gamma (no figure for Mar 2026)._"
+// (`what` the figure's noun in both languages, "delivery" and
+// "d'accouchement"); names through line_safe, empty for none.
+//
+//   out.push_back(not_ranked_months_note(gaps, left_out, "delivery", "d'accouchement"));
+std::string not_ranked_months_note(const MissingMonths& gaps, const std::vector<std::string>& facilities,
+                                   std::string_view what_en, std::string_view what_fr);
 
 // A total set against the previous period's compares as it stands only when
 // neither lacks a facility-month; otherwise a rise or a fall could be no

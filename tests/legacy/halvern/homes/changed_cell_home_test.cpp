@@ -84,6 +84,13 @@ bool marked(const std::string& text) {
 
 bool holds_figure(const std::string& line) { return line.find_first_of("0123456789") != std::string::npos; }
 
+// The note naming the facility-months a table's totals lack prints no
+// figure of the data: a cell that held no number is a month its facility
+// did not send on that line, and the note names that month as such.
+bool months_missing_note(const std::string& line) {
+    return line.starts_with("_Months missing from the ") || line.starts_with("_Mois manquants aux ");
+}
+
 int count_of(const std::vector<std::string>& lines, const std::string& what) {
     int n = 0;
     for (const std::string& line : lines)
@@ -436,7 +443,8 @@ std::vector<std::string> faults(const std::vector<std::string>& before, const st
             continue;
         }
         const bool sound_lead = leads_with_a_sound_column(after, i);
-        if (!sound_lead && holds_figure(line) && !marked(line)) out.push_back("changed, not marked: " + line);
+        if (!sound_lead && holds_figure(line) && !marked(line) && !months_missing_note(line))
+            out.push_back("changed, not marked: " + line);
         const bool row = line.starts_with("| ");
         for (const Part& part : parts_after[i]) {
             if (const auto at = parts_before.find(part.key); at != parts_before.end()) {

@@ -218,12 +218,14 @@ TEST(HalvernDunorHome, QuarterReportsShowEverySection) {
             EXPECT_EQ(count_starting(body, fr ? "_Aucune donnée" : "_No "), 0u) << key << ": " << body.front();
         }
         // Section 3: the attendance, ANC4 coverage and quality paragraphs,
-        // the lowest syphilis testing, the note on the facilities that
+        // the lowest syphilis testing, the notes on the facilities left out
+        // of the highest attendance and the lowest testing for sending
+        // most of the quarter nothing, the note on the facilities that
         // tested more women than they received, five figures (the
         // multi-year one from the first quarters of 2022 on).
         const auto anc = section_body(lines, "3.");
         EXPECT_EQ(count_starting(anc, "![Figure "), 5u);
-        EXPECT_EQ(anc.size() - count_starting(anc, "![Figure "), 5u);
+        EXPECT_EQ(anc.size() - count_starting(anc, "![Figure "), 7u);
         EXPECT_EQ(count_starting(anc, fr ? "Au total, **" : "A total of **"), 1u);
         EXPECT_EQ(count_starting(anc, fr ? "La couverture totale en CPN4" : "Total ANC4 coverage"), 1u);
         EXPECT_EQ(std::count_if(anc.begin(), anc.end(),

@@ -800,6 +800,41 @@ TEST_F(HalvernImmunization, TheFacilityOfTheMostSevereDropoutNamesTheMonthsItSen
         << ::testing::PrintToString(lines);
 }
 
+TEST_F(HalvernImmunization, AFacilityThatSentNothingInThePeriodIsNamedBesideTheDropoutRanking) {
+    // CS Gone gave Penta in February and sent nothing in March: the month's
+    // doses hold no dropout of it, and the most severe dropout names it
+    // among those left out, with the month it lacks.
+    const auto month_doc = [&](const std::string& code, const Facilities& p1, const Facilities& p3) {
+        const Json doc = document("District Dunor", {row(PENTA1, p1), row(PENTA3, p3)}, code);
+        put_doc(code, "District_Dunor", doc);
+        return doc;
+    };
+    month_doc("202602", {{"CSI Worst", 100}, {"CSI Fine", 100}, {"CS Gone", 100}},
+              {{"CSI Worst", 40}, {"CSI Fine", 97}, {"CS Gone", 10}});
+    const Json march = month_doc("202603", {{"CSI Worst", 100}, {"CSI Fine", 100}}, {{"CSI Worst", 40}, {"CSI Fine", 96}});
+    struct Case {
+        std::string lang, ranking, note;
+    };
+    const Case cases[] = {
+        {"en", "The dropout is most severe at **CSI Worst** (60%). Not ranked, as a figure to validate: CS Gone.",
+         "_Figure to validate: facilities that sent no Penta figure for most of the period, not ranked: CS Gone (no "
+         "figure for Mar 2026)."},
+        {"fr",
+         "L'abandon est le plus sévère à **CSI Worst** (" + nb("60_%") +
+             "). Hors classement, chiffre à valider : CS Gone.",
+         "_Chiffre à valider : formations qui n'ont envoyé aucun chiffre de Penta pour la plus grande partie de la "
+         "période, non classées : CS Gone (aucun chiffre pour mars 2026)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines = build(march, bands(12000, 12000, 12000), 1, "202603", Json::object(), "P");
+        EXPECT_TRUE(any_contains(lines, c.ranking)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(any_contains(lines, c.note)) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernImmunization, TheFacilitiesLeftOutOfADropoutRankingAreNoMarkOnTheOneRanked) {
     // CSI Fine's dropout (40%) is sound and the most severe; CSI Mardo's is
     // negative (-23%) and CS Gone sent January alone, most of its quarter

@@ -992,6 +992,42 @@ TEST_F(HalvernMalariaSection, AFacilityPastTheWholeOfAPairIsMarkedEverywhereAndR
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernMalariaSection, AFacilityThatSentNothingInThePeriodIsNamedBesideTheHighestPositivity) {
+    // CMA Delta tested in February and sent nothing in March: the month
+    // holds no positivity of it, and the highest positivity names it among
+    // those left out, with the month it lacks.
+    put_doc("202602", "District_Dunor",
+            document("District Dunor", {row(RDT_DONE, {{ALPHA, 20}, {BETA, 30}, {DELTA, 40}})}, "202602"));
+    const std::vector<Json> march{row(RDT_DONE, {{ALPHA, 20}, {BETA, 30}}), row(POS_PF, {{ALPHA, 10}, {BETA, 3}})};
+    put_doc("202603", "District_Dunor", document("District Dunor", march, "202603"));
+    struct Case {
+        std::string lang, ranking, note;
+    };
+    const Case cases[] = {
+        {"en",
+         "**CSI Alpha** shows the highest test positivity (50%); it should be prioritised for vector control and "
+         "community sensitisation. Not ranked, as a figure to validate: CMA Delta.",
+         "_Figure to validate: facilities that sent no malaria test figure for most of the period, not ranked: CMA "
+         "Delta (no figure for Mar 2026)."},
+        {"fr",
+         "**CSI Alpha** présente la plus forte positivité des tests (" + nb("50_%") +
+             ") ; elle devrait être priorisée pour la lutte antivectorielle et la sensibilisation communautaire. Hors "
+             "classement, chiffre à valider : CMA Delta.",
+         "_Chiffre à valider : formations qui n'ont envoyé aucun chiffre de test de paludisme pour la plus grande "
+         "partie de la période, non classées : CMA Delta (aucun chiffre pour mars 2026)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines = run(march, Json::object(), 1, "202603");
+        EXPECT_EQ(starting(lines, "**CSI Alpha**"), c.ranking) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.find(c.note) != std::string::npos; }))
+            << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernMalariaSection, TheFacilityTableNamesTheMonthsItsFacilitiesSentNothing) {
     // CSI Beta sent no suspected cases in March; CMA Delta sent January
     // alone, most of its quarter missing: its figures are to validate and

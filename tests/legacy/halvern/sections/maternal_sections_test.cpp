@@ -595,6 +595,56 @@ TEST_F(HalvernAntenatal, AFacilityThatSentItsTestsForOneMonthOfThreeIsNotRankedL
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernAntenatal, AFacilityThatSentNothingInThePeriodIsNamedBesideTheRankings) {
+    // CMA Delta received women at ANC and tested them for syphilis in
+    // February and sent nothing in March: the month's figures do not hold
+    // it, and the highest attendance and the lowest testing coverage name
+    // it among the facilities they leave out.
+    put_doc("202602", "District_Dunor",
+            document("District Dunor", {row(ANC1, {{ALPHA, 40}, {DELTA, 90}}), row(SYPH, {{ALPHA, 30}, {DELTA, 10}})},
+                     "202602"));
+    const Json month = document("District Dunor", {row(ANC1, {{ALPHA, 40}, {BETA, 20}}),
+                                                   row(SYPH, {{ALPHA, 30}, {BETA, 19}})},
+                                "202603");
+    put_doc("202603", "District_Dunor", month);
+    struct Case {
+        const char* lang;
+        std::vector<std::string> said;
+    };
+    const std::vector<Case> cases{
+        {"en",
+         {"the highest number was received in **CSI Alpha** (40). Not ranked, as a figure to validate: CMA Delta.",
+          "_Figure to validate: facilities that sent no ANC figure for most of the period, not ranked: CMA Delta (no "
+          "figure for Mar 2026).",
+          "CSI Alpha has the lowest syphilis testing coverage among all facilities (75%). Not ranked, as a figure to "
+          "validate: CMA Delta.",
+          "_Figure to validate: facilities that sent no syphilis test figure for most of the period, not ranked: CMA "
+          "Delta (no figure for Mar 2026)."}},
+        {"fr",
+         {"le nombre le plus élevé a été enregistré à **CSI Alpha** (40). Hors classement, chiffre à valider : CMA "
+          "Delta.",
+          "_Chiffre à valider : formations qui n'ont envoyé aucun chiffre de CPN pour la plus grande partie de la "
+          "période, non classées : CMA Delta (aucun chiffre pour mars 2026).",
+          "CSI Alpha présente la plus faible couverture en test de syphilis parmi toutes les formations (" +
+              nb("75_%") + "). Hors classement, chiffre à valider : CMA Delta.",
+          "_Chiffre à valider : formations qui n'ont envoyé aucun chiffre de test de syphilis pour la plus grande "
+          "partie de la période, non classées : CMA Delta (aucun chiffre pour mars 2026)."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        report::Figures f("District_Dunor", "202603");
+        report::Trend trend("District_Dunor", "202603");
+        const auto lines =
+            report::prenatal_section(month, bands({{EXPECTED, 12000}}), 1, f, trend, std::nullopt, "P", "DUNOR");
+        for (const std::string& said : c.said)
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const std::string& l) { return l.find(said) != std::string::npos; }))
+                << said << "\n" << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernAntenatal, AnAnc1Anc4ChartThatDrawsNothingGivesItsNumberBack) {
     const auto lines = run({row(ANC_TOT, {{ALPHA, 300}}), row(ANC1, {{ALPHA, 0}, {BETA, 0}}), row(ANC4, {{ALPHA, 0}})},
                            Json::object());
@@ -1063,6 +1113,72 @@ TEST_F(HalvernDeliveries, AFacilityThatSentNothingInThePeriodIsNamedBesideTheRan
             EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                                     [&](const std::string& l) { return l.find(said) != std::string::npos; }))
                 << said << "\n" << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernDeliveries, AFacilityThatSentNothingInThePeriodIsNamedBesideTheWeakestRegistration) {
+    // CS Gamma declared births in February and sent nothing in March: the
+    // month's rates hold no rate of it, and the weakest practice names it
+    // among those left out, with the month it lacks.
+    put_doc("202602", "District_Dunor",
+            document("District Dunor", {row(CIV, {{ALPHA, 30}, {BETA, 10}, {GAMMA, 2}})}, "202602"));
+    const Json month = document("District Dunor", {row(LIVEB, {{ALPHA, 40}, {BETA, 20}}),
+                                                   row(CIV, {{ALPHA, 30}, {BETA, 10}})},
+                                "202603");
+    put_doc("202603", "District_Dunor", month);
+    struct Case {
+        std::string lang, weakest, note;
+    };
+    const Case cases[] = {
+        {"en",
+         "The weakest registration practice is at **CSI Beta** (50.0% of its live births declared). Not ranked, as a "
+         "figure to validate: CS Gamma.",
+         "_Figure to validate: facilities that sent no birth-declaration figure for most of the period, not ranked: "
+         "CS Gamma (no figure for Mar 2026)."},
+        {"fr",
+         "La plus faible pratique d'enregistrement est à **CSI Beta** (" + nb("50,0_%") +
+             " de ses naissances vivantes déclarées). Hors classement, chiffre à valider : CS Gamma.",
+         "_Chiffre à valider : formations qui n'ont envoyé aucun chiffre de déclarations de naissance pour la plus "
+         "grande partie de la période, non classées : CS Gamma (aucun chiffre pour mars 2026)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        report::Figures f("District_Dunor", "202603");
+        report::Trend trend("District_Dunor", "202603");
+        const auto lines = report::civil_status_section(month, f, trend, "P");
+        EXPECT_EQ(holding(lines, c.weakest), 1u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(holding(lines, c.note), 1u) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernDeliveries, NoFacilityPerformsTheMostCaesareansWhenNoneIsLeftToRank) {
+    // CSI Alpha, the one facility of the quarter's caesareans, sent them in
+    // January alone: left out as mostly missing, no facility is said to
+    // perform the most, and the one left out is named with its months.
+    put_doc("202601", "District_Dunor", document("District Dunor", {row(CSEC, {{ALPHA, 6}})}, "202601"));
+    put_doc("202602", "District_Dunor", document("District Dunor", {row(DELIV, {{ALPHA, 40}})}, "202602"));
+    put_doc("202603", "District_Dunor", document("District Dunor", {row(DELIV, {{ALPHA, 40}})}, "202603"));
+    const Json quarter =
+        document("District Dunor", {row(DELIV, {{ALPHA, 100}, {BETA, 100}}), row(CSEC, {{ALPHA, 6}})});
+    const std::pair<std::string, std::string> cases[] = {
+        {"en", "caesareans). _Figure to validate: facilities that sent no caesarean figure for most of the period, "
+               "not ranked: CSI Alpha (no figure for Feb 2026, Mar 2026)."},
+        {"fr", "césariennes). _Chiffre à valider : formations qui n'ont envoyé aucun chiffre de césarienne pour la "
+               "plus grande partie de la période, non classées : CSI Alpha (aucun chiffre pour février 2026, mars "
+               "2026)."},
+    };
+    for (const auto& [lang, said] : cases) {
+        SCOPED_TRACE(lang);
+        i18n::set_lang(lang);
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines = report::deliveries_section(quarter, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR");
+        EXPECT_EQ(holding(lines, said), 1u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(holding(lines, lang == "en" ? "most performed in" : "la plupart réalisées"), 0u)
+            << ::testing::PrintToString(lines);
     }
     i18n::set_lang("en");
 }

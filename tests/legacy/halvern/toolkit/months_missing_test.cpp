@@ -204,3 +204,53 @@ TEST_F(MissingMonths, AReadingAcrossThePeriodsMonthsHoldsOverTheFacilitiesThatSe
     report::Trend october("District_Dunor", "202610");
     EXPECT_TRUE(report::every_month(report::missing_months(october, penta3)).alike);
 }
+
+TEST_F(MissingMonths, ATableOfTotalsNamesEachTotalsMonthsAndTotalsOfOneGapTogether) {
+    const auto gaps = [](std::map<std::string, std::vector<std::string>> lacking) {
+        report::MissingMonths out;
+        out.months = {"202610", "202611", "202612"};
+        for (const auto& [facility, months] : lacking) out.reporting.push_back(facility);
+        out.lacking = std::move(lacking);
+        return out;
+    };
+    const report::MissingMonths umivar = gaps({{"Umivar IHC", {"202611", "202612"}}});
+    const report::MissingMonths none = gaps({});
+    struct Case {
+        std::string lang;
+        std::vector<std::pair<std::string, report::MissingMonths>> rows;
+        std::string note;
+    };
+    const std::vector<Case> cases{
+        {"en", {{"ANC1", umivar}, {"BCG", none}, {"Penta 3", umivar}, {"Deliveries", gaps({{"CS Ebtan\nNord", {"202610"}}})}},
+         "_Months missing from the totals of the table, counted as nothing: ANC1, Penta 3: no figure received from "
+         "Umivar IHC (Nov 2026, Dec 2026); Deliveries: no figure received from CS Ebtan Nord (Oct 2026)._"},
+        {"fr", {{"CPN1", umivar}},
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN1 : aucun chiffre reçu d'Umivar IHC "
+         "(novembre 2026, décembre 2026)._"},
+        {"en", {{"ANC1", none}, {"BCG", none}}, ""},
+        {"en", {}, ""},
+    };
+    for (const Case& c : cases) {
+        i18n::set_lang(c.lang);
+        EXPECT_EQ(report::missing_totals_note(c.rows), c.note) << c.lang;
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(MissingMonths, TheNoteOfTheFacilitiesARankingLeavesOutForMonthsMissingNamesEachWithItsMonths) {
+    report::MissingMonths gaps;
+    gaps.months = {"202610", "202611", "202612"};
+    gaps.reporting = {"CS Ebtan", "Umivar IHC"};
+    gaps.lacking = {{"CS Ebtan", {"202610", "202611", "202612"}}, {"Umivar IHC", {"202611", "202612"}}};
+    EXPECT_EQ(report::not_ranked_months_note(gaps, {"Umivar IHC", "CS Ebtan"}, "ANC", "de CPN"),
+              "_Figure to validate: facilities that sent no ANC figure for most of the period, not ranked: Umivar IHC "
+              "(no figure for Nov 2026, Dec 2026), CS Ebtan (no figure for Oct 2026, Nov 2026, Dec 2026). Check the "
+              "recording with the facilities before publication._");
+    EXPECT_EQ(report::not_ranked_months_note(gaps, {}, "ANC", "de CPN"), "");
+    i18n::set_lang("fr");
+    EXPECT_EQ(report::not_ranked_months_note(gaps, {"CS Ebtan"}, "ANC", "de CPN"),
+              "_Chiffre à valider : formations qui n'ont envoyé aucun chiffre de CPN pour la plus grande partie de la "
+              "période, non classées : CS Ebtan (aucun chiffre pour octobre 2026, novembre 2026, décembre 2026). "
+              "Vérifier l'enregistrement auprès des formations sanitaires avant publication._");
+    i18n::set_lang("en");
+}

@@ -1,0 +1,112 @@
+// The key coverage table counts as nothing the months a facility did not
+// send: the facility-months each total lacks are named under the table,
+// and a total most of whose facility-months are missing is a figure to
+// validate, neither graded nor ranked.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/report.hpp"
+#include "legacy/halvern/sections/maternal_fixture.hpp"
+
+namespace i18n = corvane::legacy::halvern::i18n;
+using namespace corvane::testing::maternal;
+using corvane::testing::document;
+using corvane::testing::Json;
+using corvane::testing::nb;
+
+namespace {
+
+const std::string LIVE_BIRTHS_BAND = "Population_LiveBirths (Naissance vivante)";
+
+class HalvernKeyCoverage : public MaternalTree {
+protected:
+    // Alpha and Beta received women at ANC1 in January alone; Alpha sent
+    // ANC4 every month; Beta sent no delivery figure in March.
+    void SetUp() override {
+        MaternalTree::SetUp();
+        put_doc("202601", "District_Dunor",
+                document("District Dunor",
+                         {row(ANC1, {{ALPHA, 300}, {BETA, 100}}), row(ANC4, {{ALPHA, 50}}),
+                          row(DELIV, {{ALPHA, 30}, {BETA, 20}})},
+                         "202601"));
+        put_doc("202602", "District_Dunor",
+                document("District Dunor", {row(ANC4, {{ALPHA, 50}}), row(DELIV, {{ALPHA, 30}, {BETA, 20}})},
+                         "202602"));
+        put_doc("202603", "District_Dunor",
+                document("District Dunor", {row(ANC4, {{ALPHA, 50}}), row(DELIV, {{ALPHA, 30}})}, "202603"));
+    }
+
+    report::Lines key_coverage() {
+        report::Context ctx;
+        ctx.district = "District_Dunor";
+        ctx.period = "2026Q1";
+        ctx.year = "2026";
+        ctx.doc = document("District Dunor", {row(ANC1, {{ALPHA, 300}, {BETA, 100}}), row(ANC4, {{ALPHA, 150}}),
+                                              row(DELIV, {{ALPHA, 90}, {BETA, 40}})});
+        ctx.dpop = bands({{EXPECTED, 12000}, {LIVE_BIRTHS_BAND, 12000}});
+        ctx.months = 3;
+        ctx.dname = "DUNOR";
+        ctx.plabel = "P";
+        ctx.figs.emplace(ctx.district, ctx.period);
+        ctx.trend.emplace(ctx.district, ctx.period);
+        report::key_coverage(ctx);
+        return ctx.L;
+    }
+
+    static std::string starting(const report::Lines& lines, const std::string& prefix) {
+        for (const std::string& line : lines)
+            if (line.starts_with(prefix)) return line;
+        return {};
+    }
+};
+
+}  // namespace
+
+TEST_F(HalvernKeyCoverage, EachTotalNamesTheFacilityMonthsItLacksAndOneMostlyMissingIsNeitherGradedNorRanked) {
+    struct Case {
+        std::string lang, anc1_row, deliveries_row, ranking, months_note, mostly_note;
+    };
+    const Case cases[] = {
+        {"en", "| ANC1 (1st ANC contact) | 400 | 3,000 | 13.3% (figure to validate) |",
+         "| Deliveries in facility | 130 | 3,000 | {{R}}4.3% |",
+         "The strongest performance was **ANC4 (4th ANC contact)** at **5.0%**, while **Deliveries in facility** stood "
+         "at only **4.3%**, the weakest of the designated indicators. Not ranked, as a figure to validate: ANC1 (1st "
+         "ANC contact).",
+         "_Months missing from the totals of the table, counted as nothing: ANC1 (1st ANC contact): no figure received "
+         "from CSI Alpha (Feb 2026, Mar 2026), CSI Beta (Feb 2026, Mar 2026); Deliveries in facility: no figure "
+         "received from CSI Beta (Mar 2026)._",
+         "_Figure to validate: totals most of whose facility-months were not received, neither graded nor ranked: "
+         "ANC1 (1st ANC contact)."},
+        {"fr", "| CPN1 (1er contact) | 400 | 3" + nb("_000") + " | " + nb("13,3_%") + " (chiffre à valider) |",
+         "| Accouchements réalisés en formation | 130 | 3" + nb("_000") + " | {{R}}" + nb("4,3_%") + " |",
+         "La meilleure performance revient à **CPN4 (4e contact)** avec **5,0 %**, tandis qu'**Accouchements réalisés "
+         "en formation** n'atteint que **4,3 %**, le plus faible des indicateurs désignés. Hors classement, chiffre à "
+         "valider : CPN1 (1er contact).",
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN1 (1er contact) : aucun chiffre reçu de CSI "
+         "Alpha (février 2026, mars 2026), CSI Beta (février 2026, mars 2026) ; Accouchements réalisés en formation : aucun "
+         "chiffre reçu de CSI Beta (mars 2026)._",
+         "_Chiffre à valider : totaux dont la plupart des mois de formation n'ont pas été reçus, ni classés ni notés : "
+         "CPN1 (1er contact)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const report::Lines lines = key_coverage();
+        const std::string all = ::testing::PrintToString(lines);
+        EXPECT_EQ(starting(lines, c.anc1_row.substr(0, c.anc1_row.find(" | ") + 3)), c.anc1_row) << all;
+        EXPECT_EQ(starting(lines, c.deliveries_row.substr(0, c.deliveries_row.find(" | ") + 3)), c.deliveries_row)
+            << all;
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.find(c.ranking) != std::string::npos; }))
+            << all;
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), c.months_note) != lines.end()) << all;
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.starts_with(c.mostly_note); }))
+            << all;
+    }
+    i18n::set_lang("en");
+}
