@@ -181,7 +181,7 @@ Series Trend::series_element(const std::string& element) {
 }
 
 Series Trend::series_rx_maxel(const base::Regex& rx) {
-    return walk([&](const Json& d) { return largest(element_totals(indicators(d), rx)); });
+    return walk([&](const Json& d) { return largest(first_form_lines(element_totals(indicators(d), rx), rx)); });
 }
 
 // ---- counts at a date

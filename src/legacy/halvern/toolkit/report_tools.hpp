@@ -273,6 +273,11 @@ Rows section_rows(const Json& doc, const base::Regex& rx, const UsedSet& used);
 // Element name -> the summed totals of its entries the pattern finds (every
 // category), elements in order of first appearance.
 FacilityMap element_totals(const Entries& indicators, const base::Regex& rx);
+// Of a map keyed by the lines `rx` finds (element_totals'), the lines of
+// the form a count is read on first (later_form_line, patterns.hpp): the
+// map itself when it holds no line of that form, or the pattern gives no
+// order.
+FacilityMap first_form_lines(const FacilityMap& per_element, const base::Regex& rx);
 // The matching element whose entries' totals sum largest (the first met on
 // equal sums, zero and negative sums included); none when nothing matches.
 std::optional<std::string> best_element(const Entries& indicators, const base::Regex& rx);
@@ -376,7 +381,7 @@ Rows target_rows(const Entries& indicators, std::string_view band);
 
 struct CoverageItem {
     std::string label;
-    double achieved = 0;  // largest per-element sum of the matching entries of target_rows
+    double achieved = 0;  // largest per-element sum of the matching entries of target_rows (first_form_lines)
     double target = 0;    // yearly band population x months / 12
     double coverage = 0;  // 100 x achieved / target (0 when the target is 0), uncapped
 };
