@@ -149,6 +149,13 @@ struct Series {
     std::vector<double> values;
 };
 
+// Whether an entry is of the monthly forms, which make a month's report:
+// the weekly surveillance lines (MAPE) are read into the same document, but
+// a facility that sent only its weekly reports sent no report of the
+// month. One rule for the facilities said to have sent nothing and for
+// those that sent the month's report without staff lines.
+bool monthly_report_line(const Json& entry);
+
 // The monthly series of one district over the months of the report period.
 // Each month's document is read at most once for the object's life (a
 // month without one is looked up once too); a plain month has no months,
