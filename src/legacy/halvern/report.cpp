@@ -53,7 +53,7 @@ std::vector<std::string> facility_names(const Json& doc) {
     if (auto it = doc.find("indicators"); it != doc.end())
         for (const Json& entry : *it)
             if (auto f = entry.find("facilities");
-                f != entry.end() && f->is_object() && !entry.value("element", std::string()).starts_with("MAPE"))
+                f != entry.end() && f->is_object() && monthly_report_line(entry))
                 for (const auto& item : f->items()) names.insert(item.key());
     return {names.begin(), names.end()};  // std::string order is code-point order
 }

@@ -389,8 +389,10 @@ void human_resources(Context& ctx) {
                                         [&](const auto& m) { return m.first == as_of; });
     if (month_doc == latest_first.end()) return;
     std::set<std::string> with_staff, sending;
+    // A facility that sent only its weekly notifications sent no report of
+    // the month: the facility table names it among those that sent nothing.
     for (const Json* entry : Entries(indicators(*month_doc->second)))
-        if (const auto f = entry->find("facilities"); f != entry->end() && f->is_object())
+        if (const auto f = entry->find("facilities"); f != entry->end() && f->is_object() && monthly_report_line(*entry))
             for (const auto& item : f->items()) (in_post(*entry) ? with_staff : sending).insert(item.key());
     std::string none;
     std::size_t count = 0;

@@ -701,7 +701,10 @@ TEST_F(HalvernReport, AFacilityThatSentOnlyItsWeeklyReportsDidNotReportTheMonth)
     // Borlo, whose November report held its staff, sent only its weekly
     // surveillance lines. The opening paragraph counts the two that reported
     // the month, the sentence on the silent facilities names CS Borlo, and
-    // the staff note says it did not report that month: one count.
+    // the staff note says it did not report that month: one count. CS Zeta,
+    // which never recorded its staff, sent only its weekly lines too: named
+    // among the silent facilities, and not as one that sent the month's
+    // report without staff lines.
     const auto entry = staff_entry;
     const auto month = [&](const std::string& m, const report::Json& indicators) { put_month(m, indicators); };
     const char* nurses = "RMA2026_9.1_1.Medecin generaliste";
@@ -713,7 +716,7 @@ TEST_F(HalvernReport, AFacilityThatSentOnlyItsWeeklyReportsDidNotReportTheMonth)
                                          entry(visits, "default", {{"CS Abusa", 30}, {"CS Borlo", 12}})}));
     month("202812", report::Json::array({entry(nurses, "En poste", {{"CS Abusa", 3}, {"CS Kelba", 1}}),
                                          entry(visits, "default", {{"CS Abusa", 40}, {"CS Kelba", 9}}),
-                                         entry(weekly, "default", {{"CS Abusa", 4}, {"CS Borlo", 6}})}));
+                                         entry(weekly, "default", {{"CS Abusa", 4}, {"CS Borlo", 6}, {"CS Zeta", 2}})}));
     const struct {
         std::string lang, md, opening, silent, staff;
     } cases[] = {
@@ -738,8 +741,12 @@ TEST_F(HalvernReport, AFacilityThatSentOnlyItsWeeklyReportsDidNotReportTheMonth)
                                          [&](const std::string& l) { return l.starts_with(c.silent); });
         ASSERT_NE(silent, lines.end());
         EXPECT_NE(silent->find("CS Borlo"), std::string::npos) << *silent;
+        EXPECT_NE(silent->find("CS Zeta"), std::string::npos) << *silent;
         EXPECT_EQ(silent->find("CS Abusa"), std::string::npos) << *silent;
         EXPECT_NE(std::find(lines.begin(), lines.end(), c.staff), lines.end()) << c.staff;
+        for (const std::string& line : lines)
+            EXPECT_EQ(line.find(c.lang == "fr" ? "sans lignes d'effectif" : "without staff lines"), std::string::npos)
+                << line;
     }
 }
 

@@ -124,7 +124,8 @@ std::vector<CoverageItem> coverage_items(const Entries& indicators, const Json& 
         const CoveragePair& row = COVERAGE_PAIRS[r];
         const auto population = band_value(dpop, row.band);
         if (!population) continue;
-        const FacilityMap per_element = element_totals(target_rows(indicators, row.band), coverage_patterns()[r]);
+        const FacilityMap per_element = first_form_lines(
+            element_totals(target_rows(indicators, row.band), coverage_patterns()[r]), coverage_patterns()[r]);
         if (per_element.empty()) continue;
         const double achieved = largest(per_element);
         CoverageItem item;

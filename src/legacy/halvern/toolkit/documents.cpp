@@ -180,8 +180,14 @@ Series Trend::series_element(const std::string& element) {
     });
 }
 
+bool monthly_report_line(const Json& entry) {
+    const auto element = entry.find("element");
+    return element == entry.end() || !element->is_string() ||
+           !element->get_ref<const std::string&>().starts_with("MAPE");
+}
+
 Series Trend::series_rx_maxel(const base::Regex& rx) {
-    return walk([&](const Json& d) { return largest(element_totals(indicators(d), rx)); });
+    return walk([&](const Json& d) { return largest(first_form_lines(element_totals(indicators(d), rx), rx)); });
 }
 
 // ---- counts at a date

@@ -6,6 +6,7 @@
 #include "base/unicode.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/labels.hpp"
+#include "legacy/halvern/toolkit/patterns.hpp"
 #include "legacy/halvern/toolkit/report_tools.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -107,7 +108,7 @@ FacilityMap element_totals(const Entries& indicators, const base::Regex& rx) {
 }
 
 std::optional<std::string> best_element(const Entries& indicators, const base::Regex& rx) {
-    const FacilityMap sums = element_totals(indicators, rx);
+    const FacilityMap sums = first_form_lines(element_totals(indicators, rx), rx);
     if (sums.empty()) return std::nullopt;
     return sums[first_largest(sums, [](const auto& item) { return item.second; })].first;
 }
@@ -121,13 +122,23 @@ FacilityMap facility_totals(const Entries& rows, const Key& key) {
 
 namespace {
 std::vector<std::pair<std::string, FacilityMap>> matching_per_element(const Entries& indicators, const base::Regex& rx);
-std::size_t matching_counted(const std::vector<std::pair<std::string, FacilityMap>>& per_element);
+std::size_t matching_counted(const std::vector<std::pair<std::string, FacilityMap>>& per_element,
+                             const base::Regex& rx);
 }  // namespace
+
+FacilityMap first_form_lines(const FacilityMap& per_element, const base::Regex& rx) {
+    const auto later = [&](const auto& item) { return later_form_line(rx, item.first); };
+    if (std::all_of(per_element.begin(), per_element.end(), later)) return per_element;
+    FacilityMap out;
+    for (const auto& item : per_element)
+        if (!later(item)) out.set(item.first, item.second);
+    return out;
+}
 
 std::optional<std::string> counted_element(const Entries& indicators, const base::Regex& rx) {
     const auto per_element = matching_per_element(indicators, rx);
     if (per_element.empty()) return std::nullopt;
-    return per_element[matching_counted(per_element)].first;
+    return per_element[matching_counted(per_element, rx)].first;
 }
 
 base::Regex one_line_rx(const std::string& element) {
@@ -190,7 +201,7 @@ FacilityMap facility_totals_rx(const Entries& indicators, const base::Regex& rx)
         // The reference counts a line these entries do not share: no figure.
         if (shared.counted) return {};
     }
-    return per_element[matching_counted(per_element)].second;
+    return per_element[matching_counted(per_element, rx)].second;
 }
 
 namespace {
@@ -217,9 +228,16 @@ std::vector<std::pair<std::string, FacilityMap>> matching_per_element(const Entr
 
 // The element counted: the line is chosen on the values that can be, so
 // that one facility's count below zero, or one no register holds, does not
-// switch every facility to another line.
-std::size_t matching_counted(const std::vector<std::pair<std::string, FacilityMap>>& per_element) {
-    const auto countable_sum = [](const auto& item) {
+// switch every facility to another line; and, of a count two forms carry,
+// among the lines of the form read first (later_form_line), whatever the
+// other form's line holds.
+std::size_t matching_counted(const std::vector<std::pair<std::string, FacilityMap>>& per_element,
+                             const base::Regex& rx) {
+    const bool first_form_held = std::any_of(per_element.begin(), per_element.end(),
+                                             [&](const auto& item) { return !later_form_line(rx, item.first); });
+    const auto countable_sum = [&](const auto& item) {
+        // Below any sum of the first form's lines.
+        if (first_form_held && later_form_line(rx, item.first)) return -1.0;
         double total = 0;
         for (const auto& [facility, v] : item.second)
             if (v > 0 && v < SUSPECT_VALUE) total += v;

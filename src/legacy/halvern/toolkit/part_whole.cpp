@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <iterator>
 #include <map>
+#include <optional>
+#include <set>
 
 #include "base/error.hpp"
 #include "base/markdown_safe.hpp"
@@ -251,7 +253,7 @@ constexpr std::string_view MONTHS_PAST_KEY = "_months_past_whole";
 
 struct MonthPast {
     std::string month;
-    double part = 0;
+    std::optional<double> part;   // none: a value that held no number
     std::optional<double> whole;  // none: left blank
 };
 using MonthsPast = std::map<std::string, std::vector<MonthPast>>;  // facility -> its months, ascending
@@ -270,7 +272,8 @@ MonthsPast months_past_of(const DeclaredPair& pair, const Entries& indicators) {
             const std::string& place = item.at(0).get_ref<const std::string&>();
             const std::string& month = item.at(1).get_ref<const std::string&>();
             if (!seen.emplace(place, month).second) continue;
-            MonthPast past{month, item.at(2).get<double>(), std::nullopt};
+            MonthPast past{month, std::nullopt, std::nullopt};
+            if (item.at(2).is_number()) past.part = item.at(2).get<double>();
             if (item.at(3).is_number()) past.whole = item.at(3).get<double>();
             out[place].push_back(std::move(past));
         }
@@ -287,7 +290,8 @@ std::string months_past_text(const std::vector<MonthPast>& months) {
     std::string out;
     for (const MonthPast& m : months)
         out += std::string(out.empty() ? i18n::T("; ", " ; ") : ", ") + month_text(m.month) + i18n::T(": ", " : ") +
-               fmt(m.part) +
+               (m.part ? fmt(*m.part)
+                       : i18n::T("a value that held no number,", "une valeur qui ne tenait aucun nombre,")) +
                (m.whole ? i18n::T(" of ", " sur ") + fmt(*m.whole) : i18n::T(" of no figure sent", " sur aucun chiffre envoyé"));
     return out;
 }
@@ -304,6 +308,36 @@ std::set<std::string> wholes_to_validate(const DeclaredPair& pair, const Entries
             if (value.is_number() && (value.get<double>() < 0 || value.get<double>() >= SUSPECT_VALUE))
                 out.insert(place);
     }
+    return out;
+}
+
+// The facilities of one document (a period's or a month's) that left the
+// pair's whole blank, or sent it as 0, beside a part they recorded, with
+// that part: a whole of 0 beside a part recorded is no count of none, as
+// the register that holds the part holds the whole, and 0 is a line left
+// out as a blank is. A part that cannot be (below zero, or a cell that held
+// no number: none) was recorded all the same, whatever it was meant to be,
+// and the whole beside it is no more a count of none. One rule for a
+// period's document and for each of its months (keep_months_past_whole).
+std::vector<std::pair<std::string, std::optional<double>>> left_blank_beside_part(const DeclaredPair& pair,
+                                                                                  const Json& doc,
+                                                                                  const Entries& entries,
+                                                                                  const FacilityMap& whole) {
+    std::vector<std::pair<std::string, std::optional<double>>> out;
+    const auto left_out = [&](const std::string& place) {
+        const double* of = whole.find(place);
+        return !of || *of == 0;
+    };
+    std::set<std::string> seen;
+    for (const auto& [place, n] : pair.part(entries))
+        if (n != 0 && left_out(place) && seen.insert(place).second) out.emplace_back(place, n);
+    if (const auto cells = doc.find(std::string(parse::NO_NUMBER_CELLS)); cells != doc.end() && cells->is_array())
+        for (const Json& cell : *cells)
+            if (cell.is_object() && pair.part_line(cell.value("element", ""))) {
+                const std::string place = cell.value("facility", "");
+                if (!place.empty() && left_out(place) && seen.insert(place).second)
+                    out.emplace_back(place, std::nullopt);
+            }
     return out;
 }
 
@@ -373,13 +407,14 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
             if (pair.whole_sent) continue;
             const FacilityMap whole = pair.whole(entries);
             if (whole.empty()) continue;  // no facility sent it that month: missing, not blank
-            for (const auto& [place, n] : pair.part(entries)) {
-                // A whole left blank, or none recorded, beside the part the
-                // same register holds: no month's lag explains it, as a
-                // part above a whole of some count may be.
+            // A whole left blank, or none recorded, beside the part the
+            // same register holds, as the month's own report finds it: no
+            // month's lag explains it, as a part above a whole of some
+            // count may be.
+            for (const auto& [place, n] : left_blank_beside_part(pair, *month_doc, entries, whole)) {
                 const double* of = whole.find(place);
-                if (n <= 0 || (of && *of != 0)) continue;
-                Json item = Json::array({place, month, n});
+                Json item = Json::array({place, month});
+                item.push_back(n ? Json(*n) : Json(nullptr));
                 item.push_back(of ? Json(*of) : Json(nullptr));
                 auto [at, fresh] = kept.try_emplace(pair.id, Json::array());
                 at->second.push_back(std::move(item));
@@ -531,22 +566,7 @@ std::set<std::string> wholes_left_blank(const Json& doc, const Rows& rows) {
         if (!entries) entries.emplace(indicators(doc));
         const FacilityMap whole = pair.whole(*entries);
         if (whole.empty()) continue;  // no facility sent it: missing, not blank
-        // A whole of 0 beside a part recorded is no count of none: the
-        // register that holds the part holds the whole, and 0 is a line
-        // left out as a blank is. A part that cannot be (below zero, or a
-        // cell that held no number) was recorded all the same, whatever it
-        // was meant to be: the whole beside it is no more a count of none.
-        const auto left_out = [&](const std::string& place) {
-            const double* of = whole.find(place);
-            return !of || *of == 0;
-        };
-        for (const auto& [place, n] : pair.part(*entries))
-            if (n != 0 && left_out(place)) out.insert(place);
-        if (const auto cells = doc.find(std::string(parse::NO_NUMBER_CELLS)); cells != doc.end() && cells->is_array())
-            for (const Json& cell : *cells)
-                if (cell.is_object() && pair.part_line(cell.value("element", "")) &&
-                    !cell.value("facility", "").empty() && left_out(cell.value("facility", "")))
-                    out.insert(cell.value("facility", ""));
+        for (const auto& [place, n] : left_blank_beside_part(pair, doc, *entries, whole)) out.insert(place);
         // A month of the period in which it was left blank, or sent as 0:
         // the period's whole lacks that month's.
         for (const auto& [place, months] : months_past_of(pair, *entries))

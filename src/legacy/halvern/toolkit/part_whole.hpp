@@ -154,7 +154,9 @@ std::vector<std::string> wholes_past_reasons(const Json& doc, const Rows& rows, 
 // ascending; null for a month without one): keeps on the period's document
 // `doc`, on the entries of each declared pair's whole, the facility-months
 // in which a month's document holds the part of a pair kept in its
-// register (not whole_sent) beside a whole left blank, or of 0, so that
+// register (not whole_sent) beside a whole left blank, or of 0 (a part of
+// any count but 0, one below zero or a value that held no number, as
+// wholes_left_blank finds them in the month's own report), so that
 // every figure of the period carries what its months do: a quarter's sums
 // add such a month's part to the other months' whole and can hide it. (A
 // part above a whole of some count is left to the period's sums: a month's

@@ -23,6 +23,14 @@ HALVERN_PATTERN(SYPH_ANC_RX, ICASE, "Nombre total de femmes en CPN ayant effectu
 HALVERN_PATTERN(HB_ANC_RX, ICASE, "taux d.h[ée]moglobine en CPN")
 HALVERN_PATTERN(HEPB_ANC_RX, ICASE, "enceintes d[ée]pist[ée]es [àa] l.h[ée]patite B en CPN")
 
+bool later_form_line(const base::Regex& rx, std::string_view element) {
+    // The malaria form's antenatal lines ("VURU_1.9.Consultation Prénatale (CPN4)").
+    static const base::Regex malaria_form(R"(Consultation Pr[ée]natale \(CPN)", ICASE);
+    // Held by pattern text, so that a pattern compiled again from the same
+    // text (the key coverage table's) keeps the same order.
+    return rx.pattern() == ANC4_RX().pattern() && malaria_form.contains(element);
+}
+
 // Pentavalent doses.
 HALVERN_PATTERN(PENTA1_RX, ICASE, "Penta ?1|DTC.?HepB.?Hib ?1")
 HALVERN_PATTERN(PENTA3_RX, ICASE, "Penta ?3|DTC.?HepB.?Hib ?3")

@@ -29,6 +29,16 @@ const base::Regex& TD2_RX();        // second tetanus-diphtheria dose (unaccente
 const base::Regex& SYPH_ANC_RX();   // syphilis tests (unaccented "effectue")
 const base::Regex& HB_ANC_RX();     // haemoglobin measured
 const base::Regex& HEPB_ANC_RX();   // hepatitis B screening
+// The fourth contact is carried by two forms, each on a line of its own:
+// the reproductive-health form ("...reçues en CPN 4") and the malaria form
+// ("Consultation Prénatale (CPN4)"). It is read on the reproductive-health
+// form's line whatever either line holds, the malaria form's only in a
+// period that holds no line of the other: a facility-month's figure is then
+// the same in the month's report, the quarter's and the region's, and a
+// change sets one line against itself. True when `element` is a line that
+// `rx` finds on a form read only after another (the malaria form's, for
+// ANC4_RX or a pattern of the same text); false for every other pattern.
+bool later_form_line(const base::Regex& rx, std::string_view element);
 
 // --- Pentavalent doses, short or long vaccine name ------------------------
 const base::Regex& PENTA1_RX();

@@ -149,6 +149,13 @@ struct Series {
     std::vector<double> values;
 };
 
+// Whether an entry is of the monthly forms, which make a month's report:
+// the weekly surveillance lines (MAPE) are read into the same document, but
+// a facility that sent only its weekly reports sent no report of the
+// month. One rule for the facilities said to have sent nothing and for
+// those that sent the month's report without staff lines.
+bool monthly_report_line(const Json& entry);
+
 // The monthly series of one district over the months of the report period.
 // Each month's document is read at most once for the object's life (a
 // month without one is looked up once too); a plain month has no months,
@@ -273,6 +280,11 @@ Rows section_rows(const Json& doc, const base::Regex& rx, const UsedSet& used);
 // Element name -> the summed totals of its entries the pattern finds (every
 // category), elements in order of first appearance.
 FacilityMap element_totals(const Entries& indicators, const base::Regex& rx);
+// Of a map keyed by the lines `rx` finds (element_totals'), the lines of
+// the form a count is read on first (later_form_line, patterns.hpp): the
+// map itself when it holds no line of that form, or the pattern gives no
+// order.
+FacilityMap first_form_lines(const FacilityMap& per_element, const base::Regex& rx);
 // The matching element whose entries' totals sum largest (the first met on
 // equal sums, zero and negative sums included); none when nothing matches.
 std::optional<std::string> best_element(const Entries& indicators, const base::Regex& rx);
@@ -376,7 +388,7 @@ Rows target_rows(const Entries& indicators, std::string_view band);
 
 struct CoverageItem {
     std::string label;
-    double achieved = 0;  // largest per-element sum of the matching entries of target_rows
+    double achieved = 0;  // largest per-element sum of the matching entries of target_rows (first_form_lines)
     double target = 0;    // yearly band population x months / 12
     double coverage = 0;  // 100 x achieved / target (0 when the target is 0), uncapped
 };

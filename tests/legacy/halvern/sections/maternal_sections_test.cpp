@@ -282,6 +282,56 @@ TEST_F(HalvernAntenatal, TheChangeAgainstThePreviousPeriodCountsOneLineInBoth) {
     }
 }
 
+TEST_F(HalvernAntenatal, AMonthsAnc4IsReadOnTheLineItsQuarterCountsWhicheverLineIsLarger) {
+    // Both forms carry ANC4 in every month. December's malaria line (333)
+    // is larger than its reproductive-health line (286); over the quarter
+    // the reproductive-health line is (1,402 against 797). December's report
+    // counts the line the quarter counts December on, and sets December
+    // against November on that line (699, as November's own report counts).
+    const std::string RH = "RMA2026_3.1.1_1.4.Nombre de femmes enceintes reçues en CPN 4";
+    const std::string MAL = "VURU_1.9.Consultation Prénatale (CPN4)";
+    const std::vector<Json> october = {row(ANC1, {{ALPHA, 500}, {BETA, 400}}), row(RH, {{ALPHA, 217}, {BETA, 200}}),
+                                       row(MAL, {{ALPHA, 147}, {BETA, 100}})};
+    const std::vector<Json> november = {row(ANC1, {{ALPHA, 500}, {BETA, 400}}), row(RH, {{ALPHA, 399}, {BETA, 300}}),
+                                        row(MAL, {{ALPHA, 117}, {BETA, 100}})};
+    const std::vector<Json> december = {row(ANC1, {{ALPHA, 500}, {BETA, 400}}), row(RH, {{ALPHA, 186}, {BETA, 100}}),
+                                        row(MAL, {{ALPHA, 233}, {BETA, 100}})};
+    std::vector<Json> quarter_rows;
+    for (const auto* month : {&october, &november, &december})
+        quarter_rows.insert(quarter_rows.end(), month->begin(), month->end());
+    const Json quarter = document("District Dunor", quarter_rows, "2025Q4");
+    const Json month = document("District Dunor", december);
+    const auto& rx = corvane::legacy::halvern::ANC4_RX();
+
+    // The line counted, the facility figures and the key coverage's count.
+    EXPECT_EQ(report::counted_element(report::indicators(month), rx), RH);
+    EXPECT_EQ(report::counted_element(report::indicators(quarter), rx), RH);
+    EXPECT_EQ(report::sum(report::facility_totals_rx(report::indicators(month), rx)), 286);
+    EXPECT_EQ(report::sum(report::facility_totals_rx(report::indicators(quarter), rx)), 1402);
+    double achieved = 0;
+    for (const report::CoverageItem& item :
+         report::coverage_items(report::indicators(month), bands({{EXPECTED, 12000}}), 1))
+        if (item.label.starts_with("ANC4")) achieved = item.achieved;
+    EXPECT_EQ(achieved, 286);
+
+    // The section: December's count and its change against November, on one line.
+    std::string attendance, coverage;
+    for (const auto& line : run(december, bands({{EXPECTED, 12000}}), document("District Dunor", november))) {
+        if (line.starts_with("A total of")) attendance = line;
+        if (line.starts_with("Total ANC4 coverage")) coverage = line;
+    }
+    EXPECT_NE(attendance.find("only **286**"), std::string::npos) << attendance;
+    EXPECT_EQ(attendance.find("333"), std::string::npos) << attendance;
+    EXPECT_TRUE(coverage.ends_with(" Attendance at ANC4 fell by **59.1%** against the previous period (699)."))
+        << coverage;
+
+    // A month that holds the malaria form's line alone is still counted on it.
+    EXPECT_EQ(report::sum(report::facility_totals_rx(
+                  report::indicators(document("District Dunor", {row(ANC1, {{ALPHA, 500}}), row(MAL, {{ALPHA, 40}})})),
+                  rx)),
+              40);
+}
+
 TEST_F(HalvernAntenatal, AChangeAgainstThePreviousPeriodWhoseTotalsLackDifferentMonthsIsCountedLikeForLike) {
     // ANC4 of 2025Q4 against 2026Q1. CSI Beta sent nothing in November
     // 2025, CS Gamma nothing in February 2026: each total counts a month as

@@ -275,6 +275,62 @@ TEST_F(HalvernPartPastWhole, AWholeOfNoneBesideAPartRecordedIsLeftBlankWhateverT
     }
 }
 
+// February's count of TB patients on treatment at CSI Beta is 0 or left
+// blank beside the patients it tested for HIV: February's report holds
+// Beta's whole as left blank whatever the tests read (above zero, below
+// zero, a cell that held no number), and so does the quarter that holds
+// February, though the quarter's sums (Beta's 6 on treatment) hide it. A
+// part of 0 leaves the whole as it stands in both.
+TEST_F(HalvernPartPastWhole, AMonthsWholeLeftBlankBesideAPartOfAnyReadingIsLeftBlankInItsQuarter) {
+    i18n::set_lang("en");
+    struct Case {
+        const char* what;
+        std::optional<double> whole;  // Beta's February on treatment; none: left blank
+        std::optional<double> part;   // Beta's February tested for HIV; none: a cell that held no number
+        bool left_blank;
+        std::string listed;  // what the quarter's pair names
+    };
+    const Case cases[] = {
+        {"a part above zero beside 0", 0, 2, true, "CSI Beta (4 of 6; Feb 2026: 2 of 0)"},
+        {"a part below zero beside 0", 0, -5000, true, ""},
+        {"a part below zero beside a blank", std::nullopt, -5000, true, ""},
+        {"a part of no number beside 0", 0, std::nullopt, true,
+         "CSI Beta (2 of 6; Feb 2026: a value that held no number, of 0)"},
+        {"a part of no number beside a blank", std::nullopt, std::nullopt, true,
+         "CSI Beta (2 of 6; Feb 2026: a value that held no number, of no figure sent)"},
+        {"a part of 0 beside 0", 0, 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Values treated{{ALPHA, 4}}, tested{{ALPHA, 4}};
+        if (c.whole) treated.emplace_back(BETA, *c.whole);
+        if (c.part) tested.emplace_back(BETA, *c.part);
+        const Json no_number = Json::array(
+            {{{"facility", BETA}, {"element", TB_HIV_TESTED}, {"category", "default"}, {"value", "12abc"}}});
+        const Values sent_treated{{ALPHA, 4}, {BETA, 3}}, sent_tested{{ALPHA, 4}, {BETA, 1}};
+        std::vector<Json> months = {
+            document("District Dunor", {row(TB_TREATED, sent_treated), row(TB_HIV_TESTED, sent_tested)}, "202601"),
+            document("District Dunor", {row(TB_TREATED, treated), row(TB_HIV_TESTED, tested)}, "202602"),
+            document("District Dunor", {row(TB_TREATED, sent_treated), row(TB_HIV_TESTED, sent_tested)}, "202603"),
+        };
+        if (!c.part) months[1][std::string(corvane::legacy::halvern::parse::NO_NUMBER_CELLS)] = no_number;
+        // The quarter's sums, as the merge of the months writes them.
+        Json quarter = document(
+            "District Dunor",
+            {row(TB_TREATED, {{ALPHA, 12}, {BETA, 6 + c.whole.value_or(0)}}),
+             row(TB_HIV_TESTED, {{ALPHA, 12}, {BETA, 2 + c.part.value_or(0)}})},
+            "2026Q1");
+        if (!c.part) quarter[std::string(corvane::legacy::halvern::parse::NO_NUMBER_CELLS)] = no_number;
+        keep_months(quarter, months);
+        const std::set<std::string> expected = c.left_blank ? std::set<std::string>{BETA} : std::set<std::string>{};
+        EXPECT_EQ(report::wholes_left_blank(months[1], {&months[1]["indicators"][0]}), expected);
+        EXPECT_EQ(report::wholes_left_blank(quarter, {&quarter["indicators"][0]}), expected);
+        EXPECT_EQ(report::pair_over(report::declared_pair("tb_hiv_tested"), report::Entries(report::indicators(quarter)))
+                      .listed,
+                  c.listed);
+    }
+}
+
 // The women received at ANC1 left blank at Beta in January: its syphilis
 // tests of the quarter (13) set against the two months it sent (6) name the
 // month whose whole was blank, and the quarter's ANC1 is to validate.
