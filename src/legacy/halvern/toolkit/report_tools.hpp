@@ -421,7 +421,7 @@ std::vector<YearFigure> yearly_coverage_rows(std::string_view district_file, con
 // year + suffix (target_rows of the band); its target is the band's population in that year's
 // denominators file (under the document's orgunit) times the months the
 // period covers over 12 (a month 1/12, a quarter 1/4, a semester 1/2, a
-// year 1). Labels: "S1 2024", "Q4 2024", "03 2024", "2024". A period that
+// year 1). Labels: "S1 2024", "Q4 2024", "Mar 2024" (French "mars 2024"), "2024". A period that
 // does not begin with four digits gives an empty list.
 std::vector<std::pair<std::string, double>> yearly_coverage(std::string_view district_file, const base::Regex& rx,
                                                             std::string_view band,
