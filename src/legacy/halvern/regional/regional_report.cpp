@@ -707,12 +707,14 @@ bool campaigns_block(RegionRun& run) {
 
 // Section 18's lead, as its district counterpart's: the national tracer
 // medicines that record stock-out days, district by district (a district
-// that reports them without any stock-out counts 0). Its total is the
-// number of medicines out of stock in at least one district. Null when no
-// district reports a tracer medicine.
+// that reports them without any stock-out counts 0). Its total is the sum
+// of the districts' counts, as every column's total row is; the number of
+// medicines out of stock in at least one district, which the paragraph
+// gives, is `out`. Null when no district reports a tracer medicine.
 struct StockoutLead {
     const Json* entry = nullptr;
     std::size_t tracked = 0;
+    std::size_t out = 0;
 };
 StockoutLead stockout_lead(RegionRun& run) {
     Json districts = Json::object();
@@ -727,8 +729,10 @@ StockoutLead stockout_lead(RegionRun& run) {
             if (drug.facs.contains(d)) districts[d] = districts[d].get<double>() + 1;
     }
     if (tracked == 0) return {};
-    run.made.push_back(made_entry(STOCKOUT_LEAD, double(out), std::move(districts)));
-    return {&run.made.back(), tracked};
+    double by_districts = 0;
+    for (const auto& [d, n] : districts.items()) by_districts += n.get<double>();
+    run.made.push_back(made_entry(STOCKOUT_LEAD, by_districts, std::move(districts)));
+    return {&run.made.back(), tracked, out};
 }
 
 // The doubt of section 18's lead: the districts whose count of tracer
@@ -781,7 +785,7 @@ std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, 
                                const std::set<std::string>& doubtful, bool total_doubtful,
                                const std::map<std::string, std::string>& gap_notes) {
     const std::string tag = report::validate_tag(total_doubtful);
-    const std::string tracked = std::to_string(lead.tracked), out = fmt(region_total_of(*lead.entry));
+    const std::string tracked = std::to_string(lead.tracked), out = std::to_string(lead.out);
     const std::string count = std::to_string(dt.size());
     std::string text = T("The districts tracked **" + tracked + "** national tracer medicines in " + plabel + " (" +
                              count + "/21 districts); **" + out + "**" + tag + " experienced at least one stockout.",
@@ -789,7 +793,7 @@ std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, 
                              std::string(i18n::agree(static_cast<double>(lead.tracked), "médicament traceur national",
                                                      "médicaments traceurs nationaux")) +
                              " en " + plabel + " (" + count + "/21 districts) ; **" + out + "**" + tag + " " +
-                             std::string(i18n::agree(region_total_of(*lead.entry), "a connu", "ont connu")) +
+                             std::string(i18n::agree(static_cast<double>(lead.out), "a connu", "ont connu")) +
                              " au moins une rupture.");
     const FacilityMap ranked = report::without_places(dt, doubtful);
     if (ranked.size() >= 2) {

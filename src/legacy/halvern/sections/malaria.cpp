@@ -304,6 +304,10 @@ std::string cons_share_tag(const MalariaFigures& m) {
     return validate_tag(m.cons_share_to_validate || (m.all_cons > 0 && m.cons_palu > m.all_cons));
 }
 
+// The mark of the suspected cases tested, where their lines or their pair
+// with the cases received are to validate: one for the prose and the table.
+std::string tested_tag(const MalariaFigures& m) { return validate_tag(m.doubt.tested || m.doubt.tested_past); }
+
 std::string confirmed_text(const MalariaFigures& m) {
     return fmt(m.confirmed) + validate_tag(confirmed_over_tested(m) || m.doubt.confirmed());
 }
@@ -315,16 +319,17 @@ std::string malaria_burden(const MalariaFigures& m, const std::string& plabel) {
     // the tested and confirmed cases of the sentence before it.
     const std::string rate = pct(m.positives, m.pos_tests), name = positivity_name(m, false);
     const std::string rate_tag = validate_tag(positivity_doubtful(m));
-    const std::string susp_tag = validate_tag(m.doubt.susp),
-                      tested_tag = validate_tag(m.doubt.tested || m.doubt.tested_past);
+    const std::string susp_tag = validate_tag(m.doubt.susp);
     const std::string of_en = m.pos_tests != 0 ? " (" + fmt(m.positives) + " of " + fmt(m.pos_tests) + ")" : "";
     const std::string of_fr = m.pos_tests != 0 ? " (" + fmt(m.positives) + " sur " + fmt(m.pos_tests) + ")" : "";
     s.push_back(T("Health facilities of the district received **" + fmt(m.susp) + "**" + susp_tag +
-                      " suspected malaria cases during " + plabel + "; **" + fmt(m.tested) + "**" + tested_tag + " (" +
+                      " suspected malaria cases during " + plabel + "; **" + fmt(m.tested) + "**" + tested_tag(m) +
+                      " (" +
                       tested_share_text(m) + ") were tested and **" + confirmed_text(m) + "** confirmed. The " +
                       name + " is **" + rate + "**" + rate_tag + of_en + ".",
                   "Les formations sanitaires du district ont reçu **" + fmt(m.susp) + "**" + susp_tag +
-                      " cas suspects de paludisme durant " + plabel + " ; **" + fmt(m.tested) + "**" + tested_tag + " (" +
+                      " cas suspects de paludisme durant " + plabel + " ; **" + fmt(m.tested) + "**" + tested_tag(m) +
+                      " (" +
                       tested_share_text(m) + ") ont été testés et **" + confirmed_text(m) + "** confirmés. Le " +
                       name + " est de **" + rate + "**" + rate_tag + of_fr + "."));
     if (m.pop != 0) {
@@ -514,12 +519,15 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
         const std::string tag = validate_tag(doubt);
         // A share just above 100 takes the decimal that keeps it above.
         const std::string shown = fpct(l_p, over && std::round(l_p) <= 100 ? 1 : 0);
-        const std::string of_en = m.llins_of_other_anc1 ? " of the " + fmt(m.anc1) +
-                                                              " women received at ANC1 on the form of the LLIN line."
-                                                        : " of women received at ANC1.";
-        const std::string of_fr = m.llins_of_other_anc1 ? " des " + fmt(m.anc1) +
-                                                              " femmes reçues en CPN1 sur le formulaire de la ligne des MILDA."
-                                                        : " des femmes reçues en CPN1.";
+        // The women received at ANC1 it is taken of carry their own mark.
+        const std::string anc1_text = fmt(m.anc1) + validate_tag(m.doubt.anc1);
+        const std::string of_en = m.llins_of_other_anc1
+                                      ? " of the " + anc1_text + " women received at ANC1 on the form of the LLIN line."
+                                      : " of women received at ANC1.";
+        const std::string of_fr =
+            m.llins_of_other_anc1
+                ? " des " + anc1_text + " femmes reçues en CPN1 sur le formulaire de la ligne des MILDA."
+                : " des femmes reçues en CPN1.";
         s.push_back(T("LLIN distribution at ANC covered **" + shown + "**" + tag + of_en,
                       "La distribution de MILDA en CPN a couvert **" + shown + "**" + tag + of_fr));
         perf.emplace_back(T("LLIN in ANC", "MILDA en CPN"), l_p);
@@ -645,8 +653,8 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
     };
     const MalariaFigures::Doubts& d = m.doubt;
     row("Suspected cases received", "Cas suspects reçus", fmt(m.susp) + validate_tag(d.susp));
-    row("Suspected cases tested", "Cas suspects testés", fmt(m.tested) + " (" + tested_share_text(m) + ")", "100%",
-        fr_pct("100"));
+    row("Suspected cases tested", "Cas suspects testés",
+        fmt(m.tested) + tested_tag(m) + " (" + tested_share_text(m) + ")", "100%", fr_pct("100"));
     row("Confirmed cases", "Cas confirmés", confirmed_text(m));
     const std::string positivity = positivity_name(m, true);
     row(positivity, positivity, pct(m.positives, m.pos_tests) + validate_tag(positivity_doubtful(m)));

@@ -525,10 +525,13 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                                 anc4_c.to_validate || anc4_over.any();
         const std::string anc1_tag = validate_tag(anc1_c), anc4_tag = validate_tag(anc4_c);
         const std::string drop_tag = validate_tag(drop_doubt);
+        // The women received at ANC1 on that form carry their own mark.
+        const std::string drop_of_text =
+            drop_elsewhere ? fmt(drop_of) + validate_tag(lines_doubtful(doc, *anc4_whole_rx)) : std::string();
         const std::string drop_of_en =
-            drop_elsewhere ? " (of the " + fmt(drop_of) + " women received at ANC1 on the form of the ANC4 line)" : "";
+            drop_elsewhere ? " (of the " + drop_of_text + " women received at ANC1 on the form of the ANC4 line)" : "";
         const std::string drop_of_fr =
-            drop_elsewhere ? " (sur les " + fmt(drop_of) + " femmes reçues en CPN1 sur le formulaire de la ligne CPN4)"
+            drop_elsewhere ? " (sur les " + drop_of_text + " femmes reçues en CPN1 sur le formulaire de la ligne CPN4)"
                            : "";
         const std::string share1_tag = validate_tag(!gap.empty() || anc1_c.to_validate);
         const std::string share4_tag = validate_tag(!gap.empty() || anc4_c.to_validate);

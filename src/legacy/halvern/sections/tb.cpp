@@ -54,18 +54,42 @@ double tb_months_merged(const Json& ydoc) {
     return m >= 1 && m <= 12 ? m : 12;
 }
 
+// Whether the patients put on treatment a period's document counts are a
+// figure to validate: its lines hold what cannot be, or their sum is below
+// zero. The notification rate of that period is then to validate too.
+bool tb_treat_doubtful(const Json& doc, double treat) { return treat < 0 || lines_doubtful(doc, TB_TREAT_RX()); }
+
+// A year's document as that year's own report reads it: with the
+// facility-months its months hold past a pair's whole, which the year's
+// sums can hide (keep_months_past_whole).
+std::optional<Json> tb_year_doc(const std::string& dfile, const std::string& year) {
+    auto ydoc = load(dfile, year);
+    if (!ydoc || ydoc->empty()) return std::nullopt;
+    std::vector<std::optional<Json>> month_docs;
+    const std::vector<std::string> months = Trend::months_of(year);
+    month_docs.reserve(months.size());
+    std::vector<std::pair<std::string, const Json*>> kept;
+    for (const std::string& month : months) {
+        month_docs.push_back(load(dfile, month));
+        kept.emplace_back(month, month_docs.back() ? &*month_docs.back() : nullptr);
+    }
+    keep_months_past_whole(*ydoc, kept);
+    return ydoc;
+}
+
 // One rate per 100,000 for each of the five years up to `year` that has its
 // own yearly document, a denominators file, a population and notifications.
 // A year still in progress merged fewer months: its count is annualised by
 // 12 over the months it holds, so that it compares with the full years.
 // Each year names the areas its population lacks whose facilities it
-// counts, by the facilities' areas the report's band map `bands` keeps.
+// counts, by the facilities' areas the report's band map `bands` keeps,
+// and is marked where its own report marks its rate (tb_treat_doubtful).
 std::vector<YearFigure> tb_yearly_rates(const std::string& dfile, int year, const Json& bands) {
     std::vector<YearFigure> hist;
     for (int y = year - 4; y <= year; ++y) {
         const std::string code = std::to_string(y);
-        const auto ydoc = load(dfile, code);
-        if (!ydoc || ydoc->empty()) continue;
+        const auto ydoc = tb_year_doc(dfile, code);
+        if (!ydoc) continue;
         const fs::path dpath = denominators::denominators_file(code);
         std::error_code ec;
         if (!fs::exists(dpath, ec)) continue;
@@ -80,7 +104,8 @@ std::vector<YearFigure> tb_yearly_rates(const std::string& dfile, int year, cons
         }
         const double yt = tb_total(indicators(*ydoc), TB_TREAT_RX());
         if (ypop == 0 || yt == 0) continue;
-        hist.push_back({code, 100000.0 * yt * (12.0 / tb_months_merged(*ydoc)) / ypop, ypop, std::move(gap)});
+        hist.push_back({code, 100000.0 * yt * (12.0 / tb_months_merged(*ydoc)) / ypop, ypop, std::move(gap),
+                        tb_treat_doubtful(*ydoc, yt)});
     }
     return hist;
 }
@@ -94,6 +119,10 @@ struct TbCascade {
     // zero, one that held no number, a count no register holds).
     bool screened_doubt = false, presum_doubt = false, labtest_doubt = false, testpos_doubt = false,
          treat_doubt = false;
+    // Each step's line is held by some facility of the period: a step whose
+    // line none holds is no figure (missing, not 0), and nothing is read
+    // against it.
+    bool screened_held = true, presum_held = true, labtest_held = true, testpos_held = true, treat_held = true;
 };
 
 // A count of the cascade that no register can hold: below zero, or more
@@ -140,14 +169,35 @@ std::string tb_cascade_paragraph(const TbCascade& c, double pop, int months, con
     const bool presum_doubt = tb_below_zero(presum) || c.presum_doubt;
     const bool labtest_doubt = tb_below_zero(labtest) || c.labtest_doubt;
     const bool treat_doubt = tb_below_zero(treat) || c.treat_doubt || treat_to_validate;
-    s.push_back(T("Out of " + tb_count(screened, screened_doubt) + " individuals screened for TB during " + plabel +
-                      ", " + tb_count(presum, presum_doubt) + " were identified as presumptive cases, " +
-                      tb_count(labtest, labtest_doubt) + " were tested at the laboratory" + pos_en + ", and " +
-                      tb_count(treat, treat_doubt) + " patients were put on treatment.",
-                  "Sur " + tb_count(screened, screened_doubt) + " personnes chez qui la TB a été recherchée durant " +
-                      plabel + ", " + tb_count(presum, presum_doubt) + " ont été identifiées comme cas présumés, " +
-                      tb_count(labtest, labtest_doubt) + " ont été testées au laboratoire" + pos_fr + ", et " +
-                      tb_count(treat, treat_doubt) + " patients ont été mis sous traitement."));
+    if (!c.screened_held || !c.presum_held || !c.labtest_held || !c.treat_held) {
+        // Some step's line is held by no facility: the steps held, each on
+        // its own; the note under the paragraph names the others.
+        std::vector<std::string> held;
+        if (c.screened_held)
+            held.push_back(T(tb_count(screened, screened_doubt) + " individuals were screened for TB",
+                             "la TB a été recherchée chez " + tb_count(screened, screened_doubt) + " personnes"));
+        if (c.presum_held)
+            held.push_back(T(tb_count(presum, presum_doubt) + " presumptive cases were identified",
+                             tb_count(presum, presum_doubt) + " cas présumés ont été identifiés"));
+        if (c.labtest_held)
+            held.push_back(T(tb_count(labtest, labtest_doubt) + " presumptive cases were tested at the laboratory",
+                             tb_count(labtest, labtest_doubt) + " cas présumés ont été testés au laboratoire"));
+        if (testpos != 0)
+            held.push_back(T(pos + " tested positive", pos + " ont été testés positifs"));
+        if (c.treat_held)
+            held.push_back(T(tb_count(treat, treat_doubt) + " patients were put on treatment",
+                             tb_count(treat, treat_doubt) + " patients ont été mis sous traitement"));
+        s.push_back(T("During " + plabel + ", " + listed(held) + ".", "Durant " + plabel + ", " + listed(held) + "."));
+    } else {
+        s.push_back(T("Out of " + tb_count(screened, screened_doubt) + " individuals screened for TB during " + plabel +
+                          ", " + tb_count(presum, presum_doubt) + " were identified as presumptive cases, " +
+                          tb_count(labtest, labtest_doubt) + " were tested at the laboratory" + pos_en + ", and " +
+                          tb_count(treat, treat_doubt) + " patients were put on treatment.",
+                      "Sur " + tb_count(screened, screened_doubt) + " personnes chez qui la TB a été recherchée durant " +
+                          plabel + ", " + tb_count(presum, presum_doubt) + " ont été identifiées comme cas présumés, " +
+                          tb_count(labtest, labtest_doubt) + " ont été testées au laboratoire" + pos_fr + ", et " +
+                          tb_count(treat, treat_doubt) + " patients ont été mis sous traitement."));
+    }
     // No reading is drawn from a count to validate: the comparisons of the
     // patients on treatment with the laboratory's steps need both sound.
     if (treat_doubt) return paragraph(s) + tb_rate_text(c, pop, months, true, population_gap);
@@ -157,7 +207,7 @@ std::string tb_cascade_paragraph(const TbCascade& c, double pop, int months, con
                       "Davantage de patients ont débuté le traitement que de cas testés positifs au laboratoire — cas "
                       "diagnostiqués cliniquement ou notifications hors de la cascade de laboratoire ; le registre TB "
                       "doit être vérifié."));
-    if (treat > labtest && !labtest_doubt)
+    if (c.labtest_held && treat > labtest && !labtest_doubt)
         s.push_back(T("More patients started treatment than were laboratory-tested — clinically diagnosed cases or "
                       "registration incoherence to verify in the TB register.",
                       "Davantage de patients ont débuté le traitement que n'ont été testés au laboratoire — cas "
@@ -168,7 +218,7 @@ std::string tb_cascade_paragraph(const TbCascade& c, double pop, int months, con
 // The trend sentence and figure over the kept years (three or more). A
 // year counted against a population that lacks areas whose facilities it
 // counts is marked, named in the note under the figure, and no course is
-// read from the series.
+// read from the series; alike a year whose rate its own report marks.
 void tb_trend(const std::vector<YearFigure>& hist, Figures& figs, Lines& out) {
     const double first = hist.front().value;
     const double last = hist.back().value;
@@ -180,7 +230,9 @@ void tb_trend(const std::vector<YearFigure>& hist, Figures& figs, Lines& out) {
     const std::string first_text = year_figure_text(hist.front(), fnum(first, 1));
     const std::string last_text = year_figure_text(hist.back(), fnum(last, 1));
     const bool gap = any_population_gap(hist);
-    const bool declining = !gap && last < first * 0.85;
+    const bool doubtful =
+        std::any_of(hist.begin(), hist.end(), [](const YearFigure& year) { return year.doubtful; });
+    const bool declining = !gap && !doubtful && last < first * 0.85;
     // The French verb carries its own auxiliary: "a augmenté", "est resté".
     // "Steadily" only for a fall at every step.
     const std::string word = last > first * 1.15 ? T("increased", "a augmenté")
@@ -196,6 +248,11 @@ void tb_trend(const std::vector<YearFigure>& hist, Figures& figs, Lines& out) {
                             " à " + last_text + " en " + y1 +
                             " ; aucune tendance n'est tirée d'années dont la population ne compte pas des aires de "
                             "santé dont les formations sont comptées."));
+    else if (doubtful)
+        out.push_back(T("The TB notification rate went from " + first_text + " per 100,000 in " + y0 + " to " +
+                            last_text + " in " + y1 + "; no trend is drawn from a figure to validate.",
+                        "Le taux de notification de la TB est passé de " + first_text + " pour 100 000 en " + y0 +
+                            " à " + last_text + " en " + y1 + " ; aucune tendance n'est tirée d'un chiffre à valider."));
     else
         out.push_back(T("The TB notification rate has **" + word + "** from " + fnum(first, 1) + " per 100,000 in " +
                             y0 + " to " + fnum(last, 1) + " in " + y1 +
@@ -210,7 +267,7 @@ void tb_trend(const std::vector<YearFigure>& hist, Figures& figs, Lines& out) {
                       target_jump_sentence(hist, "the rate", "le taux"));
     std::string marked;
     for (const auto& year : hist)
-        if (!year.gap.empty()) marked += (marked.empty() ? "" : ", ") + year.label;
+        if (!year.gap.empty() || year.doubtful) marked += (marked.empty() ? "" : ", ") + year.label;
     add_figure(figs, out,
                T("TB yearly case notification rate, " + y0 + "–" + y1, "Taux annuel de notification des cas de TB, " +
                                                                            y0 + "–" + y1) +
@@ -237,19 +294,27 @@ void tb_trend(const std::vector<YearFigure>& hist, Figures& figs, Lines& out) {
 void tb_hiv_paragraph(const Json& doc, double treat, bool treat_to_validate, double deaths, bool deaths_past,
                       Lines& out) {
     const Json& ind = indicators(doc);
-    const auto tag_of = [&](const base::Regex& rx) { return validate_tag(lines_doubtful(doc, rx)); };
-    const std::string hivtest_t = tag_of(TB_HIVTEST_RX()), hivpos_t = tag_of(TB_HIVPOS_RX()),
-                      hivarv_t = tag_of(TB_HIVARV_RX()), cpt_t = tag_of(TB_CPT_RX()), rr_t = tag_of(TB_RR_RX()),
-                      childtpt_t = tag_of(TB_CHILD_TPT_RX());
+    const double hivpos = tb_total(ind, TB_HIVPOS_RX());
+    const double hivarv = tb_total(ind, TB_HIVARV_RX());
+    const double cpt = tb_total(ind, TB_CPT_RX());
+    // The HIV-positive TB patients are the whole of those on ARV and of
+    // those on cotrimoxazole: a part past it, as the note under the
+    // paragraph names it, makes both figures of that pair to validate, and
+    // no gap is read from them.
+    const bool arv_past = hivpos != 0 && hivarv > hivpos;
+    const bool cpt_past = hivpos != 0 && cpt > hivpos;
+    const auto tag_of = [&](const base::Regex& rx, bool past = false) {
+        return validate_tag(past || lines_doubtful(doc, rx));
+    };
+    const std::string hivtest_t = tag_of(TB_HIVTEST_RX()), hivpos_t = tag_of(TB_HIVPOS_RX(), arv_past || cpt_past),
+                      hivarv_t = tag_of(TB_HIVARV_RX(), arv_past), cpt_t = tag_of(TB_CPT_RX(), cpt_past),
+                      rr_t = tag_of(TB_RR_RX()), childtpt_t = tag_of(TB_CHILD_TPT_RX());
     // The deaths are counted from the TB death line or the cause of death
     // line, as tb_deaths reads them; they carry the doubt section 16 gives
     // the cause where a facility past the deaths it recorded counts them.
     const std::string deaths_t = validate_tag(lines_doubtful(doc, TB_DEATH_RX()) ||
                                               lines_doubtful(doc, TB_DEATH_CAUSE_RX()) || deaths_past);
     const double hivtest = tb_total(ind, TB_HIVTEST_RX());
-    const double hivpos = tb_total(ind, TB_HIVPOS_RX());
-    const double hivarv = tb_total(ind, TB_HIVARV_RX());
-    const double cpt = tb_total(ind, TB_CPT_RX());
     const double rr = tb_total(ind, TB_RR_RX());
     const double childtpt = tb_total(ind, TB_CHILD_TPT_RX());
     // A facility that tested more of its TB patients for HIV than it put
@@ -584,7 +649,7 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
                   "_Aucune donnée du programme tuberculose rapportée dans DHIS2 pour cette période._")};
 
     Lines out;
-    const TbCascade cascade{screened,
+    TbCascade cascade{screened,
                             presum,
                             labtest,
                             testpos,
@@ -595,7 +660,18 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
                             lines_doubtful(doc, TB_LABTEST_RX()),
                             lines_doubtful(doc, TB_TESTPOS_RX()),
                             lines_doubtful(doc, TB_TREAT_RX())};
-    const bool treat_to_validate = checked_count_all(doc, TB_TREAT_RX()).to_validate;
+    const std::vector<NamedLine> steps_lines = {
+        {&TB_SCREEN_RX(), "persons screened for TB", "personnes chez qui la TB a été recherchée"},
+        {&TB_PRESUM_RX(), "presumptive TB cases", "cas présumés de TB"},
+        {&TB_LABTEST_RX(), "presumptive cases tested at the laboratory", "cas présumés testés au laboratoire"},
+        {&TB_TESTPOS_RX(), "presumptive cases tested positive", "cas présumés testés positifs"},
+        {&TB_TREAT_RX(), "TB patients put on treatment", "patients TB mis sous traitement"},
+    };
+    bool* const held[] = {&cascade.screened_held, &cascade.presum_held, &cascade.labtest_held, &cascade.testpos_held,
+                          &cascade.treat_held};
+    for (std::size_t i = 0; i < steps_lines.size(); ++i)
+        *held[i] = absent_lines(ind, {steps_lines[i]}).empty();
+    const bool treat_to_validate = tb_treat_doubtful(doc, treat);
     // Against a population that lacks areas whose facilities are counted,
     // the notification rate is to validate, the areas named under it.
     const std::vector<std::string> gap = population_gap(dpop);
@@ -654,6 +730,9 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
         out.push_back("");
         out.push_back(pair_note(declared_pair("tb_lab_positive"), cascade.positives_over));
     }
+    // The steps whose line no facility holds are missing, not zero.
+    if (const std::string absent = absent_lines_note(absent_lines(ind, steps_lines), plabel); !absent.empty())
+        out.insert(out.end(), {"", absent});
     if (!gap.empty() && pop != 0 && treat != 0) {
         out.push_back("");
         out.push_back(figure_to_validate(T("the notification rate, counted against ",

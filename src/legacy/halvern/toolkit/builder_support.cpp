@@ -66,17 +66,12 @@ std::vector<std::string> tied_at_end(const std::vector<std::pair<std::string, do
     return out;
 }
 
-namespace {
-
-// "A, B and C" (FR "A, B et C") of texts already written.
 std::string listed(const std::vector<std::string>& texts) {
     std::string out;
     for (std::size_t i = 0; i < texts.size(); ++i)
         out += (i == 0 ? "" : i + 1 == texts.size() ? i18n::T(" and ", " et ") : std::string(", ")) + texts[i];
     return out;
 }
-
-}  // namespace
 
 std::string names_joined(const std::vector<std::string>& names, std::string_view mark) {
     std::vector<std::string> each;

@@ -44,6 +44,8 @@ std::string tied_places(const std::vector<std::string>& names, const std::string
 // "**A** (no figure for Jan 2026) and **B**".
 std::string tied_names(const std::vector<std::string>& names, std::string_view mark,
                        const std::function<std::string(const std::string&)>& note = {});
+// Texts already written, joined: "A, B and C" (FR "A, B et C").
+std::string listed(const std::vector<std::string>& texts);
 // The names alone: "**A**, **B** and **C**".
 std::string names_joined(const std::vector<std::string>& names, std::string_view mark);
 

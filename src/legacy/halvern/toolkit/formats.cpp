@@ -5,6 +5,7 @@
 #include "base/files.hpp"
 #include "base/markdown_safe.hpp"
 #include "base/text_forms.hpp"
+#include "base/unicode.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/toolkit/report_tools.hpp"
@@ -70,6 +71,11 @@ std::string H3(std::string_view en) { return "### " + i18n::TT(en); }
 
 std::string part_of_year(std::string_view part) {
     if (i18n::is_fr() && part.starts_with("Q")) return "T" + std::string(part.substr(1));
+    // A month is named as the sentences name months ("Apr", "avril").
+    if (part.size() == 2 && base::is_ascii_digits(part)) {
+        const int m = std::stoi(std::string(part));
+        if (m >= 1 && m <= 12) return month_in_text(month_abbr(m));
+    }
     return std::string(part);
 }
 

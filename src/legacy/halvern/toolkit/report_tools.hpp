@@ -406,6 +406,10 @@ struct YearFigure {
     // The health areas whose facilities the year counts but whose
     // population the year's file lacks (when the caller asked for them).
     std::vector<std::string> gap;
+    // The year's figure is one its own report marks to validate (its lines
+    // hold what cannot be), when the caller asked: the series marks it too
+    // and draws no course from it.
+    bool doubtful = false;
 };
 // The years a comparison across years leaves out because their document
 // counts none of its line but some of another line of the same quantity
@@ -429,7 +433,7 @@ std::vector<YearFigure> yearly_coverage_rows(std::string_view district_file, con
 // year + suffix (target_rows of the band); its target is the band's population in that year's
 // denominators file (under the document's orgunit) times the months the
 // period covers over 12 (a month 1/12, a quarter 1/4, a semester 1/2, a
-// year 1). Labels: "S1 2024", "Q4 2024", "03 2024", "2024". A period that
+// year 1). Labels: "S1 2024", "Q4 2024", "Mar 2024" (French "mars 2024"), "2024". A period that
 // does not begin with four digits gives an empty list.
 std::vector<std::pair<std::string, double>> yearly_coverage(std::string_view district_file, const base::Regex& rx,
                                                             std::string_view band,
@@ -482,9 +486,10 @@ std::string month_abbr(int m);
 // whole ("en date de mars", "culmine en février"), English keeps "Mar".
 // Text that is not a month's abbreviation comes back unchanged.
 std::string month_in_text(std::string_view abbr);
-// The part of a year a period code names after its year ("Q1", "S2") in the
-// report language: a quarter is a "trimestre" in French ("T1"); a semester
-// keeps its S.
+// The part of a year a period code names after its year ("Q1", "S2", "04")
+// in the report language: a quarter is a "trimestre" in French ("T1"); a
+// semester keeps its S; a month is named as month_in_text names it ("Apr",
+// French "avril"), so that "04 2022" reads "Apr 2022".
 std::string part_of_year(std::string_view part);
 
 // ---- figure numbering

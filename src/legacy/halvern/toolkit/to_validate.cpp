@@ -320,7 +320,7 @@ std::vector<std::string> year_population_gap(const Json& bands, const Json& year
 }
 
 std::string year_figure_text(const YearFigure& year, const std::string& shown) {
-    return shown + validate_tag(!year.gap.empty());
+    return shown + validate_tag(!year.gap.empty() || year.doubtful);
 }
 
 bool any_population_gap(const std::vector<YearFigure>& years) {

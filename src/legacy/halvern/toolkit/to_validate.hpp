@@ -146,7 +146,7 @@ void keep_facility_areas(Json& bands, const Json& profile);
 // facilities' areas kept in `bands`; empty when none were kept.
 std::vector<std::string> year_population_gap(const Json& bands, const Json& year_bands, const Json& year_doc);
 // The figure of a year of a series across years as it is printed: marked
-// when its population lacks counted areas.
+// when its population lacks counted areas or its own report marks it.
 std::string year_figure_text(const YearFigure& year, const std::string& shown);
 // Whether a year of the series is counted against a population that lacks
 // areas whose facilities it counts: no trend is drawn from such a series.

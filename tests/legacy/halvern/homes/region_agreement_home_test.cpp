@@ -284,7 +284,7 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
         {"3.", "LLINs given to pregnant women at ANC", nullptr, "8.", "printed where LLINs were given at ANC",
          R"(^\| LLIN distributed in ANC \| (?:\{\{.\}\})?([\d.]+)%)",
          // Of the ANC1 line of the LLIN line's form, which the sentence gives.
-         R"(of the ([\d,]+) women received at ANC1 on the form of the LLIN line)", "8."},
+         R"(of the ([\d,]+)(?: \(figure to validate\))? women received at ANC1 on the form of the LLIN line)", "8."},
         // The shares of the deliveries in facility.
         {"5.", "Women who started breastfeeding immediately after delivery", nullptr, "", "",
          R"(\*\*([\d.]+)%\*\*(?: \(figure to validate\))? of mothers initiated breastfeeding in the immediate post-partum period)", deliveries, "4."},

@@ -30,7 +30,17 @@ void check_tb_and_causes_sections(const std::vector<std::string>& lines, bool fr
     const auto tb = section_body(lines, "10.");
     EXPECT_EQ(count_starting(tb, "![Figure "), 2u);
     EXPECT_EQ(count_starting(tb, fr ? "Sur **" : "Out of **"), 1u);
-    EXPECT_EQ(count_starting(tb, fr ? "Le taux de notification de la TB **" : "The TB notification rate has **"), 1u);
+    // The yearly trend, once: its course, or, where a year's rate is one its
+    // own report marks, the years marked and no course read.
+    EXPECT_EQ(count_starting(tb, fr ? "Le taux de notification de la TB " : "The TB notification rate "), 1u);
+    for (const std::string& line : tb)
+        if (line.starts_with(fr ? "Le taux de notification de la TB est passé" : "The TB notification rate went")) {
+            EXPECT_NE(line.find(fr ? " (chiffre à valider)" : " (figure to validate)"), std::string::npos) << line;
+            EXPECT_NE(line.find(fr ? "aucune tendance n'est tirée" : "no trend is drawn"), std::string::npos) << line;
+        } else if (line.starts_with(fr ? "Le taux de notification de la TB " : "The TB notification rate ")) {
+            EXPECT_TRUE(line.starts_with(fr ? "Le taux de notification de la TB **" : "The TB notification rate has **"))
+                << line;
+        }
     EXPECT_EQ(tb_causes_holding(tb, fr ? " TB étai" : " TB patients were HIV-positive"), 1u);
     EXPECT_EQ(count_starting(tb, fr ? "D'après les données de cohorte trimestrielles du PNLT"
                                     : "From the PNLT quarterly cohort data"),

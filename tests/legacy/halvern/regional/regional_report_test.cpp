@@ -619,6 +619,8 @@ TEST_F(RegionalReport, AMonthlyNeedIsTheLastMonthsNeedNotItsSumOverTheQuarter) {
 TEST_F(RegionalReport, TheDrugsSectionLeadsWithTheTracerMedicinesOutOfStock) {
     // Ibuprofen's consumption is the largest total; the district report
     // leads with how many tracer medicines ran out, and so does the region.
+    // Its total row adds the districts' counts (1 + 2), as every column's
+    // does; the paragraph gives the medicines out of stock region-wide (2).
     const std::string ibu = "RMA2026_7.5_11.Ibuprofene 400 mg comprimé";
     const std::string dunor = "District Dunor", ash = "District Ash Vale";
     put_doc("2026Q2", "REGION",
@@ -637,12 +639,12 @@ TEST_F(RegionalReport, TheDrugsSectionLeadsWithTheTracerMedicinesOutOfStock) {
          "The districts tracked **3** national tracer medicines in Q2/2026 (2/21 districts); **2** experienced at "
          "least one stockout. Tracer medicines out of stock by district: most in **Dunor** (2), fewest in Ash Vale (1).",
          "| DISTRICT | Tracer medicines out of stock | Ibuprofen 400 mg tablet [quantity used] |",
-         "| **REGION TOTAL** | **2** | **9,000** |"},
+         "| **REGION TOTAL** | **3** | **9,000** |"},
         {"fr", "## 18. MÉDICAMENTS ESSENTIELS & INTRANTS",
          "Les districts ont suivi **3** médicaments traceurs nationaux en T2/2026 (2/21 districts) ; **2** ont connu au "
          "moins une rupture. Médicaments traceurs en rupture par district : le plus à **Dunor** (2), le moins à Ash "
          "Vale (1).",
-         "| DISTRICT | Médicaments traceurs en rupture | ", "| **TOTAL RÉGION** | **2** | **9\u00A0000** |"},
+         "| DISTRICT | Médicaments traceurs en rupture | ", "| **TOTAL RÉGION** | **3** | **9\u00A0000** |"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);

@@ -603,7 +603,7 @@ TEST_F(HalvernImmunization, YearsAreDrawnOnlyWhenEveryTracerHasTheSameYears) {
     };
     // Three years each, the same ones: drawn, Penta 3 judged.
     auto lines = across({2024, 2025, 2026}, {2024, 2025, 2026});
-    EXPECT_TRUE(has_line(lines, "Comparing the same period across years (03 2024\u201303 2026), tracer coverage shows "
+    EXPECT_TRUE(has_line(lines, "Comparing the same period across years (Mar 2024\u2013Mar 2026), tracer coverage shows "
                                 "**a plateau** (Penta 3: 80% \u2192 80%), underlining the need for sustained routine "
                                 "immunization efforts."))
         << ::testing::PrintToString(lines);
@@ -631,11 +631,11 @@ TEST_F(HalvernImmunization, YearsHoldingATracerOnAnotherLineOnlyAreNamed) {
     } cases[] = {
         {"en",
          " The years compared count this period's line of each vaccine; left out for holding the vaccine on another "
-         "form's line only: BCG (03 2022, 03 2023); Penta 3 (03 2022, 03 2023)."},
+         "form's line only: BCG (Mar 2022, Mar 2023); Penta 3 (Mar 2022, Mar 2023)."},
         {"fr",
          " Les ann\u00E9es compar\u00E9es comptent la ligne de cette p\u00E9riode pour chaque vaccin ; hors de la "
-         "comparaison, car elles ne tiennent le vaccin que sur la ligne d'un autre formulaire : BCG (03 2022, 03 "
-         "2023) ; Penta 3 (03 2022, 03 2023)."},
+         "comparaison, car elles ne tiennent le vaccin que sur la ligne d'un autre formulaire : BCG (mars 2022, mars "
+         "2023) ; Penta 3 (mars 2022, mars 2023)."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -678,10 +678,10 @@ TEST_F(HalvernImmunization, ATrendWordOnlyWhenEveryYearGoesThatWay) {
         {{80, 82, 79, 81, 80}, 0, "en", "tracer coverage shows **a plateau** (Penta 3: 80% \u2192 80%)"},
         // The last year's target jumps: the sentence says so.
         {{118, 120, 125, 126, 89}, 20000, "en",
-         "immunization efforts. The denominator jumps between 03 2025 and 03 2026: the reference population goes "
+         "immunization efforts. The denominator jumps between Mar 2025 and Mar 2026: the reference population goes "
          "from 12,000 to 20,000 (+67%), which by itself lowers the coverage."},
         {{118, 120, 125, 126, 89}, 20000, "fr",
-         nb("vaccination de routine. Le dénominateur fait un saut entre 03 2025 et 03 2026 : la population de "
+         nb("vaccination de routine. Le dénominateur fait un saut entre mars 2025 et mars 2026 : la population de "
             "référence passe de 12_000 à 20_000 (+67_%), ce qui à lui seul fait baisser la couverture.")},
     };
     for (const Case& c : cases) {

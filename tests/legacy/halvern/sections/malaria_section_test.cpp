@@ -1118,6 +1118,53 @@ TEST_F(HalvernMalariaSection, APositivityOverCasesTestedPastTheSuspectedIsMarked
               "community sensitisation. Not ranked, as a figure to validate: CSI Beta.");
 }
 
+TEST_F(HalvernMalariaSection, TheTestedCountTheProseMarksIsMarkedInTheIndicatorTable) {
+    // CSI Beta records 194 cases tested of 99 suspected: the district's
+    // 364 tested carry the mark in the table as in the sentence.
+    const std::vector<Json> rows = {
+        row(SUSP_OLD, {{ALPHA, 100}, {BETA, 99}, {GAMMA, 80}}), row(TESTED_OLD, {{ALPHA, 90}, {BETA, 194}, {GAMMA, 80}}),
+        row(SIMPLE_OLD, {{ALPHA, 40}, {BETA, 91}, {GAMMA, 20}})};
+    const std::pair<std::string, std::string> cases[] = {
+        {"en", "| Suspected cases tested | 364 (figure to validate) (130.5% (figure to validate)) | 100% |"},
+        {"fr", nb("| Cas suspects testés | 364 (chiffre à valider) (130,5_% (chiffre à valider)) | 100_% |")},
+    };
+    for (const auto& [lang, cell] : cases) {
+        SCOPED_TRACE(lang);
+        i18n::set_lang(lang);
+        const report::Lines lines = run(rows, Json::object(), 1, "202601");
+        EXPECT_EQ(starting(lines, cell.substr(0, cell.find(" | ") + 3)), cell);
+    }
+    i18n::set_lang("en");
+    // Sound, it stands bare.
+    const report::Lines lines = run({row(SUSP_OLD, {{ALPHA, 100}}), row(TESTED_OLD, {{ALPHA, 90}}),
+                                     row(SIMPLE_OLD, {{ALPHA, 40}})},
+                                    Json::object(), 1, "202601");
+    EXPECT_TRUE(starting(lines, "| Suspected cases tested |").starts_with("| Suspected cases tested | 90 (")) << text_of(lines);
+}
+
+TEST_F(HalvernMalariaSection, TheAnc1OfTheLlinLinesFormCarriesItsOwnMark) {
+    // The LLINs are taken of the malaria form's ANC1, which CSI Gamma left
+    // blank beside its nets: those women are a figure to validate where the
+    // sentence prints them, as REGION marks them.
+    const std::string vuru_anc1 = "VURU_1.1.Consultation Prénatale (CPN1)";
+    const auto run_llins = [&](const Values& anc1_vuru) {
+        return run({row(SUSP_OLD, {{ALPHA, 1}}), row(MILDA, {{ALPHA, 8}, {GAMMA, 2}}), row(vuru_anc1, anc1_vuru),
+                    row(ANC1, {{ALPHA, 30}, {GAMMA, 20}})},
+                   Json::object(), 1, "202601");
+    };
+    report::Lines lines = run_llins({{ALPHA, 10}});
+    EXPECT_EQ(holding(lines, "of the 10 (figure to validate) women received at ANC1 on the form of the LLIN line."), 1u)
+        << text_of(lines);
+    i18n::set_lang("fr");
+    lines = run_llins({{ALPHA, 10}});
+    EXPECT_EQ(holding(lines, "des 10 (chiffre à valider) femmes reçues en CPN1 sur le formulaire de la ligne des MILDA."),
+              1u)
+        << text_of(lines);
+    i18n::set_lang("en");
+    lines = run_llins({{ALPHA, 10}, {GAMMA, 4}});
+    EXPECT_EQ(holding(lines, "of the 14 women received at ANC1 on the form of the LLIN line."), 1u) << text_of(lines);
+}
+
 TEST_F(HalvernMalariaSection, TheDistrictPositivityIsToValidateOnlyWhereADoubtfulFacilityEntersIt) {
     // The district's rate adds each facility's positives over the tests of
     // its form: CSI Beta's positive RDTs past its RDTs done (2 of 1) enter

@@ -585,6 +585,30 @@ TEST_F(HalvernAntenatal, ScreeningAndDropOffAreTakenOfTheirOwnFormsAnc1) {
     EXPECT_EQ(holding(lines, "more women followed up to ANC4 than women received at ANC1 at CSI Beta (5 of 4)"), 1u);
 }
 
+TEST_F(HalvernAntenatal, TheAnc1OfTheDropOffsFormCarriesItsOwnMark) {
+    // The drop-off is taken of the reproductive-health form's ANC1 (the
+    // ANC4 line's form), which CSI Gamma left blank beside its ANC4: those
+    // women are a figure to validate wherever printed, as REGION marks them.
+    const std::string malaria_anc1 = "PALU_Femmes enceintes enregistrées en CPN1 (1er contact), 1er trimestre compris";
+    const std::vector<Json> rows = {row(malaria_anc1, {{ALPHA, 20}, {BETA, 10}, {GAMMA, 10}}),
+                                    row(ANC1, {{ALPHA, 10}, {BETA, 4}}),
+                                    row(ANC4, {{ALPHA, 7}, {BETA, 3}, {GAMMA, 2}})};
+    auto lines = run(rows, Json::object());
+    EXPECT_EQ(holding(lines, "(of the 14 (figure to validate) women received at ANC1 on the form of the ANC4 line)."), 1u)
+        << text_of(lines);
+    i18n::set_lang("fr");
+    lines = run(rows, Json::object());
+    EXPECT_EQ(holding(lines, "(sur les 14 (chiffre à valider) femmes reçues en CPN1 sur le formulaire de la ligne CPN4)"),
+              1u)
+        << text_of(lines);
+    i18n::set_lang("en");
+    // Sound, it stands bare (the case above, every facility's ANC1 sent).
+    lines = run({row(malaria_anc1, {{ALPHA, 20}, {BETA, 10}}), row(ANC1, {{ALPHA, 10}, {BETA, 4}}),
+                 row(ANC4, {{ALPHA, 7}, {BETA, 3}})},
+                Json::object());
+    EXPECT_EQ(holding(lines, "(of the 14 women received at ANC1 on the form of the ANC4 line)."), 1u) << text_of(lines);
+}
+
 TEST_F(HalvernAntenatal, LowestSyphilisCoverage) {
     // Beta tested more than it received (120%, named for checking); Gamma
     // recorded 0 tests (0%); Delta with no ANC1 is left out.

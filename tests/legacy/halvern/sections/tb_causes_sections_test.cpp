@@ -290,11 +290,14 @@ TEST_F(HalvernTbCauses, CascadeNotesAndRateAtTheirBounds) {
         {"treat above lab tests", {{LABTEST, 29}}, true, true, true, true},
         // Positives past the laboratory tests are to validate: no reading
         // of the treatments is drawn from them.
-        {"no lab test", {{LABTEST, -1}}, false, true, true, true},
+        // No reading is drawn against a step whose line no facility holds:
+        // it is missing, not 0. A line sent as 0 is a count of 0.
+        {"no lab test line", {{LABTEST, -1}}, false, false, true, true},
+        {"lab tests sent as 0", {{LABTEST, 0}, {TESTPOS, 0}}, false, true, true, true},
         {"no positive", {{TESTPOS, -1}}, false, false, true, true},
         {"nobody screened", {{SCREEN, -1}}, true, false, true, true},
-        {"two steps", {{PRESUM, -1}, {LABTEST, -1}, {TESTPOS, -1}}, false, true, true, false},
-        {"three steps", {{PRESUM, -1}, {LABTEST, -1}}, false, true, true, true},
+        {"two steps", {{PRESUM, -1}, {LABTEST, -1}, {TESTPOS, -1}}, false, false, true, false},
+        {"three steps", {{PRESUM, -1}, {LABTEST, -1}}, false, false, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -307,8 +310,12 @@ TEST_F(HalvernTbCauses, CascadeNotesAndRateAtTheirBounds) {
         // 30 treated in a quarter of a 100,000 population: 120 a year.
         EXPECT_EQ(holds(lines, "notification rate of **120.0 per 100,000 population (annualised)**."), c.rate);
         EXPECT_EQ(figs.n, c.figure ? 1 : 0);
-        EXPECT_EQ(lines[0].starts_with("Out of **" + std::string(c.counts.count(SCREEN) ? "0" : "1,200") + "**"),
-                  true);
+        // Every step's line held: the cascade's own sentence; else the steps
+        // held, each on its own.
+        bool all_held = true;
+        for (const std::string* line : {&SCREEN, &PRESUM, &LABTEST, &TREAT})
+            all_held = all_held && !(c.counts.count(*line) && c.counts.at(*line) < 0);
+        EXPECT_TRUE(lines[0].starts_with(all_held ? "Out of **1,200**" : "During Q1 2026, ")) << lines[0];
     }
     // Without a population: no rate, no trend, the cascade still drawn.
     report::Figures figs("District_Dunor", "202601");
@@ -457,6 +464,105 @@ TEST_F(HalvernTbCauses, APopulationThatJumpsIsNamedBesideTheRate) {
         EXPECT_TRUE(holds(lines, sentence)) << text_of(lines);
     }
     i18n::set_lang("en");
+}
+
+TEST_F(HalvernTbCauses, AYearWhoseRateItsOwnReportMarksIsMarkedInTheTrendAndNoCourseIsRead) {
+    struct Case {
+        const char* name;
+        const char* lang;
+        bool month_past;  // the year's doubt lies in one of its months only
+        const char* sentence;
+    };
+    const Case cases[] = {
+        {"a cell below zero", "en", false,
+         "The TB notification rate went from 130.0 per 100,000 in 2022 to 120.0 (figure to validate) in 2026; no "
+         "trend is drawn from a figure to validate."},
+        {"a cell below zero", "fr", false,
+         "Le taux de notification de la TB est passé de 130,0 pour 100 000 en 2022 à 120,0 (chiffre à valider) en "
+         "2026 ; aucune tendance n'est tirée d'un chiffre à valider."},
+        // CSI Gamma tested 2 of its TB patients for HIV in February and
+        // left its patients on treatment blank that month: the year's sums
+        // hide it, the year's own report does not.
+        {"a whole left blank in a month", "en", true,
+         "The TB notification rate went from 130.0 per 100,000 in 2022 to 120.0 (figure to validate) in 2026; no "
+         "trend is drawn from a figure to validate."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.lang);
+        i18n::set_lang(c.lang);
+        years();
+        Json year = c.month_past ? document("District Dunor",
+                                            {row(TREAT, {{ALPHA, 27}, {GAMMA, 3}}), row(HIVTEST, {{GAMMA, 2}})}, "2026")
+                                 : document("District Dunor", {row(TREAT, {{ALPHA, 32}, {BETA, -2}})}, "2026");
+        year["months_included"] = 3;
+        put_doc("2026", "District_Dunor", year);
+        if (c.month_past) {
+            put_doc("202601", "District_Dunor",
+                    document("District Dunor", {row(TREAT, {{ALPHA, 10}, {GAMMA, 3}})}, "202601"));
+            put_doc("202602", "District_Dunor",
+                    document("District Dunor", {row(TREAT, {{ALPHA, 17}}), row(HIVTEST, {{GAMMA, 2}})}, "202602"));
+        }
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines = report::tb_section(tb_quarter(), bands({{TOTPOP, 100000}}), 3, figs, trend, std::nullopt,
+                                              "Q1 2026", "DUNOR");
+        EXPECT_TRUE(holds(lines, nb(c.sentence))) << text_of(lines);
+        EXPECT_FALSE(holds(lines, c.lang == std::string("fr") ? "est resté stable" : "remained stable"));
+        EXPECT_TRUE(holds(lines, c.lang == std::string("fr") ? " — chiffre à valider : 2026" : " — figure to validate: 2026"))
+            << text_of(lines);
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernTbCauses, AStepWhoseLineNoFacilityHoldsIsMissingNotZeroAndNothingIsReadAgainstIt) {
+    // The screening lines of the newer form absent from the export: the
+    // patients put on treatment stand alone, with no comparison against
+    // laboratory tests nobody sent.
+    const std::map<std::string, double> no_screening = {{SCREEN, -1}, {PRESUM, -1}, {LABTEST, -1}, {TESTPOS, -1}};
+    i18n::set_lang("en");
+    auto lines = tb(tb_quarter(no_screening));
+    EXPECT_TRUE(lines[0].starts_with("During Q1 2026, **30** patients were put on treatment. This gives a case "
+                                     "notification rate of **120.0 per 100,000 population (annualised)**."))
+        << lines[0];
+    EXPECT_FALSE(holds(lines, "**0**"));
+    EXPECT_FALSE(holds(lines, "More patients started treatment"));
+    EXPECT_TRUE(holds(lines, "_The DHIS2 export of Q1 2026 holds no row of the lines of persons screened for TB, "
+                             "presumptive TB cases, presumptive cases tested at the laboratory and presumptive cases "
+                             "tested positive: these figures are missing, not zero._"))
+        << text_of(lines);
+    i18n::set_lang("fr");
+    lines = tb(tb_quarter(no_screening));
+    EXPECT_TRUE(lines[0].starts_with("Durant Q1 2026, **30** patients ont été mis sous traitement.")) << lines[0];
+    EXPECT_FALSE(holds(lines, "Davantage de patients"));
+    // Sent as 0, the same lines are counts of 0, as the cascade reads them.
+    i18n::set_lang("en");
+    lines = tb(tb_quarter({{SCREEN, 0}, {PRESUM, 0}, {LABTEST, 0}, {TESTPOS, 0}}));
+    EXPECT_TRUE(lines[0].starts_with("Out of **0** individuals screened for TB during Q1 2026")) << lines[0];
+    EXPECT_TRUE(holds(lines, "More patients started treatment than were laboratory-tested"));
+    EXPECT_FALSE(holds(lines, "holds no row of the lines"));
+}
+
+TEST_F(HalvernTbCauses, HivPositivePatientsPastWhomTheirPartsStandAreMarkedAndNoGapIsRead) {
+    // 36 on ARV of 29 HIV-positive TB patients: the pair's two figures to
+    // validate, the cotrimoxazole count as it stands, no "CPT gap".
+    const std::pair<std::string, std::string> cases[] = {
+        {"en", "**29** (figure to validate) TB patients were HIV-positive, of whom 36 (figure to validate) are on ARV "
+               "and 20 documented on cotrimoxazole prophylaxis."},
+        {"fr", "**29** (chiffre à valider) patients TB étaient VIH+, dont 36 (chiffre à valider) sous ARV et 20 "
+               "documentés sous prophylaxie au cotrimoxazole."},
+    };
+    for (const auto& [lang, sentence] : cases) {
+        SCOPED_TRACE(lang);
+        i18n::set_lang(lang);
+        const auto lines = tb(tb_quarter({{HIVPOS, 29}, {HIVARV, 36}, {CPT, 20}}));
+        EXPECT_TRUE(holds(lines, sentence)) << text_of(lines);
+        EXPECT_FALSE(holds(lines, lang == "fr" ? "l'écart CPT" : "the CPT gap"));
+    }
+    // Within its whole, the gap is read as before.
+    i18n::set_lang("en");
+    EXPECT_TRUE(holds(tb(tb_quarter({{HIVPOS, 29}, {HIVARV, 25}, {CPT, 20}})),
+                      "**29** TB patients were HIV-positive, of whom 25 are on ARV and only 20 documented on "
+                      "cotrimoxazole prophylaxis — the CPT gap is a documentation or care gap to close."));
 }
 
 TEST_F(HalvernTbCauses, TwoUsableYearsOrNoYearInTheLabelGiveNoTrend) {

@@ -152,7 +152,7 @@ TEST_F(HalvernReportCoverage, SamePartOfTheYearAcrossFiveYears) {
         {"2026Q4", {"Q4 2022", "Q4 2023", "Q4 2024", "Q4 2025", "Q4 2026"}, 100.0},
         {"2026", {"2022", "2023", "2024", "2025", "2026"}, 25.0},
         // A month against one twelfth of each year's band.
-        {"202603", {"03 2022", "03 2023", "03 2024", "03 2025", "03 2026"}, 300.0},
+        {"202603", {"Mar 2022", "Mar 2023", "Mar 2024", "Mar 2025", "Mar 2026"}, 300.0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.period);

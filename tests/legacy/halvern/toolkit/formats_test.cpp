@@ -136,6 +136,26 @@ TEST_F(HalvernReportFormats, DeviationGradeBounds) {
     EXPECT_EQ(report::grade_dev(7.0), "{{G}}7%");
 }
 
+TEST_F(HalvernReportFormats, APartOfTheYearIsNamedAsTheReportsNameIt) {
+    // A month's period compared across years reads "Apr 2022", as every
+    // sentence names a month, never its digits ("04 2022").
+    const struct {
+        const char* lang;
+        const char* part;
+        const char* shown;
+    } cases[] = {
+        {"en", "Q1", "Q1"},   {"fr", "Q1", "T1"},    {"en", "S2", "S2"},  {"fr", "S2", "S2"},
+        {"en", "04", "Apr"},  {"fr", "04", "avril"}, {"en", "01", "Jan"}, {"fr", "01", "janvier"},
+        {"en", "12", "Dec"},  {"fr", "12", "décembre"}, {"en", "13", "13"}, {"en", "00", "00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + c.part);
+        i18n::set_lang(c.lang);
+        EXPECT_EQ(report::part_of_year(c.part), c.shown);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernReportFormats, Dropout) {
     EXPECT_EQ(report::dropout(100, 90), 10.0);
     EXPECT_EQ(report::dropout(100, 120), -20.0);
