@@ -1925,3 +1925,62 @@ TEST_F(RegionalReport, AColumnAFacilityLeftBlankLeavesTheOrderItCouldChangeToVal
         EXPECT_EQ((heading + 1)->find("Not ranked"), std::string::npos) << *(heading + 1);
     }
 }
+
+TEST_F(RegionalReport, TheAllCauseConsultationsOfADistrictWhoseFacilityLeftABandBlankAreToValidate) {
+    // Dunor's Borlo left its under-5 all-cause consultations blank in
+    // January beside 13 under-5 malaria consultations, its 5-and-over band
+    // sent: Dunor's own section 8 and 14 mark the share over them, so does
+    // its cell of section 14, named in the section's note. Ash Vale, whose
+    // bands are all sent, stands bare; so does Dunor when Borlo's band is
+    // sent.
+    const std::string all = "RMA2026_2.1_1.Nombre total de consultations";
+    const std::string malaria = "RMA2026_5.1_1.Cons_Paludisme";
+    const std::string new_cases = "RMA2026_2.1_3.Nombre de nouveaux cas";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    for (const bool blank : {true, false}) {
+        SCOPED_TRACE(blank ? "left blank" : "sent");
+        std::vector<std::pair<std::string, double>> under_5{{"Abusa", 300}};
+        if (!blank) under_5.emplace_back("Borlo", 30);
+        Json own = district_doc(dunor, {{all, "<5ans", under_5},
+                                        {all, ">=5ans", {{"Abusa", 500}, {"Borlo", 200}}},
+                                        {malaria, "<5ans", {{"Abusa", 60}, {"Borlo", 13}}},
+                                        {malaria, ">=5ans", {{"Abusa", 80}, {"Borlo", 20}}}});
+        own["period"] = "202601";
+        own["months_included"] = 1;
+        put_doc("202601", "District_Dunor", own);
+        Json other = district_doc(ash, {{all, "<5ans", {{"Kelba", 100}}},
+                                        {all, ">=5ans", {{"Kelba", 200}}},
+                                        {malaria, "<5ans", {{"Kelba", 10}}},
+                                        {malaria, ">=5ans", {{"Kelba", 20}}}});
+        other["period"] = "202601";
+        other["months_included"] = 1;
+        put_doc("202601", "District_Ash_Vale", other);
+        const std::string dunor_all = blank ? "1,000" : "1,030";
+        put_doc("202601", "REGION",
+                region_doc("202601",
+                           {region_entry(all, {{dunor, blank ? 300 : 330}, {ash, 100}}, "<5ans"),
+                            region_entry(all, {{dunor, 700}, {ash, 200}}, ">=5ans"),
+                            region_entry(malaria, {{dunor, 73}, {ash, 10}}, "<5ans"),
+                            region_entry(malaria, {{dunor, 100}, {ash, 20}}, ">=5ans"),
+                            region_entry(new_cases, {{dunor, 600}, {ash, 200}})},
+                           1));
+        const std::vector<std::string> lines = build("202601", std::nullopt, "en");
+        const std::vector<std::string> table = section_table(lines, "## 14. PRINCIPAL CAUSES OF CONSULTATIONS");
+        std::string all_lines;
+        for (const std::string& line : lines) all_lines += line + "\n";
+        ASSERT_GE(table.size(), 4u) << all_lines;
+        std::string dunor_row, ash_row;
+        for (const std::string& row : table) {
+            if (row.starts_with("| Dunor |")) dunor_row = row;
+            if (row.starts_with("| Ash Vale |")) ash_row = row;
+        }
+        const std::string cell = "| " + dunor_all + " (figure to validate) |";
+        EXPECT_EQ(dunor_row.find(cell) != std::string::npos, blank) << dunor_row;
+        EXPECT_EQ(ash_row.find("(figure to validate)"), std::string::npos) << ash_row;
+        std::string joined;
+        for (const std::string& line : lines) joined += line + "\n";
+        EXPECT_EQ(joined.find("District Dunor, Borlo (33 of 200; under 5: 13 of no figure sent)") != std::string::npos,
+                  blank)
+            << joined;
+    }
+}

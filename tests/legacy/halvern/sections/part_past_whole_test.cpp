@@ -350,3 +350,116 @@ TEST_F(HalvernPartPastWhole, RatiosOverLiveBirthsThatAPairDoubtsAreToValidateWit
     const std::string bare = deliveries(sums, "2026Q1");
     EXPECT_NE(bare.find("**215 per 100,000 live births** — every case must be audited."), std::string::npos) << bare;
 }
+
+namespace {
+
+const std::string ALL_CONS = "RMA2026_2.1_1.Nombre total de consultations";
+const std::string MAL_CONS = "RMA2026_5.1_1.Cons_Paludisme";
+const std::string DIARRHOEA_CONS = "RMA2026_5.1_3.Cons_Maladies diarrheiques";
+const std::string MAL_SUSP = "VURU_2.1.Nombre de cas suspects de paludisme (simple ou grave)";
+const std::string UNDER_5 = "<5ans", OVER_5 = ">=5ans";
+
+// The consultations of one month by band: CSI Beta records 13 under-5
+// malaria consultations beside an under-5 all-cause cell left blank
+// (`beta_under_5` none), its 5-and-over band sent; its sums (33 of 200)
+// stay within.
+std::vector<Json> consultation_rows(std::optional<double> beta_under_5) {
+    Values under_5{{ALPHA, 300}};
+    if (beta_under_5) under_5.emplace_back(BETA, *beta_under_5);
+    return {row(ALL_CONS, under_5, UNDER_5),
+            row(ALL_CONS, {{ALPHA, 500}, {BETA, 200}}, OVER_5),
+            row(MAL_CONS, {{ALPHA, 60}, {BETA, 13}}, UNDER_5),
+            row(MAL_CONS, {{ALPHA, 80}, {BETA, 20}}, OVER_5),
+            row(DIARRHOEA_CONS, {{ALPHA, 150}, {BETA, 40}}, OVER_5),
+            row(MAL_SUSP, {{ALPHA, 100}, {BETA, 20}})};
+}
+
+}  // namespace
+
+// The all-cause consultations are the whole of the malaria consultations,
+// band by band as the activity report keeps them: a band left blank, or
+// sent as 0, beside its malaria consultations is no whole, though the
+// facility's other band hides it in the sums. The share malaria takes of
+// all consultations (section 8, its indicator table) and the leading
+// cause's share (section 14) are to validate, with the facility named; a
+// band sent, whatever its count, leaves them bare.
+TEST_F(HalvernPartPastWhole, AnAllConsultationsBandLeftBlankBesideItsMalariaConsultationsIsNoWhole) {
+    struct Case {
+        const char* what;
+        std::optional<double> beta_under_5;
+        bool to_validate;
+        const char *listed_en, *listed_fr;  // the facility as the notes name it
+        const char *share_en, *share_fr;    // the share of all consultations malaria takes
+    };
+    const Case cases[] = {
+        {"the under-5 band left blank", std::nullopt, true, "CSI Beta (33 of 200; under 5: 13 of no figure sent)",
+         "CSI Beta (33 sur 200 ; <5ans : 13 sur aucun chiffre envoyé)", "**17.3%** (figure to validate) of all",
+         "**17,3\u00a0%** (chiffre à valider) de toutes"},
+        {"the under-5 band sent as 0", 0, true, "CSI Beta (33 of 200; under 5: 13 of 0)",
+         "CSI Beta (33 sur 200 ; <5ans : 13 sur 0)", "**17.3%** (figure to validate) of all",
+         "**17,3\u00a0%** (chiffre à valider) de toutes"},
+        {"the under-5 band below its malaria consultations", 10, true, "CSI Beta (33 of 210; under 5: 13 of 10)",
+         "CSI Beta (33 sur 210 ; <5ans : 13 sur 10)", "**17.1%** (figure to validate) of all",
+         "**17,1\u00a0%** (chiffre à valider) de toutes"},
+        {"the under-5 band sent", 30, false, "CSI Beta (", "CSI Beta (", "**16.8%** of all", "**16,8\u00a0%** de toutes"},
+    };
+    const report::DeclaredPair& pair = report::declared_pair("malaria_consultations");
+    for (const Case& c : cases)
+        for (const char* lang : {"en", "fr"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + lang);
+            i18n::set_lang(lang);
+            const bool fr = std::string(lang) == "fr";
+            const std::string listed = fr ? c.listed_fr : c.listed_en;
+            const Json doc = document("District Dunor", consultation_rows(c.beta_under_5), "202601");
+            const report::Rows whole_rows{&doc["indicators"][0], &doc["indicators"][1]};
+            const bool blank = c.to_validate && (!c.beta_under_5 || *c.beta_under_5 == 0);
+            EXPECT_EQ(report::wholes_left_blank(doc, whole_rows),
+                      blank ? std::set<std::string>{BETA} : std::set<std::string>{});
+            const report::PairOver over = report::pair_over(pair, report::Entries(report::indicators(doc)));
+            EXPECT_EQ(over.listed, c.to_validate ? listed : "");
+
+            report::Figures f("District_Dunor", "202601");
+            report::Trend trend("District_Dunor", "202601");
+            const std::string malaria = joined(report::malaria_section(doc, Json::object(), 1, f, trend, std::nullopt,
+                                                                       "P", "DUNOR"));
+            EXPECT_NE(malaria.find(fr ? c.share_fr : c.share_en), std::string::npos) << malaria;
+            EXPECT_EQ(malaria.find(listed) != std::string::npos, c.to_validate) << malaria;
+            const std::string causes = joined(report::causes_section(doc, "Cons", "consultations", f, "P"));
+            EXPECT_EQ(causes.find(fr ? "chiffre à valider)" : "a figure to validate)") != std::string::npos,
+                      c.to_validate)
+                << causes;
+            EXPECT_EQ(causes.find(listed) != std::string::npos, c.to_validate) << causes;
+        }
+    i18n::set_lang("en");
+}
+
+// A quarter whose February left CSI Beta's under-5 consultations blank: its
+// sums stay within, and the month it was blank is named.
+TEST_F(HalvernPartPastWhole, AnAllConsultationsBandLeftBlankInAMonthIsNamedInTheQuarter) {
+    i18n::set_lang("en");
+    const std::vector<Json> months = {document("District Dunor", consultation_rows(30), "202601"),
+                                      document("District Dunor", consultation_rows(std::nullopt), "202602"),
+                                      document("District Dunor", consultation_rows(30), "202603")};
+    Json quarter = document("District Dunor",
+                            {row(ALL_CONS, {{ALPHA, 900}, {BETA, 60}}, UNDER_5),
+                             row(ALL_CONS, {{ALPHA, 1500}, {BETA, 600}}, OVER_5),
+                             row(MAL_CONS, {{ALPHA, 180}, {BETA, 39}}, UNDER_5),
+                             row(MAL_CONS, {{ALPHA, 240}, {BETA, 60}}, OVER_5),
+                             row(MAL_SUSP, {{ALPHA, 300}, {BETA, 60}})},
+                            "2026Q1");
+    const Json sums = quarter;
+    keep_months(quarter, months);
+    const report::DeclaredPair& pair = report::declared_pair("malaria_consultations");
+    EXPECT_EQ(report::pair_over(pair, report::Entries(report::indicators(quarter))).listed,
+              "CSI Beta (99 of 660; Feb 2026, under 5: 13 of no figure sent)");
+    EXPECT_FALSE(report::pair_over(pair, report::Entries(report::indicators(sums))).any());
+    const report::Rows whole_rows{&quarter["indicators"][0], &quarter["indicators"][1]};
+    EXPECT_EQ(report::wholes_left_blank(quarter, whole_rows), std::set<std::string>{BETA});
+    report::Figures f("District_Dunor", "2026Q1");
+    report::Trend trend("District_Dunor", "2026Q1");
+    const std::string malaria =
+        joined(report::malaria_section(quarter, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR"));
+    EXPECT_NE(malaria.find("of all consultations (proportional morbidity)"), std::string::npos) << malaria;
+    EXPECT_NE(malaria.find("(figure to validate) of all consultations"), std::string::npos) << malaria;
+    EXPECT_NE(malaria.find("Feb 2026, under 5: 13 of no figure sent"), std::string::npos) << malaria;
+}
