@@ -73,8 +73,10 @@ TEST_F(HalvernPartPastWhole, TheAnc4LineIsDoubtfulWhereItsPairIsPastItsWhole) {
     const Json within = document("District Dunor", within_rows());
     EXPECT_TRUE(report::checked_count(past, corvane::legacy::halvern::ANC4_RX()).to_validate);
     EXPECT_FALSE(report::checked_count(within, corvane::legacy::halvern::ANC4_RX()).to_validate);
-    // The whole is not the part: ANC1 stands as it is.
-    EXPECT_FALSE(report::checked_count(past, corvane::legacy::halvern::ANC1_RX()).to_validate);
+    // The pair doubts its whole as well: which of the two holds the error
+    // is not known. Within it, ANC1 stands.
+    EXPECT_TRUE(report::checked_count(past, corvane::legacy::halvern::ANC1_RX()).to_validate);
+    EXPECT_FALSE(report::checked_count(within, corvane::legacy::halvern::ANC1_RX()).to_validate);
     const auto pairs = report::parts_past_whole(past, {&past["indicators"][1]});
     ASSERT_EQ(pairs.size(), 1u);
     EXPECT_EQ(pairs[0].pair->id, "anc4_followed");
@@ -117,11 +119,13 @@ TEST_F(HalvernPartPastWhole, TheKeyCoverageOfTheAnc4IsMarkedAndNotRanked) {
     EXPECT_EQ(starting(past, "| ANC4"),
               "| ANC4 (4th ANC contact) | 631 (figure to validate) | 12,000 | 5.3% (figure to validate) |");
     EXPECT_EQ(holding(past, "The strongest performance"), 0u);
-    EXPECT_EQ(holding(past, "Of the designated indicators only **ANC1 (1st ANC contact)**, at **5.8%**, is not a "
-                            "figure to validate. Not ranked, as a figure to validate: ANC4 (4th ANC contact)."),
-              1u);
-    EXPECT_EQ(holding(past, "coverage counted from figures to validate (see the sections' notes): ANC4 (4th ANC "
-                            "contact) (5.3%)"),
+    // The pair doubts its whole too: ANC1's count and coverage are marked,
+    // and neither is ranked.
+    EXPECT_EQ(starting(past, "| ANC1"),
+              "| ANC1 (1st ANC contact) | 700 (figure to validate) | 12,000 | 5.8% (figure to validate) |");
+    EXPECT_EQ(holding(past, "; every coverage of the designated indicators is a figure to validate."), 1u);
+    EXPECT_EQ(holding(past, "coverage counted from figures to validate (see the sections' notes): ANC1 (1st ANC "
+                            "contact) (5.8%), ANC4 (4th ANC contact) (5.3%)"),
               1u);
     // Every coverage to validate: the sentence says so, and names no
     // coverage left out of a ranking it does not draw.
@@ -462,4 +466,71 @@ TEST_F(HalvernPartPastWhole, AnAllConsultationsBandLeftBlankInAMonthIsNamedInThe
     EXPECT_NE(malaria.find("of all consultations (proportional morbidity)"), std::string::npos) << malaria;
     EXPECT_NE(malaria.find("(figure to validate) of all consultations"), std::string::npos) << malaria;
     EXPECT_NE(malaria.find("Feb 2026, under 5: 13 of no figure sent"), std::string::npos) << malaria;
+}
+
+// CSI Beta records 107 post-natal consultations (day 6–10) against its 45
+// deliveries: the pair doubts its whole, and so every figure built on the
+// deliveries, not only the consultations' share: the district's total,
+// the key table's count and coverage (graded on none), each share of the
+// deliveries (the 48-hour stays too, with no reading drawn), and the
+// deliveries ranking, which leaves Beta out as a 48-hour pair past its
+// whole does. The notes name the pair. Within its deliveries, all stand.
+TEST_F(HalvernPartPastWhole, APairPastItsWholeDoubtsEveryFigureBuiltOnThatWhole) {
+    i18n::set_lang("en");
+    const auto rows = [](double beta_pnc) {
+        return std::vector<Json>{row(DELIV, {{ALPHA, 300}, {BETA, 45}, {DELTA, 20}}),
+                                 row(STAY48, {{ALPHA, 150}, {BETA, 30}, {DELTA, 10}}),
+                                 row(PNC, {{ALPHA, 200}, {BETA, beta_pnc}, {DELTA, 10}})};
+    };
+    const std::string named = "more women given a post-natal consultation (day 6–10) than deliveries conducted at CSI "
+                              "Beta (107 of 45)";
+    for (const bool past : {true, false}) {
+        SCOPED_TRACE(past ? "past its whole" : "within it");
+        const Json doc = document("District Dunor", rows(past ? 107 : 40), "202601");
+        EXPECT_EQ(report::checked_count(doc, corvane::legacy::halvern::DELIV_FAC_RX()).to_validate, past);
+        report::Figures f("District_Dunor", "202601");
+        report::Trend trend("District_Dunor", "202601");
+        const std::string deliveries =
+            joined(report::deliveries_section(doc, Json::object(), 1, f, trend, std::nullopt, "P", "DUNOR"));
+        EXPECT_EQ(deliveries.find("A total of **365** (figure to validate) deliveries") != std::string::npos, past)
+            << deliveries;
+        EXPECT_EQ(deliveries.find("Not ranked, as a figure to validate: CSI Beta.") != std::string::npos, past)
+            << deliveries;
+        EXPECT_EQ(deliveries.find(named) != std::string::npos, past) << deliveries;
+        const std::string mother = joined(report::postnatal_mother_section(doc, f, "P"));
+        // 190 of 365 stayed 48 hours: 52 %, below the 80 % the reading asks.
+        EXPECT_EQ(mother.find("**52%** (figure to validate) of women who delivered in facility stayed") !=
+                      std::string::npos,
+                  past)
+            << mother;
+        EXPECT_EQ(mother.find("early discharges before 48 hours should be reviewed") == std::string::npos, past)
+            << mother;
+        EXPECT_EQ(mother.find(named) != std::string::npos, past) << mother;
+        const std::string key = starting(key_coverage(rows(past ? 107 : 40), LIVE_BIRTHS_BAND), "| Deliveries in facility");
+        EXPECT_EQ(key.starts_with("| Deliveries in facility | 365 (figure to validate) |"), past) << key;
+        EXPECT_EQ(key.find("{{") == std::string::npos, past) << key;
+    }
+}
+
+// CSI Beta records 20 newborns given post-natal care within 48 hours of
+// its 19 live births: the live births are doubted, and so the day 6–10
+// follow-up share taken of them, named in the note.
+TEST_F(HalvernPartPastWhole, EveryShareOfLiveBirthsAPairDoubtsIsToValidate) {
+    for (const char* lang : {"en", "fr"}) {
+        SCOPED_TRACE(lang);
+        i18n::set_lang(lang);
+        const bool fr = std::string(lang) == "fr";
+        const Json doc = document("District Dunor",
+                                  {row(LIVEB, {{ALPHA, 300}, {BETA, 19}}), row(NB48, {{ALPHA, 250}, {BETA, 20}}),
+                                   row(NB610, {{ALPHA, 200}, {BETA, 9}})},
+                                  "202601");
+        report::Figures f("District_Dunor", "202601");
+        const std::string newborn = joined(report::postnatal_newborn_section(doc, f, "P"));
+        EXPECT_NE(newborn.find(fr ? "Le suivi entre le jour 6 et le jour 10 a atteint **65,5\u00a0%** (chiffre à valider)."
+                                  : "Follow-up between day 6 and 10 reached **65.5%** (figure to validate)."),
+                  std::string::npos)
+            << newborn;
+        EXPECT_NE(newborn.find(fr ? "CSI Beta (20 sur 19)" : "CSI Beta (20 of 19)"), std::string::npos) << newborn;
+    }
+    i18n::set_lang("en");
 }
