@@ -299,7 +299,8 @@ const std::map<std::string, std::vector<std::pair<const report::DeclaredPair*, r
 // Whether a regional coverage counts a district's figure that its own
 // document holds past the whole of a declared pair (a line the coverage is
 // counted from is the pair's part), or a whole one of its facilities left
-// blank while its part is counted (report::wholes_left_blank). Such a
+// blank while its part is counted (report::wholes_left_blank) or recorded
+// below it (report::wholes_past). Such a
 // coverage is to validate, as the district's own is; the district's
 // section names the facilities.
 bool coverage_counts_a_part_past(RegionRun& run, const report::CoverageItem& item) {
@@ -319,7 +320,7 @@ bool coverage_counts_a_part_past(RegionRun& run, const report::CoverageItem& ite
             report::Rows rows;
             for (const Json* entry : report::Entries(report::indicators(*doc)))
                 if (rx.contains(entry->value("element", ""))) rows.push_back(entry);
-            if (!report::wholes_left_blank(*doc, rows).empty()) return true;
+            if (!report::wholes_left_blank(*doc, rows).empty() || !report::wholes_past(*doc, rows).empty()) return true;
         }
     }
     return false;
@@ -860,11 +861,13 @@ std::string district_lines_below_zero(RegionRun& run, const std::vector<const Di
 // or one of its months (report::wholes_left_blank). A cell of any other
 // line of the section is no doubt of the column's.
 // The districts (without "District ") whose cell of a league-table column
-// lacks a whole of a declared pair that one of their facilities left blank
+// is a whole of a declared pair that one of their facilities left blank
 // while its part is counted, in the period or one of its months
-// (report::wholes_left_blank): of the lines a district figure is counted
-// from, or of the column's own line.
-std::set<std::string> column_left_blank(RegionRun& run, const Key& column) {
+// (report::wholes_left_blank), or recorded below its part
+// (report::wholes_past): of the lines a district figure is counted from, or
+// of the column's own line. Such a whole is doubted, as the district's own
+// report doubts it. `left_blank_only`: the wholes left blank alone.
+std::set<std::string> column_whole_doubted(RegionRun& run, const Key& column, bool left_blank_only = false) {
     std::set<std::string> out;
     const DistrictFigure* figure = district_figure(column.first);
     if (!figure && report::pairs_of_line(column.first).empty()) return out;
@@ -875,13 +878,15 @@ std::set<std::string> column_left_blank(RegionRun& run, const Key& column) {
                 const std::string& element = entry->at("element").get_ref<const std::string&>();
                 if (figure ? counted_by({figure}, element) : element == column.first) rows.push_back(entry);
             }
-            if (!report::wholes_left_blank(*doc, rows).empty()) out.insert(district_name(stored));
+            if (!report::wholes_left_blank(*doc, rows).empty() ||
+                (!left_blank_only && !report::wholes_past(*doc, rows).empty()))
+                out.insert(district_name(stored));
         }
     return out;
 }
 
 std::set<std::string> column_doubt(RegionRun& run, const Key& column) {
-    std::set<std::string> out = column_left_blank(run, column);
+    std::set<std::string> out = column_whole_doubted(run, column);
     if (const DistrictFigure* figure = district_figure(column.first)) {
         for (const std::string& district : report::places_to_validate(run.doc, figure->sources, "districts"))
             out.insert(district_name(district));
@@ -1107,7 +1112,7 @@ std::string pairs_past_note(RegionRun& run, const std::vector<Key>& cols) {
     for (const report::DeclaredPair& pair : report::declared_pairs()) {
         if (std::none_of(cols.begin(), cols.end(), [&](const Key& col) {
                 return column_of_part(col, pair) ||
-                       (!pair.whole_sent && column_of_whole(col, pair) && !column_left_blank(run, col).empty());
+                       (column_of_whole(col, pair) && !column_whole_doubted(run, col).empty());
             }))
             continue;
         std::string list;
@@ -1313,11 +1318,12 @@ void programme_sections(RegionRun& run) {
             return past_whole(district, column) || doubt_of(column).contains(district);
         };
         // A cell that lacks a whole its facility left blank leaves the
-        // choice and order of the columns open, as a cell of no number does.
+        // choice and order of the columns open, as a cell of no number does
+        // (a whole recorded below its part is a count all the same).
         std::map<Key, std::set<std::string>> left_blank;
         const CellToValidate left_open = [&](const std::string& district, const Key& column) {
             auto at = left_blank.find(column);
-            if (at == left_blank.end()) at = left_blank.emplace(column, column_left_blank(run, column)).first;
+            if (at == left_blank.end()) at = left_blank.emplace(column, column_whole_doubted(run, column, true)).first;
             return at->second.contains(district);
         };
         const DistrictTable table = district_table(shown, 8, lead_patterns, &run.doc, marked, left_open);

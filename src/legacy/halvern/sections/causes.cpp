@@ -139,6 +139,7 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
         if (!doubtful.contains(item.first)) lead.push_back(item);
 
     std::string lead_en, lead_fr;
+    std::string past_note;
     if (!lead.empty() && kind == "Cons") {
         // The one best all-cause element, not the sum of its wordings; the
         // causes' own total when none reports.
@@ -148,6 +149,10 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
             // is marked, as is one above 100 %.
             const bool to_validate = lead[0].second > denom || lines_doubtful(doc, ALL_CONS_RX()) ||
                                      lines_doubtful(doc, CAUSE_CONS_RX());
+            // The malaria consultations past the all-cause ones, or beside
+            // a band of them left blank: the note names the facilities.
+            const DeclaredPair& cons = declared_pair("malaria_consultations");
+            if (to_validate) past_note = pair_note(cons, pair_over(cons, Entries(ind)));
             lead_en = " (" + share(lead[0].second, denom) + " of all " + noun +
                       (to_validate ? ", a figure to validate" : "") + ")";
             lead_fr = " (" + share(lead[0].second, denom) + " de toutes les " + noun +
@@ -213,7 +218,6 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
                  left_out;
     }
 
-    std::string past_note;
     if (deaths) {
         const FacilityMap recorded_fac = month_by_month(ind, months, recorded_deaths);
         past_note = pair_note(declared_pair("deaths_by_cause"), over);

@@ -531,6 +531,44 @@ void monthly_tracers(Section& s, Figures& figs, Trend& trend, const std::string&
     s.out.insert(s.out.end(), figure.begin(), figure.end());
 }
 
+// Penta 3 of this period against the same period of the year `first`
+// (its label) where the two totals lack different facility-months: the
+// doses counted over the facilities that sent the line in every month of
+// both, the others named; none such, no change. None when the two lack the
+// same months (the coverages then compare as they stand) or the year has
+// no document.
+std::optional<std::string> penta3_against_first_year(const Section& s, const std::string& period,
+                                                     const std::string& first, const base::Regex& line) {
+    const std::optional<std::string> first_period = same_period_in_year(period, first);
+    if (!first_period) return std::nullopt;
+    const std::optional<Json> first_doc = load(s.dfile, *first_period);
+    if (!first_doc || !first_doc->contains("indicators")) return std::nullopt;
+    Trend first_trend(s.trend->district(), *first_period);
+    const LikeForLike compared = like_for_like(missing_months(*s.trend, line), missing_months(first_trend, line));
+    if (compared.alike) return std::nullopt;
+    const FacilityMap now = facility_totals_rx(s.ind, line), before = facility_totals_rx(indicators(*first_doc), line);
+    double held_now = 0, held_before = 0;
+    for (const std::string& facility : compared.held_by_both) {
+        held_now += value_or_zero(now, facility);
+        held_before += value_or_zero(before, facility);
+    }
+    const std::string left_out = left_out_text(compared);
+    if (held_before == 0)
+        return T(" Penta 3 doses against " + first + ": " + fmt(sum(before)) + " → " + fmt(sum(now)) +
+                     "; the two totals lack different facility-months (" + left_out + "), so no change is drawn.",
+                 " Doses de Penta 3 par rapport à " + first + " : " + fmt(sum(before)) + " → " + fmt(sum(now)) +
+                     " ; les deux totaux n'ont pas les mêmes mois de formation manquants (" + left_out +
+                     ") : aucune évolution n'est tirée.");
+    const double d = 100.0 * (held_now - held_before) / held_before;
+    const std::string change = fpct(std::fabs(d));
+    return T(" Over the facilities that sent Penta 3 in every month of both periods, doses " +
+                 std::string(d >= 0 ? "rose" : "fell") + " by **" + change + "** against " + first + " (" +
+                 fmt(held_before) + " → " + fmt(held_now) + "); not counted: " + left_out + ".",
+             " Sur les formations qui ont envoyé le Penta 3 chaque mois des deux périodes, les doses " +
+                 std::string(d >= 0 ? "ont augmenté" : "ont baissé") + " de **" + change + "** par rapport à " +
+                 first + " (" + fmt(held_before) + " → " + fmt(held_now) + ") ; non comptées : " + left_out + ".");
+}
+
 // The same part of the year across up to five years. Drawn only when every
 // tracer kept has the same years and Penta 3 is among them: series of equal
 // length but other years would be drawn against the wrong labels, and the
@@ -549,6 +587,7 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
     // The years each tracer's comparison leaves out for holding it on
     // another line only: named under the sentence.
     std::vector<std::pair<std::string, std::vector<std::string>>> on_another_line;
+    std::optional<base::Regex> p3_line;  // the line Penta 3 is counted on
     for (std::string_view tracer : TRACERS) {
         const Antigen& a = antigen_row(tracer);
         // Every year counts the line this period counts: a year that holds
@@ -569,7 +608,10 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
             if (!year.gap.empty() && std::none_of(gap_years.begin(), gap_years.end(),
                                                   [&](const YearFigure& y) { return y.label == year.label; }))
                 gap_years.push_back(year);
-        if (tracer == "Penta 3") p3_years = std::move(hist);
+        if (tracer == "Penta 3") {
+            p3_years = std::move(hist);
+            p3_line = counted ? one_line_rx(*counted) : compiled(a.pat);
+        }
     }
     const std::vector<double>* p3 = multi.find("Penta 3");
     if (p3 == nullptr) return;
@@ -615,16 +657,33 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
     const std::string span = uneven && !doubt ? T("; lowest " + fpct(*low, 0) + ", highest " + fpct(*high, 0),
                                         " ; au plus bas " + fpct(*low, 0) + ", au plus haut " + fpct(*high, 0))
                                     : "";
-    s.out.push_back(T("Comparing the same period across years (" + from + "–" + to + "), tracer coverage " + shows +
-                          " (Penta 3: " + year_figure_text(p3_years.front(), fpct(first, 0)) + " → " +
-                          year_figure_text(p3_years.back(), fpct(last, 0)) + span +
-                          "), underlining the need for sustained routine immunization efforts.",
-                      "En comparant la même période entre les années (" + from + "–" + to +
-                          "), la couverture des traceurs " + shows + " (Penta 3 : " +
-                          year_figure_text(p3_years.front(), fpct(first, 0)) + " → " +
-                          year_figure_text(p3_years.back(), fpct(last, 0)) + span +
-                          "), soulignant le besoin d'efforts soutenus de vaccination de routine.") +
-                      (gap ? "" : target_jump_sentence(p3_years, "the coverage", "la couverture")));
+    // The first year's Penta 3 against this period's like for like: where
+    // the two totals lack different facility-months, no course is read from
+    // their coverages; the doses are compared over the facilities that sent
+    // the line in every month of both, the others named.
+    if (const std::optional<std::string> unlike = doubt || !p3_line || !s.trend
+                                                      ? std::nullopt
+                                                      : penta3_against_first_year(s, period, from, *p3_line)) {
+        s.out.push_back(T("Comparing the same period across years (" + from + "–" + to +
+                              "), Penta 3 coverage went from " + year_figure_text(p3_years.front(), fpct(first, 0)) +
+                              " to " + year_figure_text(p3_years.back(), fpct(last, 0)) + ".",
+                          "En comparant la même période entre les années (" + from + "–" + to +
+                              "), la couverture en Penta 3 est passée de " +
+                              year_figure_text(p3_years.front(), fpct(first, 0)) + " à " +
+                              year_figure_text(p3_years.back(), fpct(last, 0)) + ".") +
+                        *unlike);
+    } else {
+        s.out.push_back(T("Comparing the same period across years (" + from + "–" + to + "), tracer coverage " + shows +
+                              " (Penta 3: " + year_figure_text(p3_years.front(), fpct(first, 0)) + " → " +
+                              year_figure_text(p3_years.back(), fpct(last, 0)) + span +
+                              "), underlining the need for sustained routine immunization efforts.",
+                          "En comparant la même période entre les années (" + from + "–" + to +
+                              "), la couverture des traceurs " + shows + " (Penta 3 : " +
+                              year_figure_text(p3_years.front(), fpct(first, 0)) + " → " +
+                              year_figure_text(p3_years.back(), fpct(last, 0)) + span +
+                              "), soulignant le besoin d'efforts soutenus de vaccination de routine.") +
+                          (gap ? "" : target_jump_sentence(p3_years, "the coverage", "la couverture")));
+    }
     if (!on_another_line.empty()) {
         std::string listed;
         for (const auto& [tracer, left_out] : on_another_line) {

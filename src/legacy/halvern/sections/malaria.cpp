@@ -91,6 +91,9 @@ struct MalariaFigures {
     // More LLINs given at ANC than women received at ANC1 on the LLIN
     // line's form.
     PairOver llins_over;
+    // The malaria consultations past the all-cause consultations they are
+    // a share of, or counted beside a band of them left blank.
+    PairOver cons_over;
     // The LLIN share is taken of another ANC1 line than section 3 gives.
     bool llins_of_other_anc1 = false;
     // The counts whose lines hold what cannot be (a count below zero, one no
@@ -208,6 +211,7 @@ MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, con
     m.milda = sum(llins_at_anc(ind));
     m.anc1 = sum(declared_pair("llins_at_anc").whole(ind));
     m.llins_over = pair_over(declared_pair("llins_at_anc"), ind);
+    m.cons_over = pair_over(declared_pair("malaria_consultations"), ind);
     if (const auto line = anc1_line_on_form_of(ind, MAL_MILDA_ANC_RX()); line && m.anc1 != 0)
         m.llins_of_other_anc1 = line != counted_element(ind, ANC1_RX());
     m.pop = period_target(dpop, MALARIA_POPULATION_BAND, 12);
@@ -301,7 +305,7 @@ bool llins_over_anc1(const MalariaFigures& m) { return (m.anc1 > 0 && m.milda > 
 // The mark after the share of all consultations: counted from lines to
 // validate, or above 100 %.
 std::string cons_share_tag(const MalariaFigures& m) {
-    return validate_tag(m.cons_share_to_validate || (m.all_cons > 0 && m.cons_palu > m.all_cons));
+    return validate_tag(m.cons_share_to_validate || m.cons_over.any() || (m.all_cons > 0 && m.cons_palu > m.all_cons));
 }
 
 // The mark of the suspected cases tested, where their lines or their pair
@@ -805,7 +809,8 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
                                                                   {&m.positive_over, "malaria_positive"},
                                                                   {&m.act_over, "malaria_act"},
                                                                   {&m.sevtreat_over, "malaria_injectables"},
-                                                                  {&m.llins_over, "llins_at_anc"}};
+                                                                  {&m.llins_over, "llins_at_anc"},
+                                                                  {&m.cons_over, "malaria_consultations"}};
     for (const auto& [over, id] : pairs)
         if (!over->facilities.empty() || (id == "test_before_treat" && over->any())) {
             if (!out.back().empty()) out.emplace_back();

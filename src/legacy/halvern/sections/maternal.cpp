@@ -64,6 +64,40 @@ std::string safe(std::string_view name) { return base::line_safe(name); }
 // period's months, `before_period` names the previous one), the change is
 // counted over the facilities that sent the line in every month of both,
 // the others named; with none such, no change is drawn.
+// What ANC4 is set against, and its two totals as they stand.
+struct Against {
+    std::string what;  // "the previous period", "Q2 2022"
+    std::string before, now;
+};
+
+// ANC4 against an earlier total whose facility-months `compared` finds
+// unlike: the change counted over the facilities that sent the line in
+// every month of both periods, the others named; none such, no change.
+std::string anc4_like_for_like(const FacilityMap& current_fac, const FacilityMap& previous_fac,
+                               const LikeForLike& compared, const std::string& named, const Against& against) {
+    const std::string left_out = left_out_text(compared);
+    double held_now = 0, held_before = 0;
+    for (const std::string& facility : compared.held_by_both) {
+        held_now += value_or_zero(current_fac, facility);
+        held_before += value_or_zero(previous_fac, facility);
+    }
+    if (held_before == 0)
+        return T(" ANC4 against " + against.what + ": " + against.before + " → " + against.now + named +
+                     "; the two totals lack different facility-months (" + left_out + "), so no change is drawn.",
+                 " CPN4 par rapport à " + against.what + " : " + against.before + " → " + against.now + named +
+                     " ; les deux totaux n'ont pas les mêmes mois de formation manquants (" + left_out +
+                     ") : aucune évolution n'est tirée.");
+    const double d = 100.0 * (held_now - held_before) / held_before;
+    const std::string change = fpct(std::fabs(d));
+    return T(" Over the facilities that sent ANC4 in every month of both periods, attendance " +
+                 std::string(d >= 0 ? "rose" : "fell") + " by **" + change + "** against " + against.what + " (" +
+                 fmt(held_before) + " → " + fmt(held_now) + ")" + named + "; not counted: " + left_out + ".",
+             " Sur les formations qui ont envoyé la CPN4 chaque mois des deux périodes, la fréquentation " +
+                 std::string(d >= 0 ? "a augmenté" : "a baissé") + " de **" + change + "** par rapport à " +
+                 against.what + " (" + fmt(held_before) + " → " + fmt(held_now) + ")" + named +
+                 " ; non comptées : " + left_out + ".");
+}
+
 std::string anc4_against_previous(const Entries& now, const Entries& before, bool to_validate, Trend& trend,
                                   const std::string& before_period) {
     const SharedLine shared = shared_line(now, {before}, ANC4_RX());
@@ -95,30 +129,10 @@ std::string anc4_against_previous(const Entries& now, const Entries& before, boo
         Trend before_trend(trend.district(), before_period);
         compared = like_for_like(missing_months(trend, line_rx), missing_months(before_trend, line_rx));
     }
-    if (!compared.alike) {
-        const std::string left_out = left_out_text(compared);
-        double held_now = 0, held_before = 0;
-        for (const std::string& facility : compared.held_by_both) {
-            held_now += value_or_zero(current_fac, facility);
-            held_before += value_or_zero(previous_fac, facility);
-        }
-        if (held_before == 0)
-            return T(" ANC4 against the previous period: " + fmt(previous) + " → " + fmt(current) + named +
-                         "; the two totals lack different facility-months (" + left_out +
-                         "), so no change is drawn.",
-                     " CPN4 par rapport à la période précédente : " + fmt(previous) + " → " + fmt(current) + named +
-                         " ; les deux totaux n'ont pas les mêmes mois de formation manquants (" + left_out +
-                         ") : aucune évolution n'est tirée.");
-        const double d = 100.0 * (held_now - held_before) / held_before;
-        const std::string change = fpct(std::fabs(d));
-        return T(" Over the facilities that sent ANC4 in every month of both periods, attendance " +
-                     std::string(d >= 0 ? "rose" : "fell") + " by **" + change + "** against the previous period (" +
-                     fmt(held_before) + " → " + fmt(held_now) + ")" + named + "; not counted: " + left_out + ".",
-                 " Sur les formations qui ont envoyé la CPN4 chaque mois des deux périodes, la fréquentation " +
-                     std::string(d >= 0 ? "a augmenté" : "a baissé") + " de **" + change +
-                     "** par rapport à la période précédente (" + fmt(held_before) + " → " + fmt(held_now) + ")" +
-                     named + " ; non comptées : " + left_out + ".");
-    }
+    if (!compared.alike)
+        return anc4_like_for_like(current_fac, previous_fac, compared, named,
+                                  {T("the previous period", "la période précédente"), fmt(previous), fmt(current)});
+
     const double d = 100.0 * (current - previous) / previous;
     const std::string change = fpct(std::fabs(d));
     return T(" Attendance at ANC4 " + std::string(d >= 0 ? "rose" : "fell") + " by **" + change +
@@ -170,10 +184,34 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
         const std::string arrow = fpct(vals.front()) + " → " + fpct(vals.back()) + validate_tag(anc4.to_validate);
         const std::string from_text = year_figure_text(hist.front(), fpct(vals.front()));
         const std::string to_text = year_figure_text(hist.back(), fpct(vals.back()));
+        // The first year's total set against this period's like for like:
+        // where the two lack different facility-months, no course is read
+        // from their coverages, and the change is counted over the
+        // facilities that sent the line in every month of both.
+        std::optional<std::string> unlike;
+        if (!anc4.to_validate && !years_gap)
+            if (const std::optional<std::string> first_period = same_period_in_year(period, first))
+                if (const std::optional<Json> first_doc = load(district_file(orgunit), *first_period);
+                    first_doc && first_doc->contains("indicators")) {
+                    Trend first_trend(trend.district(), *first_period);
+                    const LikeForLike compared =
+                        like_for_like(missing_months(trend, line), missing_months(first_trend, line));
+                    if (!compared.alike)
+                        unlike = T(" The coverage went from " + from_text + " in " + first + " to " + to_text +
+                                       " in " + last + ".",
+                                   " La couverture est passée de " + from_text + " en " + first + " à " + to_text +
+                                       " en " + last + ".") +
+                                 anc4_like_for_like(facility_totals_rx(indicators(doc), line),
+                                                    facility_totals_rx(indicators(*first_doc), line), compared, "",
+                                                    {first, fmt(sum(facility_totals_rx(indicators(*first_doc), line))),
+                                                     fmt(sum(facility_totals_rx(indicators(doc), line)))});
+                }
         // "Steadily" only for a fall at every step; otherwise the last year
         // against the first, and the high in between.
         if (anc4.to_validate)
             para += T(" Against " + first + ": " + arrow + ".", " Par rapport à " + first + " : " + arrow + ".");
+        else if (unlike)
+            para += *unlike;
         else if (years_gap)
             para += T(" The coverage went from " + from_text + " in " + first + " to " + to_text + " in " + last +
                           "; no trend is drawn from years whose population lacks health areas whose facilities are "
@@ -196,7 +234,7 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
         } else if (vals.back() > vals.front())
             para += T(" Coverage has improved against " + first + " (" + arrow + ").",
                       " La couverture s'est améliorée par rapport à " + first + " (" + arrow + ").");
-        if (!years_gap && !anc4.to_validate) para += target_jump_sentence(hist, "the coverage", "la couverture");
+        if (!years_gap && !anc4.to_validate && !unlike) para += target_jump_sentence(hist, "the coverage", "la couverture");
         std::string marked;
         for (const auto& year : hist)
             if (!year.gap.empty()) marked += (marked.empty() ? "" : ", ") + year.label;
@@ -745,17 +783,18 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     const double civ = sum(civ_fac);
 
     const std::set<std::string> doubtful = places_to_validate(doc, DELIV_FAC_RX());
-    // The counts of the deliveries' declared pairs (assisted, AMTSL, 48-hour
-    // stays, counselling, caesareans): a facility recording more of one than it
+    // Every declared pair whose whole is the deliveries (assisted, AMTSL,
+    // 48-hour stays, counselling, caesareans, the post-natal consultations
+    // and care of section 5...): a facility recording more of one than it
     // delivered is ranked on neither, and the district's figures that count
-    // it are to validate.
+    // it are to validate, as every figure built on the deliveries is.
     // A month of the period whose deliveries were left blank or sent as 0
     // beside its part is named with it, whatever the period's sums.
     std::vector<std::string> past_reasons;
     std::set<std::string> past;
     const Entries entries(rows);
-    for (std::string_view id : {"assisted_deliveries", "amtsl", "stay48", "ebf_counselling", "caesareans"}) {
-        const DeclaredPair& pair = declared_pair(id);
+    for (const DeclaredPair& pair : declared_pairs()) {
+        if (pair.whole != facility_deliveries) continue;
         const PairOver over = pair_over(pair, pair.part(rows), deliv_fac, entries);
         if (!over.any()) continue;
         past.insert(over.facilities.begin(), over.facilities.end());

@@ -45,6 +45,18 @@ struct ChartedShares {
     }
 };
 
+// The note naming every declared pair whose part exceeds the whole the
+// section's shares are taken of (the deliveries, the live births), in the
+// order of the pairs: each doubts that whole, and so every share of it;
+// empty when none does.
+std::string wholes_past_note(const Json& doc, const base::Regex& whole) {
+    Rows rows;
+    for (const Json* entry : Entries(indicators(doc)))
+        if (whole.contains(entry->at("element").get_ref<const std::string&>())) rows.push_back(entry);
+    const std::vector<std::string> reasons = wholes_past_reasons(doc, rows);
+    return reasons.empty() ? std::string() : figure_to_validate(reasons_text(reasons));
+}
+
 }  // namespace
 
 Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string& plabel) {
@@ -87,12 +99,10 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
     const PairOver pnc_over = pair_over(pnc_pair, entries);
     const DeclaredPair& w6_pair = declared_pair("pnc_week6");
     const PairOver w6_over = pair_over(w6_pair, entries);
-    std::vector<std::string> past;
     std::vector<std::string> s;
     ChartedShares perf;
     if (recorded(stay48)) {
         const Checked p = pair_checked(checked_share(stay48, deliv), stay_over);
-        if (!stay_over.facilities.empty()) past.push_back(pair_reason(stay_pair, stay_over));
         const bool review = may_judge(p) && *p.value < 80;
         s.push_back(T(bold_share(p, 0) +
                           " of women who delivered in facility stayed at least 48 hours under observation before "
@@ -108,7 +118,6 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
         // A facility whose consultations pass its deliveries, or whose
         // deliveries were left blank, makes the share one to validate.
         const Checked p = pair_checked(checked_share(pnc, deliv), pnc_over);
-        if (!pnc_over.facilities.empty()) past.push_back(pair_reason(pnc_pair, pnc_over));
         const bool low = may_judge(p) && *p.value < 80;
         s.push_back(T(std::string(low ? "Only " : "") + bold_share(p, 0) +
                           " of women who delivered in facility received a post-natal consultation (day 6–10)" +
@@ -121,14 +130,12 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
     }
     if (recorded(w6)) {
         const Checked p = pair_checked(checked_share(w6, deliv), w6_over);
-        if (!w6_over.facilities.empty()) past.push_back(pair_reason(w6_pair, w6_over));
         s.push_back(T(bold_share(p, 0) + " returned for the sixth-week post-natal consultation.",
                       bold_share(p, 0) + " sont revenues pour la consultation postnatale de la 6e semaine."));
         perf.add(T("PNC 6th week", "CPoN 6e semaine"), p);
     }
     if (recorded(ebf_c)) {
         const Checked p = pair_checked(checked_share(ebf_c, deliv), ebf_over);
-        if (!ebf_over.facilities.empty()) past.push_back(pair_reason(ebf_pair, ebf_over));
         s.push_back(T(bold_share(p, 0) +
                           " of mothers received counselling on exclusive breastfeeding within 48 hours of delivery.",
                       bold_share(p, 0) +
@@ -138,7 +145,6 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
     }
     if (recorded(ebf_i)) {
         const Checked p = pair_checked(checked_share(ebf_i, deliv), init_over);
-        if (!init_over.facilities.empty()) past.push_back(pair_reason(init_pair, init_over));
         s.push_back(T(bold_share(p, 0) +
                           " of mothers initiated breastfeeding in the immediate post-partum period (within 48 hours).",
                       bold_share(p, 0) +
@@ -149,14 +155,12 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
     // The two supplements read as one sentence when both are there.
     if (recorded(vita)) {
         const Checked p = pair_checked(checked_share(vita, deliv), vita_over);
-        if (!vita_over.facilities.empty()) past.push_back(pair_reason(vita_pair, vita_over));
         s.push_back(T(bold_share(p, 1) + " of post-natal mothers received Vitamin A as recommended",
                       bold_share(p, 1) + " des mères en post-partum ont reçu la Vitamine A comme recommandé"));
         perf.add(T("Vitamin A", "Vitamine A"), p);
     }
     if (recorded(iron)) {
         const Checked p = pair_checked(checked_share(iron, deliv), iron_over);
-        if (!iron_over.facilities.empty()) past.push_back(pair_reason(iron_pair, iron_over));
         s.push_back(T("and " + bold_share(p, 1) + " received iron/folic acid.",
                       "et " + bold_share(p, 1) + " ont reçu du fer/acide folique."));
         perf.add(T("Iron/folic acid", "Fer/acide folique"), p);
@@ -182,7 +186,10 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
                            png, 100.0, perf.marked);
                    });
     postnatal_shares_to_validate(perf.items, T("facility deliveries", "des accouchements en formation"), 0, out);
-    if (!past.empty()) out.insert(out.end(), {"", figure_to_validate(reasons_text(past))});
+    // Every pair past the deliveries doubts each share of them: the note
+    // names them all.
+    if (const std::string note = wholes_past_note(doc, DELIV_FAC_RX()); !note.empty())
+        out.insert(out.end(), {"", note});
     return out;
 }
 
@@ -250,10 +257,9 @@ Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::strin
                            100.0, perf.marked);
                    });
     postnatal_shares_to_validate(perf.items, T("facility live births", "des naissances vivantes en formation"), 1, out);
-    std::vector<std::string> past;
-    if (!nb48_over.facilities.empty()) past.push_back(pair_reason(nb48_pair, nb48_over));
-    if (*nb610.value != 0 && !nb610_over.facilities.empty()) past.push_back(pair_reason(nb610_pair, nb610_over));
-    if (!past.empty()) out.insert(out.end(), {"", figure_to_validate(reasons_text(past))});
+    // Every pair past the live births doubts each share of them.
+    if (const std::string note = wholes_past_note(doc, LIVEB_FAC_RX()); !note.empty())
+        out.insert(out.end(), {"", note});
     return out;
 }
 

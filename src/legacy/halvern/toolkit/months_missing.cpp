@@ -1,6 +1,7 @@
 #include "legacy/halvern/toolkit/months_missing.hpp"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 
 #include "base/markdown_safe.hpp"
@@ -258,6 +259,13 @@ LikeForLike like_for_like(const MissingMonths& now, const MissingMonths& before)
     }
     out.alike = out.left_out.empty();
     return out;
+}
+
+std::optional<std::string> same_period_in_year(std::string_view period, std::string_view year_label) {
+    if (period.size() < 4 || year_label.size() < 4) return std::nullopt;
+    const std::string_view year = year_label.substr(year_label.size() - 4);
+    if (!std::all_of(year.begin(), year.end(), [](unsigned char c) { return std::isdigit(c) != 0; })) return std::nullopt;
+    return std::string(year) + std::string(period.substr(4));
 }
 
 LikeForLike weeks_like_for_like(const std::string& district, const std::vector<std::string>& lacking_now,

@@ -137,6 +137,12 @@ struct LikeForLike {
 };
 LikeForLike like_for_like(const MissingMonths& now, const MissingMonths& before);
 
+// The same period of an earlier year, which a comparison across years sets
+// a period against like for like: `period` ("2026Q2", "202604", "2026")
+// with the year its label ends with ("Q2 2022", "04 2022"); none for a
+// label that ends with no year.
+std::optional<std::string> same_period_in_year(std::string_view period, std::string_view year_label);
+
 // The same for a district's weekly summary, which names no facility: the
 // district is counted where it holds every week of both periods, and
 // otherwise left out with the weeks it lacks in either (`lacking_before`

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <tuple>
 
 #include "base/error.hpp"
 #include "base/markdown_safe.hpp"
@@ -213,6 +214,12 @@ const DeclaredPair PAIRS[] = {
      "cas graves confirmés traités par injectables", "confirmed severe cases", "cas graves confirmés",
      severe_treated_cases, severe_confirmed_cases, severe_treated_line, severe_confirmed_line,
      "section 8: the injectable treatment share, its bar and the indicator table's grade"},
+    {"malaria_consultations", "malaria consultations", "consultations pour paludisme", "all-cause consultations",
+     "consultations toutes causes", all_lines<MAL_CONS_RX>, all_cause_consultations, on_line<MAL_CONS_RX>,
+     on_line<ALL_CONS_RX>,
+     "sections 8 and 14: the share of all consultations malaria takes, and that of the leading cause; the "
+     "regional section 14 column",
+     false, ALL_CONS_RX},
     {"hiv_results", "persons who collected their results", "personnes ayant retiré leurs résultats",
      "persons tested", "personnes testées", all_lines<HIV_RESULTS_RX>, all_lines<HIV_TESTED_RX>,
      on_line<HIV_RESULTS_RX>, on_line<HIV_TESTED_RX>, "section 9: the share of results collected"},
@@ -255,6 +262,7 @@ struct MonthPast {
     std::string month;
     std::optional<double> part;   // none: a value that held no number
     std::optional<double> whole;  // none: left blank
+    std::string band;             // the band of a pair held per band; empty otherwise
 };
 using MonthsPast = std::map<std::string, std::vector<MonthPast>>;  // facility -> its months, ascending
 
@@ -271,15 +279,61 @@ MonthsPast months_past_of(const DeclaredPair& pair, const Entries& indicators) {
         for (const Json& item : *of_pair) {
             const std::string& place = item.at(0).get_ref<const std::string&>();
             const std::string& month = item.at(1).get_ref<const std::string&>();
-            if (!seen.emplace(place, month).second) continue;
-            MonthPast past{month, std::nullopt, std::nullopt};
+            const std::string band = item.size() > 4 && item.at(4).is_string() ? item.at(4).get<std::string>() : "";
+            if (!seen.emplace(place, month + "\n" + band).second) continue;
+            MonthPast past{month, std::nullopt, std::nullopt, band};
             if (item.at(2).is_number()) past.part = item.at(2).get<double>();
             if (item.at(3).is_number()) past.whole = item.at(3).get<double>();
             out[place].push_back(std::move(past));
         }
     }
     for (auto& [place, months] : out)
-        std::sort(months.begin(), months.end(), [](const MonthPast& a, const MonthPast& b) { return a.month < b.month; });
+        std::sort(months.begin(), months.end(), [](const MonthPast& a, const MonthPast& b) {
+            return std::tie(a.month, a.band) < std::tie(b.month, b.band);
+        });
+    return out;
+}
+
+// "under 5" ("<5ans"): the band a count of a pair held per band is of;
+// empty for a pair held on its sums.
+std::string band_text(const std::string& band) {
+    if (band.empty() || band == "default") return {};
+    return base::line_safe(shown_category(band));
+}
+
+// The entries of each band of a pair held per band (DeclaredPair::
+// band_whole), in order of first entering: the part's lines of that band,
+// and of the whole only the one line the whole counts over every band, so
+// that a band reads the whole the figures read. Empty for a pair held on
+// its sums.
+std::vector<std::pair<std::string, Rows>> pair_bands(const DeclaredPair& pair, const Entries& indicators) {
+    std::vector<std::pair<std::string, Rows>> out;
+    if (!pair.band_whole) return out;
+    const std::optional<std::string> whole_line = counted_element(indicators, pair.band_whole());
+    for (const Json* entry : indicators) {
+        const std::string& element = entry->at("element").get_ref<const std::string&>();
+        const bool of_whole = whole_line && element == *whole_line;
+        if (!of_whole && !pair.part_line(element)) continue;
+        const auto category = entry->find("category");
+        const std::string band = category != entry->end() && category->is_string() ? category->get<std::string>() : "";
+        auto at = std::find_if(out.begin(), out.end(), [&](const auto& held) { return held.first == band; });
+        if (at == out.end()) at = out.insert(out.end(), {band, Rows{}});
+        at->second.push_back(entry);
+    }
+    return out;
+}
+
+// Each band's part and whole, per facility, as pair_bands splits them.
+struct BandSides {
+    std::string band;
+    FacilityMap part, whole;
+};
+std::vector<BandSides> band_sides(const DeclaredPair& pair, const Entries& indicators) {
+    std::vector<BandSides> out;
+    for (const auto& [band, rows] : pair_bands(pair, indicators)) {
+        const Entries entries(rows);
+        out.push_back({band, pair.part(entries), pair.whole(entries)});
+    }
     return out;
 }
 
@@ -288,11 +342,14 @@ MonthsPast months_past_of(const DeclaredPair& pair, const Entries& indicators) {
 // passed its whole, which the period's sums may hide.
 std::string months_past_text(const std::vector<MonthPast>& months) {
     std::string out;
-    for (const MonthPast& m : months)
-        out += std::string(out.empty() ? i18n::T("; ", " ; ") : ", ") + month_text(m.month) + i18n::T(": ", " : ") +
+    for (const MonthPast& m : months) {
+        const std::string band = band_text(m.band);
+        out += std::string(out.empty() ? i18n::T("; ", " ; ") : ", ") + month_text(m.month) +
+               (band.empty() ? std::string() : ", " + band) + i18n::T(": ", " : ") +
                (m.part ? fmt(*m.part)
                        : i18n::T("a value that held no number,", "une valeur qui ne tenait aucun nombre,")) +
                (m.whole ? i18n::T(" of ", " sur ") + fmt(*m.whole) : i18n::T(" of no figure sent", " sur aucun chiffre envoyé"));
+    }
     return out;
 }
 
@@ -318,19 +375,23 @@ std::set<std::string> wholes_to_validate(const DeclaredPair& pair, const Entries
 // out as a blank is. A part that cannot be (below zero, or a cell that held
 // no number: none) was recorded all the same, whatever it was meant to be,
 // and the whole beside it is no more a count of none. One rule for a
-// period's document and for each of its months (keep_months_past_whole).
+// period's document and for each of its months (keep_months_past_whole),
+// for a pair's sums and for each band of a pair held per band; the cells
+// that held no number are the pair's, read with its sums only.
 std::vector<std::pair<std::string, std::optional<double>>> left_blank_beside_part(const DeclaredPair& pair,
                                                                                   const Json& doc,
-                                                                                  const Entries& entries,
-                                                                                  const FacilityMap& whole) {
+                                                                                  const FacilityMap& part,
+                                                                                  const FacilityMap& whole,
+                                                                                  bool cells_of_no_number) {
     std::vector<std::pair<std::string, std::optional<double>>> out;
     const auto left_out = [&](const std::string& place) {
         const double* of = whole.find(place);
         return !of || *of == 0;
     };
     std::set<std::string> seen;
-    for (const auto& [place, n] : pair.part(entries))
+    for (const auto& [place, n] : part)
         if (n != 0 && left_out(place) && seen.insert(place).second) out.emplace_back(place, n);
+    if (!cells_of_no_number) return out;
     if (const auto cells = doc.find(std::string(parse::NO_NUMBER_CELLS)); cells != doc.end() && cells->is_array())
         for (const Json& cell : *cells)
             if (cell.is_object() && pair.part_line(cell.value("element", ""))) {
@@ -341,9 +402,18 @@ std::vector<std::pair<std::string, std::optional<double>>> left_blank_beside_par
     return out;
 }
 
+// " of 12" (" sur 12"), " of no figure sent" for a whole left blank, " of
+// -5,000, a figure to validate" for one that cannot be.
+std::string of_whole_text(const double* of, bool doubtful) {
+    // A whole left blank is no whole of 0, nor one to validate.
+    if (!of) return i18n::T(" of no figure sent", " sur aucun chiffre envoyé");
+    return i18n::T(" of ", " sur ") + fmt(*of) +
+           (doubtful ? i18n::T(", a figure to validate", ", un chiffre à valider") : std::string());
+}
+
 PairOver pair_over_of(const DeclaredPair& pair, const FacilityMap& part, const FacilityMap& whole,
                       std::string_view within, const std::set<std::string>& doubtful_wholes,
-                      const MonthsPast& months_past = {}) {
+                      const MonthsPast& months_past = {}, const std::vector<BandSides>& bands = {}) {
     PairOver out;
     // No facility sent the whole's line: the whole is missing, and nothing
     // is past it.
@@ -353,19 +423,28 @@ PairOver pair_over_of(const DeclaredPair& pair, const FacilityMap& part, const F
         const double* of = whole.find(place);
         if (!of && pair.whole_sent) continue;
         const double w = of ? *of : 0;
-        // A whole left blank is no whole of 0, nor one to validate.
-        const std::string of_text = !of                            ? i18n::T(" of no figure sent", " sur aucun chiffre envoyé")
-                                    : doubtful_wholes.contains(place) ? i18n::T(" of ", " sur ") + fmt(w) +
-                                                                            i18n::T(", a figure to validate",
-                                                                                    ", un chiffre à valider")
-                                                                      : i18n::T(" of ", " sur ") + fmt(w);
+        const bool doubtful = of && doubtful_wholes.contains(place);
         // A month of the period in which the part passed its whole (its
         // whole left blank, say) is past it, whatever the period's sums.
         const auto months = months_past.find(place);
         const bool past_in_months = months != months_past.end() && !months->second.empty();
-        if (n > 0 && (n > w || (of && doubtful_wholes.contains(place)) || past_in_months)) {
+        // A band of a pair held per band in which the part passed its
+        // whole, which the facility's other bands hide in its sums.
+        std::string past_in_bands;
+        for (const BandSides& band : bands) {
+            // No facility sent the band's whole: missing there, not blank.
+            if (band.whole.empty()) continue;
+            const double* bn = band.part.find(place);
+            if (!bn || *bn <= 0) continue;
+            const double* bof = band.whole.find(place);
+            if (bof && *bn <= *bof) continue;
+            past_in_bands += std::string(i18n::T("; ", " ; ")) + band_text(band.band) + i18n::T(": ", " : ") +
+                             fmt(*bn) + of_whole_text(bof, false);
+        }
+        if (n > 0 && (n > w || doubtful || past_in_months || !past_in_bands.empty())) {
             out.facilities.push_back(place);
-            out.listed += (out.listed.empty() ? "" : ", ") + in + base::line_safe(place) + " (" + fmt(n) + of_text +
+            out.listed += (out.listed.empty() ? "" : ", ") + in + base::line_safe(place) + " (" + fmt(n) +
+                          of_whole_text(of, doubtful) + (n > w ? std::string() : past_in_bands) +
                           (past_in_months ? months_past_text(months->second) : std::string()) + ")";
         }
     }
@@ -386,12 +465,13 @@ PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const Faci
 PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const FacilityMap& whole,
                    const Entries& indicators, std::string_view within) {
     return pair_over_of(pair, part, whole, within, wholes_to_validate(pair, indicators),
-                        months_past_of(pair, indicators));
+                        months_past_of(pair, indicators), band_sides(pair, indicators));
 }
 
 PairOver pair_over(const DeclaredPair& pair, const Entries& indicators, std::string_view within) {
     return pair_over_of(pair, pair.part(indicators), pair.whole(indicators), within,
-                        wholes_to_validate(pair, indicators), months_past_of(pair, indicators));
+                        wholes_to_validate(pair, indicators), months_past_of(pair, indicators),
+                        band_sides(pair, indicators));
 }
 
 void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, const Json*>>& months) {
@@ -405,19 +485,32 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
             // declaration is made of, the tests a confirmation counts) may
             // take its part in another month than its whole.
             if (pair.whole_sent) continue;
-            const FacilityMap whole = pair.whole(entries);
-            if (whole.empty()) continue;  // no facility sent it that month: missing, not blank
-            // A whole left blank, or none recorded, beside the part the
-            // same register holds, as the month's own report finds it: no
-            // month's lag explains it, as a part above a whole of some
-            // count may be.
-            for (const auto& [place, n] : left_blank_beside_part(pair, *month_doc, entries, whole)) {
-                const double* of = whole.find(place);
-                Json item = Json::array({place, month});
-                item.push_back(n ? Json(*n) : Json(nullptr));
-                item.push_back(of ? Json(*of) : Json(nullptr));
-                auto [at, fresh] = kept.try_emplace(pair.id, Json::array());
-                at->second.push_back(std::move(item));
+            // A pair held per band is kept band by band, the cells that
+            // held no number with the pair's sums.
+            const auto keep = [&](const FacilityMap& part, const FacilityMap& whole, const std::string& band,
+                                  bool cells_of_no_number) {
+                if (whole.empty()) return;  // no facility sent it that month: missing, not blank
+                // A whole left blank, or none recorded, beside the part the
+                // same register holds, as the month's own report finds it:
+                // no month's lag explains it, as a part above a whole of
+                // some count may be.
+                for (const auto& [place, n] :
+                     left_blank_beside_part(pair, *month_doc, part, whole, cells_of_no_number)) {
+                    const double* of = whole.find(place);
+                    Json item = Json::array({place, month});
+                    item.push_back(n ? Json(*n) : Json(nullptr));
+                    item.push_back(of ? Json(*of) : Json(nullptr));
+                    if (!band.empty()) item.push_back(band);
+                    auto [at, fresh] = kept.try_emplace(pair.id, Json::array());
+                    at->second.push_back(std::move(item));
+                }
+            };
+            const std::vector<BandSides> sides = band_sides(pair, entries);
+            if (sides.empty())
+                keep(pair.part(entries), pair.whole(entries), "", true);
+            else {
+                for (const BandSides& side : sides) keep(side.part, side.whole, side.band, false);
+                keep(FacilityMap{}, pair.whole(entries), "", true);
             }
         }
     }
@@ -566,7 +659,14 @@ std::set<std::string> wholes_left_blank(const Json& doc, const Rows& rows) {
         if (!entries) entries.emplace(indicators(doc));
         const FacilityMap whole = pair.whole(*entries);
         if (whole.empty()) continue;  // no facility sent it: missing, not blank
-        for (const auto& [place, n] : left_blank_beside_part(pair, doc, *entries, whole)) out.insert(place);
+        for (const auto& [place, n] : left_blank_beside_part(pair, doc, pair.part(*entries), whole, true))
+            out.insert(place);
+        // A pair held per band: a band's whole left blank, or sent as 0,
+        // beside that band's part, which the facility's other bands hide.
+        for (const BandSides& band : band_sides(pair, *entries))
+            if (!band.whole.empty())  // no facility sent the band's whole: missing, not blank
+                for (const auto& [place, n] : left_blank_beside_part(pair, doc, band.part, band.whole, false))
+                    out.insert(place);
         // A month of the period in which it was left blank, or sent as 0:
         // the period's whole lacks that month's.
         for (const auto& [place, months] : months_past_of(pair, *entries))

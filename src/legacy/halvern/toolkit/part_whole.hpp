@@ -44,6 +44,13 @@ struct DeclaredPair {
     // A facility that sent no line of the whole exceeds nothing (its form
     // is missing); otherwise a part with no whole is past it.
     bool whole_sent = false;
+    // A pair whose lines are kept per band of age (the malaria
+    // consultations of the all-cause consultations): each band's part is
+    // held against the same band of the one line of this pattern the whole
+    // counts, so that a whole left blank in one band beside its part is no
+    // whole there, though the facility's other bands hide it in the sums.
+    // None: the pair is held on its sums alone.
+    const base::Regex& (*band_whole)() = nullptr;
 };
 
 // Every declared pair, in the order of the report's sections.

@@ -110,7 +110,12 @@ std::string lines_doubt(const Json& doc, const base::Regex& rx, std::string_view
 
 bool lines_doubtful(const Json& doc, const Rows& rows, std::string_view places) {
     if (!lines_doubt(doc, rows, places).empty()) return true;
-    return places == "facilities" && (!parts_past_whole(doc, rows).empty() || !wholes_left_blank(doc, rows).empty());
+    // A line is doubted by every declared pair it enters: as the part past
+    // its whole, as a whole left blank beside its part, and as the whole a
+    // part exceeds (which of the two holds the error is not known, and every
+    // share taken of that whole counts it).
+    return places == "facilities" && (!parts_past_whole(doc, rows).empty() || !wholes_left_blank(doc, rows).empty() ||
+                                      !wholes_past(doc, rows).empty());
 }
 
 bool lines_doubtful(const Json& doc, const base::Regex& rx, std::string_view places) {

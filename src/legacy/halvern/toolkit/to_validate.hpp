@@ -51,7 +51,9 @@ std::string lines_doubt(const Json& doc, const base::Regex& rx, std::string_view
 // the pair's own section names it), so that the mark the pair gives its
 // part reaches every count, coverage, rate, trend and ranking counted from
 // it, or a line is a whole a facility left blank while its part is counted
-// (wholes_left_blank). `places` "districts" (the region's document): lines_doubt alone, the
+// (wholes_left_blank), or the whole of a declared pair whose part exceeds it
+// (wholes_past): every figure built on that whole (its total, a coverage,
+// each share taken of it, a ranking) is to validate. `places` "districts" (the region's document): lines_doubt alone, the
 // regional report asking each district's own document for its pairs.
 bool lines_doubtful(const Json& doc, const Rows& rows, std::string_view places = "facilities");
 bool lines_doubtful(const Json& doc, const base::Regex& rx, std::string_view places = "facilities");

@@ -271,7 +271,7 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
         {"13.", "Birth declarations transmitted", sentence(R"(civil status registry \(([\d,]+) declarations\))")},
         // The consultations the district report divides its shares by.
         {"14.", "All-cause consultations", sentence("")},
-        {"16.", R"(Deaths recorded \(all causes\))", sentence(R"(Facilities however recorded \*\*([\d,]+)\*\* deaths in total)"), "",
+        {"16.", R"(Deaths recorded \(all causes\))", sentence(R"(Facilities however recorded \*\*([\d,]+)\*\*(?: \(figure to validate\))? deaths in total)"), "",
          "printed where more deaths were recorded than attributed to a cause"},
         {"16.", "Death declarations transmitted", sentence(R"(\*\*([\d,]+)\*\* death declarations were transmitted)"), "13."},
         {"19.", "Blood units collected", sentence(R"(\*\*([\d,]+)\*\* blood units were collected)")},

@@ -570,7 +570,7 @@ TEST(HalvernRegionDocuments, EveryRankedFacilityNamesTheMonthsItsCountLacks) {
     for (const Document& d : documents.all) file_of[d.district] = d.file;
     const corvane::base::Regex led(
         R"(\*\*([^*]+)\*\* led the region \([\d,]+((?:; [^()]*(?:\([^()]*\)[^()]*)*)?)\), while (.+?) recorded the least \([\d,]+((?:; [^()]*(?:\([^()]*\)[^()]*)*)?)\))");
-    std::size_t districts_named = 0, districts_with_months = 0;
+    std::size_t districts_named = 0, districts_with_months = 0, rankings = 0;
     for (const Document& d : documents.all) {
         if (!d.regional() || d.fr) continue;
         for (const auto& [key, lacking] : {std::pair<std::string, const Lacking*>{"4.", &lacking},
@@ -578,7 +578,20 @@ TEST(HalvernRegionDocuments, EveryRankedFacilityNamesTheMonthsItsCountLacks) {
             const Lines body = section_body(d.lines, key);
             const auto line = std::find_if(body.begin(), body.end(),
                                            [&](const std::string& l) { return led.search(l).has_value(); });
+            // Every district's deliveries doubted by a pair past them (a
+            // facility recording more of a part than it delivered): the
+            // region ranks none, and its chart names them all.
+            if (line == body.end() && key == "4.") {
+                const auto chart = std::find_if(body.begin(), body.end(), [](const std::string& l) {
+                    return l.starts_with("![Figure") && l.find("figure to validate: ") != std::string::npos;
+                });
+                ASSERT_NE(chart, body.end()) << key;
+                for (const auto& [district, file] : file_of)
+                    if (district != "REGION") EXPECT_NE(chart->find(district), std::string::npos) << district;
+                continue;
+            }
             ASSERT_NE(line, body.end()) << key;
+            ++rankings;
             const auto m = led.search(*line);
             for (const auto& [district, note] : {std::pair{m->str(1), m->str(2)}, std::pair{m->str(3), m->str(4)}}) {
                 ASSERT_TRUE(file_of.contains(district)) << district;
@@ -589,6 +602,7 @@ TEST(HalvernRegionDocuments, EveryRankedFacilityNamesTheMonthsItsCountLacks) {
             }
         }
     }
-    EXPECT_EQ(districts_named, 4u);
+    EXPECT_EQ(districts_named, 2 * rankings);
+    EXPECT_GE(rankings, 1u);
     EXPECT_GT(weakest_with_months + districts_with_months, 0u);
 }

@@ -637,6 +637,8 @@ const PairReading& pair_reading(std::string_view id) {
         add("pnc_week6", largest, largest, "sixth-week|6th week", "6e semaine");
         add("newborn_pnc6_10", largest, largest, "day 6 and 10", "jour 6 et le jour 10");
         add("malaria_act", either, either, "\\bACTs?\\b", "\\bACT\\b");
+        add("malaria_consultations", all, largest, "proportional morbidity|of all consultations",
+            "morbidité proportionnelle|de toutes (?:les )?consultations");
         add("malaria_injectables", either, either, "(?:treated|treatment)[^.|]*injectables|severe[^.|]*injectable",
             "(?:traités|traitement)[^.|]*injectables|graves?[^.|]*injectable");
         return t;

@@ -1204,8 +1204,10 @@ TEST_F(RegionalReport, ACoverageCountingADistrictsPartPastItsWholeIsToValidate) 
         ASSERT_NE(row, lines.end());
         EXPECT_EQ(row->ends_with("** (figure to validate) |"), past) << *row;
         const bool named = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
-            return l.find("coverage counted from figures to validate (see the sections' notes): ANC4") !=
-                   std::string::npos;
+            // The pair doubts its whole too: ANC1's coverage is named with it.
+            return l.find("coverage counted from figures to validate (see the sections' notes): ANC1 (1st ANC "
+                          "contact)") != std::string::npos &&
+                   l.find("ANC4 (4th ANC contact)") != std::string::npos;
         });
         EXPECT_EQ(named, past);
     }
@@ -1684,7 +1686,9 @@ TEST_F(RegionalReport, EveryCauseOfADistrictPastItsDeathsRecordedIsMarkedAsItsOw
     EXPECT_EQ(table[0], "| DISTRICT | Deaths recorded (all causes) | Deaths: Acute lower respiratory infections | "
                         "Neonatal deaths in the first 24 hours |");
     EXPECT_EQ(table[2], "| Ash Vale | 10 | 2 | — |");
-    EXPECT_EQ(table[3], "| Dunor | 4 | 5 (figure to validate) | 3 (figure to validate) |");
+    // Abusa's deaths given a cause past those it recorded doubt the deaths
+    // recorded too.
+    EXPECT_EQ(table[3], "| Dunor | 4 (figure to validate) | 5 (figure to validate) | 3 (figure to validate) |");
     // Dunor's own section 16: the same causes, marked.
     halvern::report::Figures figs("District_Dunor", "2026Q2");
     const Json own = district_doc(dunor, {{ira, "default", {{"Abusa", 5}}}, {neo, "default", {{"Abusa", 3}}},
@@ -1733,7 +1737,10 @@ TEST_F(RegionalReport, ADistrictsDeathsOfACauseItsOwnReportMarksAreMarkedInEvery
     EXPECT_EQ(row_of("## 12. NON COMMUNICABLE DISEASES", "Ash Vale"), "| Ash Vale | 1 |");
     const std::vector<std::string> causes = section_table(lines, "## 16. PRINCIPAL CAUSES OF DEATH / MORTALITY");
     ASSERT_FALSE(causes.empty());
-    EXPECT_EQ(row_of("## 16. PRINCIPAL CAUSES OF DEATH / MORTALITY", "Dunor"), "| Dunor | 13 | 4 |") << causes[0];
+    // Abusa's 7 deaths given a cause past the 3 it recorded doubt Dunor's
+    // deaths recorded.
+    EXPECT_EQ(row_of("## 16. PRINCIPAL CAUSES OF DEATH / MORTALITY", "Dunor"), "| Dunor | 13 (figure to validate) | 4 |")
+        << causes[0];
     // Dunor's own section 16: the respiratory deaths ranked, the others
     // marked.
     halvern::report::Figures figs("District_Dunor", "2026Q2");
@@ -1977,5 +1984,99 @@ TEST_F(RegionalReport, TheStillbirthAndNeonatalDeathColumnsNameTheFacilityMonths
         ASSERT_NE(heading, lines.end());
         const auto next = std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
         EXPECT_NE(std::find(heading, next, c.note), next) << ::testing::PrintToString(std::vector<std::string>(heading, next));
+    }
+}
+
+TEST_F(RegionalReport, TheAllCauseConsultationsOfADistrictWhoseFacilityLeftABandBlankAreToValidate) {
+    // Dunor's Borlo left its under-5 all-cause consultations blank in
+    // January beside 13 under-5 malaria consultations, its 5-and-over band
+    // sent: Dunor's own section 8 and 14 mark the share over them, so does
+    // its cell of section 14, named in the section's note. Ash Vale, whose
+    // bands are all sent, stands bare; so does Dunor when Borlo's band is
+    // sent.
+    const std::string all = "RMA2026_2.1_1.Nombre total de consultations";
+    const std::string malaria = "RMA2026_5.1_1.Cons_Paludisme";
+    const std::string new_cases = "RMA2026_2.1_3.Nombre de nouveaux cas";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    for (const bool blank : {true, false}) {
+        SCOPED_TRACE(blank ? "left blank" : "sent");
+        std::vector<std::pair<std::string, double>> under_5{{"Abusa", 300}};
+        if (!blank) under_5.emplace_back("Borlo", 30);
+        Json own = district_doc(dunor, {{all, "<5ans", under_5},
+                                        {all, ">=5ans", {{"Abusa", 500}, {"Borlo", 200}}},
+                                        {malaria, "<5ans", {{"Abusa", 60}, {"Borlo", 13}}},
+                                        {malaria, ">=5ans", {{"Abusa", 80}, {"Borlo", 20}}}});
+        own["period"] = "202601";
+        own["months_included"] = 1;
+        put_doc("202601", "District_Dunor", own);
+        Json other = district_doc(ash, {{all, "<5ans", {{"Kelba", 100}}},
+                                        {all, ">=5ans", {{"Kelba", 200}}},
+                                        {malaria, "<5ans", {{"Kelba", 10}}},
+                                        {malaria, ">=5ans", {{"Kelba", 20}}}});
+        other["period"] = "202601";
+        other["months_included"] = 1;
+        put_doc("202601", "District_Ash_Vale", other);
+        const std::string dunor_all = blank ? "1,000" : "1,030";
+        put_doc("202601", "REGION",
+                region_doc("202601",
+                           {region_entry(all, {{dunor, blank ? 300 : 330}, {ash, 100}}, "<5ans"),
+                            region_entry(all, {{dunor, 700}, {ash, 200}}, ">=5ans"),
+                            region_entry(malaria, {{dunor, 73}, {ash, 10}}, "<5ans"),
+                            region_entry(malaria, {{dunor, 100}, {ash, 20}}, ">=5ans"),
+                            region_entry(new_cases, {{dunor, 600}, {ash, 200}})},
+                           1));
+        const std::vector<std::string> lines = build("202601", std::nullopt, "en");
+        const std::vector<std::string> table = section_table(lines, "## 14. PRINCIPAL CAUSES OF CONSULTATIONS");
+        std::string all_lines;
+        for (const std::string& line : lines) all_lines += line + "\n";
+        ASSERT_GE(table.size(), 4u) << all_lines;
+        std::string dunor_row, ash_row;
+        for (const std::string& row : table) {
+            if (row.starts_with("| Dunor |")) dunor_row = row;
+            if (row.starts_with("| Ash Vale |")) ash_row = row;
+        }
+        const std::string cell = "| " + dunor_all + " (figure to validate) |";
+        EXPECT_EQ(dunor_row.find(cell) != std::string::npos, blank) << dunor_row;
+        EXPECT_EQ(ash_row.find("(figure to validate)"), std::string::npos) << ash_row;
+        std::string joined;
+        for (const std::string& line : lines) joined += line + "\n";
+        EXPECT_EQ(joined.find("District Dunor, Borlo (33 of 200; under 5: 13 of no figure sent)") != std::string::npos,
+                  blank)
+            << joined;
+    }
+}
+
+TEST_F(RegionalReport, ADistrictsDeliveriesAPairDoubtsAreToValidateInItsRow) {
+    // Dunor's Borlo records 107 post-natal consultations (day 6–10) against
+    // its 45 deliveries: the pair doubts Dunor's deliveries, as its own
+    // report marks them, so Dunor's cell of section 4 is marked and named in
+    // the section's note, Dunor ranked on no side. Within them, it stands.
+    const std::string deliv = t::maternal::DELIV, pnc = t::maternal::PNC;
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    for (const bool past : {true, false}) {
+        SCOPED_TRACE(past ? "past its whole" : "within");
+        const double borlo_pnc = past ? 107 : 40;
+        Json own = district_doc(dunor, {{deliv, "default", {{"Abusa", 300}, {"Borlo", 45}}},
+                                        {pnc, "default", {{"Abusa", 200}, {"Borlo", borlo_pnc}}}});
+        own["period"] = "202601";
+        own["months_included"] = 1;
+        put_doc("202601", "District_Dunor", own);
+        Json other = district_doc(ash, {{deliv, "default", {{"Kelba", 100}}}, {pnc, "default", {{"Kelba", 60}}}});
+        other["period"] = "202601";
+        other["months_included"] = 1;
+        put_doc("202601", "District_Ash_Vale", other);
+        put_doc("202601", "REGION",
+                region_doc("202601",
+                           {region_entry(deliv, {{dunor, 345}, {ash, 100}}),
+                            region_entry(pnc, {{dunor, 200 + borlo_pnc}, {ash, 60}})},
+                           1));
+        const std::vector<std::string> lines = build("202601", std::nullopt, "en");
+        std::string dunor_row, all;
+        for (const std::string& line : lines) {
+            all += line + "\n";
+            if (line.starts_with("| Dunor | 345")) dunor_row = line;
+        }
+        EXPECT_EQ(dunor_row.starts_with("| Dunor | 345 (figure to validate) |"), past) << all;
+        EXPECT_EQ(all.find("District Dunor, Borlo (107 of 45)") != std::string::npos, past) << all;
     }
 }

@@ -324,11 +324,12 @@ TEST_F(HalvernHivNcd, ACascadeBarCountingAFacilityPastItsTestsIsNamedToValidate)
         {"more results collected than tests at one facility",
          {row(TESTED, {{ALPHA, 100}, {BETA, 100}}), row(RESULTS, {{ALPHA, 120}, {BETA, 50}}),
           row(NEWPOS, {{ALPHA, 4}, {BETA, 3}})},
-         "Collected results"},
+         // The part past its whole doubts the whole too: the persons tested.
+         "Tested, Collected results"},
         {"more new positives than tests at one facility",
          {row(TESTED, {{ALPHA, 100}, {BETA, 2}}), row(RESULTS, {{ALPHA, 90}, {BETA, 2}}),
           row(NEWPOS, {{ALPHA, 4}, {BETA, 3}})},
-         "Newly positive"},
+         "Tested, Newly positive"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

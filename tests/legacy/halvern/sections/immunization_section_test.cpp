@@ -1357,3 +1357,50 @@ TEST_F(HalvernImmunization, TheCampaignSpikeIsReadOverTheFacilitiesThatSentEvery
             << ::testing::PrintToString(lines);
     }
 }
+
+// March 2022 lacks CSI Beta's Penta 3 (it sent February), March 2026 none:
+// the two coverages count totals that lack different facility-months, so
+// no course is read from them; the doses are compared over the facilities
+// that sent Penta 3 in every month of both (CSI Alpha, 700 → 800), CSI
+// Beta named. With Beta's March 2022 sent, the course is read as it
+// stands.
+TEST_F(HalvernImmunization, ACourseAcrossYearsOverTotalsLackingDifferentMonthsIsCountedLikeForLike) {
+    for (const bool beta_silent : {true, false}) {
+        SCOPED_TRACE(beta_silent ? "March 2022 lacks Beta" : "every month sent");
+        fs::remove_all(root());
+        const double alpha[] = {700, 750, 800, 850, 800};
+        for (int y = 2022; y <= 2026; ++y) {
+            Facilities p3{{ALPHA, alpha[y - 2022]}};
+            if (y == 2026 || (y == 2022 && !beta_silent)) p3.emplace_back(BETA, 100);
+            else if (y > 2022) p3.emplace_back(BETA, 0);
+            put_doc(std::to_string(y) + "03", "District_Dunor",
+                    document("District Dunor", {row(BCG, {{ALPHA, 900}}), row(PENTA3, p3)}));
+            denominators(y, bands(12000, 12000, 12000));
+        }
+        put_doc("202202", "District_Dunor",
+                document("District Dunor", {row(PENTA3, {{ALPHA, 700}, {BETA, 100}})}));
+        for (const std::string lang : {"en", "fr"}) {
+            SCOPED_TRACE(lang);
+            i18n::set_lang(lang);
+            const auto lines = build(document("District Dunor", {row(BCG, {{ALPHA, 900}}),
+                                                                 row(PENTA3, {{ALPHA, 800}, {BETA, 100}})},
+                                              "202603"),
+                                     bands(12000, 12000, 12000), 1, "202603", Json::object(),
+                                     lang == "en" ? "March 2026" : "mars 2026");
+            const std::string like =
+                lang == "en" ? std::string("Over the facilities that sent Penta 3 in every month of both periods, doses rose "
+                                           "by **14.3%** against Mar 2022 (700 \u2192 800); not counted: ") +
+                               BETA + " (Mar 2022)."
+                             : nb("Sur les formations qui ont envoyé le Penta 3 chaque mois des deux périodes, les "
+                                  "doses ont augmenté de **14,3_%** par rapport à mars 2022 (700 \u2192 800) ; non "
+                                  "comptées : ") +
+                                   BETA + " (mars 2022).";
+            EXPECT_EQ(any_contains(lines, like), beta_silent) << ::testing::PrintToString(lines);
+            // The course is read as it stands where both months are sent.
+            EXPECT_EQ(any_contains(lines, lang == "en" ? "), tracer coverage shows **" : "), la couverture des traceurs "),
+                      !beta_silent)
+                << ::testing::PrintToString(lines);
+        }
+    }
+    i18n::set_lang("en");
+}

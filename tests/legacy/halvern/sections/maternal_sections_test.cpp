@@ -189,9 +189,10 @@ TEST_F(HalvernAntenatal, AttendanceParagraph) {
         {"more ANC4 than ANC1: a negative drop-off, to validate",
          {row(ANC1, {{ALPHA, 400}}), row(ANC4, {{ALPHA, 500}})},
          Json::object(),
-         "A total of **400** pregnant women were received at ANC throughout P in the district; the highest number was "
-         "received in **CSI Alpha** (400). **400** pregnant women were received at ANC1; however only **500** (n/a) "
-         "(figure to validate) were followed up to ANC4, giving the district an ANC drop-off rate of **-25%** (figure to validate)."},
+         "A total of **400** (figure to validate) pregnant women were received at ANC throughout P in the district; the "
+         "highest number was received in **CSI Alpha** (400). **400** (figure to validate) pregnant women were "
+         "received at ANC1; however only **500** (n/a) (figure to validate) were followed up to ANC4, giving the "
+         "district an ANC drop-off rate of **-25%** (figure to validate)."},
         {"no ANC1: the first sentence alone",
          {row(ANC_TOT, {{ALPHA, 500}}), row(ANC4, {{ALPHA, 120}})},
          Json::object(),
@@ -574,7 +575,9 @@ TEST_F(HalvernAntenatal, ScreeningAndDropOffAreTakenOfTheirOwnFormsAnc1) {
     const auto lines = run({row(malaria_anc1, {{ALPHA, 20}, {BETA, 10}}), row(ANC1, {{ALPHA, 10}, {BETA, 4}}),
                             row(ANC4, {{ALPHA, 7}, {BETA, 5}}), row(HB, {{ALPHA, 8}, {BETA, 6}})},
                            Json::object());
-    EXPECT_EQ(holding(lines, "**30** pregnant women were received at ANC1; however only **12** (n/a) (figure to validate) "
+    // The pairs past the reproductive-health form's ANC1 doubt the women
+    // received at ANC1, which the ANC1 lines count.
+    EXPECT_EQ(holding(lines, "**30** (figure to validate) pregnant women were received at ANC1; however only **12** (n/a) (figure to validate) "
                              "were followed up to ANC4, giving the district an ANC drop-off rate of **14%** (figure to validate) (of the 14 "
                              "women received at ANC1 on the form of the ANC4 line)."),
               1u);
@@ -1583,4 +1586,56 @@ TEST_F(HalvernDeliveries, AFacilityThatLeftItsDeliveriesBlankMakesTheDeliveriesT
     ASSERT_FALSE(none.empty());
     EXPECT_TRUE(none[0].starts_with("A total of **100** deliveries were conducted")) << none[0];
     EXPECT_EQ(none[0].find("validate"), std::string::npos) << none[0];
+}
+
+// Q1 2024 lacks CSI Beta's February and March (it sent January only), Q1
+// 2026 none: their coverages compare totals that lack different
+// facility-months, so no course is read from them; the change is counted
+// over the facilities that sent ANC4 in every month of both (CSI Alpha,
+// 600 → 700), CSI Beta named. With every month of both sent, the course is
+// read as it stands.
+TEST_F(HalvernAntenatalYears, ACourseAcrossYearsOverTotalsLackingDifferentMonthsIsCountedLikeForLike) {
+    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, double>>>> years = {
+        {"2024Q1", {{ALPHA, 600}, {BETA, 150}}}, {"2025Q1", {{ALPHA, 650}, {BETA, 225}}}};
+    for (const bool beta_silent : {true, false}) {
+        SCOPED_TRACE(beta_silent ? "Q1 2024 lacks two of Beta's months" : "every month sent");
+        for (const auto& [period, values] : years) {
+            put_doc(period, "District_Dunor", document("District Dunor", {row(ANC4, values)}, period));
+            denominators(std::stoi(period.substr(0, 4)), bands({{EXPECTED, 10000}}));
+        }
+        denominators(2026, bands({{EXPECTED, 10000}}));
+        for (int m = 1; m <= 3; ++m) {
+            const std::string early = "20240" + std::to_string(m), now = "20260" + std::to_string(m);
+            Values sent{{ALPHA, 200}};
+            if (m == 1 || !beta_silent) sent.emplace_back(BETA, 50);
+            put_doc(early, "District_Dunor", document("District Dunor", {row(ANC4, sent)}, early));
+            put_doc(now, "District_Dunor", document("District Dunor", {row(ANC4, {{ALPHA, 700.0 / 3}, {BETA, 100}})}, now));
+        }
+        for (const std::string lang : {"en", "fr"}) {
+            SCOPED_TRACE(lang);
+            i18n::set_lang(lang);
+            const Json doc = document("District Dunor", {row(ANC1, {{ALPHA, 5000}, {BETA, 1000}}), row(ANC4, {{ALPHA, 700}, {BETA, 300}})},
+                                      "2026Q1");
+            report::Figures f("District_Dunor", "2026Q1");
+            report::Trend trend("District_Dunor", "2026Q1");
+            const auto lines = report::prenatal_section(doc, bands({{EXPECTED, 10000}}), 3, f, trend, std::nullopt,
+                                                        "Q1 2026", "DUNOR");
+            std::string all;
+            for (const std::string& line : lines) all += line + "\n";
+            const bool fr = lang == "fr";
+            const std::string like =
+                fr ? " La couverture est passée de 30,0\u00a0% en T1 2024 à 40,0\u00a0% en T1 2026. Sur les formations qui "
+                     "ont envoyé la CPN4 chaque mois des deux périodes, la fréquentation a augmenté de **16,7\u00a0%** par "
+                     "rapport à T1 2024 (600 → 700) ; non comptées : CSI Beta (février 2024, mars 2024)."
+                   : " The coverage went from 30.0% in Q1 2024 to 40.0% in Q1 2026. Over the facilities that sent ANC4 "
+                     "in every month of both periods, attendance rose by **16.7%** against Q1 2024 (600 → 700); not "
+                     "counted: CSI Beta (Feb 2024, Mar 2024).";
+            EXPECT_EQ(all.find(like) != std::string::npos, beta_silent) << all;
+            EXPECT_EQ(all.find(fr ? "La couverture s'est améliorée par rapport à T1 2024 (30,0\u00a0% → 40,0\u00a0%)."
+                                  : "Coverage has improved against Q1 2024 (30.0% → 40.0%).") != std::string::npos,
+                      !beta_silent)
+                << all;
+        }
+    }
+    i18n::set_lang("en");
 }

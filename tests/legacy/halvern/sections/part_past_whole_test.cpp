@@ -73,8 +73,10 @@ TEST_F(HalvernPartPastWhole, TheAnc4LineIsDoubtfulWhereItsPairIsPastItsWhole) {
     const Json within = document("District Dunor", within_rows());
     EXPECT_TRUE(report::checked_count(past, corvane::legacy::halvern::ANC4_RX()).to_validate);
     EXPECT_FALSE(report::checked_count(within, corvane::legacy::halvern::ANC4_RX()).to_validate);
-    // The whole is not the part: ANC1 stands as it is.
-    EXPECT_FALSE(report::checked_count(past, corvane::legacy::halvern::ANC1_RX()).to_validate);
+    // The pair doubts its whole as well: which of the two holds the error
+    // is not known. Within it, ANC1 stands.
+    EXPECT_TRUE(report::checked_count(past, corvane::legacy::halvern::ANC1_RX()).to_validate);
+    EXPECT_FALSE(report::checked_count(within, corvane::legacy::halvern::ANC1_RX()).to_validate);
     const auto pairs = report::parts_past_whole(past, {&past["indicators"][1]});
     ASSERT_EQ(pairs.size(), 1u);
     EXPECT_EQ(pairs[0].pair->id, "anc4_followed");
@@ -117,11 +119,13 @@ TEST_F(HalvernPartPastWhole, TheKeyCoverageOfTheAnc4IsMarkedAndNotRanked) {
     EXPECT_EQ(starting(past, "| ANC4"),
               "| ANC4 (4th ANC contact) | 631 (figure to validate) | 12,000 | 5.3% (figure to validate) |");
     EXPECT_EQ(holding(past, "The strongest performance"), 0u);
-    EXPECT_EQ(holding(past, "Of the designated indicators only **ANC1 (1st ANC contact)**, at **5.8%**, is not a "
-                            "figure to validate. Not ranked, as a figure to validate: ANC4 (4th ANC contact)."),
-              1u);
-    EXPECT_EQ(holding(past, "coverage counted from figures to validate (see the sections' notes): ANC4 (4th ANC "
-                            "contact) (5.3%)"),
+    // The pair doubts its whole too: ANC1's count and coverage are marked,
+    // and neither is ranked.
+    EXPECT_EQ(starting(past, "| ANC1"),
+              "| ANC1 (1st ANC contact) | 700 (figure to validate) | 12,000 | 5.8% (figure to validate) |");
+    EXPECT_EQ(holding(past, "; every coverage of the designated indicators is a figure to validate."), 1u);
+    EXPECT_EQ(holding(past, "coverage counted from figures to validate (see the sections' notes): ANC1 (1st ANC "
+                            "contact) (5.8%), ANC4 (4th ANC contact) (5.3%)"),
               1u);
     // Every coverage to validate: the sentence says so, and names no
     // coverage left out of a ranking it does not draw.
@@ -405,4 +409,184 @@ TEST_F(HalvernPartPastWhole, RatiosOverLiveBirthsThatAPairDoubtsAreToValidateWit
     EXPECT_NE(kept.find("(live births and stillbirths) (figure to validate)."), std::string::npos) << kept;
     const std::string bare = deliveries(sums, "2026Q1");
     EXPECT_NE(bare.find("**215 per 100,000 live births** — every case must be audited."), std::string::npos) << bare;
+}
+
+namespace {
+
+const std::string ALL_CONS = "RMA2026_2.1_1.Nombre total de consultations";
+const std::string MAL_CONS = "RMA2026_5.1_1.Cons_Paludisme";
+const std::string DIARRHOEA_CONS = "RMA2026_5.1_3.Cons_Maladies diarrheiques";
+const std::string MAL_SUSP = "VURU_2.1.Nombre de cas suspects de paludisme (simple ou grave)";
+const std::string UNDER_5 = "<5ans", OVER_5 = ">=5ans";
+
+// The consultations of one month by band: CSI Beta records 13 under-5
+// malaria consultations beside an under-5 all-cause cell left blank
+// (`beta_under_5` none), its 5-and-over band sent; its sums (33 of 200)
+// stay within.
+std::vector<Json> consultation_rows(std::optional<double> beta_under_5) {
+    Values under_5{{ALPHA, 300}};
+    if (beta_under_5) under_5.emplace_back(BETA, *beta_under_5);
+    return {row(ALL_CONS, under_5, UNDER_5),
+            row(ALL_CONS, {{ALPHA, 500}, {BETA, 200}}, OVER_5),
+            row(MAL_CONS, {{ALPHA, 60}, {BETA, 13}}, UNDER_5),
+            row(MAL_CONS, {{ALPHA, 80}, {BETA, 20}}, OVER_5),
+            row(DIARRHOEA_CONS, {{ALPHA, 150}, {BETA, 40}}, OVER_5),
+            row(MAL_SUSP, {{ALPHA, 100}, {BETA, 20}})};
+}
+
+}  // namespace
+
+// The all-cause consultations are the whole of the malaria consultations,
+// band by band as the activity report keeps them: a band left blank, or
+// sent as 0, beside its malaria consultations is no whole, though the
+// facility's other band hides it in the sums. The share malaria takes of
+// all consultations (section 8, its indicator table) and the leading
+// cause's share (section 14) are to validate, with the facility named; a
+// band sent, whatever its count, leaves them bare.
+TEST_F(HalvernPartPastWhole, AnAllConsultationsBandLeftBlankBesideItsMalariaConsultationsIsNoWhole) {
+    struct Case {
+        const char* what;
+        std::optional<double> beta_under_5;
+        bool to_validate;
+        const char *listed_en, *listed_fr;  // the facility as the notes name it
+        const char *share_en, *share_fr;    // the share of all consultations malaria takes
+    };
+    const Case cases[] = {
+        {"the under-5 band left blank", std::nullopt, true, "CSI Beta (33 of 200; under 5: 13 of no figure sent)",
+         "CSI Beta (33 sur 200 ; <5ans : 13 sur aucun chiffre envoyé)", "**17.3%** (figure to validate) of all",
+         "**17,3\u00a0%** (chiffre à valider) de toutes"},
+        {"the under-5 band sent as 0", 0, true, "CSI Beta (33 of 200; under 5: 13 of 0)",
+         "CSI Beta (33 sur 200 ; <5ans : 13 sur 0)", "**17.3%** (figure to validate) of all",
+         "**17,3\u00a0%** (chiffre à valider) de toutes"},
+        {"the under-5 band below its malaria consultations", 10, true, "CSI Beta (33 of 210; under 5: 13 of 10)",
+         "CSI Beta (33 sur 210 ; <5ans : 13 sur 10)", "**17.1%** (figure to validate) of all",
+         "**17,1\u00a0%** (chiffre à valider) de toutes"},
+        {"the under-5 band sent", 30, false, "CSI Beta (", "CSI Beta (", "**16.8%** of all", "**16,8\u00a0%** de toutes"},
+    };
+    const report::DeclaredPair& pair = report::declared_pair("malaria_consultations");
+    for (const Case& c : cases)
+        for (const char* lang : {"en", "fr"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + lang);
+            i18n::set_lang(lang);
+            const bool fr = std::string(lang) == "fr";
+            const std::string listed = fr ? c.listed_fr : c.listed_en;
+            const Json doc = document("District Dunor", consultation_rows(c.beta_under_5), "202601");
+            const report::Rows whole_rows{&doc["indicators"][0], &doc["indicators"][1]};
+            const bool blank = c.to_validate && (!c.beta_under_5 || *c.beta_under_5 == 0);
+            EXPECT_EQ(report::wholes_left_blank(doc, whole_rows),
+                      blank ? std::set<std::string>{BETA} : std::set<std::string>{});
+            const report::PairOver over = report::pair_over(pair, report::Entries(report::indicators(doc)));
+            EXPECT_EQ(over.listed, c.to_validate ? listed : "");
+
+            report::Figures f("District_Dunor", "202601");
+            report::Trend trend("District_Dunor", "202601");
+            const std::string malaria = joined(report::malaria_section(doc, Json::object(), 1, f, trend, std::nullopt,
+                                                                       "P", "DUNOR"));
+            EXPECT_NE(malaria.find(fr ? c.share_fr : c.share_en), std::string::npos) << malaria;
+            EXPECT_EQ(malaria.find(listed) != std::string::npos, c.to_validate) << malaria;
+            const std::string causes = joined(report::causes_section(doc, "Cons", "consultations", f, "P"));
+            EXPECT_EQ(causes.find(fr ? "chiffre à valider)" : "a figure to validate)") != std::string::npos,
+                      c.to_validate)
+                << causes;
+            EXPECT_EQ(causes.find(listed) != std::string::npos, c.to_validate) << causes;
+        }
+    i18n::set_lang("en");
+}
+
+// A quarter whose February left CSI Beta's under-5 consultations blank: its
+// sums stay within, and the month it was blank is named.
+TEST_F(HalvernPartPastWhole, AnAllConsultationsBandLeftBlankInAMonthIsNamedInTheQuarter) {
+    i18n::set_lang("en");
+    const std::vector<Json> months = {document("District Dunor", consultation_rows(30), "202601"),
+                                      document("District Dunor", consultation_rows(std::nullopt), "202602"),
+                                      document("District Dunor", consultation_rows(30), "202603")};
+    Json quarter = document("District Dunor",
+                            {row(ALL_CONS, {{ALPHA, 900}, {BETA, 60}}, UNDER_5),
+                             row(ALL_CONS, {{ALPHA, 1500}, {BETA, 600}}, OVER_5),
+                             row(MAL_CONS, {{ALPHA, 180}, {BETA, 39}}, UNDER_5),
+                             row(MAL_CONS, {{ALPHA, 240}, {BETA, 60}}, OVER_5),
+                             row(MAL_SUSP, {{ALPHA, 300}, {BETA, 60}})},
+                            "2026Q1");
+    const Json sums = quarter;
+    keep_months(quarter, months);
+    const report::DeclaredPair& pair = report::declared_pair("malaria_consultations");
+    EXPECT_EQ(report::pair_over(pair, report::Entries(report::indicators(quarter))).listed,
+              "CSI Beta (99 of 660; Feb 2026, under 5: 13 of no figure sent)");
+    EXPECT_FALSE(report::pair_over(pair, report::Entries(report::indicators(sums))).any());
+    const report::Rows whole_rows{&quarter["indicators"][0], &quarter["indicators"][1]};
+    EXPECT_EQ(report::wholes_left_blank(quarter, whole_rows), std::set<std::string>{BETA});
+    report::Figures f("District_Dunor", "2026Q1");
+    report::Trend trend("District_Dunor", "2026Q1");
+    const std::string malaria =
+        joined(report::malaria_section(quarter, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR"));
+    EXPECT_NE(malaria.find("of all consultations (proportional morbidity)"), std::string::npos) << malaria;
+    EXPECT_NE(malaria.find("(figure to validate) of all consultations"), std::string::npos) << malaria;
+    EXPECT_NE(malaria.find("Feb 2026, under 5: 13 of no figure sent"), std::string::npos) << malaria;
+}
+
+// CSI Beta records 107 post-natal consultations (day 6–10) against its 45
+// deliveries: the pair doubts its whole, and so every figure built on the
+// deliveries, not only the consultations' share: the district's total,
+// the key table's count and coverage (graded on none), each share of the
+// deliveries (the 48-hour stays too, with no reading drawn), and the
+// deliveries ranking, which leaves Beta out as a 48-hour pair past its
+// whole does. The notes name the pair. Within its deliveries, all stand.
+TEST_F(HalvernPartPastWhole, APairPastItsWholeDoubtsEveryFigureBuiltOnThatWhole) {
+    i18n::set_lang("en");
+    const auto rows = [](double beta_pnc) {
+        return std::vector<Json>{row(DELIV, {{ALPHA, 300}, {BETA, 45}, {DELTA, 20}}),
+                                 row(STAY48, {{ALPHA, 150}, {BETA, 30}, {DELTA, 10}}),
+                                 row(PNC, {{ALPHA, 200}, {BETA, beta_pnc}, {DELTA, 10}})};
+    };
+    const std::string named = "more women given a post-natal consultation (day 6–10) than deliveries conducted at CSI "
+                              "Beta (107 of 45)";
+    for (const bool past : {true, false}) {
+        SCOPED_TRACE(past ? "past its whole" : "within it");
+        const Json doc = document("District Dunor", rows(past ? 107 : 40), "202601");
+        EXPECT_EQ(report::checked_count(doc, corvane::legacy::halvern::DELIV_FAC_RX()).to_validate, past);
+        report::Figures f("District_Dunor", "202601");
+        report::Trend trend("District_Dunor", "202601");
+        const std::string deliveries =
+            joined(report::deliveries_section(doc, Json::object(), 1, f, trend, std::nullopt, "P", "DUNOR"));
+        EXPECT_EQ(deliveries.find("A total of **365** (figure to validate) deliveries") != std::string::npos, past)
+            << deliveries;
+        EXPECT_EQ(deliveries.find("Not ranked, as a figure to validate: CSI Beta.") != std::string::npos, past)
+            << deliveries;
+        EXPECT_EQ(deliveries.find(named) != std::string::npos, past) << deliveries;
+        const std::string mother = joined(report::postnatal_mother_section(doc, f, "P"));
+        // 190 of 365 stayed 48 hours: 52 %, below the 80 % the reading asks.
+        EXPECT_EQ(mother.find("**52%** (figure to validate) of women who delivered in facility stayed") !=
+                      std::string::npos,
+                  past)
+            << mother;
+        EXPECT_EQ(mother.find("early discharges before 48 hours should be reviewed") == std::string::npos, past)
+            << mother;
+        EXPECT_EQ(mother.find(named) != std::string::npos, past) << mother;
+        const std::string key = starting(key_coverage(rows(past ? 107 : 40), LIVE_BIRTHS_BAND), "| Deliveries in facility");
+        EXPECT_EQ(key.starts_with("| Deliveries in facility | 365 (figure to validate) |"), past) << key;
+        EXPECT_EQ(key.find("{{") == std::string::npos, past) << key;
+    }
+}
+
+// CSI Beta records 20 newborns given post-natal care within 48 hours of
+// its 19 live births: the live births are doubted, and so the day 6–10
+// follow-up share taken of them, named in the note.
+TEST_F(HalvernPartPastWhole, EveryShareOfLiveBirthsAPairDoubtsIsToValidate) {
+    for (const char* lang : {"en", "fr"}) {
+        SCOPED_TRACE(lang);
+        i18n::set_lang(lang);
+        const bool fr = std::string(lang) == "fr";
+        const Json doc = document("District Dunor",
+                                  {row(LIVEB, {{ALPHA, 300}, {BETA, 19}}), row(NB48, {{ALPHA, 250}, {BETA, 20}}),
+                                   row(NB610, {{ALPHA, 200}, {BETA, 9}})},
+                                  "202601");
+        report::Figures f("District_Dunor", "202601");
+        const std::string newborn = joined(report::postnatal_newborn_section(doc, f, "P"));
+        EXPECT_NE(newborn.find(fr ? "Le suivi entre le jour 6 et le jour 10 a atteint **65,5\u00a0%** (chiffre à valider)."
+                                  : "Follow-up between day 6 and 10 reached **65.5%** (figure to validate)."),
+                  std::string::npos)
+            << newborn;
+        EXPECT_NE(newborn.find(fr ? "CSI Beta (20 sur 19)" : "CSI Beta (20 of 19)"), std::string::npos) << newborn;
+    }
+    i18n::set_lang("en");
 }

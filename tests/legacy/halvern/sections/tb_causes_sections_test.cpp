@@ -1068,13 +1068,15 @@ TEST_F(HalvernTbCauses, ACascadeCountNoRegisterCanHoldIsMarkedInTheSentenceTheCa
         {"more positives than tested",
          5004,
          {"**5,004** (figure to validate) tested positive",
-          "— figure to validate: Tested positive (5,004)",
+          // The positives past the tests doubt the tests too.
+          "— figure to validate: Lab tested (120), Tested positive (5,004)",
           "_Figure to validate: more presumptive cases tested positive (5,004) than tested at the laboratory (120)."},
          {}},
         // CSI Alpha: 92 positives of its 80 tests, within the district's 120.
         {"a facility past its tests, within the district's",
          100,
-         {"**100** (figure to validate) tested positive", "— figure to validate: Tested positive (100)",
+         {"**100** (figure to validate) tested positive", "**120** (figure to validate) were tested at the laboratory",
+          "— figure to validate: Lab tested (120), Tested positive (100)",
           "_Figure to validate: more presumptive TB cases tested positive than presumptive TB cases tested at the "
           "laboratory at CSI Alpha (92 of 80), which the figures count."},
          {"more presumptive cases tested positive (100)"}},
