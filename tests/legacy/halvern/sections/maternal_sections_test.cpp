@@ -579,7 +579,7 @@ TEST_F(HalvernAntenatal, ScreeningAndDropOffAreTakenOfTheirOwnFormsAnc1) {
     // received at ANC1, which the ANC1 lines count.
     EXPECT_EQ(holding(lines, "**30** (figure to validate) pregnant women were received at ANC1; however only **12** (n/a) (figure to validate) "
                              "were followed up to ANC4, giving the district an ANC drop-off rate of **14%** (figure to validate) (of the 14 "
-                             "women received at ANC1 on the form of the ANC4 line)."),
+                             "(figure to validate) women received at ANC1 on the form of the ANC4 line)."),
               1u);
     EXPECT_EQ(holding(lines, "**100.0% (figure to validate)** of women had their haemoglobin level measured at ANC 1–2."),
               1u);
