@@ -769,9 +769,11 @@ TEST_F(HalvernReport, ProfileWhoseFacilitiesAllStaySilent) {
 
 TEST_F(HalvernReport, AFacilityTheProfileSaysIsClosedLacksNoMonthAfterItClosed) {
     // CS Gamma sent its deliveries in January and none after: closed since
-    // February, as its profile's remark says, it is ranked on its month
-    // open; with no such remark most of its quarter is missing, and it is
-    // not ranked.
+    // February, as its profile's remark says, its months after are none
+    // missing, but its total is January's alone, so it is not ranked
+    // against the quarter's totals and is named with its closing month;
+    // with no such remark most of its quarter is missing, and it is not
+    // ranked as a figure to validate.
     const char* deliv = "RMA2026_3.1_2.Nombre total d'accouchements effectues dans la formation sanitaire";
     put_month("202601", report::Json::array({staff_entry(deliv, "default", {{"CSI Alpha", 40}, {"CS Gamma", 90}})}));
     put_month("202602", report::Json::array({staff_entry(deliv, "default", {{"CSI Alpha", 40}})}));
@@ -787,7 +789,7 @@ TEST_F(HalvernReport, AFacilityTheProfileSaysIsClosedLacksNoMonthAfterItClosed) 
     const Case cases[] = {
         {"Closed since 2026-02",
          "A total of **210** deliveries were conducted in the district during Q1 2026, with the highest number done "
-         "in **CSI Alpha** (120), followed by CS Gamma (90)."},
+         "in **CSI Alpha** (120). Not ranked, closed during the period: CS Gamma (closed since Feb 2026)."},
         {"",
          "A total of **210** deliveries were conducted in the district during Q1 2026, with the highest number done "
          "in **CSI Alpha** (120). Not ranked, as a figure to validate: CS Gamma."},

@@ -7,7 +7,8 @@
 //     yet. DHIS2 holds one value per key, so a value exported twice, in one
 //     file or in two, is one value; met again with another value, the key
 //     keeps the first (CountedKeys, the rule of every reader of exports).
-//     A row whose value is blank or no number is counted as skipped; a unit
+//     A row whose value is blank or no number is counted as skipped (a
+//     blank one listed as a cell left blank, BLANK_CELLS); a unit
 //     outside every district and a repeated key are passed over. A value
 //     that is text no number reads ("12abc"), not finite (inf, nan, 1e400)
 //     or so large that the report's sums and
@@ -109,6 +110,7 @@ struct MonthSums {
     std::vector<std::string> unit_names;  // each once, in the order first met
     std::vector<DistrictSums> districts;  // in the order first met
     std::vector<NoNumberCell> no_numbers;  // in the order read, each key once
+    std::vector<NoNumberCell> blanks;      // the cells exported blank, likewise
     long long counted = 0, skipped = 0;
 };
 
@@ -126,6 +128,7 @@ struct DistrictDocument {
     std::string name;
     std::vector<DistrictIndicator> indicators;  // in the document's order
     std::vector<NamedCell> no_numbers;          // in the order read
+    std::vector<NamedCell> blanks;              // in the order read
 };
 
 // Rule 5: an indicator of the region's document.
@@ -294,7 +297,12 @@ public:
                           IndicatorKey{std::string(ids.element), std::string(ids.category), std::string(ids.period)},
                           std::string(value)};
         pending_.push_back({std::move(cell), counted_.line(ids.element, ids.category, ids.period),
-                            std::string(org_unit), std::string(attribute)});
+                            std::string(org_unit), std::string(attribute), false});
+    }
+    // A cell of the unit exported blank; listed as one of no number is.
+    void left_blank(const UnitPlace& place, KeyView ids, std::string_view org_unit, std::string_view attribute) {
+        no_number(place, ids, org_unit, attribute, "");
+        pending_.back().blank = true;
     }
 
     MonthSums& month() { return month_; }
@@ -304,7 +312,8 @@ public:
         // A key that counted a value has one; a key met twice without one
         // is one cell.
         for (Pending& p : pending_)
-            if (counted_.first(p.line, p.org_unit, p.attribute)) month_.no_numbers.push_back(std::move(p.cell));
+            if (counted_.first(p.line, p.org_unit, p.attribute))
+                (p.blank ? month_.blanks : month_.no_numbers).push_back(std::move(p.cell));
         pending_.clear();
         return month_;
     }
@@ -314,6 +323,7 @@ private:
         NoNumberCell cell;
         CountedKeys::Line line;
         std::string org_unit, attribute;
+        bool blank = false;
     };
 
     std::size_t unit_index(std::string_view name) {
@@ -409,14 +419,11 @@ void sum_export(const fs::path& file, Summing& summing) {
         if (col.value < 0) throw base::ValueError(name + ": no column 'value'");
         double value = 0;
         const auto v = cell(col.value);
-        // A blank cell holds no value; any other text that reads as no
-        // number ("12abc", "1 000") is a value the facility sent, named as a
-        // value that is not finite is.
-        if (!v || base::strip(*v).empty()) {
-            ++month.skipped;
-            continue;
-        }
-        const bool number = value_of(*v, value) && countable(value);
+        // A blank cell holds no value, and is listed as a cell left blank;
+        // any other text that reads as no number ("12abc", "1 000") is a
+        // value the facility sent, named as a value that is not finite is.
+        const bool blank = !v || base::strip(*v).empty();
+        const bool number = !blank && value_of(*v, value) && countable(value);
         if (!number) ++month.skipped;
         value += 0.0;  // -0 is 0
         const std::string_view ou = needed(col.orgunit, "orgunit");
@@ -431,7 +438,8 @@ void sum_export(const fs::path& file, Summing& summing) {
         const std::string_view pe = needed(col.period, "period");
         // An export without the column has one attribute combination.
         const std::string_view aoc = cell(col.attributeoptioncombo).value_or(std::string_view{});
-        if (!number) summing.no_number(*place, KeyView(de, coc, pe), ou, aoc, base::strip(*v));
+        if (blank) summing.left_blank(*place, KeyView(de, coc, pe), ou, aoc);
+        else if (!number) summing.no_number(*place, KeyView(de, coc, pe), ou, aoc, base::strip(*v));
         else if (summing.add(*place, KeyView(de, coc, pe), ou, aoc, value)) ++month.counted;
     }
 }
@@ -527,6 +535,13 @@ std::vector<DistrictDocument> district_documents(MonthSums& month, const Metadat
             documents[cell.district].no_numbers.push_back(
             {month.unit_names[cell.unit], name_in(meta.elements, cell.ids.element), cell.ids.element,
              name_in(meta.combos, cell.ids.category), cell.ids.period, cell.value});
+    for (const NoNumberCell& cell : month.blanks)
+        if (!contact_type(name_in(meta.elements, cell.ids.element)))
+            documents[cell.district].blanks.push_back({month.unit_names[cell.unit],
+                                                       name_in(meta.elements, cell.ids.element), cell.ids.element,
+                                                       name_in(meta.combos, cell.ids.category), cell.ids.period, ""});
+    // A district whose rows were all blank sent nothing: no document.
+    std::erase_if(documents, [](const DistrictDocument& d) { return d.indicators.empty() && d.no_numbers.empty(); });
     return documents;
 }
 
@@ -628,6 +643,12 @@ std::string district_json(const DistrictDocument& district, const std::vector<st
         w.key(NO_NUMBER_CELLS);
         w.begin_array();
         for (const NamedCell& cell : district.no_numbers) write_cell(w, cell, nullptr);
+        w.end();
+    }
+    if (!district.blanks.empty()) {
+        w.key(BLANK_CELLS);
+        w.begin_array();
+        for (const NamedCell& cell : district.blanks) write_cell(w, cell, nullptr);
         w.end();
     }
     w.end();

@@ -30,6 +30,13 @@ inline constexpr std::string_view REGION_NAME = "Region Basmarche";
 // district's, each with its "district" first and without "element_id". A
 // merged document lists its months'.
 inline constexpr std::string_view NO_NUMBER_CELLS = "values_no_number";
+// The member of a month's district document, after those and only where
+// there is one, that lists the cells exported with a blank value, as
+// NO_NUMBER_CELLS lists its own (a "value" of ""): a cell left blank on a
+// form sent, which no total counts. A zero DHIS2 did not store has no row
+// and is no such cell. Not carried into merged documents: a period reads
+// its months'.
+inline constexpr std::string_view BLANK_CELLS = "values_blank";
 
 struct Metadata {
     NameCatalogue elements;

@@ -40,6 +40,49 @@ std::set<std::string> Section::doubtful(std::initializer_list<const base::Regex*
     return places_to_validate(*doc, std::vector<const base::Regex*>(lines));
 }
 
+namespace {
+
+// Every dose line section 7 counts: the antigens of the coverage, and the
+// lines the dropout and the same-visit gap read.
+std::vector<DoseLine> dose_lines(const Section& s) {
+    static const auto compiled = [] {
+        std::vector<base::Regex> out;
+        for (const Antigen& a : ANTIGENS) out.emplace_back(a.pat, base::Regex::IGNORECASE);
+        return out;
+    }();
+    std::vector<DoseLine> out;
+    for (std::size_t i = 0; i < ANTIGENS.size(); ++i) out.push_back({s.af(ANTIGENS[i].name), &compiled[i]});
+    out.push_back({"OPV1", &OPV1_RX()});
+    out.push_back({"PCV13-1", &PCV1_RX()});
+    out.push_back({"Penta 1", &PENTA1_RX()});
+    out.push_back({"Penta 3", &PENTA3_RX()});
+    out.push_back({s.af("MR1"), &MR1_RX()});
+    out.push_back({s.af("MR2"), &MR2_RX()});
+    return out;
+}
+
+}  // namespace
+
+void Section::find_blank_cells() {
+    if (trend == nullptr) return;
+    const std::vector<DoseLine> lines = dose_lines(*this);
+    // The form came when it held a value on any dose line.
+    std::vector<const base::Regex*> form;
+    for (const DoseLine& line : lines) form.push_back(line.rx);
+    blank = cells_left_blank(*trend, lines, form);
+    // A cell blank in a band is blank over every band.
+    if (blank.of.empty()) return;
+    for (const Antigen& a : ANTIGENS)
+        if (!blank_in_band.contains(std::string(a.band)))
+            blank_in_band.emplace(std::string(a.band), cells_left_blank(*trend, lines, form, a.band));
+}
+
+const BlankCells& Section::blank_of_band(std::string_view band) const {
+    static const BlankCells NONE;
+    const auto at = blank_in_band.find(std::string(band));
+    return at == blank_in_band.end() ? NONE : at->second;
+}
+
 std::string joined(const std::vector<std::string>& items, std::string_view sep) {
     std::string out;
     for (std::size_t i = 0; i < items.size(); ++i) out += (i ? std::string(sep) : "") + items[i];
@@ -175,6 +218,18 @@ void coverage_chart(Section& s, const std::vector<CoverageRow>& rows, Figures& f
                [&](const fs::path& png) { return charts::coverage_bars(items, title, png, 90.0, to_validate); });
 }
 
+// The dose cells left blank that the coverages count, each antigen's in
+// its target's age band, named under the chart: each coverage counts them
+// as nothing.
+std::string coverage_blank_note(const Section& s, const std::vector<CoverageRow>& rows) {
+    BlankCells counted;
+    for (const CoverageRow& r : rows) {
+        const Antigen& a = antigen_row(r.antigen);
+        counted.add(s.blank_of_band(a.band).of_doses({s.af(a.name)}));
+    }
+    return blank_table_note(counted, blank_facilities(counted));
+}
+
 // ---- block 2: health areas
 
 // Doses credited to the health area the profile gives each facility ("?"
@@ -253,6 +308,16 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
         const auto at = area_facilities.find(area);
         return at == area_facilities.end() ? std::string() : missing_note(gaps, at->second);
     };
+    // An area whose facility left a cell of its Penta doses blank in a
+    // month it sent counts that cell as nothing: its coverage and dropout
+    // are to validate, neither ranked nor given a category.
+    const BlankCells p_blank = s.blank_of_band(INFANT_BAND).of_doses({"Penta 1", "Penta 3"});
+    std::vector<std::pair<std::string, std::string>> blank_areas;  // area, its cells
+    for (const auto& [area, facilities] : area_facilities)
+        if (p_blank.any_of(facilities)) {
+            doubtful_areas.insert(area);
+            blank_areas.emplace_back(area, base::line_safe(area) + " (" + blank_cells_text(p_blank, facilities) + ")");
+        }
     std::vector<std::string> mostly_missing_areas;
     for (const auto& [area, facilities] : area_facilities)
         if (mostly_missing(dose_gaps, facilities)) {
@@ -358,6 +423,18 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
               "given a category: " + list,
               "les aires de santé dont la plupart des mois-formations de doses de Penta n'ont pas été reçus, ni "
               "classées ni catégorisées : " + list)));
+    }
+    std::vector<std::string> blank_listed;
+    for (const auto& [area, text] : blank_areas)
+        if (ha_cov.contains(area)) blank_listed.push_back(text);
+    if (!blank_listed.empty()) {
+        const std::string list = joined(blank_listed, ", ");
+        s.out.emplace_back();
+        s.out.push_back(figure_to_validate(
+            T("the health areas whose facilities left a cell of their Penta doses blank in a month they sent, "
+              "counted as nothing, neither ranked nor given a category: " + list,
+              "les aires de santé dont les formations ont laissé vide une cellule de leurs doses de Penta un mois "
+              "envoyé, comptée comme nulle, ni classées ni catégorisées : " + list)));
     }
     if (const std::string over = above_hundred(ha_cov); !over.empty()) {
         s.out.emplace_back();
@@ -726,8 +803,11 @@ Lines immunization_section(const Json& doc, const Json& dpop, int months, Figure
         return {T("_No immunization data reported in DHIS2 for this period._",
                   "_Aucune donnée de vaccination rapportée dans DHIS2 pour cette période._")};
 
+    s.find_blank_cells();
     s.out.push_back(opening_paragraph(s, cov.rows));
     coverage_chart(s, cov.rows, figs, plabel, dname);
+    // The note stands apart from the paragraph that follows it.
+    if (const std::string note = coverage_blank_note(s, cov.rows); !note.empty()) s.out.insert(s.out.end(), {"", note, ""});
     if (!gap.empty()) {
         s.out.emplace_back();
         s.out.push_back(figure_to_validate(T("every coverage, counted against ", "chaque couverture, rapportée à ") +

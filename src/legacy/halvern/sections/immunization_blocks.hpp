@@ -5,11 +5,13 @@
 // wastage, same-visit consistency and sessions
 // (immunization_tables.cpp).
 #include <initializer_list>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/report_tools.hpp"
 
 namespace corvane::legacy::halvern::report::immunization {
@@ -34,6 +36,16 @@ struct Section {
     // The antigen's name as the report prints it: in French MR1, MR2,
     // Yellow fever and Measles/RR have names of their own.
     std::string af(std::string_view antigen) const;
+
+    // The dose cells each facility's form left blank in a month it sent,
+    // counted as nothing by every total (cells_left_blank), named after
+    // the antigens (af): over every age band, as the dropout and the
+    // same-visit gap count the doses, and over a target's age band (its
+    // population band's name as key), as a coverage counts them.
+    BlankCells blank;
+    std::map<std::string, BlankCells> blank_in_band;
+    void find_blank_cells();
+    const BlankCells& blank_of_band(std::string_view band) const;
 };
 
 // Dropout rates: the district paragraph and the facility table. Gives

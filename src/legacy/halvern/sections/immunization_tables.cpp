@@ -83,6 +83,12 @@ DropoutResult dropout_rates(Section& s) {
     const std::set<std::string> bcg_mr1 = s.doubtful({&BCG_RX(), &MR1_RX()});
     const std::set<std::string> p1_p3 = s.doubtful({&PENTA1_RX(), &PENTA3_RX()});
     const std::set<std::string> mr1_mr2 = s.doubtful({&MR1_RX(), &MR2_RX()});
+    // A facility that left a cell of a pair's doses blank in a month it
+    // sent counts it as nothing: its rate of the pair is to validate, not
+    // graded nor ranked, the cells named under the table.
+    const BlankCells bcg_mr1_blank = s.blank.of_doses({"BCG", s.af("MR1")});
+    const BlankCells p1_p3_blank = s.blank.of_doses({"Penta 1", "Penta 3"});
+    const BlankCells mr1_mr2_blank = s.blank.of_doses({s.af("MR1"), s.af("MR2")});
     struct Pair {
         std::string label;
         std::optional<double> rate;
@@ -148,6 +154,7 @@ DropoutResult dropout_rates(Section& s) {
     std::vector<std::string> unranked(p1_p3.begin(), p1_p3.end()), silent;
     for (const auto& [facility, rate] : fac_drop)
         if (mostly_missing(gaps, {facility})) silent.push_back(facility);
+        else if (p1_p3_blank.left(facility)) unranked.push_back(facility);
     // A facility that records Penta but sent none of the period's months is
     // named with those left out, its months with theirs.
     for (const std::string& facility :
@@ -218,12 +225,24 @@ DropoutResult dropout_rates(Section& s) {
         for (DosePair& pair : dose_pairs)
             if (const auto rate = dropout(value_or_zero(pair.first, f), value_or_zero(pair.later, f)); rate && *rate < 0)
                 pair.negative.set(f, *rate);
-        rows.push_back("| " + facility_cell(f) + " | " + cell(dropout(b, m1), gap || bcg_mr1.contains(f)) + " | " +
-                       cell(dropout(q1, value_or_zero(p3_fac, f)), gap || p1_p3.contains(f)) + " | " +
-                       cell(dropout(m1, value_or_zero(mr2_fac, f)), gap || mr1_mr2.contains(f)) + " |");
+        rows.push_back("| " + facility_cell(f) + " | " +
+                       cell(dropout(b, m1), gap || bcg_mr1.contains(f) || bcg_mr1_blank.left(f)) + " | " +
+                       cell(dropout(q1, value_or_zero(p3_fac, f)), gap || p1_p3.contains(f) || p1_p3_blank.left(f)) +
+                       " | " +
+                       cell(dropout(m1, value_or_zero(mr2_fac, f)), gap || mr1_mr2.contains(f) || mr1_mr2_blank.left(f)) +
+                       " |");
         listed.push_back(f);
     }
-    if (rows.empty()) return result;
+    // The cells left blank on the pairs' doses, which the district's rates
+    // count as nothing too.
+    BlankCells pairs_blank = bcg_mr1_blank;
+    pairs_blank.add(p1_p3_blank);
+    pairs_blank.add(mr1_mr2_blank);
+    const std::string blank_cells_note = blank_table_note(pairs_blank, blank_facilities(pairs_blank));
+    if (rows.empty()) {
+        if (!blank_cells_note.empty()) s.out.insert(s.out.end(), {"", blank_cells_note});
+        return result;
+    }
     s.out.emplace_back();
     s.out.push_back(T("### Dropout rates per health facility", "### Taux d'abandon par formation sanitaire"));
     s.out.push_back(T("_Target < 10%. Negative values indicate more follow-up than initial doses (over-reporting or "
@@ -255,6 +274,7 @@ DropoutResult dropout_rates(Section& s) {
         s.out.emplace_back();
         s.out.push_back(figure_to_validate(reasons_text(negative_reasons)));
     }
+    if (!blank_cells_note.empty()) s.out.insert(s.out.end(), {"", blank_cells_note});
     s.out.emplace_back();
     return result;
 }
@@ -402,7 +422,18 @@ void same_visit_and_sessions(Section& s, const FacilityMap& p1_fac) {
         const auto lo = std::min_element(sync.begin(), sync.end(),
                                          [](const auto& a, const auto& b) { return a.second < b.second; });
         const double gap = 100.0 * (hi->second - lo->second) / hi->second;
-        if (gap > 5) {
+        // A gap over a dose cell a facility left blank counts it as
+        // nothing: the gap is shown marked, with the cells, and no reading
+        // is drawn from it.
+        const BlankCells same_visit_blank = s.blank.of_doses({"OPV1", "Penta 1", "PCV13-1"});
+        if (gap > 5 && !same_visit_blank.of.empty()) {
+            const std::string pairs = hi->first + " " + fmt(hi->second) + " vs " + lo->first + " " + fmt(lo->second);
+            const std::string cells = blank_note(same_visit_blank, blank_facilities(same_visit_blank));
+            s.out.push_back(T("Vaccines administered at the same visit differ (" + pairs + ", a " + fpct(gap, 0) +
+                                  " gap)" + validate_tag(true) + cells + ".",
+                              "Les vaccins administrés à la même visite diffèrent (" + pairs + ", un écart de " +
+                                  fpct(gap, 0) + ")" + validate_tag(true) + cells + "."));
+        } else if (gap > 5) {
             const std::string pairs = hi->first + " " + fmt(hi->second) + " vs " + lo->first + " " + fmt(lo->second);
             s.out.push_back(T("Vaccines administered at the same visit show discrepancies (" + pairs + ", a " +
                                   fpct(gap, 0) +

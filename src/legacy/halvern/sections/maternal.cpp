@@ -537,15 +537,22 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                               " dans le district." + not_ranked_sentence(unranked)));
         else {
             // Every facility of a tie, each with the months its count lacks, if any.
-            const std::vector<std::string> hi = largest_keys(ranked);
-            const std::string where = tied_places(hi, fmt(ranked.at(hi.front())), "**",
+            // A facility closed during the period is not ranked against the
+            // others open all of it.
+            std::vector<std::string> closed =
+                closed_during(gaps, [&](const std::string& name) { return ranked.contains(name); });
+            FacilityMap open_all = without_places(ranked, {closed.begin(), closed.end()});
+            if (open_all.empty()) open_all = ranked, closed.clear();
+            const std::vector<std::string> hi = largest_keys(open_all);
+            const std::string where = tied_places(hi, fmt(open_all.at(hi.front())), "**",
                                                   [&](const std::string& name) { return missing_note(gaps, name); });
             s.push_back(T("A total of " + total + " pregnant women were received at ANC throughout " + plabel +
                               " in the district; the highest number was received in " + where + "." +
                               not_ranked_sentence(unranked),
                           "Au total, " + total + " femmes enceintes ont été reçues en CPN durant " + plabel +
                               " dans le district ; le nombre le plus élevé a été enregistré à " + where + "." +
-                              not_ranked_sentence(unranked)));
+                              not_ranked_sentence(unranked)) +
+                        closed_sentence(gaps, closed));
         }
     }
     // Against a population that lacks areas whose facilities are counted,
@@ -812,9 +819,15 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     const std::vector<std::string> deliv_silent =
         sent_none_of(gaps, [&](const std::string& name) { return deliv_fac.contains(name); });
     unranked_set.insert(deliv_silent.begin(), deliv_silent.end());
+    // A facility closed during the period counts the months it was open
+    // only: not ranked against the others, named with its closing month.
+    const std::vector<std::string> deliv_closed =
+        closed_during(gaps, [&](const std::string& name) { return deliv_fac.contains(name) && !unranked_set.contains(name); });
     std::vector<std::pair<std::string, double>> ranked;
     for (const auto& [name, n] : deliv_fac)
-        if (!past.contains(name) && !unranked_set.contains(name)) ranked.emplace_back(name, n);
+        if (!past.contains(name) && !unranked_set.contains(name) &&
+            std::find(deliv_closed.begin(), deliv_closed.end(), name) == deliv_closed.end())
+            ranked.emplace_back(name, n);
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     // Those past a pair's whole are left out of the ranking too, and named
     // beside it as every place it leaves out is.
@@ -834,7 +847,8 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
                               !places_to_validate(doc, liveb_reported ? LIVEB_FAC_RX() : DELIV_FAC_RX()).empty();
     Lines out;
     std::vector<std::string> first{
-        deliveries_sentence(checked_value(deliv, doc, DELIV_FAC_RX()), ranked, unranked, plabel, gaps),
+        deliveries_sentence(checked_value(deliv, doc, DELIV_FAC_RX()), ranked, unranked, plabel, gaps) +
+            closed_sentence(gaps, deliv_closed),
         maternal_deaths_sentence(
             matd_fac, matd, liveb, plabel,
             matd != 0 && (births_doubt || matd_past || !places_to_validate(doc, MATDEATH_RX()).empty()),
@@ -940,10 +954,16 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
         for (const std::string& name :
              sent_none_of(csec_gaps, [&](const std::string& n) { return csec_fac.contains(n); }))
             csec_missing.push_back(name);
-        const FacilityMap csec_ranked = without_places(csec_fac, csec_unranked);
+        // A facility closed during the period is not ranked against the
+        // others open all of it.
+        const std::vector<std::string> csec_closed = closed_during(
+            csec_gaps, [&](const std::string& n) { return csec_fac.contains(n) && !csec_unranked.contains(n); });
+        const FacilityMap csec_ranked =
+            without_places(without_places(csec_fac, csec_unranked), {csec_closed.begin(), csec_closed.end()});
         const std::string shown = bold_share(checked_share(checked_value(csec, doc, CSEC_RX()), deliveries));
         const std::string csec_note = not_ranked_months_note(csec_gaps, csec_missing, "caesarean", "de césarienne");
-        const std::string csec_after = csec_note.empty() ? std::string() : " " + csec_note;
+        const std::string csec_after =
+            closed_sentence(csec_gaps, csec_closed) + (csec_note.empty() ? std::string() : " " + csec_note);
         if (csec_ranked.empty())
             // Nothing left to rank: no facility is said to perform the most.
             para2.push_back(T("The caesarean section rate of the district is " + shown + " (" + fmt(csec) +

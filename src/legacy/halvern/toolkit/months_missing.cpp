@@ -7,6 +7,7 @@
 #include "base/markdown_safe.hpp"
 #include "base/regex.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/read/parse.hpp"
 #include "legacy/halvern/read/weekly.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -221,6 +222,29 @@ std::string not_ranked_months_note(const MissingMonths& gaps, const std::vector<
                                           " pour la plus grande partie de la période, non classées : " + list));
 }
 
+std::vector<std::string> closed_during(const MissingMonths& gaps, const std::function<bool(const std::string&)>& ranked) {
+    std::vector<std::string> out;
+    for (const auto& [facility, months] : gaps.closed)
+        if (!months.empty() && months.size() < gaps.months.size() && ranked(facility)) out.push_back(facility);
+    return out;
+}
+
+std::string closed_sentence(const MissingMonths& gaps, const std::vector<std::string>& closed) {
+    std::string en, fr;
+    for (const std::string& facility : closed) {
+        const auto at = gaps.closed.find(facility);
+        if (at == gaps.closed.end() || at->second.empty()) continue;
+        const std::string since = month_text(at->second.front());
+        en += (en.empty() ? "" : ", ") + base::line_safe(facility) + " (closed since " + since + ")";
+        fr += (fr.empty() ? "" : ", ") + base::line_safe(facility) + " (fermée depuis " + since + ")";
+    }
+    if (en.empty()) return {};
+    return closed.size() == 1 ? i18n::T(" Not ranked, closed during the period: " + en + ".",
+                                        " Hors classement, fermée durant la période : " + fr + ".")
+                              : i18n::T(" Not ranked, closed during the period: " + en + ".",
+                                        " Hors classement, fermées durant la période : " + fr + ".");
+}
+
 namespace {
 
 // A place sent every month compared, or is left out with the months it lacks.
@@ -336,6 +360,141 @@ std::string count_gaps_text(const MissingMonths& count, const MissingMonths& for
     if (!none.empty())
         out += (out.empty() ? "" : i18n::T("; ", " ; ")) +
                i18n::T("no form received from " + none, "aucun formulaire reçu " + i18n::elide("de", none));
+    return out;
+}
+
+namespace {
+
+// A line's name without the year of its form's code ("RMA2026_7.1_6…" and
+// "RMA2025_7.1_6…" are one line), so that a cell recorded under last year's
+// form reports it this year too.
+std::string year_free(const std::string& element) {
+    std::size_t at = 0;
+    while (at < element.size() && std::isalpha(static_cast<unsigned char>(element[at]))) ++at;
+    std::size_t digits = at;
+    while (digits < element.size() && std::isdigit(static_cast<unsigned char>(element[digits]))) ++digits;
+    if (at == 0 || digits - at != 4 || digits >= element.size() || element[digits] != '_') return element;
+    return element.substr(0, at) + element.substr(digits);
+}
+
+}  // namespace
+
+bool BlankCells::any_of(const std::vector<std::string>& facilities) const {
+    return std::any_of(facilities.begin(), facilities.end(), [&](const std::string& f) { return left(f); });
+}
+
+BlankCells BlankCells::of_doses(const std::vector<std::string_view>& doses) const {
+    BlankCells out;
+    for (const auto& [facility, months] : of)
+        for (const auto& [month, cells] : months)
+            for (const std::string& cell : cells)
+                if (std::any_of(doses.begin(), doses.end(), [&](std::string_view dose) {
+                        return cell.compare(0, dose.size(), dose) == 0 && cell.size() > dose.size() &&
+                               cell[dose.size()] == '\x1f';
+                    }))
+                    out.of[facility][month].insert(cell);
+    return out;
+}
+
+void BlankCells::add(const BlankCells& more) {
+    for (const auto& [facility, months] : more.of)
+        for (const auto& [month, cells] : months) of[facility][month].insert(cells.begin(), cells.end());
+}
+
+BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
+                            const std::vector<const base::Regex*>& form, std::string_view band) {
+    BlankCells out;
+    const std::vector<std::string> months = period_months(trend.period());
+    if (months.empty()) return out;
+    const auto line_of = [&](const std::string& element) {
+        return std::find_if(lines.begin(), lines.end(), [&](const DoseLine& l) { return l.rx->contains(element); });
+    };
+    const auto key_of = [](const Json& entry) {
+        return year_free(entry.at("element").get_ref<const std::string&>()) + '\x1f' +
+               entry.at("category").get_ref<const std::string&>();
+    };
+    // The cells of the lines each facility recorded a number in, over the
+    // months read.
+    std::map<std::string, std::set<std::string>> reported;  // cell -> facilities
+    for (const std::string& month : months_read(trend.period())) {
+        const Json* doc = trend.doc(month);
+        if (doc == nullptr) continue;
+        for (const Json& entry : indicators(*doc)) {
+            if (line_of(entry.at("element").get_ref<const std::string&>()) == lines.end()) continue;
+            const auto at = entry.find("facilities");
+            if (at == entry.end() || !at->is_object()) continue;
+            std::set<std::string>& held = reported[key_of(entry)];
+            for (const auto& item : at->items())
+                if (item.value().is_number()) held.insert(item.key());
+        }
+    }
+    for (const std::string& month : months) {
+        const Json* doc = trend.doc(month);
+        if (doc == nullptr) continue;
+        const auto blanks = doc->find(std::string(parse::BLANK_CELLS));
+        if (blanks == doc->end() || !blanks->is_array()) continue;
+        // The facilities whose form came with the dose lines that month.
+        const std::set<std::string> sent = holding(*doc, [&](const std::string& element) {
+            return std::any_of(form.begin(), form.end(), [&](const base::Regex* rx) { return rx->contains(element); });
+        });
+        Rows cells;
+        for (const Json& cell : *blanks)
+            if (cell.is_object() && cell.contains("element") && cell.contains("category") && cell.contains("facility") &&
+                cell.at("element").is_string() && cell.at("category").is_string())
+                cells.push_back(&cell);
+        for (const Json* cell : band.empty() ? cells : target_rows(Entries(cells), band)) {
+            const std::string& element = cell->at("element").get_ref<const std::string&>();
+            const auto line = line_of(element);
+            if (line == lines.end()) continue;
+            const std::string facility = cell->value("facility", "");
+            if (!sent.contains(facility)) continue;
+            const auto recorded = reported.find(key_of(*cell));
+            if (recorded == reported.end() || !recorded->second.contains(facility)) continue;
+            out.of[facility][month].insert(line->name + '\x1f' + cell->at("category").get<std::string>());
+        }
+    }
+    return out;
+}
+
+std::string blank_cells_text(const BlankCells& blank, const std::vector<std::string>& facilities) {
+    std::string list;
+    std::set<std::string> seen;
+    for (const std::string& facility : facilities) {
+        const auto at = blank.of.find(facility);
+        if (at == blank.of.end() || !seen.insert(facility).second) continue;
+        std::string months;
+        for (const auto& [month, cells] : at->second) {
+            std::string named;
+            for (const std::string& cell : cells) {
+                const std::size_t cut = cell.find('\x1f');
+                const std::string category = cell.substr(cut + 1);
+                named += (named.empty() ? "" : ", ") + cell.substr(0, cut) +
+                         (category.empty() || category == "default" ? "" : " [" + shown_category(category) + "]");
+            }
+            months += (months.empty() ? "" : "; ") + month_text(month) + i18n::T(": ", " : ") + named;
+        }
+        list += (list.empty() ? "" : ", ") + base::line_safe(facility) + " (" + base::line_safe(months) + ")";
+    }
+    return list;
+}
+
+std::string blank_note(const BlankCells& blank, const std::vector<std::string>& facilities) {
+    const std::string list = blank_cells_text(blank, facilities);
+    if (list.empty()) return {};
+    return i18n::T("; cells left blank, counted as nothing: " + list,
+                   " ; cellules laissées vides, comptées comme nulles : " + list);
+}
+
+std::string blank_table_note(const BlankCells& blank, const std::vector<std::string>& facilities) {
+    const std::string list = blank_cells_text(blank, facilities);
+    if (list.empty()) return {};
+    return i18n::T("_Cells left blank in the forms, counted as nothing: " + list + "._",
+                   "_Cellules laissées vides dans les formulaires, comptées comme nulles : " + list + "._");
+}
+
+std::vector<std::string> blank_facilities(const BlankCells& blank) {
+    std::vector<std::string> out;
+    for (const auto& item : blank.of) out.push_back(item.first);
     return out;
 }
 

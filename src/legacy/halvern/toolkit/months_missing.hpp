@@ -119,6 +119,20 @@ std::vector<std::string> sent_none_of(const MissingMonths& gaps, const std::func
 std::string not_ranked_months_note(const MissingMonths& gaps, const std::vector<std::string>& facilities,
                                    std::string_view what_en, std::string_view what_fr);
 
+// The facilities `ranked` holds that closed during the period: open in
+// some of its months, closed from one of them on (the profile's closures,
+// closures_of). Their total counts the months they were open only, so a
+// ranking of totals over the period leaves them out and names them with
+// closed_sentence (ascending).
+//
+//   const std::vector<std::string> closed = closed_during(gaps, [&](const std::string& n) { return fac.contains(n); });
+//   sentence += closed_sentence(gaps, closed);
+std::vector<std::string> closed_during(const MissingMonths& gaps, const std::function<bool(const std::string&)>& ranked);
+// " Not ranked, closed during the period: Polyclinic Balorma (closed since
+// Aug 2025)." (" Hors classement, fermée durant la période : … (fermée
+// depuis août 2025)."), names through line_safe; empty for none.
+std::string closed_sentence(const MissingMonths& gaps, const std::vector<std::string>& closed);
+
 // A total set against the previous period's compares as it stands only when
 // neither lacks a facility-month; otherwise a rise or a fall could be no
 // more than the months one of them counts as nothing. `now` and `before`
@@ -182,6 +196,50 @@ LikeForLike whole_without_parts(const std::vector<const MissingMonths*>& parts, 
 //
 //   const std::string lacking = count_gaps_text(missing_months(trend, NEODEATH24_RX()), births);
 std::string count_gaps_text(const MissingMonths& count, const MissingMonths& form);
+
+// A dose line's cells (its category options: fixed or outreach, an age
+// band) that a facility's form left blank. A facility that recorded a
+// number in a cell in some month of the twelve up to the period's end
+// reports it; a month of the period whose form came with the dose lines (a
+// value on one of `form`) but exported that cell blank (the month
+// document's parse::BLANK_CELLS) counts it as nothing, which its totals do
+// not say. A cell recorded as 0 is a figure, and a zero DHIS2 did not
+// store (no row at all) no blank. Only cells of `band`'s age band are read
+// when one is given (target_rows), as a coverage counts them.
+//
+//   const BlankCells blank = cells_left_blank(trend, {{"Penta 1", &PENTA1_RX()}}, dose_form);
+//   if (blank.left(facility)) cell = rate + validate_tag(true);
+struct DoseLine {
+    std::string name;  // as a note names the dose: "Penta 1"
+    const base::Regex* rx;
+};
+struct BlankCells {
+    // Facility -> month (YYYYMM) -> the cells left blank that month: the
+    // dose's name and the cell's category, '\x1f' between them (a note
+    // names them "Penta 1 [fixed strategy, 0-11 months]").
+    std::map<std::string, std::map<std::string, std::set<std::string>>> of;
+    bool left(const std::string& facility) const { return of.contains(facility); }
+    bool any_of(const std::vector<std::string>& facilities) const;
+    // The cells of the doses named only.
+    BlankCells of_doses(const std::vector<std::string_view>& doses) const;
+    // Adds the cells of `more`.
+    void add(const BlankCells& more);
+};
+BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
+                            const std::vector<const base::Regex*>& form, std::string_view band = {});
+// The facilities with their cells: "Belule IHC (Aug 2025: Penta 1 [fixed
+// strategy, 0-11 months])" (names through line_safe); empty when none of
+// `facilities` left one.
+std::string blank_cells_text(const BlankCells& blank, const std::vector<std::string>& facilities);
+// What a figure adds beside it: "; cells left blank, counted as nothing:
+// Belule IHC (…)" (" ; cellules laissées vides, comptées comme nulles :
+// …"); empty when none of `facilities` left one.
+std::string blank_note(const BlankCells& blank, const std::vector<std::string>& facilities);
+// The note under a table or a figure: "_Cells left blank in the forms,
+// counted as nothing: Belule IHC (…)._"; empty when none left one.
+std::string blank_table_note(const BlankCells& blank, const std::vector<std::string>& facilities);
+// Every facility that left a cell blank (ascending).
+std::vector<std::string> blank_facilities(const BlankCells& blank);
 
 // How many facility-months `gaps` lacks.
 std::size_t months_lacking(const MissingMonths& gaps);

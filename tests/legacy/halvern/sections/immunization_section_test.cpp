@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <sstream>
 
 #include "base/files.hpp"
@@ -1403,4 +1404,159 @@ TEST_F(HalvernImmunization, ACourseAcrossYearsOverTotalsLackingDifferentMonthsIs
         }
     }
     i18n::set_lang("en");
+}
+
+TEST_F(HalvernImmunization, ADoseCellAFacilityLeftBlankInAMonthItSentDecidesNoGradeNorCategory) {
+    // A quarter of four areas, Penta doses in fixed strategy and outreach.
+    // Belule IHC's August form exported its fixed Penta 1 cell blank (10 a
+    // month otherwise): its Penta 1 counts 23 against 32 third doses.
+    // Salaba IHC's August form exported its outreach Penta 3 cell blank.
+    // Keldan HC recorded 0 fixed first doses in July: a figure, not a blank.
+    // Ralte IHC sent every cell.
+    const std::string fixed = "Strat\u00E9gie fixe, 0-11 mois", outreach = "Strat\u00E9gie avanc\u00E9e, 0-11 mois";
+    struct Cells {
+        Facilities p1_fixed, p1_out, p3_fixed, p3_out;
+    };
+    const Cells months[3] = {
+        {{{"Belule IHC", 10}, {"Salaba IHC", 30}, {"Keldan HC", 0}, {"Ralte IHC", 40}},
+         {{"Belule IHC", 2}, {"Salaba IHC", 10}, {"Keldan HC", 5}, {"Ralte IHC", 10}},
+         {{"Belule IHC", 8}, {"Salaba IHC", 25}, {"Keldan HC", 0}, {"Ralte IHC", 38}},
+         {{"Belule IHC", 2}, {"Salaba IHC", 8}, {"Keldan HC", 5}, {"Ralte IHC", 10}}},
+        {{{"Salaba IHC", 30}, {"Keldan HC", 5}, {"Ralte IHC", 40}},
+         {{"Belule IHC", 1}, {"Salaba IHC", 10}, {"Keldan HC", 5}, {"Ralte IHC", 10}},
+         {{"Belule IHC", 9}, {"Salaba IHC", 25}, {"Keldan HC", 4}, {"Ralte IHC", 38}},
+         {{"Belule IHC", 2}, {"Keldan HC", 5}, {"Ralte IHC", 10}}},
+        {{{"Belule IHC", 10}, {"Salaba IHC", 30}, {"Keldan HC", 5}, {"Ralte IHC", 40}},
+         {{"Belule IHC", 0}, {"Salaba IHC", 10}, {"Keldan HC", 5}, {"Ralte IHC", 10}},
+         {{"Belule IHC", 10}, {"Salaba IHC", 25}, {"Keldan HC", 5}, {"Ralte IHC", 38}},
+         {{"Belule IHC", 1}, {"Salaba IHC", 8}, {"Keldan HC", 4}, {"Ralte IHC", 10}}},
+    };
+    std::map<std::string, double> sums[4];
+    for (int m = 0; m < 3; ++m) {
+        const Cells& c = months[m];
+        const std::string code = "20250" + std::to_string(m + 7);
+        Json month_doc = document("District Dunor",
+                                  {row(PENTA1, c.p1_fixed, fixed), row(PENTA1, c.p1_out, outreach),
+                                   row(PENTA3, c.p3_fixed, fixed), row(PENTA3, c.p3_out, outreach)},
+                                  code);
+        // August's two cells, exported blank.
+        if (m == 1)
+            month_doc["values_blank"] = {
+                {{"facility", "Belule IHC"}, {"element", PENTA1}, {"category", fixed}, {"value", ""}},
+                {{"facility", "Salaba IHC"}, {"element", PENTA3}, {"category", outreach}, {"value", ""}}};
+        put_doc(code, "District_Dunor", month_doc);
+        const Facilities* cells[4] = {&c.p1_fixed, &c.p1_out, &c.p3_fixed, &c.p3_out};
+        for (int k = 0; k < 4; ++k)
+            for (const auto& [f, v] : *cells[k]) sums[k][f] += v;
+    }
+    const auto quarter_row = [&](const char* element, const std::map<std::string, double>& of,
+                                 const std::string& category) {
+        return row(element, Facilities(of.begin(), of.end()), category);
+    };
+    const Json quarter = document("District Dunor",
+                                  {quarter_row(PENTA1, sums[0], fixed), quarter_row(PENTA1, sums[1], outreach),
+                                   quarter_row(PENTA3, sums[2], fixed), quarter_row(PENTA3, sums[3], outreach)},
+                                  "2025Q3");
+    Json dpop = bands(4000, 4000, 4000);
+    dpop["_health_areas"] = {{"AS Belule", {{INFANTS, 400}}},
+                             {"AS Nalinlin", {{INFANTS, 800}}},
+                             {"AS Keldan", {{INFANTS, 120}}},
+                             {"AS Ralte", {{INFANTS, 600}}}};
+    Json prof = Json::object();
+    prof["facilities"] = {{"Belule IHC", {{"health_area", "Belule"}}},
+                          {"Salaba IHC", {{"health_area", "Nalinlin"}}},
+                          {"Keldan HC", {{"health_area", "Keldan"}}},
+                          {"Ralte IHC", {{"health_area", "Ralte"}}}};
+    const auto lines = build(quarter, dpop, 3, "2025Q3", prof, "Q3 2025");
+    // The dropout table: Belule's and Salaba's Penta rates count a blank
+    // cell as nothing, so they are marked and not graded; Keldan's 0 is a
+    // figure.
+    const auto dropout = table_after(lines, "### Dropout rates per health facility");
+    EXPECT_TRUE(std::find(dropout.begin(), dropout.end(), "| Belule IHC | \u2014 | -39% (figure to validate) | \u2014 |") !=
+                dropout.end())
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(std::find(dropout.begin(), dropout.end(), "| Salaba IHC | \u2014 | 24% (figure to validate) | \u2014 |") !=
+                dropout.end())
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(std::find(dropout.begin(), dropout.end(), "| Keldan HC | \u2014 | {{G}}8% | \u2014 |") != dropout.end())
+        << ::testing::PrintToString(lines);
+    const std::string cells = "Belule IHC (Aug 2025: Penta 1 [fixed strategy, 0-11 months]), Salaba IHC (Aug 2025: "
+                              "Penta 3 [outreach strategy, 0-11 months])";
+    EXPECT_TRUE(has_line(lines, "_Cells left blank in the forms, counted as nothing: " + cells + "._"))
+        << ::testing::PrintToString(lines);
+    // No judgement of Belule's negative rate, drawn from the blank cell.
+    EXPECT_FALSE(any_contains(lines, "Belule IHC shows a negative dropout rate"));
+    // The areas: Belule's and Nalinlin's coverage and dropout are to
+    // validate, neither ranked nor given a category (Nalinlin would have
+    // stood in category D), the cells named.
+    EXPECT_TRUE(has_line(lines, "| Belule | 32% (figure to validate) | -39% (figure to validate) | To validate |"))
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(has_line(lines, "| Nalinlin | 46% (figure to validate) | 24% (figure to validate) | To validate |"))
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(has_line(lines, "| Keldan | {{Y}}77% | {{G}}8% | {{Y}}C \u2014 Access problem |"))
+        << ::testing::PrintToString(lines);
+    EXPECT_FALSE(any_contains(lines, "category D (low coverage AND high dropout)"));
+    EXPECT_TRUE(has_line(lines, "The poorest Penta 3 performance is observed in **Keldan** Health Area (77%) \u2014 "
+                                "accessibility and facility functionality should be reviewed there \u2014 while Ralte "
+                                "leads with 96%. Not ranked, as figures to validate: Belule, Nalinlin."))
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(has_line(lines, "_Figure to validate: the health areas whose facilities left a cell of their Penta "
+                                "doses blank in a month they sent, counted as nothing, neither ranked nor given a "
+                                "category: Belule (Belule IHC (Aug 2025: Penta 1 [fixed strategy, 0-11 months])), "
+                                "Nalinlin (Salaba IHC (Aug 2025: Penta 3 [outreach strategy, 0-11 months])). Check the "
+                                "recording with the facilities before publication._"))
+        << ::testing::PrintToString(lines);
+    // The district's coverages count both cells as nothing: named under
+    // the chart.
+    EXPECT_TRUE(has_line(lines, "_Cells left blank in the forms, counted as nothing: " + cells + "._"));
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "_Cells left blank in the forms, counted as nothing: " + cells + "._"),
+              2);
+}
+
+TEST_F(HalvernImmunization, ASameVisitGapOverADoseCellLeftBlankIsMarkedAndReadAsNothing) {
+    // Selonro IHC records PCV-13-1 in outreach (December), but its January
+    // form exported that cell blank beside 7 outreach Penta 1 doses: the gap
+    // counts it as nothing, so it is marked, the cell named, and no reading
+    // follows it. With the cell sent, the gap stands and is read.
+    const std::string fixed = "Strat\u00E9gie fixe, 0-11 mois", outreach = "Strat\u00E9gie avanc\u00E9e, 0-11 mois";
+    struct Case {
+        const char* lang;
+        bool sent;
+        std::string sentence;
+    };
+    const std::vector<Case> cases = {
+        {"fr", false,
+         "Les vaccins administr\u00E9s \u00E0 la m\u00EAme visite diff\u00E8rent (Penta 1 864 vs PCV13-1 789, un "
+         "\u00E9cart de 9\u00A0%) (chiffre \u00E0 valider) ; cellules laiss\u00E9es vides, compt\u00E9es comme nulles "
+         ": Selonro IHC (janvier 2026 : PCV13-1 [Strat\u00E9gie avanc\u00E9e, 0-11 mois])."},
+        {"en", false,
+         "Vaccines administered at the same visit differ (Penta 1 864 vs PCV13-1 789, a 9% gap) (figure to "
+         "validate); cells left blank, counted as nothing: Selonro IHC (Jan 2026: PCV13-1 [outreach strategy, 0-11 "
+         "months])."},
+        {"en", true,
+         "Vaccines administered at the same visit show discrepancies (Penta 1 864 vs PCV13-1 796, a 8% gap), "
+         "indicating synchronization challenges \u2014 supply shortages or missed opportunities during the same "
+         "session should be investigated."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + (c.sent ? " sent" : " blank"));
+        i18n::set_lang(c.lang);
+        put_doc("202512", "District_Dunor",
+                document("District Dunor", {row(PCV1, {{"Selonro IHC", 6}}, outreach)}, "202512"));
+        Facilities pcv_out = {{ALPHA, 132}};
+        if (c.sent) pcv_out.emplace_back("Selonro IHC", 7);
+        const std::vector<Json> entries = {
+            row(OPV1, {{ALPHA, 599}, {"Selonro IHC", 57}}, fixed), row(OPV1, {{ALPHA, 200}, {"Selonro IHC", 7}}, outreach),
+            row(PENTA1, {{ALPHA, 600}, {"Selonro IHC", 57}}, fixed),
+            row(PENTA1, {{ALPHA, 200}, {"Selonro IHC", 7}}, outreach),
+            row(PCV1, {{ALPHA, 600}, {"Selonro IHC", 57}}, fixed), row(PCV1, pcv_out, outreach)};
+        Json doc = document("District Dunor", entries, "202601");
+        if (!c.sent)
+            doc["values_blank"] = {
+                {{"facility", "Selonro IHC"}, {"element", PCV1}, {"category", outreach}, {"value", ""}}};
+        put_doc("202601", "District_Dunor", doc);
+        const auto lines = build(doc, bands(12000, 12000, 12000), 1, "202601", Json::object(),
+                                 c.lang == std::string("fr") ? "janvier 2026" : "January 2026");
+        EXPECT_TRUE(has_line(lines, c.sentence)) << ::testing::PrintToString(lines);
+    }
 }

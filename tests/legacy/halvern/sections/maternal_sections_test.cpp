@@ -965,28 +965,57 @@ TEST_F(HalvernDeliveries, AFacilityRankedWithAMonthMissingHasItNamed) {
     }
 }
 
-TEST_F(HalvernDeliveries, AFacilityClosedIsRankedOnTheMonthsItWasOpen) {
+TEST_F(HalvernDeliveries, AFacilityClosedDuringThePeriodIsNotRankedAgainstThoseOpenAllOfIt) {
     // CS Gamma sent January and closed in February, as the district profile
-    // says: its February and March are no months missing, so it is ranked
-    // on its January with no month named; CMA Delta, open, lacks March.
+    // says: its February and March are no months missing, but its total is
+    // January's alone, so it is ranked against no three-month total and is
+    // named with its closing month; CMA Delta, open, lacks March. Gamma's
+    // three caesareans of January would be the most.
     put_doc("202601", "District_Dunor",
-            document("District Dunor", {row(DELIV, {{ALPHA, 40}, {BETA, 30}, {GAMMA, 90}, {DELTA, 5}})}, "202601"));
+            document("District Dunor",
+                     {row(DELIV, {{ALPHA, 40}, {BETA, 30}, {GAMMA, 3}, {DELTA, 5}}), row(CSEC, {{ALPHA, 1}, {BETA, 1}, {GAMMA, 3}})},
+                     "202601"));
     put_doc("202602", "District_Dunor",
-            document("District Dunor", {row(DELIV, {{ALPHA, 40}, {BETA, 30}, {DELTA, 0}})}, "202602"));
-    put_doc("202603", "District_Dunor", document("District Dunor", {row(DELIV, {{ALPHA, 40}, {BETA, 0}})}, "202603"));
-    const Json quarter = document("District Dunor", {row(DELIV, {{ALPHA, 120}, {BETA, 60}, {GAMMA, 90}, {DELTA, 5}})});
+            document("District Dunor", {row(DELIV, {{ALPHA, 40}, {BETA, 30}, {DELTA, 0}}), row(CSEC, {{ALPHA, 0}, {BETA, 1}})},
+                     "202602"));
+    put_doc("202603", "District_Dunor",
+            document("District Dunor", {row(DELIV, {{ALPHA, 40}, {BETA, 0}}), row(CSEC, {{ALPHA, 0}, {BETA, 0}})}, "202603"));
+    const Json quarter = document("District Dunor", {row(DELIV, {{ALPHA, 120}, {BETA, 60}, {GAMMA, 3}, {DELTA, 5}}),
+                                                     row(CSEC, {{ALPHA, 1}, {BETA, 2}, {GAMMA, 3}})});
     Json profile = Json::object();
     profile["facilities"] = {{GAMMA, {{"remark", "Closed since 2026-02"}}}};
-    report::Figures f("District_Dunor", "2026Q1");
-    report::Trend trend("District_Dunor", "2026Q1");
-    trend.set_closures(report::closures_of(profile));
-    const auto lines = report::deliveries_section(quarter, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR");
-    ASSERT_FALSE(lines.empty());
-    const std::string expected =
-        "A total of **275** deliveries were conducted in the district during P, with the highest number done in "
-        "**CSI Alpha** (120), followed by CS Gamma (90), and the lowest in CMA Delta (5; no figure for Mar 2026).";
-    EXPECT_EQ(lines[0].substr(0, expected.size()), expected) << lines[0];
-    EXPECT_EQ(holding(lines, "CS Gamma (no figure"), 0u);
+    struct Case {
+        const char* lang;
+        std::string deliveries, caesareans;
+    };
+    const Case cases[] = {
+        {"en",
+         "A total of **188** deliveries were conducted in the district during P, with the highest number done in "
+         "**CSI Alpha** (120), followed by CSI Beta (60), and the lowest in CMA Delta (5; no figure for Mar 2026). Not "
+         "ranked, closed during the period: CS Gamma (closed since Feb 2026).",
+         "caesareans), most performed in **CSI Beta**. Not ranked, closed during the period: CS Gamma (closed since "
+         "Feb 2026)."},
+        {"fr",
+         "Au total, **188** accouchements ont \u00E9t\u00E9 r\u00E9alis\u00E9s dans le district durant P, le nombre le "
+         "plus \u00E9lev\u00E9 \u00E0 **CSI Alpha** (120), suivi de CSI Beta (60), et le plus faible \u00E0 CMA Delta (5 ; "
+         "aucun chiffre pour mars 2026). Hors classement, ferm\u00E9e durant la p\u00E9riode : CS Gamma (ferm\u00E9e "
+         "depuis f\u00E9vrier 2026).",
+         "c\u00E9sariennes), la plupart r\u00E9alis\u00E9es \u00E0 **CSI Beta**. Hors classement, ferm\u00E9e durant la "
+         "p\u00E9riode : CS Gamma (ferm\u00E9e depuis f\u00E9vrier 2026)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        trend.set_closures(report::closures_of(profile));
+        const auto lines =
+            report::deliveries_section(quarter, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].substr(0, c.deliveries.size()), c.deliveries) << lines[0];
+        EXPECT_EQ(holding(lines, "CS Gamma (no figure"), 0u);
+        EXPECT_EQ(holding(lines, c.caesareans), 1u) << ::testing::PrintToString(lines);
+    }
 }
 
 TEST_F(HalvernDeliveries, APerinatalRateOverBirthsWhoseFormLackedItsDeathLinesIsToValidateWithTheMonthsNamed) {

@@ -254,3 +254,65 @@ TEST_F(MissingMonths, TheNoteOfTheFacilitiesARankingLeavesOutForMonthsMissingNam
               "Vérifier l'enregistrement auprès des formations sanitaires avant publication._");
     i18n::set_lang("en");
 }
+
+TEST_F(MissingMonths, ADoseCellAFormLeftBlankIsAMonthThatDoseLacksAtThatFacility) {
+    // Belule records Penta 1 in fixed strategy and in outreach; its
+    // February form came with the outreach cell and Penta 3 but exported
+    // the fixed cells blank. Keldan recorded 0 in its fixed cell: a figure.
+    // Sonfa's fixed Penta 1 has no row in February (a zero DHIS2 did not
+    // store), and its outreach cell, exported blank, is one it never
+    // records. Morre sent no dose in February: a month missing, not a
+    // blank cell.
+    const std::string p1 = "RMA2025_7.1_6.Nombre d'enfants ayant re\u00E7u le vaccin (Penta 1)";
+    const std::string p1_next = "RMA2026_7.1_6.Nombre d'enfants ayant re\u00E7u le vaccin (Penta 1)";
+    const std::string p3 = "RMA2025_7.1_8.Nombre d'enfants ayant re\u00E7u le vaccin (Penta 3)";
+    const std::string fixed = "Strat\u00E9gie fixe, 0-11 mois", outreach = "Strat\u00E9gie avanc\u00E9e, 0-11 mois";
+    const std::string older = "Strat\u00E9gie fixe, 12-23 mois";
+    const auto blank = [](const std::string& facility, const std::string& element, const std::string& category) {
+        return Json{{"facility", facility}, {"element", element}, {"category", category}, {"value", ""}};
+    };
+    const auto put = [&](const std::string& code, const std::vector<Json>& entries, const std::vector<Json>& blanks) {
+        Json doc = t::document("District Dunor", entries, code);
+        if (!blanks.empty()) doc["values_blank"] = blanks;
+        put_doc(code, "District_Dunor", doc);
+    };
+    // Last year's form in December: its cells are this year's too.
+    put("202412",
+        {entry(p1, fixed, 0, {{"Belule", 9}, {"Keldan", 4}, {"Sonfa", 3}, {"Morre", 2}}),
+         entry(p1, outreach, 0, {{"Belule", 3}, {"Keldan", 2}, {"Morre", 1}}), entry(p1, older, 0, {{"Belule", 1}}),
+         entry(p3, fixed, 0, {{"Belule", 8}, {"Sonfa", 3}})},
+        {});
+    put("202501",
+        {entry(p1_next, fixed, 0, {{"Belule", 10}, {"Keldan", 5}, {"Sonfa", 3}, {"Morre", 2}}),
+         entry(p1_next, outreach, 0, {{"Belule", 3}, {"Keldan", 2}, {"Morre", 1}}),
+         entry(p3, fixed, 0, {{"Belule", 9}, {"Sonfa", 2}})},
+        {});
+    put("202502",
+        {entry(p1_next, fixed, 0, {{"Keldan", 0}}), entry(p1_next, outreach, 0, {{"Belule", 4}, {"Keldan", 2}}),
+         entry(p3, fixed, 0, {{"Belule", 11}, {"Sonfa", 3}})},
+        {blank("Belule", p1_next, fixed), blank("Belule", p1_next, older), blank("Sonfa", p1_next, outreach),
+         blank("Morre", p1_next, fixed)});
+    const Regex penta1("Penta ?1", Regex::IGNORECASE), penta3("Penta ?3", Regex::IGNORECASE);
+    const std::vector<report::DoseLine> lines = {{"Penta 1", &penta1}, {"Penta 3", &penta3}};
+    report::Trend trend("District_Dunor", "202502");
+    const report::BlankCells cells = report::cells_left_blank(trend, lines, {&penta1, &penta3});
+    EXPECT_EQ(report::blank_facilities(cells), (std::vector<std::string>{"Belule"}));
+    EXPECT_EQ(report::blank_note(cells, {"Keldan", "Belule"}),
+              "; cells left blank, counted as nothing: Belule (Feb 2025: Penta 1 [fixed strategy, 0-11 months], "
+              "Penta 1 [fixed strategy, 12-23 months])");
+    // The infants' band alone reads the infants' cells.
+    const report::BlankCells infants = report::cells_left_blank(trend, lines, {&penta1, &penta3}, "Population_0-11 mois");
+    EXPECT_EQ(report::blank_table_note(infants, {"Belule"}),
+              "_Cells left blank in the forms, counted as nothing: Belule (Feb 2025: Penta 1 [fixed strategy, 0-11 "
+              "months])._");
+    EXPECT_TRUE(infants.of_doses({"Penta 1"}).left("Belule"));
+    EXPECT_FALSE(infants.of_doses({"Penta 3"}).left("Belule"));
+    i18n::set_lang("fr");
+    EXPECT_EQ(report::blank_note(infants, {"Belule"}),
+              " ; cellules laiss\u00E9es vides, compt\u00E9es comme nulles : Belule (f\u00E9vrier 2025 : Penta 1 "
+              "[Strat\u00E9gie fixe, 0-11 mois])");
+    i18n::set_lang("en");
+    // No cell exported blank: nothing blank, whatever the rows lack.
+    report::Trend january("District_Dunor", "202501");
+    EXPECT_TRUE(report::cells_left_blank(january, lines, {&penta1, &penta3}).of.empty());
+}
