@@ -220,9 +220,11 @@ void opening_sections(RegionRun& run, const Json& denoms) {
     L.push_back(T("# LOWMARCH REGION — ACTIVITY REPORT, PERIOD " + run.plabel,
                   "# RÉGION DU BASMARCHE — RAPPORT D'ACTIVITÉS, PÉRIODE " + run.plabel));
     L.push_back(T("**Regional Delegation of Public Health** — generated " + date +
-                      " — deterministic figures from DHIS2, aggregated from " + n + " districts.",
+                      " — deterministic figures from DHIS2, aggregated from " + n +
+                      (run.dists.size() == 1 ? " district." : " districts."),
                   "**Délégation Régionale de la Santé Publique** — généré le " + date +
-                      " — chiffres déterministes issus de DHIS2, agrégés sur " + n + " districts."));
+                      " — chiffres déterministes issus de DHIS2, agrégés sur " + n + " " +
+                      std::string(i18n::agree(static_cast<double>(run.dists.size()), "district.", "districts."))));
     L.push_back("");
     L.push_back(H2("1. INTRODUCTION"));
     L.push_back(T("Regional target population: **" + tot + "**" + tag(TOTAL_BAND) + " (pregnant women expected " +
