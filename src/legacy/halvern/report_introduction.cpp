@@ -133,19 +133,27 @@ void introduction(Context& ctx) {
 
     L.push_back(H2("1. INTRODUCTION"));
     L.push_back(H3("Geographical Aspect"));
+    // Each noun agrees with its count: the singular for 1 (French, below 2).
+    const auto fr_agree = [](std::size_t n, std::string_view one, std::string_view many) {
+        return std::string(i18n::agree(static_cast<double>(n), one, many));
+    };
+    const std::size_t area_count = ctx.areas.size();
     std::string ending = ".";
     if (!ctx.prof_facs.empty())
         ending = T(", of which " + count(ctx.facs.size()) + " reported activity during " + ctx.plabel + ".",
-                   ", dont " + count(ctx.facs.size()) + " ont transmis des données durant " + ctx.plabel + ".");
+                   ", dont " + count(ctx.facs.size()) + " " + fr_agree(ctx.facs.size(), "a", "ont") +
+                       " transmis des données durant " + ctx.plabel + ".");
     L.push_back(T("The " + district_name +
                       " Health District is one of the 21 districts in the Lowmarch Region, home to a total "
                       "population of **" +
-                      fmt_value(ctx.pop) + "** inhabitants. It comprises **" + count(ctx.areas.size()) +
-                      " health areas** and **" + count(fac_count) + " health facilities**" + ending,
+                      fmt_value(ctx.pop) + "** inhabitants. It comprises **" + count(area_count) +
+                      (area_count == 1 ? " health area** and **" : " health areas** and **") + count(fac_count) +
+                      (fac_count == 1 ? " health facility**" : " health facilities**") + ending,
                   "Le District de Santé de " + district_name +
                       " est l'un des 21 districts de la Région du Basmarche, avec une population totale de **" +
-                      fmt_value(ctx.pop) + "** habitants. Il compte **" + count(ctx.areas.size()) +
-                      " aires de santé** et **" + count(fac_count) + " formations sanitaires**" + ending));
+                      fmt_value(ctx.pop) + "** habitants. Il compte **" + count(area_count) + " " +
+                      fr_agree(area_count, "aire de santé", "aires de santé") + "** et **" + count(fac_count) + " " +
+                      fr_agree(fac_count, "formation sanitaire", "formations sanitaires") + "**" + ending));
     if (const std::string note = population_note(ctx.dpop, ctx.year); !note.empty()) L.push_back(note);
     const std::string geography = profile_text(ctx.profile, "geography");
     const std::string borders = profile_text(ctx.profile, "borders");
@@ -201,10 +209,12 @@ void introduction(Context& ctx) {
             const std::string n_prof = count(fac_count), n_silent = count(silent.size());
             L.push_back("");
             const bool one = silent.size() == 1;
-            L.push_back(T("Of the " + n_prof + " facilities of the district, **" + n_silent +
-                              " did not report any data in " + ctx.plabel + "**: " + names +
-                              ". Their status should be verified.",
-                          "Sur les " + n_prof + " formations sanitaires du district, **" + n_silent +
+            const bool one_of = fac_count == 1;
+            L.push_back(T("Of the " + n_prof + (one_of ? " facility" : " facilities") + " of the district, **" +
+                              n_silent + " did not report any data in " + ctx.plabel + "**: " + names +
+                              (one ? ". Its status should be verified." : ". Their status should be verified."),
+                          (one_of ? "Sur " + n_prof + " formation sanitaire du district, **"
+                                  : "Sur les " + n_prof + " formations sanitaires du district, **") + n_silent +
                               (one ? " n'a" : " n'ont") + " transmis aucune donnée durant " + ctx.plabel +
                               "** : " + names + (one ? ". Son statut devrait être vérifié." :
                                                        ". Leur statut devrait être vérifié.")));

@@ -150,13 +150,8 @@ void key_coverage(Context& ctx) {
             L.push_back(note);
             L.push_back("");
         }
-        if (!mostly.empty()) {
-            std::string list;
-            for (const std::string& label : mostly) list += (list.empty() ? "" : ", ") + base::line_safe(label);
-            L.push_back(figure_to_validate(T("totals most of whose facility-months were not received, neither graded "
-                                             "nor ranked: " + list,
-                                             "totaux dont la plupart des mois de formation n'ont pas été reçus, ni "
-                                             "classés ni notés : " + list)));
+        if (const std::string note = mostly_missing_totals_note(mostly); !note.empty()) {
+            L.push_back(note);
             L.push_back("");
         }
         if (!gap.empty()) {

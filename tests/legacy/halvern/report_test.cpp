@@ -828,12 +828,24 @@ TEST_F(HalvernReport, AFacilityClosedBeforeThePeriodIsNeitherExpectedNorSilent) 
     struct Case {
         std::string lang, remark, opening, silent;
         bool staff_note;
+        // CS Zeta, which sends nothing, is one of the profile's facilities.
+        bool zeta = true;
     };
+    // The sentence naming the facilities that sent nothing agrees with its
+    // counts: none, one, two.
     const Case cases[] = {
         {"en", "Closed since 2028-12", "**3 health facilities**, of which 2 reported activity during December 2028.",
-         "Of the 3 facilities of the district, **1 did not report any data in December 2028**: CS Zeta. Their status "
+         "Of the 3 facilities of the district, **1 did not report any data in December 2028**: CS Zeta. Its status "
          "should be verified.",
          false},
+        {"en", "Closed since 2028-12", "**2 health facilities**, of which 2 reported activity during December 2028.",
+         "", false, false},
+        {"fr", "Closed since 2028-12", "**2 formations sanitaires**, dont 2 ont transmis des données durant décembre 2028.",
+         "", false, false},
+        {"fr", "Closed since 2029-01", "**4 formations sanitaires**, dont 2 ont transmis des données durant décembre 2028.",
+         "Sur les 4 formations sanitaires du district, **2 n'ont transmis aucune donnée durant décembre 2028** : CS "
+         "Borlo, CS Zeta. Leur statut devrait être vérifié.",
+         true},
         {"fr", "Closed since 2028-12",
          "**3 formations sanitaires**, dont 2 ont transmis des données durant décembre 2028.",
          "Sur les 3 formations sanitaires du district, **1 n'a transmis aucune donnée durant décembre 2028** : CS "
@@ -853,12 +865,19 @@ TEST_F(HalvernReport, AFacilityClosedBeforeThePeriodIsNeitherExpectedNorSilent) 
                                      {"CS Borlo", {{"health_area", "Alpha"}, {"remark", c.remark}}},
                                      {"CS Kelba", {{"health_area", "Alpha"}}},
                                      {"CS Zeta", {{"health_area", "Alpha"}}}}}}}};
+        if (!c.zeta) profiles["District Dunor"]["facilities"].erase("CS Zeta");
         tree.put("closing_profiles.json", profiles.dump());
         run("202812", c.lang, corvane::base::path_text(tree.root() / "closing_profiles.json"));
         const auto lines = lines_of(reports() / (c.lang == "fr" ? "District_Dunor_202812_fr.md" : "District_Dunor_202812.md"));
         ASSERT_GT(lines.size(), 8u);
         EXPECT_TRUE(lines[6].ends_with(c.opening)) << lines[6];
-        EXPECT_NE(std::find(lines.begin(), lines.end(), c.silent), lines.end()) << c.silent;
+        if (c.silent.empty())
+            EXPECT_FALSE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+                return l.find("did not report any data") != std::string::npos ||
+                       l.find("transmis aucune donnée") != std::string::npos;
+            }));
+        else
+            EXPECT_NE(std::find(lines.begin(), lines.end(), c.silent), lines.end()) << c.silent;
         const bool borlo_staff = std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
             return (l.starts_with("_Not counted in") || l.starts_with("_Non comptées")) &&
                    l.find("CS Borlo") != std::string::npos;

@@ -220,9 +220,11 @@ void opening_sections(RegionRun& run, const Json& denoms) {
     L.push_back(T("# LOWMARCH REGION — ACTIVITY REPORT, PERIOD " + run.plabel,
                   "# RÉGION DU BASMARCHE — RAPPORT D'ACTIVITÉS, PÉRIODE " + run.plabel));
     L.push_back(T("**Regional Delegation of Public Health** — generated " + date +
-                      " — deterministic figures from DHIS2, aggregated from " + n + " districts.",
+                      " — deterministic figures from DHIS2, aggregated from " + n +
+                      (run.dists.size() == 1 ? " district." : " districts."),
                   "**Délégation Régionale de la Santé Publique** — généré le " + date +
-                      " — chiffres déterministes issus de DHIS2, agrégés sur " + n + " districts."));
+                      " — chiffres déterministes issus de DHIS2, agrégés sur " + n + " " +
+                      std::string(i18n::agree(static_cast<double>(run.dists.size()), "district.", "districts."))));
     L.push_back("");
     L.push_back(H2("1. INTRODUCTION"));
     L.push_back(T("Regional target population: **" + tot + "**" + tag(TOTAL_BAND) + " (pregnant women expected " +
@@ -326,6 +328,15 @@ bool coverage_counts_a_part_past(RegionRun& run, const report::CoverageItem& ite
     return false;
 }
 
+// The facility-months a regional total counted from the lines `line`
+// accepts lacks: each district with how many its figure lacks (those with
+// one), and whether most of the region's are missing.
+struct TotalGaps {
+    std::vector<std::pair<std::string, std::size_t>> districts;
+    bool mostly = false;
+};
+TotalGaps total_gaps(RegionRun& run, const std::function<bool(const std::string&)>& line);
+
 void key_coverage_block(RegionRun& run) {
     const std::vector<report::CoverageItem> cov =
         report::coverage_items(report::indicators(run.doc), run.rpop, run.months);
@@ -337,6 +348,24 @@ void key_coverage_block(RegionRun& run) {
     // The coverages counted from lines that hold what cannot be: the note
     // under the table gives that reason for these only.
     const std::vector<bool> counted_from_doubt = doubtful;
+    // Each total counts as nothing the months its districts' facilities did
+    // not send: named under the table by district (each district's own
+    // table names the facilities), and a total most of whose facility-months
+    // are missing is to validate, not ranked.
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::size_t>>>> lacking;
+    std::vector<std::string> mostly;
+    for (std::size_t i = 0; i < cov.size(); ++i)
+        for (const CoveragePair& pair : COVERAGE_PAIRS) {
+            if (pair.label != cov[i].label) continue;
+            const base::Regex rx(pair.pattern, base::Regex::IGNORECASE);
+            TotalGaps gaps = total_gaps(run, [&rx](const std::string& element) { return rx.contains(element); });
+            if (gaps.mostly) {
+                doubtful[i] = true;
+                mostly.push_back(TT(cov[i].label));
+            }
+            lacking.emplace_back(TT(cov[i].label), std::move(gaps.districts));
+            break;
+        }
     // Over a regional population that lacks areas whose facilities are
     // counted, every coverage is to validate.
     if (!run.population_gaps.empty() || !run.districts_without_population.empty())
@@ -414,6 +443,14 @@ void key_coverage_block(RegionRun& run) {
                     " | **" + i18n::fpct(cov[i].coverage, 1) + "**" + report::validate_tag(doubtful[i]) + " |");
     L.push_back("");
     if (const std::string note = coverage_to_validate(cov, counted_from_doubt); !note.empty()) {
+        L.push_back(note);
+        L.push_back("");
+    }
+    if (const std::string note = report::region_missing_totals_note(lacking); !note.empty()) {
+        L.push_back(note);
+        L.push_back("");
+    }
+    if (const std::string note = report::mostly_missing_totals_note(mostly); !note.empty()) {
         L.push_back(note);
         L.push_back("");
     }
@@ -985,6 +1022,9 @@ struct DistrictGaps {
     // District -> how many facility-months its figure lacks (those with one).
     std::map<std::string, std::size_t> counts;
     std::set<std::string> mostly;
+    // The region's facility-months on the lines, over every district, and
+    // how many of them are missing.
+    report::FacilityMonths region;
     // District -> its gaps in this period against the previous one's (with
     // a previous period).
     std::map<std::string, report::LikeForLike> compared;
@@ -1005,12 +1045,19 @@ DistrictGaps district_gaps_of(RegionRun& run, const std::function<bool(const std
         const std::string district = district_name(stored);
         if (std::string note = report::district_missing_note(gaps); !note.empty()) out.notes[district] = std::move(note);
         if (const std::size_t lacking = report::months_lacking(gaps); lacking > 0) out.counts[district] = lacking;
-        if (report::mostly_missing(gaps, gaps.reporting)) out.mostly.insert(district);
+        const report::FacilityMonths months = report::facility_months(gaps, gaps.reporting);
+        if (months.mostly()) out.mostly.insert(district);
+        out.region += months;
         if (against_previous && run.prev_period)
             out.compared[district] =
                 report::like_for_like(gaps, district_gaps(run, stored, on_line, *run.prev_period));
     }
     return out;
+}
+
+TotalGaps total_gaps(RegionRun& run, const std::function<bool(const std::string&)>& line) {
+    const DistrictGaps gaps = district_gaps_of(run, line);
+    return {{gaps.counts.begin(), gaps.counts.end()}, gaps.region.mostly()};
 }
 
 // The same for section 11's weekly columns, counted from each district's

@@ -150,25 +150,75 @@ std::string missing_table_note(const MissingMonths& gaps, const std::vector<std:
                    "_Mois manquants aux effectifs du tableau, comptés comme nuls : " + list + "._");
 }
 
-std::string missing_totals_note(const std::vector<std::pair<std::string, MissingMonths>>& rows) {
-    // Rows of one set of gaps are named together, in the order they come.
+namespace {
+
+// "ANC1, Penta 3: what they lack; BCG: …", rows of one text of what they
+// lack named together, in the order they come; empty for none.
+std::string totals_lacking_list(const std::vector<std::pair<std::string, std::string>>& rows) {
     std::vector<std::pair<std::string, std::string>> groups;  // labels, what they lack
-    for (const auto& [label, gaps] : rows) {
-        const std::string gap = missing_note(gaps, gaps.reporting);
-        if (gap.empty()) continue;
-        const std::string lacking = gap.substr(gap.find(';') + 2);
+    for (const auto& [label, lacking] : rows) {
+        if (lacking.empty()) continue;
         const auto same = std::find_if(groups.begin(), groups.end(), [&](const auto& g) { return g.second == lacking; });
         if (same == groups.end())
             groups.emplace_back(base::line_safe(label), lacking);
         else
             same->first += ", " + base::line_safe(label);
     }
-    if (groups.empty()) return {};
     std::string list;
     for (const auto& [labels, lacking] : groups)
         list += (list.empty() ? "" : i18n::T("; ", " ; ")) + labels + i18n::T(": ", " : ") + lacking;
+    return list;
+}
+
+std::string totals_note(const std::string& list) {
+    if (list.empty()) return {};
     return i18n::T("_Months missing from the totals of the table, counted as nothing: " + list + "._",
                    "_Mois manquants aux totaux du tableau, comptés comme nuls : " + list + "._");
+}
+
+// "5 facility-months not received: Ash Vale (3), Dunor (2)" (names
+// through line_safe); empty when no district lacks a month.
+std::string districts_lacking_text(const std::vector<std::pair<std::string, std::size_t>>& districts) {
+    std::size_t count = 0;
+    std::string list;
+    for (const auto& [district, months] : districts) {
+        if (months == 0) continue;
+        count += months;
+        list += (list.empty() ? "" : ", ") + base::line_safe(district) + " (" + std::to_string(months) + ")";
+    }
+    if (count == 0) return {};
+    const std::string n = std::to_string(count);
+    return count == 1 ? i18n::T("1 facility-month not received: " + list, "1 mois de formation non reçu : " + list)
+                      : i18n::T(n + " facility-months not received: " + list,
+                                n + " mois de formation non reçus : " + list);
+}
+
+}  // namespace
+
+std::string missing_totals_note(const std::vector<std::pair<std::string, MissingMonths>>& rows) {
+    std::vector<std::pair<std::string, std::string>> lacking;
+    for (const auto& [label, gaps] : rows) {
+        const std::string gap = missing_note(gaps, gaps.reporting);
+        lacking.emplace_back(label, gap.empty() ? std::string() : gap.substr(gap.find(';') + 2));
+    }
+    return totals_note(totals_lacking_list(lacking));
+}
+
+std::string region_missing_totals_note(
+    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::size_t>>>>& rows) {
+    std::vector<std::pair<std::string, std::string>> lacking;
+    for (const auto& [label, districts] : rows) lacking.emplace_back(label, districts_lacking_text(districts));
+    return totals_note(totals_lacking_list(lacking));
+}
+
+std::string mostly_missing_totals_note(const std::vector<std::string>& labels) {
+    if (labels.empty()) return {};
+    std::string list;
+    for (const std::string& label : labels) list += (list.empty() ? "" : ", ") + base::line_safe(label);
+    return figure_to_validate(i18n::T("totals most of whose facility-months were not received, neither graded nor "
+                                      "ranked: " + list,
+                                      "totaux dont la plupart des mois de formation n'ont pas été reçus, ni classés "
+                                      "ni notés : " + list));
 }
 
 std::string district_missing_note(const MissingMonths& gaps) {
@@ -185,15 +235,19 @@ std::string district_missing_note(const MissingMonths& gaps) {
                                 " ; " + n + " mois de formation non reçus : " + list);
 }
 
-bool mostly_missing(const MissingMonths& gaps, const std::vector<std::string>& facilities) {
-    std::size_t expected = 0, lacking = 0;
+FacilityMonths facility_months(const MissingMonths& gaps, const std::vector<std::string>& facilities) {
+    FacilityMonths out;
     for (const std::string& facility : facilities) {
         if (!std::binary_search(gaps.reporting.begin(), gaps.reporting.end(), facility)) continue;
-        expected += gaps.months.size();
-        if (const auto at = gaps.closed.find(facility); at != gaps.closed.end()) expected -= at->second.size();
-        if (const auto at = gaps.lacking.find(facility); at != gaps.lacking.end()) lacking += at->second.size();
+        out.expected += gaps.months.size();
+        if (const auto at = gaps.closed.find(facility); at != gaps.closed.end()) out.expected -= at->second.size();
+        if (const auto at = gaps.lacking.find(facility); at != gaps.lacking.end()) out.lacking += at->second.size();
     }
-    return expected > 0 && 2 * lacking > expected;
+    return out;
+}
+
+bool mostly_missing(const MissingMonths& gaps, const std::vector<std::string>& facilities) {
+    return facility_months(gaps, facilities).mostly();
 }
 
 std::vector<std::string> sent_none_of(const MissingMonths& gaps, const std::function<bool(const std::string&)>& ranked) {
@@ -505,20 +559,9 @@ std::size_t months_lacking(const MissingMonths& gaps) {
 }
 
 std::string region_totals_missing_sentence(const std::vector<std::pair<std::string, std::size_t>>& districts) {
-    std::size_t count = 0;
-    std::string list;
-    for (const auto& [district, months] : districts) {
-        if (months == 0) continue;
-        count += months;
-        list += (list.empty() ? "" : ", ") + base::line_safe(district) + " (" + std::to_string(months) + ")";
-    }
-    if (count == 0) return {};
-    const std::string n = std::to_string(count);
-    return count == 1 ? i18n::T(" These totals count nothing for 1 facility-month not received: " + list + ".",
-                                " Ces totaux ne comptent rien pour 1 mois de formation non reçu : " + list + ".")
-                      : i18n::T(" These totals count nothing for " + n + " facility-months not received: " + list + ".",
-                                " Ces totaux ne comptent rien pour " + n + " mois de formation non reçus : " + list +
-                                    ".");
+    const std::string lacking = districts_lacking_text(districts);
+    if (lacking.empty()) return {};
+    return i18n::T(" These totals count nothing for " + lacking + ".", " Ces totaux ne comptent rien pour " + lacking + ".");
 }
 
 std::vector<std::string> weeks_missing(std::string_view period, const std::vector<std::string>& held,

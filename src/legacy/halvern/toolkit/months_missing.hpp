@@ -88,11 +88,41 @@ std::string missing_table_note(const MissingMonths& gaps, const std::vector<std:
 // line_safe); empty when no row lacks a month.
 std::string missing_totals_note(const std::vector<std::pair<std::string, MissingMonths>>& rows);
 
+// The same under a table of regional totals, each district with how many
+// facility-months the total lacks there (its own report names the
+// facilities): "_Months missing from the totals of the table, counted as
+// nothing: ANC1, ANC4: 5 facility-months not received: Ash Vale (3), Dunor
+// (2); BCG: …._" (labels as given, names through line_safe); empty when no
+// row lacks a month.
+std::string region_missing_totals_note(
+    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::size_t>>>>& rows);
+
+// The note under a table of totals naming those most of whose
+// facility-months are missing: "_Figure to validate: totals most of whose
+// facility-months were not received, neither graded nor ranked: ANC1._";
+// empty for none.
+std::string mostly_missing_totals_note(const std::vector<std::string>& labels);
+
 // What a regional ranking adds beside a district whose total lacks
 // facility-months: "; 3 facility-months not received: Umivar IHC (Oct
 // 2025, Nov 2025), CMA Ebtan (Dec 2025)" (" ; 3 mois de formation non
 // reçus : …"), names through line_safe; empty when none lacks a month.
 std::string district_missing_note(const MissingMonths& gaps);
+
+// The facility-months of `facilities` (those among the reporting ones, in
+// the months they were open) and how many of them are missing; counts of
+// several places add up, so a region's total is judged over its districts'.
+struct FacilityMonths {
+    std::size_t expected = 0, lacking = 0;
+    FacilityMonths& operator+=(const FacilityMonths& other) {
+        expected += other.expected;
+        lacking += other.lacking;
+        return *this;
+    }
+    // More than half of them missing: the figure is to validate.
+    bool mostly() const { return expected > 0 && 2 * lacking > expected; }
+};
+FacilityMonths facility_months(const MissingMonths& gaps, const std::vector<std::string>& facilities);
 
 // Whether more than half of the facility-months of `facilities` (those
 // among the reporting ones, in the months they were open) are missing: the

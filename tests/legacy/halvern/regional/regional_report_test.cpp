@@ -1566,6 +1566,76 @@ TEST_F(RegionalReport, TheFinanceTotalsNameTheFacilityMonthsTheirDistrictsLack) 
     }
 }
 
+TEST_F(RegionalReport, TheKeyCoverageTotalsNameTheFacilityMonthsTheirDistrictsLackAndOneMostlyMissingIsNotRanked) {
+    // Dunor's Borlo sent no ANC4 in June; Ash Vale's Kelba, the one facility
+    // of the region that records deliveries, sent them in April only. The
+    // ANC4 total names Dunor's month; the deliveries total lacks two of its
+    // three facility-months, so it is marked and ranked on no side.
+    const std::string& anc1 = t::maternal::ANC1;
+    const std::string& anc4 = t::maternal::ANC4;
+    const std::string& deliv = t::maternal::DELIV;
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    for (const char* month : {"202604", "202605", "202606"}) {
+        const bool june = std::string(month) == "202606", april = std::string(month) == "202604";
+        put_doc(month, "District_Dunor",
+                district_doc(dunor, {{anc1, "default", Cells{{"Abusa", 40}, {"Borlo", 30}}},
+                                     {anc4, "default", june ? Cells{{"Abusa", 20}} : Cells{{"Abusa", 20}, {"Borlo", 10}}}}));
+        DistrictEntries kelba = {{anc1, "default", Cells{{"Kelba", 50}}}, {anc4, "default", Cells{{"Kelba", 30}}}};
+        if (april) kelba.push_back({deliv, "default", Cells{{"Kelba", 25}}});
+        put_doc(month, "District_Ash_Vale", district_doc(ash, kelba));
+    }
+    put_doc("2026Q2", "District_Dunor",
+            district_doc(dunor, {{anc1, "default", {{"Abusa", 120}, {"Borlo", 90}}},
+                                 {anc4, "default", {{"Abusa", 60}, {"Borlo", 20}}}}));
+    put_doc("2026Q2", "District_Ash_Vale",
+            district_doc(ash, {{anc1, "default", {{"Kelba", 150}}},
+                               {anc4, "default", {{"Kelba", 90}}},
+                               {deliv, "default", {{"Kelba", 25}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(anc1, {{dunor, 210}, {ash, 150}}), region_entry(anc4, {{dunor, 80}, {ash, 90}}),
+                        region_entry(deliv, {{ash, 25}})},
+                       3));
+    struct Case {
+        std::string lang, deliveries_row, anc4_row, not_ranked, months_note, mostly_note;
+    };
+    const Case cases[] = {
+        {"en", "| Deliveries in facility |", "| ANC4 (4th ANC contact) |",
+         "Not ranked, as a figure to validate: Deliveries in facility.",
+         "_Months missing from the totals of the table, counted as nothing: ANC4 (4th ANC contact): 1 facility-month "
+         "not received: Dunor (1); Deliveries in facility: 2 facility-months not received: Ash Vale (2)._",
+         "_Figure to validate: totals most of whose facility-months were not received, neither graded nor ranked: "
+         "Deliveries in facility."},
+        {"fr", "| Accouchements réalisés en formation |", "| CPN4 (4e contact) |",
+         "Hors classement, chiffre à valider : Accouchements réalisés en formation.",
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN4 (4e contact) : 1 mois de formation non "
+         "reçu : Dunor (1) ; Accouchements réalisés en formation : 2 mois de formation non reçus : Ash Vale (2)._",
+         "_Chiffre à valider : totaux dont la plupart des mois de formation n'ont pas été reçus, ni classés ni notés : "
+         "Accouchements réalisés en formation."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        const std::string all = ::testing::PrintToString(lines);
+        const bool fr = c.lang == "fr";
+        const std::string mark = fr ? "** (chiffre à valider) |" : "** (figure to validate) |";
+        const auto row = [&](const std::string& head) {
+            const auto at = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(head); });
+            return at == lines.end() ? std::string() : *at;
+        };
+        EXPECT_TRUE(row(c.deliveries_row).ends_with(mark)) << all;
+        EXPECT_TRUE(row(c.anc4_row).ends_with("** |")) << all;
+        const std::string heading = fr ? "### INDICATEURS CLÉS DE COUVERTURE (RÉGION)" : "### KEY COVERAGE INDICATORS (REGION)";
+        const auto head = std::find(lines.begin(), lines.end(), heading);
+        ASSERT_NE(head, lines.end()) << all;
+        EXPECT_NE((head + 1)->find(c.not_ranked), std::string::npos) << *(head + 1);
+        EXPECT_NE(std::find(head, lines.end(), c.months_note), lines.end()) << all;
+        EXPECT_TRUE(std::any_of(head, lines.end(), [&](const std::string& l) { return l.starts_with(c.mostly_note); }))
+            << all;
+    }
+}
+
 TEST_F(RegionalReport, AChangeAgainstThePreviousPeriodWhoseTotalsLackDifferentMonthsIsCountedLikeForLike) {
     // Dunor's Borlo sent every delivery figure of Q1 but none in June: the
     // two regional totals (250 -> 240, "a decrease of 4.0%") are no like for

@@ -237,6 +237,32 @@ TEST_F(MissingMonths, ATableOfTotalsNamesEachTotalsMonthsAndTotalsOfOneGapTogeth
     i18n::set_lang("en");
 }
 
+TEST_F(MissingMonths, ATableOfRegionalTotalsNamesEachTotalsFacilityMonthsByDistrict) {
+    using Districts = std::vector<std::pair<std::string, std::size_t>>;
+    struct Case {
+        std::string lang;
+        std::vector<std::pair<std::string, Districts>> rows;
+        std::string note;
+    };
+    const std::vector<Case> cases{
+        {"en",
+         {{"ANC1", {{"Ash Vale", 3}, {"Dunor", 2}}}, {"BCG", {}}, {"Penta 3", {{"Ash Vale", 3}, {"Dunor", 2}}},
+          {"Deliveries", {{"Barrow\nFen", 1}, {"Dunor", 0}}}},
+         "_Months missing from the totals of the table, counted as nothing: ANC1, Penta 3: 5 facility-months not "
+         "received: Ash Vale (3), Dunor (2); Deliveries: 1 facility-month not received: Barrow Fen (1)._"},
+        {"fr", {{"CPN1", {{"Dunor", 1}}}, {"BCG", {{"Dunor", 2}}}},
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN1 : 1 mois de formation non reçu : Dunor (1) ; "
+         "BCG : 2 mois de formation non reçus : Dunor (2)._"},
+        {"en", {{"ANC1", {{"Dunor", 0}}}, {"BCG", {}}}, ""},
+        {"en", {}, ""},
+    };
+    for (const Case& c : cases) {
+        i18n::set_lang(c.lang);
+        EXPECT_EQ(report::region_missing_totals_note(c.rows), c.note) << c.lang;
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(MissingMonths, TheNoteOfTheFacilitiesARankingLeavesOutForMonthsMissingNamesEachWithItsMonths) {
     report::MissingMonths gaps;
     gaps.months = {"202610", "202611", "202612"};
