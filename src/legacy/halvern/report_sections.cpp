@@ -46,7 +46,7 @@ std::string section_lines(const Section& section) {
     const std::string_view key = section_key(section.heading);
     std::string lines(section.pattern);
     if (key == "14.") lines += "|" + CAUSE_CONS_RX().pattern() + R"(|Nombre total de consultations\s*$)";
-    if (key == "15.") lines += R"(|RMA\d{4}_5\.1_\d+\.Hospi_)";
+    if (key == "15.") lines += "|" + CAUSE_HOSPI_RX().pattern();
     for (const base::Regex* rx : lines_read_besides(key)) lines += "|(?:" + rx->pattern() + ")";
     return lines;
 }
@@ -82,8 +82,8 @@ void outline_sections(Context& ctx) {
         {"11.", [&] { return surveillance_section(figs, plabel, dname, ctx.year, ctx.period, ctx.profile); }},
         {"12.", [&] { return ncd_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
         {"13.", [&] { return civil_status_section(doc, figs, trend, plabel); }},
-        {"14.", [&] { return causes_section(doc, "Cons", "consultations", figs, plabel); }},
-        {"15.", [&] { return causes_section(doc, "Hospi", "hospitalizations", figs, plabel); }},
+        {"14.", [&] { return causes_section(doc, "Cons", "consultations", figs, plabel, nullptr, &trend); }},
+        {"15.", [&] { return causes_section(doc, "Hospi", "hospitalizations", figs, plabel, nullptr, &trend); }},
         {"16.", [&] { return causes_section(doc, "Deces", "death", figs, plabel, &by_month, &trend); }},
         {"17.", [&] { return uhc_section(doc, figs, plabel); }},
         {"18.", [&] { return drugs_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},

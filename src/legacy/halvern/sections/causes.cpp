@@ -287,6 +287,16 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
                           " | — |");
             tabled.insert(cause);
         }
+    // The causes of consultation and hospitalisation are ranked on totals
+    // over every facility that records their lines: a month a facility sent
+    // none of them counts as nothing in each, and is named under the table.
+    // (A facility records a cause of death only in a month it had one: a
+    // month without is no month missing.)
+    if (!deaths && trend) {
+        const MissingMonths gaps = missing_months(*trend, kind == "Cons" ? CAUSE_CONS_RX() : CAUSE_HOSPI_RX());
+        if (const std::string note = missing_table_note(gaps, gaps.reporting); !note.empty())
+            out.insert(out.end(), {"", note});
+    }
     // The early neonatal deaths are a count of the maternity's form: a
     // month a facility that reports them sent the form without their line,
     // or sent no form, counts as none, and is named under the table.

@@ -80,7 +80,8 @@ Lines ncd_section(const Json& doc, const Json& dpop, int months, Figures& figs, 
 // period's month documents (month_entries), where a choice between two
 // lines of the same deaths is made per facility and month; null, the
 // period's document alone. `trend`, when given, tells the months a count of
-// the table lacks (the early neonatal deaths), named under it.
+// the table lacks (the early neonatal deaths; for consultations and
+// hospitalisations the facility-months the causes' totals lack), named under it.
 Lines causes_section(const Json& doc, const std::string& kind, const std::string& noun, Figures& figs,
                      const std::string& plabel, const MonthEntries* by_month = nullptr, Trend* trend = nullptr);
 // Every death of the period, as section 16 counts them: the facilities'

@@ -313,28 +313,40 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
         if (t.cfr == worst->cfr) worst_names.push_back(dsp(t.disease));
     }
 
-    // The notification paragraph.
-    const std::string top_name = base::line_safe(dsp(top.disease));
+    // The notification paragraph: every disease of the highest count leads,
+    // and the runners-up are those of the next count, a tie named whole.
+    std::size_t lead_end = 1;
+    while (lead_end < tots.size() && tots[lead_end].cases == top.cases) ++lead_end;
+    const bool one_lead = lead_end == 1;
+    std::vector<std::string> leads;
+    for (std::size_t i = 0; i < lead_end; ++i) leads.push_back(dsp(tots[i].disease));
+    const std::string top_names = names_joined(leads, "**");
     std::string ending = ".";
-    if (tots.size() > 1) {
-        // Every disease of the second count, a tie named whole.
+    if (tots.size() > lead_end) {
         std::vector<std::string> seconds;
-        for (std::size_t i = 1; i < tots.size() && tots[i].cases == tots[1].cases; ++i)
+        for (std::size_t i = lead_end; i < tots.size() && tots[i].cases == tots[lead_end].cases; ++i)
             seconds.push_back(dsp(tots[i].disease));
-        const std::string second = names_joined(seconds, "") + " (" + fmt(tots[1].cases) + ").";
-        ending = T(", followed by " + second, ", suivi " + i18n::elide("de", second));
+        const std::string second = names_joined(seconds, "") + " (" + fmt(tots[lead_end].cases) + ").";
+        ending = T(", followed by " + second, (one_lead ? ", suivi " : ", suivies ") + i18n::elide("de", second));
     }
+    const std::string top_share = share(top.cases, all_cases);
     std::vector<std::string> s = {
         T("Through **" + nweeks + " weekly reports** in " + plabel + ", the district notified **" + fmt(all_cases) +
-              "** suspected cases of diseases under surveillance. **" + top_name +
-              "** dominated the epidemiological profile with " + fmt(top.cases) + " cases (" +
-              share(top.cases, all_cases) + " of all notifications)" + ending,
+              "** suspected cases of diseases under surveillance. " + top_names +
+              (one_lead ? " dominated the epidemiological profile with " + fmt(top.cases) + " cases (" + top_share +
+                         " of all notifications)"
+                   : " dominated the epidemiological profile with " + fmt(top.cases) + " cases each (" + top_share +
+                         " of all notifications each)") +
+              ending,
           "À travers **" + nweeks + " " +
               std::string(i18n::agree(static_cast<double>(data.weeks.size()), "rapport hebdomadaire", "rapports hebdomadaires")) +
               "** en " + plabel + ", le district a notifié **" +
-              fmt(all_cases) + "** cas suspects de maladies sous surveillance. **" + top_name +
-              "** a dominé le profil épidémiologique avec " + fmt(top.cases) + " cas (" +
-              share(top.cases, all_cases) + " de toutes les notifications)" + ending)};
+              fmt(all_cases) + "** cas suspects de maladies sous surveillance. " + top_names +
+              (one_lead ? " a dominé le profil épidémiologique avec " + fmt(top.cases) + " cas (" + top_share +
+                         " de toutes les notifications)"
+                   : " ont dominé le profil épidémiologique avec " + fmt(top.cases) + " cas chacune (" + top_share +
+                         " de toutes les notifications chacune)") +
+              ending)};
     if (all_deaths != 0) {
         std::string clause = ".";
         if (worst) {

@@ -91,6 +91,7 @@ HALVERN_PATTERN(MAL_TPI2_RX, ICASE, "TPI ?2 en CPN")
 HALVERN_PATTERN(MAL_TPI3_RX, ICASE, "TPI ?3 en CPN")
 HALVERN_PATTERN(MAL_MILDA_ANC_RX, ICASE, R"(\(MILDA\) distr|MILDA remises aux femmes enceintes)")
 HALVERN_PATTERN(CAUSE_CONS_RX, EXACT, R"(RMA\d{4}_5\.1_\d+\.Cons_)")
+HALVERN_PATTERN(CAUSE_HOSPI_RX, EXACT, R"(RMA\d{4}_5\.1_\d+\.Hospi_)")
 HALVERN_PATTERN(ALL_CONS_RX, ICASE, R"(consultations pour maladie \(toutes causes|Nombre total de consultations\s*$)")
 
 HALVERN_PATTERN(MAL_SIMPLECONF_RX, ICASE, R"(paludisme simple avec test positif\s*$)")

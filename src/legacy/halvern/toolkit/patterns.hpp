@@ -99,6 +99,7 @@ const base::Regex& MAL_TPI3_RX();
 const base::Regex& MAL_MILDA_ANC_RX();
 // The morbidity block's consultation lines, one per cause (section 14).
 const base::Regex& CAUSE_CONS_RX();
+const base::Regex& CAUSE_HOSPI_RX();  // the hospitalisation lines, one per cause (section 15)
 const base::Regex& ALL_CONS_RX();  // all-cause consultations, the denominator of sections 8 and 14
 // Confirmed simple malaria on the older form, one line for both tests; the
 // wording ends the name (the supervision's recount of it does not).

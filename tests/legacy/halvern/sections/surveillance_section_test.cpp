@@ -260,9 +260,16 @@ TEST_F(HalvernSurveillance, ParagraphEdges) {
         {"every count 0: no share, no curve",
          {{"cRoug", {{"2026W2", 0}}}, {"cPalu", {{"2026W3", 0}}}},
          "Through **2 weekly reports** in P, the district notified **0** suspected cases of diseases under "
-         "surveillance. **Measles** dominated the epidemiological profile with 0 cases (n/a of all notifications), "
-         "followed by Malaria (0). No death was recorded among notified cases.",
+         "surveillance. **Measles** and **Malaria** dominated the epidemiological profile with 0 cases each (n/a of "
+         "all notifications each). No death was recorded among notified cases.",
          0},
+        {"two diseases of the highest count: both lead, the runner-up is the next count",
+         {{"cPalu", {{"2026W2", 20}}}, {"cRoug", {{"2026W2", 20}}}, {"cGrip", {{"2026W2", 10}}}},
+         "Through **1 weekly reports** in P, the district notified **50** suspected cases of diseases under "
+         "surveillance. **Malaria** and **Measles** dominated the epidemiological profile with 20 cases each (40% of "
+         "all notifications each), followed by Influenza-like illness (10). No death was recorded among notified "
+         "cases.",
+         1},
         {"equal case fatality and equal counts: each disease of a tie; deaths of a disease without cases left out",
          {{"cPalu", {{"2026W2", 20}}},
           {"dPalu", {{"2026W2", 2}}},
@@ -298,6 +305,13 @@ TEST_F(HalvernSurveillance, ParagraphEdges) {
                  "maladies sous surveillance. **Paludisme** a dominé le profil épidémiologique avec 2_400 cas (100_% "
                  "de toutes les notifications). **3** décès ont été enregistrés parmi les cas notifiés ; la létalité "
                  "la plus élevée concernait **Paludisme** (0,1_%)."));
+    // A tie at the top in French: both lead, in the plural.
+    weekly_file("2026", {{"cPalu", {{"2026W2", 20}}}, {"cRoug", {{"2026W2", 20}}}, {"cGrip", {{"2026W2", 10}}}});
+    EXPECT_EQ(run("2026Q1", "T1")[0],
+              nb("À travers **1 rapport hebdomadaire** en T1, le district a notifié **50** cas suspects de "
+                 "maladies sous surveillance. **Paludisme** et **Rougeole** ont dominé le profil épidémiologique avec "
+                 "20 cas chacune (40_% de toutes les notifications chacune), suivies de Syndrome grippal (10). Aucun "
+                 "décès n'a été enregistré parmi les cas notifiés."));
     // A count of one in the singular: one weekly report, one death.
     weekly_file("2026", {{"cPalu", {{"2026W2", 40}}}, {"dPalu", {{"2026W2", 1}}}});
     EXPECT_EQ(run("2026Q1", "T1")[0],

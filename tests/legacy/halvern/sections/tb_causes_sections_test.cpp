@@ -1436,3 +1436,56 @@ TEST_F(HalvernTbCauses, TheEarlyNeonatalDeathsNameTheFacilityMonthsTheirCountLac
     }
     i18n::set_lang("en");
 }
+
+TEST_F(HalvernTbCauses, TheCausesTotalsNameUnderTheTableTheFacilityMonthsTheyLack) {
+    // CSI Alpha and CSI Beta send their causes of consultation and of
+    // hospitalisation every month; CS Gamma sent neither in March, so each
+    // cause's total counts its March as nothing: the note under the table
+    // names that facility-month. With every month sent, no note.
+    struct Case {
+        std::string lang, kind;
+        bool gap;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"en", "Cons", true, "_Months missing from the counts of the table, counted as nothing: no figure received from CS Gamma (Mar 2026)._"},
+        {"fr", "Cons", true, "_Mois manquants aux effectifs du tableau, comptés comme nuls : aucun chiffre reçu de CS Gamma (mars 2026)._"},
+        {"en", "Hospi", true, "_Months missing from the counts of the table, counted as nothing: no figure received from CS Gamma (Mar 2026)._"},
+        {"fr", "Hospi", true, "_Mois manquants aux effectifs du tableau, comptés comme nuls : aucun chiffre reçu de CS Gamma (mars 2026)._"},
+        {"en", "Cons", false, ""},
+        {"en", "Hospi", false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + " " + c.kind + (c.gap ? " gap" : " every month"));
+        i18n::set_lang(c.lang);
+        const std::string malaria = cause(c.kind, 1, "Paludisme"), diarrhoea = cause(c.kind, 2, "Diarrhée");
+        for (const char* month : {"202601", "202602", "202603"}) {
+            std::vector<std::pair<std::string, double>> first = {{ALPHA, 40}, {BETA, 30}}, second = {{ALPHA, 10}};
+            if (!c.gap || std::string(month) != "202603") {
+                first.emplace_back(GAMMA, 20);
+                second.emplace_back(GAMMA, 5);
+            }
+            put_doc(month, "District_Dunor", document("District Dunor", {row(malaria, first), row(diarrhoea, second)}, month));
+        }
+        const Json doc =
+            document("District Dunor", {row(malaria, {{ALPHA, 120}, {BETA, 90}, {GAMMA, c.gap ? 40.0 : 60.0}}),
+                                        row(diarrhoea, {{ALPHA, 30}, {GAMMA, c.gap ? 10.0 : 15.0}})});
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const std::string noun = c.kind == "Cons" ? "consultations" : "hospitalizations";
+        const auto lines = report::causes_section(doc, c.kind, noun, figs, "Q1 2026", nullptr, &trend);
+        const std::string head = c.lang == "en" ? "_Months missing from the counts" : "_Mois manquants aux effectifs";
+        const auto at =
+            std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(head); });
+        if (c.note.empty()) {
+            EXPECT_EQ(at, lines.end()) << *at;
+            continue;
+        }
+        ASSERT_NE(at, lines.end()) << ::testing::PrintToString(lines);
+        EXPECT_EQ(*at, c.note);
+        // It sits under the table of the causes ranked.
+        ASSERT_NE(at, lines.begin());
+        EXPECT_TRUE(std::prev(at, 2)->starts_with("| ")) << *std::prev(at, 2);
+    }
+    i18n::set_lang("en");
+}
