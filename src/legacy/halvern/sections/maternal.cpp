@@ -468,8 +468,18 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     const Checked syph_c = checked_value(syph, doc, SYPH_ANC_RX());
     const Checked hb = checked_value(sum(facility_totals_rx(rows, HB_ANC_RX())), doc, HB_ANC_RX());
     const Checked hepb = checked_value(sum(facility_totals_rx(rows, HEPB_ANC_RX())), doc, HEPB_ANC_RX());
-    const std::set<std::string> total_doubt =
-        places_to_validate(doc, total_is_first ? ANC1_RX() : ANC_TOTAL_RX());
+    std::set<std::string> total_doubt = places_to_validate(doc, total_is_first ? ANC1_RX() : ANC_TOTAL_RX());
+    // A facility past whose count a declared pair's part stands (more women
+    // screened than received) is ranked on it no more than one whose cells
+    // cannot be.
+    {
+        Rows total_rows;
+        for (const Json* entry : Entries(rows))
+            if ((total_is_first ? ANC1_RX() : ANC_TOTAL_RX()).contains(entry->at("element").get_ref<const std::string&>()))
+                total_rows.push_back(entry);
+        const std::set<std::string> past = wholes_past(doc, total_rows);
+        total_doubt.insert(past.begin(), past.end());
+    }
     // The screening shares and the drop-off are taken of the women received
     // at ANC1 on their own form's line, where that form holds one: a part
     // and its whole from one register.

@@ -186,13 +186,20 @@ TEST_F(HalvernAntenatal, AttendanceParagraph) {
          "A total of **1,200** pregnant women were received at ANC throughout P in the district; the highest number "
          "was received in **CSI Alpha** (1,200). **1,200** pregnant women were received at ANC1; however only "
          "**400** (n/a) were followed up to ANC4, giving the district an ANC drop-off rate of **67%**."},
-        {"more ANC4 than ANC1: a negative drop-off, to validate",
+        {"more ANC4 than ANC1: a negative drop-off, to validate, the facility past its ANC1 ranked on none",
          {row(ANC1, {{ALPHA, 400}}), row(ANC4, {{ALPHA, 500}})},
          Json::object(),
-         "A total of **400** (figure to validate) pregnant women were received at ANC throughout P in the district; the "
-         "highest number was received in **CSI Alpha** (400). **400** (figure to validate) pregnant women were "
+         "A total of **400** (figure to validate) pregnant women were received at ANC throughout P in the district. "
+         "Not ranked, as a figure to validate: CSI Alpha. **400** (figure to validate) pregnant women were "
          "received at ANC1; however only **500** (n/a) (figure to validate) were followed up to ANC4, giving the "
          "district an ANC drop-off rate of **-25%** (figure to validate)."},
+        {"a facility past its ANC1 is not ranked; the other is",
+         {row(ANC1, {{ALPHA, 400}, {BETA, 300}}), row(ANC4, {{ALPHA, 500}, {BETA, 100}})},
+         Json::object(),
+         "A total of **700** (figure to validate) pregnant women were received at ANC throughout P in the district; the "
+         "highest number was received in **CSI Beta** (300). Not ranked, as a figure to validate: CSI Alpha. **700** "
+         "(figure to validate) pregnant women were received at ANC1; however only **600** (n/a) (figure to validate) "
+         "were followed up to ANC4, giving the district an ANC drop-off rate of **14%** (figure to validate)."},
         {"no ANC1: the first sentence alone",
          {row(ANC_TOT, {{ALPHA, 500}}), row(ANC4, {{ALPHA, 120}})},
          Json::object(),
