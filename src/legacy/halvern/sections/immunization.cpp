@@ -786,7 +786,7 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
 Lines immunization_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
                            const PrevDoc&, const std::string& plabel, const std::string& dname,
                            const Json& profile) {
-    Section s{indicators(doc), district_file(doc.value("orgunit", "")), i18n::is_fr(), {}, &doc, &trend};
+    Section s{indicators(doc), district_file(doc.value("orgunit", "")), i18n::is_fr(), {}, &doc, &trend, {}, {}};
     // Over a population that lacks areas whose facilities are counted,
     // every coverage is to validate, and the note under it names them.
     const std::vector<std::string> gap = areas_without_population(dpop, profile, doc);
