@@ -414,28 +414,27 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
                  "Cartographie des aires de santé par couverture Penta 3, " + plabel) +
                    caption_to_validate(areas_to_validate),
                [&](const fs::path& png) { return charts::barh_facilities(ha_cov, title, png, areas_to_validate); });
-    if (!mostly_missing_areas.empty()) {
-        std::string list;
-        for (const std::string& area : mostly_missing_areas) list += (list.empty() ? "" : ", ") + area;
+    // The areas given no rank nor category for what their counts lack,
+    // each reason in a note of its own under the chart.
+    const auto areas_note = [&](const std::vector<std::string>& areas, const std::string& en, const std::string& fr) {
+        if (areas.empty()) return;
+        const std::string list = joined(areas, ", ");
         s.out.emplace_back();
-        s.out.push_back(figure_to_validate(
-            T("the health areas most of whose facility-months of Penta doses were not received, neither ranked nor "
-              "given a category: " + list,
-              "les aires de santé dont la plupart des mois-formations de doses de Penta n'ont pas été reçus, ni "
-              "classées ni catégorisées : " + list)));
-    }
+        s.out.push_back(figure_to_validate(T(en + list, fr + list)));
+    };
+    areas_note(mostly_missing_areas,
+               "the health areas most of whose facility-months of Penta doses were not received, neither ranked nor "
+               "given a category: ",
+               "les aires de santé dont la plupart des mois-formations de doses de Penta n'ont pas été reçus, ni "
+               "classées ni catégorisées : ");
     std::vector<std::string> blank_listed;
     for (const auto& [area, text] : blank_areas)
         if (ha_cov.contains(area)) blank_listed.push_back(text);
-    if (!blank_listed.empty()) {
-        const std::string list = joined(blank_listed, ", ");
-        s.out.emplace_back();
-        s.out.push_back(figure_to_validate(
-            T("the health areas whose facilities left a cell of their Penta doses blank in a month they sent, "
-              "counted as nothing, neither ranked nor given a category: " + list,
-              "les aires de santé dont les formations ont laissé vide une cellule de leurs doses de Penta un mois "
-              "envoyé, comptée comme nulle, ni classées ni catégorisées : " + list)));
-    }
+    areas_note(blank_listed,
+               "the health areas whose facilities left a cell of their Penta doses blank in a month they sent, "
+               "counted as nothing, neither ranked nor given a category: ",
+               "les aires de santé dont les formations ont laissé vide une cellule de leurs doses de Penta un mois "
+               "envoyé, comptée comme nulle, ni classées ni catégorisées : ");
     if (const std::string over = above_hundred(ha_cov); !over.empty()) {
         s.out.emplace_back();
         s.out.push_back(
