@@ -332,7 +332,7 @@ bool coverage_counts_a_part_past(RegionRun& run, const report::CoverageItem& ite
 // accepts lacks: each district with how many its figure lacks (those with
 // one), and whether most of the region's are missing.
 struct TotalGaps {
-    std::vector<std::pair<std::string, std::size_t>> districts;
+    std::vector<std::pair<std::string, report::MonthsLacking>> districts;
     bool mostly = false;
 };
 TotalGaps total_gaps(RegionRun& run, const std::function<bool(const std::string&)>& line);
@@ -352,7 +352,7 @@ void key_coverage_block(RegionRun& run) {
     // not send: named under the table by district (each district's own
     // table names the facilities), and a total most of whose facility-months
     // are missing is to validate, not ranked.
-    std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::size_t>>>> lacking;
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, report::MonthsLacking>>>> lacking;
     std::vector<std::string> mostly;
     for (std::size_t i = 0; i < cov.size(); ++i)
         for (const CoveragePair& pair : COVERAGE_PAIRS) {
@@ -996,7 +996,19 @@ report::MissingMonths district_gaps(RegionRun& run, const std::string& stored,
                     for (const std::uint32_t i : facilities) out.insert(names[i]);
             return out;
         },
-        closed == run.closures.end() ? NONE : closed->second);
+        closed == run.closures.end() ? NONE : closed->second,
+        // The facilities that sent their monthly report, with or without
+        // the lines.
+        [&](const std::string& month) -> std::optional<std::set<std::string>> {
+            const auto& held = month_holders(run, stored, month);
+            if (!held) return std::nullopt;
+            const std::vector<std::string>& names = run.facility_names[stored];
+            std::set<std::string> out;
+            for (const auto& [element, facilities] : *held)
+                if (report::monthly_report_element(element))
+                    for (const std::uint32_t i : facilities) out.insert(names[i]);
+            return out;
+        });
 }
 
 // The lines a regional column is counted from in a district's months: a
@@ -1020,7 +1032,7 @@ std::function<bool(const std::string&)> column_lines(const Key& column) {
 struct DistrictGaps {
     std::map<std::string, std::string> notes;  // district (as the report names it) -> note
     // District -> how many facility-months its figure lacks (those with one).
-    std::map<std::string, std::size_t> counts;
+    std::map<std::string, report::MonthsLacking> counts;
     std::set<std::string> mostly;
     // The region's facility-months on the lines, over every district, and
     // how many of them are missing.
@@ -1044,7 +1056,8 @@ DistrictGaps district_gaps_of(RegionRun& run, const std::function<bool(const std
         const report::MissingMonths gaps = district_gaps(run, stored, on_line, run.period);
         const std::string district = district_name(stored);
         if (std::string note = report::district_missing_note(gaps); !note.empty()) out.notes[district] = std::move(note);
-        if (const std::size_t lacking = report::months_lacking(gaps); lacking > 0) out.counts[district] = lacking;
+        if (const report::MonthsLacking lacking = report::months_lacking_of(gaps); lacking.total() > 0)
+            out.counts[district] = lacking;
         const report::FacilityMonths months = report::facility_months(gaps, gaps.reporting);
         if (months.mostly()) out.mostly.insert(district);
         out.region += months;
@@ -1564,7 +1577,7 @@ void finance_block(RegionRun& run) {
                   " Les dépenses enregistrées ont totalisé **" + fmt(spent) + " FCFA**" + spent_tag + ".");
     // The months a facility sent no finance line count as nothing in the
     // region's sums, as in each district's own: named after them.
-    std::vector<std::pair<std::string, std::size_t>> lacking;
+    std::vector<std::pair<std::string, report::MonthsLacking>> lacking;
     for (const auto& [district, count] : gaps.counts)
         if (dist_rev.contains(district)) lacking.emplace_back(district, count);
     text += report::region_totals_missing_sentence(lacking);

@@ -180,10 +180,12 @@ Series Trend::series_element(const std::string& element) {
     });
 }
 
+bool monthly_report_element(std::string_view element) { return !element.starts_with("MAPE"); }
+
 bool monthly_report_line(const Json& entry) {
     const auto element = entry.find("element");
     return element == entry.end() || !element->is_string() ||
-           !element->get_ref<const std::string&>().starts_with("MAPE");
+           monthly_report_element(element->get_ref<const std::string&>());
 }
 
 Series Trend::series_rx_maxel(const base::Regex& rx) {

@@ -28,6 +28,20 @@ std::set<std::string> holding(const Json& doc, const LineTest& line) {
     return out;
 }
 
+// The facilities that sent their monthly report: a value on any line of
+// the month's monthly forms.
+std::set<std::string> sending(const Json& doc) {
+    std::set<std::string> out;
+    for (const Json& entry : indicators(doc)) {
+        if (!monthly_report_line(entry)) continue;
+        const auto at = entry.find("facilities");
+        if (at == entry.end() || !at->is_object()) continue;
+        for (const auto& item : at->items())
+            if (item.value().is_number()) out.insert(item.key());
+    }
+    return out;
+}
+
 // "Oct 2025, Nov 2025" (" octobre 2025, novembre 2025").
 std::string months_text(const std::vector<std::string>& months) {
     std::string out;
@@ -87,10 +101,16 @@ MissingMonths missing_months(Trend& trend, const std::vector<const base::Regex*>
             if (doc == nullptr) return std::nullopt;
             return holding(*doc, line);
         },
-        trend.closures());
+        trend.closures(),
+        [&](const std::string& month) -> std::optional<std::set<std::string>> {
+            const Json* doc = trend.doc(month);
+            if (doc == nullptr) return std::nullopt;
+            return sending(*doc);
+        });
 }
 
-MissingMonths missing_months(std::string_view period, const HeldOf& held_of, const Closures& closed) {
+MissingMonths missing_months(std::string_view period, const HeldOf& held_of, const Closures& closed,
+                             const HeldOf& sent_of) {
     MissingMonths out;
     const std::vector<std::string> months = period_months(std::string(period));
     if (months.empty()) return out;
@@ -107,14 +127,18 @@ MissingMonths missing_months(std::string_view period, const HeldOf& held_of, con
         const auto at = held.find(month);
         if (at == held.end()) continue;
         out.months.push_back(month);
+        std::optional<std::set<std::string>> sent;
         for (const std::string& facility : reporting) {
             if (at->second.contains(facility)) continue;
             // A month the facility was closed is no month it failed to send.
             const auto shut = closed.find(facility);
-            if (shut != closed.end() && month >= shut->second)
+            if (shut != closed.end() && month >= shut->second) {
                 out.closed[facility].push_back(month);
-            else
-                out.lacking[facility].push_back(month);
+                continue;
+            }
+            out.lacking[facility].push_back(month);
+            if (!sent && sent_of) sent = sent_of(month);
+            if (sent && sent->contains(facility)) out.without_line[facility].push_back(month);
         }
     }
     return out;
@@ -122,24 +146,53 @@ MissingMonths missing_months(std::string_view period, const HeldOf& held_of, con
 
 MissingMonths missing_months(Trend& trend, const base::Regex& lines) { return missing_months(trend, {&lines}); }
 
-std::string missing_note(const MissingMonths& gaps, const std::vector<std::string>& facilities) {
-    std::vector<std::string> named;
-    for (const std::string& facility : facilities) {
-        const auto at = gaps.lacking.find(facility);
-        if (at == gaps.lacking.end()) continue;
-        named.push_back(base::line_safe(facility) + " (" + months_text(at->second) + ")");
+namespace {
+
+// A facility's lacking months parted: those no form came in, and those
+// whose forms came without the lines.
+std::pair<std::vector<std::string>, std::vector<std::string>> parted(const MissingMonths& gaps,
+                                                                     const std::string& facility) {
+    std::pair<std::vector<std::string>, std::vector<std::string>> out;
+    const auto at = gaps.lacking.find(facility);
+    if (at == gaps.lacking.end()) return out;
+    const auto with_form = gaps.without_line.find(facility);
+    for (const std::string& month : at->second) {
+        const bool sent = with_form != gaps.without_line.end() &&
+                          std::binary_search(with_form->second.begin(), with_form->second.end(), month);
+        (sent ? out.second : out.first).push_back(month);
     }
-    if (named.empty()) return {};
-    std::string list;
-    for (const std::string& n : named) list += (list.empty() ? "" : ", ") + n;
-    return i18n::T("; no figure received from " + list, " ; aucun chiffre reçu " + i18n::elide("de", list));
+    return out;
+}
+
+}  // namespace
+
+std::string missing_note(const MissingMonths& gaps, const std::vector<std::string>& facilities) {
+    std::string none, sent;
+    for (const std::string& facility : facilities) {
+        const auto [no_form, without] = parted(gaps, facility);
+        if (!no_form.empty())
+            none += (none.empty() ? "" : ", ") + base::line_safe(facility) + " (" + months_text(no_form) + ")";
+        if (!without.empty())
+            sent += (sent.empty() ? "" : ", ") + base::line_safe(facility) + " (" + months_text(without) + ")";
+    }
+    std::string out;
+    if (!none.empty())
+        out += i18n::T("; no form received from " + none, " ; aucun formulaire reçu " + i18n::elide("de", none));
+    if (!sent.empty())
+        out += i18n::T("; forms without the line from " + sent, " ; formulaires sans la ligne " + i18n::elide("de", sent));
+    return out;
 }
 
 std::string missing_note(const MissingMonths& gaps, const std::string& facility) {
-    const auto at = gaps.lacking.find(facility);
-    if (at == gaps.lacking.end()) return {};
-    const std::string months = months_text(at->second);
-    return i18n::T("; no figure for " + months, " ; aucun chiffre pour " + months);
+    const auto [no_form, without] = parted(gaps, facility);
+    std::string out;
+    if (!no_form.empty())
+        out += i18n::T("; no form received for " + months_text(no_form),
+                       " ; aucun formulaire reçu pour " + months_text(no_form));
+    if (!without.empty())
+        out += i18n::T("; forms without the line for " + months_text(without),
+                       " ; formulaires sans la ligne pour " + months_text(without));
+    return out;
 }
 
 std::string missing_table_note(const MissingMonths& gaps, const std::vector<std::string>& facilities) {
@@ -177,20 +230,40 @@ std::string totals_note(const std::string& list) {
 }
 
 // "5 facility-months not received: Ash Vale (3), Dunor (2)" (names
-// through line_safe); empty when no district lacks a month.
-std::string districts_lacking_text(const std::vector<std::pair<std::string, std::size_t>>& districts) {
-    std::size_t count = 0;
-    std::string list;
+// through line_safe), then "2 facility-months of forms without the line:
+// Dunor (2)" after ", and " (", et "); empty when no district lacks a
+// month.
+std::string districts_lacking_text(const std::vector<std::pair<std::string, MonthsLacking>>& districts) {
+    std::size_t none = 0, without = 0;
+    std::string none_list, without_list;
     for (const auto& [district, months] : districts) {
-        if (months == 0) continue;
-        count += months;
-        list += (list.empty() ? "" : ", ") + base::line_safe(district) + " (" + std::to_string(months) + ")";
+        if (months.not_received > 0) {
+            none += months.not_received;
+            none_list += (none_list.empty() ? "" : ", ") + base::line_safe(district) + " (" +
+                         std::to_string(months.not_received) + ")";
+        }
+        if (months.without_line > 0) {
+            without += months.without_line;
+            without_list += (without_list.empty() ? "" : ", ") + base::line_safe(district) + " (" +
+                            std::to_string(months.without_line) + ")";
+        }
     }
-    if (count == 0) return {};
-    const std::string n = std::to_string(count);
-    return count == 1 ? i18n::T("1 facility-month not received: " + list, "1 mois de formation non reçu : " + list)
-                      : i18n::T(n + " facility-months not received: " + list,
-                                n + " mois de formation non reçus : " + list);
+    std::string out;
+    if (none > 0) {
+        const std::string n = std::to_string(none);
+        out = none == 1 ? i18n::T("1 facility-month not received: " + none_list, "1 mois de formation non reçu : " + none_list)
+                        : i18n::T(n + " facility-months not received: " + none_list,
+                                  n + " mois de formation non reçus : " + none_list);
+    }
+    if (without > 0) {
+        const std::string n = std::to_string(without);
+        out += (out.empty() ? "" : i18n::T(", and ", ", et ")) +
+               (without == 1 ? i18n::T("1 facility-month of forms without the line: " + without_list,
+                                       "1 mois de formation de formulaires sans la ligne : " + without_list)
+                             : i18n::T(n + " facility-months of forms without the line: " + without_list,
+                                       n + " mois de formation de formulaires sans la ligne : " + without_list));
+    }
+    return out;
 }
 
 }  // namespace
@@ -204,8 +277,15 @@ std::string missing_totals_note(const std::vector<std::pair<std::string, Missing
     return totals_note(totals_lacking_list(lacking));
 }
 
+MonthsLacking months_lacking_of(const MissingMonths& gaps) {
+    MonthsLacking out;
+    for (const auto& [facility, months] : gaps.without_line) out.without_line += months.size();
+    out.not_received = months_lacking(gaps) - out.without_line;
+    return out;
+}
+
 std::string region_missing_totals_note(
-    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::size_t>>>>& rows) {
+    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, MonthsLacking>>>>& rows) {
     std::vector<std::pair<std::string, std::string>> lacking;
     for (const auto& [label, districts] : rows) lacking.emplace_back(label, districts_lacking_text(districts));
     return totals_note(totals_lacking_list(lacking));
@@ -223,16 +303,37 @@ std::string mostly_missing_totals_note(const std::vector<std::string>& labels) {
 
 std::string district_missing_note(const MissingMonths& gaps) {
     if (gaps.lacking.empty()) return {};
-    std::size_t count = 0;
-    std::string list;
-    for (const auto& [facility, months] : gaps.lacking) {
-        count += months.size();
-        list += (list.empty() ? "" : ", ") + base::line_safe(facility) + " (" + months_text(months) + ")";
+    std::size_t none = 0, without = 0;
+    std::string none_list, without_list;
+    for (const auto& item : gaps.lacking) {
+        const std::string& facility = item.first;
+        const auto [no_form, with_form] = parted(gaps, facility);
+        if (!no_form.empty()) {
+            none += no_form.size();
+            none_list += (none_list.empty() ? "" : ", ") + base::line_safe(facility) + " (" + months_text(no_form) + ")";
+        }
+        if (!with_form.empty()) {
+            without += with_form.size();
+            without_list +=
+                (without_list.empty() ? "" : ", ") + base::line_safe(facility) + " (" + months_text(with_form) + ")";
+        }
     }
-    const std::string n = std::to_string(count);
-    return count == 1 ? i18n::T("; 1 facility-month not received: " + list, " ; 1 mois de formation non reçu : " + list)
-                      : i18n::T("; " + n + " facility-months not received: " + list,
-                                " ; " + n + " mois de formation non reçus : " + list);
+    std::string out;
+    if (none > 0) {
+        const std::string n = std::to_string(none);
+        out = none == 1 ? i18n::T("; 1 facility-month not received: " + none_list,
+                                  " ; 1 mois de formation non reçu : " + none_list)
+                        : i18n::T("; " + n + " facility-months not received: " + none_list,
+                                  " ; " + n + " mois de formation non reçus : " + none_list);
+    }
+    if (without > 0) {
+        const std::string n = std::to_string(without);
+        out += without == 1 ? i18n::T("; 1 facility-month of forms without the line: " + without_list,
+                                      " ; 1 mois de formation de formulaires sans la ligne : " + without_list)
+                            : i18n::T("; " + n + " facility-months of forms without the line: " + without_list,
+                                      " ; " + n + " mois de formation de formulaires sans la ligne : " + without_list);
+    }
+    return out;
 }
 
 FacilityMonths facility_months(const MissingMonths& gaps, const std::vector<std::string>& facilities) {
@@ -558,7 +659,7 @@ std::size_t months_lacking(const MissingMonths& gaps) {
     return count;
 }
 
-std::string region_totals_missing_sentence(const std::vector<std::pair<std::string, std::size_t>>& districts) {
+std::string region_totals_missing_sentence(const std::vector<std::pair<std::string, MonthsLacking>>& districts) {
     const std::string lacking = districts_lacking_text(districts);
     if (lacking.empty()) return {};
     return i18n::T(" These totals count nothing for " + lacking + ".", " Ces totaux ne comptent rien pour " + lacking + ".");

@@ -32,6 +32,11 @@ struct MissingMonths {
     // Facility -> the months of `months` in which it recorded none of the
     // lines (ascending); only facilities that lack one.
     std::map<std::string, std::vector<std::string>> lacking;
+    // Of those, the months in which its monthly report came all the same
+    // (a value on another line of the month's forms): the line was left off
+    // its forms, not a form never received (ascending; only facilities with
+    // one). The notes name the two apart.
+    std::map<std::string, std::vector<std::string>> without_line;
     // The facilities that recorded the lines in some month of the twelve up
     // to the period's end.
     std::vector<std::string> reporting;
@@ -58,44 +63,60 @@ std::vector<std::string> months_read(std::string_view period);
 // The same as missing_months over what another reader keeps (the regional
 // report, of each district's own months): `held_of` gives, for a month,
 // the facilities that hold a value on the lines, or nothing when the month
-// has no document.
+// has no document; `sent_of`, when given, the facilities that sent their
+// monthly report that month (a value on any line of the monthly forms),
+// which tells a line left off a form from a form not received.
 using HeldOf = std::function<std::optional<std::set<std::string>>(const std::string& month)>;
-MissingMonths missing_months(std::string_view period, const HeldOf& held_of, const Closures& closed = {});
+MissingMonths missing_months(std::string_view period, const HeldOf& held_of, const Closures& closed = {},
+                             const HeldOf& sent_of = {});
 
-// What a ranking adds beside a place whose total counts `facilities`:
-// "; no figure received from Umivar IHC (Oct 2025, Nov 2025)" (" ; aucun
-// chiffre reçu d'Umivar IHC (octobre 2025, novembre 2025)"), names through
-// line_safe; empty when none of them lacks a month.
+// What a ranking adds beside a place whose total counts `facilities`,
+// the months no form came named apart from those whose forms came without
+// the lines: "; no form received from Umivar IHC (Oct 2025, Nov 2025);
+// forms without the line from CMA Ebtan (Dec 2025)" (" ; aucun formulaire
+// reçu d'Umivar IHC (octobre 2025, novembre 2025) ; formulaires sans la
+// ligne de CMA Ebtan (décembre 2025)"), names through line_safe; empty
+// when none of them lacks a month.
 std::string missing_note(const MissingMonths& gaps, const std::vector<std::string>& facilities);
 
-// The same beside a facility ranked on its own figure: "; no figure for
-// Oct 2025, Nov 2025" (" ; aucun chiffre pour octobre 2025, novembre 2025"); empty
-// when it lacks no month.
+// The same beside a facility ranked on its own figure: "; no form received
+// for Oct 2025; forms without the line for Nov 2025" (" ; aucun formulaire
+// reçu pour octobre 2025 ; formulaires sans la ligne pour novembre 2025");
+// empty when it lacks no month.
 std::string missing_note(const MissingMonths& gaps, const std::string& facility);
 
 // The note under a table of facilities whose counts lack months: "_Months
-// missing from the counts of the table, counted as nothing: no figure
-// received from Umivar IHC (Oct
-// 2025), …._" (names through line_safe); empty when none of `facilities`
-// lacks a month.
+// missing from the counts of the table, counted as nothing: no form
+// received from Umivar IHC (Oct 2025), …._" (names through line_safe);
+// empty when none of `facilities` lacks a month.
 std::string missing_table_note(const MissingMonths& gaps, const std::vector<std::string>& facilities);
 
 // The note under a table of district totals (one row a figure, each over
 // every facility that reports its lines) naming the facility-months each
 // total lacks, rows of the same gaps together: "_Months missing from the
-// totals of the table, counted as nothing: ANC1, ANC4: no figure received
+// totals of the table, counted as nothing: ANC1, ANC4: no form received
 // from Umivar IHC (Oct 2025); BCG: …._" (labels as given, names through
 // line_safe); empty when no row lacks a month.
 std::string missing_totals_note(const std::vector<std::pair<std::string, MissingMonths>>& rows);
+
+// How many facility-months a district's figure lacks: those no form came
+// in, and those whose forms came without the lines.
+struct MonthsLacking {
+    std::size_t not_received = 0, without_line = 0;
+    MonthsLacking(std::size_t none = 0, std::size_t without = 0) : not_received(none), without_line(without) {}
+    std::size_t total() const { return not_received + without_line; }
+};
+MonthsLacking months_lacking_of(const MissingMonths& gaps);
 
 // The same under a table of regional totals, each district with how many
 // facility-months the total lacks there (its own report names the
 // facilities): "_Months missing from the totals of the table, counted as
 // nothing: ANC1, ANC4: 5 facility-months not received: Ash Vale (3), Dunor
-// (2); BCG: …._" (labels as given, names through line_safe); empty when no
-// row lacks a month.
+// (2), and 2 facility-months of forms without the line: Dunor (2); BCG:
+// …._" (labels as given, names through line_safe); empty when no row
+// lacks a month.
 std::string region_missing_totals_note(
-    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::size_t>>>>& rows);
+    const std::vector<std::pair<std::string, std::vector<std::pair<std::string, MonthsLacking>>>>& rows);
 
 // The note under a table of totals naming those most of whose
 // facility-months are missing: "_Figure to validate: totals most of whose
@@ -106,7 +127,10 @@ std::string mostly_missing_totals_note(const std::vector<std::string>& labels);
 // What a regional ranking adds beside a district whose total lacks
 // facility-months: "; 3 facility-months not received: Umivar IHC (Oct
 // 2025, Nov 2025), CMA Ebtan (Dec 2025)" (" ; 3 mois de formation non
-// reçus : …"), names through line_safe; empty when none lacks a month.
+// reçus : …"), then those whose forms came without the lines: "; 1
+// facility-month of forms without the line: Selonkon IHC (Dec 2025)" ("
+// ; 1 mois de formation de formulaires sans la ligne : …"), names through
+// line_safe; empty when none lacks a month.
 std::string district_missing_note(const MissingMonths& gaps);
 
 // The facility-months of `facilities` (those among the reporting ones, in
@@ -141,7 +165,7 @@ std::vector<std::string> sent_none_of(const MissingMonths& gaps, const std::func
 // The note under a ranking that leaves out `facilities` for sending no
 // figure for most of the period (or none of it), each with the months it
 // lacks: "_Figure to validate: facilities that sent no delivery figure for
-// most of the period, not ranked: CS Gamma (no figure for Mar 2026)._"
+// most of the period, not ranked: CS Gamma (no form received for Mar 2026)._"
 // (`what` the figure's noun in both languages, "delivery" and
 // "d'accouchement"); names through line_safe, empty for none.
 //
@@ -278,9 +302,10 @@ std::size_t months_lacking(const MissingMonths& gaps);
 // districts lack, each district with its count (its own report names the
 // facilities): " These totals count nothing for 5 facility-months not
 // received: Ash Vale (3), Dunor (2)." (" Ces totaux ne comptent rien pour 5
-// mois de formation non reçus : …"), names through line_safe; empty when
-// none lacks a month.
-std::string region_totals_missing_sentence(const std::vector<std::pair<std::string, std::size_t>>& districts);
+// mois de formation non reçus : …"), the forms without the lines counted
+// apart as region_missing_totals_note does; names through line_safe; empty
+// when none lacks a month.
+std::string region_totals_missing_sentence(const std::vector<std::pair<std::string, MonthsLacking>>& districts);
 
 // The weeks of `period` a district's weekly summary lacks: the ISO weeks
 // whose Thursday falls in the period's months (every week of a year) that

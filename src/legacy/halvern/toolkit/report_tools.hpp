@@ -153,8 +153,11 @@ struct Series {
 // the weekly surveillance lines (MAPE) are read into the same document, but
 // a facility that sent only its weekly reports sent no report of the
 // month. One rule for the facilities said to have sent nothing and for
-// those that sent the month's report without staff lines.
+// those that sent the month's report without staff lines, and for the
+// months a figure lacks whose forms came without its lines.
 bool monthly_report_line(const Json& entry);
+// The same of a line's name.
+bool monthly_report_element(std::string_view element);
 
 // The monthly series of one district over the months of the report period.
 // Each month's document is read at most once for the object's life (a

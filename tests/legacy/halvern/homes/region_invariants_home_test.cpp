@@ -16,6 +16,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/files.hpp"
@@ -439,68 +440,116 @@ std::string month_en(const std::string& month) {
     return std::string(names[std::stoi(month.substr(4, 2)) - 1]) + " " + month.substr(0, 4);
 }
 
+using Lacking = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
+
 // District (as the files name it) -> facility -> the months of Q1 2026 in
 // which the facility sent no value on an element `rx` finds, among those
 // that sent one in some month of the quarter (the year up to its end); the
 // month files read by the tests' own reader, the facilities named by the
-// org-unit tree.
-std::map<std::string, std::map<std::string, std::vector<std::string>>> months_not_sent(
-    const fs::path& root, const MonthValues& values, const corvane::base::Regex& rx) {
+// org-unit tree. `with_form` receives those of the months in which the
+// facility sent a value on some other line of the monthly forms (not the
+// weekly MAPE lines): its forms came without the line.
+Lacking months_not_sent(const fs::path& root, const MonthValues& values, const corvane::base::Regex& rx,
+                        Lacking* with_form = nullptr) {
     std::map<std::string, std::string> unit_names;  // org unit id -> name
     for (const auto& unit : report::Json::parse(corvane::base::read_file(root / "_metadata" / "orgunit_tree_LM.json")))
         unit_names[unit.at("id").get<std::string>()] = unit.at("name").get<std::string>();
-    // district -> month -> the facilities that sent the lines
-    std::map<std::string, std::vector<std::set<std::string>>> sent;
+    // district -> month -> the facilities that sent the lines, and those
+    // that sent any monthly line
+    std::map<std::string, std::vector<std::set<std::string>>> sent, reported;
     for (std::size_t m = 0; m < values.each.size(); ++m)
         for (const auto& [element, districts] : values.each[m]) {
-            if (!rx.contains(element)) continue;
+            const bool line = rx.contains(element);
+            const bool monthly = element.rfind("MAPE", 0) != 0;
             for (const auto& [district, cells] : districts) {
                 auto& months = sent[district];
                 months.resize(values.each.size());
-                for (const auto& [at, v] : cells) months[m].insert(unit_names[at.first]);
+                auto& any = reported[district];
+                any.resize(values.each.size());
+                for (const auto& [at, v] : cells) {
+                    if (line) months[m].insert(unit_names[at.first]);
+                    if (monthly) any[m].insert(unit_names[at.first]);
+                }
             }
         }
-    std::map<std::string, std::map<std::string, std::vector<std::string>>> out;
+    Lacking out;
     for (const auto& [district, months] : sent) {
         std::set<std::string> reporting;
         for (const auto& facilities : months) reporting.insert(facilities.begin(), facilities.end());
         for (const std::string& facility : reporting)
             for (std::size_t m = 0; m < months.size(); ++m)
-                if (!months[m].contains(facility)) out[district][facility].push_back(Q1_2026[m]);
+                if (!months[m].contains(facility)) {
+                    out[district][facility].push_back(Q1_2026[m]);
+                    if (with_form != nullptr && reported[district][m].contains(facility))
+                        (*with_form)[district][facility].push_back(Q1_2026[m]);
+                }
     }
     return out;
 }
 
-using Lacking = std::map<std::string, std::map<std::string, std::vector<std::string>>>;
-
-// "; no figure for Jan 2026, Mar 2026" beside a facility ranked on its own
-// count; empty when it lacks no month.
-std::string facility_note(const Lacking& lacking, const std::string& district, const std::string& facility) {
+// The months of `facility` in `lacking` parted: those no form came in, and
+// those of `with_form`.
+std::pair<std::vector<std::string>, std::vector<std::string>> parted(const Lacking& lacking, const Lacking& with_form,
+                                                                     const std::string& district,
+                                                                     const std::string& facility) {
+    std::pair<std::vector<std::string>, std::vector<std::string>> out;
     const auto of = lacking.find(district);
-    if (of == lacking.end()) return {};
+    if (of == lacking.end()) return out;
     const auto at = of->second.find(facility);
-    if (at == of->second.end()) return {};
-    std::string out = "; no figure for ";
-    for (std::size_t i = 0; i < at->second.size(); ++i) out += (i ? ", " : "") + month_en(at->second[i]);
+    if (at == of->second.end()) return out;
+    std::vector<std::string> sent;
+    if (const auto d = with_form.find(district); d != with_form.end())
+        if (const auto f = d->second.find(facility); f != d->second.end()) sent = f->second;
+    for (const std::string& month : at->second)
+        (std::find(sent.begin(), sent.end(), month) != sent.end() ? out.second : out.first).push_back(month);
     return out;
 }
 
-// "; 3 facility-months not received: A (Jan 2026), B (Feb 2026, Mar 2026)"
-// beside a district ranked on its total; empty when none of its facilities
-// lacks a month.
-std::string district_note(const Lacking& lacking, const std::string& district) {
+std::string months_en_list(const std::vector<std::string>& months) {
+    std::string out;
+    for (std::size_t i = 0; i < months.size(); ++i) out += (i ? ", " : "") + month_en(months[i]);
+    return out;
+}
+
+// "; no form received for Jan 2026; forms without the line for Mar 2026"
+// beside a facility ranked on its own count; empty when it lacks no month.
+std::string facility_note(const Lacking& lacking, const Lacking& with_form, const std::string& district,
+                          const std::string& facility) {
+    const auto [none, without] = parted(lacking, with_form, district, facility);
+    std::string out;
+    if (!none.empty()) out += "; no form received for " + months_en_list(none);
+    if (!without.empty()) out += "; forms without the line for " + months_en_list(without);
+    return out;
+}
+
+// "; 3 facility-months not received: A (Jan 2026), B (Feb 2026, Mar 2026);
+// 1 facility-month of forms without the line: C (Mar 2026)" beside a
+// district ranked on its total; empty when none of its facilities lacks a
+// month.
+std::string district_note(const Lacking& lacking, const Lacking& with_form, const std::string& district) {
     const auto of = lacking.find(district);
     if (of == lacking.end() || of->second.empty()) return {};
-    std::size_t count = 0;
-    std::string list;
-    for (const auto& [facility, months] : of->second) {
-        count += months.size();
-        list += (list.empty() ? "" : ", ") + facility + " (";
-        for (std::size_t i = 0; i < months.size(); ++i) list += (i ? ", " : "") + month_en(months[i]);
-        list += ")";
+    std::size_t none_count = 0, without_count = 0;
+    std::string none_list, without_list;
+    for (const auto& item : of->second) {
+        const auto [none, without] = parted(lacking, with_form, district, item.first);
+        if (!none.empty()) {
+            none_count += none.size();
+            none_list += (none_list.empty() ? "" : ", ") + item.first + " (" + months_en_list(none) + ")";
+        }
+        if (!without.empty()) {
+            without_count += without.size();
+            without_list += (without_list.empty() ? "" : ", ") + item.first + " (" + months_en_list(without) + ")";
+        }
     }
-    return "; " + std::to_string(count) + (count == 1 ? " facility-month" : " facility-months") +
-           " not received: " + list;
+    std::string out;
+    if (none_count > 0)
+        out += "; " + std::to_string(none_count) + (none_count == 1 ? " facility-month" : " facility-months") +
+               " not received: " + none_list;
+    if (without_count > 0)
+        out += "; " + std::to_string(without_count) + (without_count == 1 ? " facility-month" : " facility-months") +
+               " of forms without the line: " + without_list;
+    return out;
 }
 
 }  // namespace
@@ -511,7 +560,8 @@ TEST(HalvernRegionDocuments, EveryRankedFacilityNamesTheMonthsItsCountLacks) {
     const MonthValues values = month_values_apart(documents.root, Q1_2026);
     const corvane::base::Regex deliveries("Nombre total d.accouchements effectues dans la formation sanitaire",
                                           corvane::base::Regex::IGNORECASE);
-    const auto lacking = months_not_sent(documents.root, values, deliveries);
+    Lacking with_form;
+    const auto lacking = months_not_sent(documents.root, values, deliveries, &with_form);
     // The facilities the deliveries sentence ranks, each with what its
     // parentheses hold after the count.
     const corvane::base::Regex ranked(
@@ -523,16 +573,9 @@ TEST(HalvernRegionDocuments, EveryRankedFacilityNamesTheMonthsItsCountLacks) {
         const Lines body = section_body(d.lines, "4.");
         if (body.empty() || !body.front().starts_with("A total of **")) continue;
         const std::string sentence = body.front().substr(0, body.front().find(". "));
-        const auto district = lacking.find(d.file);
         for (const corvane::base::Match& m : ranked.find_all(sentence)) {
             const std::string facility = m.str(1) + m.str(2) + m.str(3);
-            std::string expected;
-            if (district != lacking.end())
-                if (const auto at = district->second.find(facility); at != district->second.end()) {
-                    expected = "; no figure for ";
-                    for (std::size_t i = 0; i < at->second.size(); ++i)
-                        expected += (i ? ", " : "") + month_en(at->second[i]);
-                }
+            const std::string expected = facility_note(lacking, with_form, d.file, facility);
             EXPECT_EQ(m.str(5), expected) << facility << " in: " << sentence;
             ++named;
             with_months += !expected.empty();
@@ -546,7 +589,8 @@ TEST(HalvernRegionDocuments, EveryRankedFacilityNamesTheMonthsItsCountLacks) {
     // Section 13: the facility of the weakest registration practice, with
     // the months its declarations lack.
     const corvane::base::Regex declarations("d[ée]clarations de naissances transmises", corvane::base::Regex::IGNORECASE);
-    const Lacking declared_lacking = months_not_sent(documents.root, values, declarations);
+    Lacking declared_with_form;
+    const Lacking declared_lacking = months_not_sent(documents.root, values, declarations, &declared_with_form);
     const corvane::base::Regex weakest(
         R"(The weakest registration practice is at \*\*(.+?)\*\* \([\d.]+% of its live births declared((?:; [^()]*)?)\))");
     std::size_t weakest_named = 0, weakest_with_months = 0;
@@ -555,7 +599,7 @@ TEST(HalvernRegionDocuments, EveryRankedFacilityNamesTheMonthsItsCountLacks) {
         SCOPED_TRACE(d.district);
         for (const std::string& line : section_body(d.lines, "13."))
             if (const auto m = weakest.search(line)) {
-                const std::string expected = facility_note(declared_lacking, d.file, m->str(1));
+                const std::string expected = facility_note(declared_lacking, declared_with_form, d.file, m->str(1));
                 EXPECT_EQ(m->str(2), expected) << line;
                 ++weakest_named;
                 weakest_with_months += !expected.empty();
@@ -573,8 +617,9 @@ TEST(HalvernRegionDocuments, EveryRankedFacilityNamesTheMonthsItsCountLacks) {
     std::size_t districts_named = 0, districts_with_months = 0, rankings = 0;
     for (const Document& d : documents.all) {
         if (!d.regional() || d.fr) continue;
-        for (const auto& [key, lacking] : {std::pair<std::string, const Lacking*>{"4.", &lacking},
-                                           std::pair<std::string, const Lacking*>{"13.", &declared_lacking}}) {
+        for (const auto& [key, lacking, with_form] :
+             {std::tuple<std::string, const Lacking*, const Lacking*>{"4.", &lacking, &with_form},
+              std::tuple<std::string, const Lacking*, const Lacking*>{"13.", &declared_lacking, &declared_with_form}}) {
             const Lines body = section_body(d.lines, key);
             const auto line = std::find_if(body.begin(), body.end(),
                                            [&](const std::string& l) { return led.search(l).has_value(); });
@@ -595,7 +640,7 @@ TEST(HalvernRegionDocuments, EveryRankedFacilityNamesTheMonthsItsCountLacks) {
             const auto m = led.search(*line);
             for (const auto& [district, note] : {std::pair{m->str(1), m->str(2)}, std::pair{m->str(3), m->str(4)}}) {
                 ASSERT_TRUE(file_of.contains(district)) << district;
-                const std::string expected = district_note(*lacking, file_of.at(district));
+                const std::string expected = district_note(*lacking, *with_form, file_of.at(district));
                 EXPECT_EQ(note, expected) << key << " " << district << " in: " << *line;
                 ++districts_named;
                 districts_with_months += !expected.empty();

@@ -1568,9 +1568,10 @@ TEST_F(RegionalReport, TheFinanceTotalsNameTheFacilityMonthsTheirDistrictsLack) 
 
 TEST_F(RegionalReport, TheKeyCoverageTotalsNameTheFacilityMonthsTheirDistrictsLackAndOneMostlyMissingIsNotRanked) {
     // Dunor's Borlo sent no ANC4 in June; Ash Vale's Kelba, the one facility
-    // of the region that records deliveries, sent them in April only. The
-    // ANC4 total names Dunor's month; the deliveries total lacks two of its
-    // three facility-months, so it is marked and ranked on no side.
+    // of the region that records deliveries, sent them in April only. Both
+    // sent their forms in those months, without the lines. The ANC4 total
+    // names Dunor's month; the deliveries total lacks two of its three
+    // facility-months, so it is marked and ranked on no side.
     const std::string& anc1 = t::maternal::ANC1;
     const std::string& anc4 = t::maternal::ANC4;
     const std::string& deliv = t::maternal::DELIV;
@@ -1604,13 +1605,15 @@ TEST_F(RegionalReport, TheKeyCoverageTotalsNameTheFacilityMonthsTheirDistrictsLa
         {"en", "| Deliveries in facility |", "| ANC4 (4th ANC contact) |",
          "Not ranked, as a figure to validate: Deliveries in facility.",
          "_Months missing from the totals of the table, counted as nothing: ANC4 (4th ANC contact): 1 facility-month "
-         "not received: Dunor (1); Deliveries in facility: 2 facility-months not received: Ash Vale (2)._",
+         "of forms without the line: Dunor (1); Deliveries in facility: 2 facility-months of forms without the line: "
+         "Ash Vale (2)._",
          "_Figure to validate: totals most of whose facility-months were not received, neither graded nor ranked: "
          "Deliveries in facility."},
         {"fr", "| Accouchements réalisés en formation |", "| CPN4 (4e contact) |",
          "Hors classement, chiffre à valider : Accouchements réalisés en formation.",
-         "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN4 (4e contact) : 1 mois de formation non "
-         "reçu : Dunor (1) ; Accouchements réalisés en formation : 2 mois de formation non reçus : Ash Vale (2)._",
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN4 (4e contact) : 1 mois de formation de "
+         "formulaires sans la ligne : Dunor (1) ; Accouchements réalisés en formation : 2 mois de formation de "
+         "formulaires sans la ligne : Ash Vale (2)._",
          "_Chiffre à valider : totaux dont la plupart des mois de formation n'ont pas été reçus, ni classés ni notés : "
          "Accouchements réalisés en formation."},
     };

@@ -473,19 +473,19 @@ TEST_F(HalvernImmunization, AnAreaRankedOrCategorisedNamesTheMonthsItsFacilities
     // named.
     // Ralte, which leads, is not called poorest as well.
     EXPECT_TRUE(has_line(lines, "The poorest Penta 3 performance is observed in **Ebtan** Health Area "
-                                "(33%; no figure received from CMA Ebtan (Mar 2026)) \u2014 "
+                                "(33%; no form received from CMA Ebtan (Mar 2026)) \u2014 "
                                 "accessibility and facility functionality should be reviewed there \u2014 while Ralte "
                                 "leads with 85%. Not ranked, as a figure to validate: Umivar."))
         << ::testing::PrintToString(lines);
     EXPECT_TRUE(has_line(lines, "| Ebtan | {{R}}33% | {{R}}29% | {{R}}D \u2014 Access + usage \u2014 PRIORITY; no "
-                                "figure received from CMA Ebtan (Mar 2026) |"));
+                                "form received from CMA Ebtan (Mar 2026) |"));
     EXPECT_TRUE(has_line(lines, "| Umivar | 23% (figure to validate) | 22% (figure to validate) | To validate |"));
-    EXPECT_TRUE(has_line(lines, "Health area **Ebtan (no figure received from CMA Ebtan (Mar 2026))** falls in "
+    EXPECT_TRUE(has_line(lines, "Health area **Ebtan (no form received from CMA Ebtan (Mar 2026))** falls in "
                                 "category D (low coverage AND high dropout) and requires urgent combined interventions "
                                 "on both access and usage. Given no category, as a figure to validate: Umivar."))
         << ::testing::PrintToString(lines);
     EXPECT_TRUE(has_line(lines, "_Figure to validate: the health areas most of whose facility-months of Penta doses "
-                                "were not received, neither ranked nor given a category: Umivar (no figure received "
+                                "were not received, neither ranked nor given a category: Umivar (no form received "
                                 "from Umivar IHC (Feb 2026, Mar 2026)). Check the recording with the facilities before "
                                 "publication._"));
 }
@@ -796,7 +796,7 @@ TEST_F(HalvernImmunization, TheFacilityOfTheMostSevereDropoutNamesTheMonthsItSen
                                    row(PENTA3, {{"CSI Worst", 80}, {"CSI Fine", 290}, {"CS Gone", 10}})},
                                   "2026Q1");
     const auto lines = build(quarter, bands(36000, 36000, 36000), 3, "2026Q1", Json::object(), "Q1 2026");
-    EXPECT_TRUE(any_contains(lines, "The dropout is most severe at **CSI Worst** (60%; no figure for Mar 2026). "
+    EXPECT_TRUE(any_contains(lines, "The dropout is most severe at **CSI Worst** (60%; no form received for Mar 2026). "
                                     "Not ranked, as a figure to validate: CS Gone."))
         << ::testing::PrintToString(lines);
 }
@@ -819,12 +819,12 @@ TEST_F(HalvernImmunization, AFacilityThatSentNothingInThePeriodIsNamedBesideTheD
     const Case cases[] = {
         {"en", "The dropout is most severe at **CSI Worst** (60%). Not ranked, as a figure to validate: CS Gone.",
          "_Figure to validate: facilities that sent no Penta figure for most of the period, not ranked: CS Gone (no "
-         "figure for Mar 2026)."},
+         "form received for Mar 2026)."},
         {"fr",
          "L'abandon est le plus sévère à **CSI Worst** (" + nb("60_%") +
              "). Hors classement, chiffre à valider : CS Gone.",
          "_Chiffre à valider : formations qui n'ont envoyé aucun chiffre de Penta pour la plus grande partie de la "
-         "période, non classées : CS Gone (aucun chiffre pour mars 2026)."},
+         "période, non classées : CS Gone (aucun formulaire reçu pour mars 2026)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -1312,7 +1312,7 @@ TEST_F(HalvernImmunization, AFacilitySilentMostOfThePeriodIsGradedInNeitherTheDr
                            "validate) |",
                        }))
         << ::testing::PrintToString(lines);
-    EXPECT_TRUE(has_line(lines, "_Months missing from the counts of the table, counted as nothing: no figure received "
+    EXPECT_TRUE(has_line(lines, "_Months missing from the counts of the table, counted as nothing: no form received "
                                 "from Balla IHC (Feb 2026, Mar 2026)._"))
         << ::testing::PrintToString(lines);
     const auto wastage = table_after(lines, "### Vaccine wastage rate per health facility");
@@ -1320,7 +1320,7 @@ TEST_F(HalvernImmunization, AFacilitySilentMostOfThePeriodIsGradedInNeitherTheDr
     EXPECT_EQ(wastage[3], "| CSI Fine | {{Y}}16% | \u2014 | \u2014 | \u2014 |");
     EXPECT_EQ(wastage[4], "| Balla IHC | 11% (figure to validate) | \u2014 | \u2014 | \u2014 |");
     EXPECT_EQ(std::count(lines.begin(), lines.end(),
-                         "_Months missing from the counts of the table, counted as nothing: no figure received from "
+                         "_Months missing from the counts of the table, counted as nothing: no form received from "
                          "Balla IHC (Feb 2026, Mar 2026)._"),
               2);
 }

@@ -25,7 +25,7 @@ const std::string LIVE_BIRTHS_BAND = "Population_LiveBirths (Naissance vivante)"
 class HalvernKeyCoverage : public MaternalTree {
 protected:
     // Alpha and Beta received women at ANC1 in January alone; Alpha sent
-    // ANC4 every month; Beta sent no delivery figure in March.
+    // ANC4 every month; Beta sent no delivery figure in March, nor any other.
     void SetUp() override {
         MaternalTree::SetUp();
         put_doc("202601", "District_Dunor",
@@ -76,9 +76,9 @@ TEST_F(HalvernKeyCoverage, EachTotalNamesTheFacilityMonthsItLacksAndOneMostlyMis
          "The strongest performance was **ANC4 (4th ANC contact)** at **5.0%**, while **Deliveries in facility** stood "
          "at only **4.3%**, the weakest of the designated indicators. Not ranked, as a figure to validate: ANC1 (1st "
          "ANC contact).",
-         "_Months missing from the totals of the table, counted as nothing: ANC1 (1st ANC contact): no figure received "
-         "from CSI Alpha (Feb 2026, Mar 2026), CSI Beta (Feb 2026, Mar 2026); Deliveries in facility: no figure "
-         "received from CSI Beta (Mar 2026)._",
+         "_Months missing from the totals of the table, counted as nothing: ANC1 (1st ANC contact): no form received "
+         "from CSI Beta (Mar 2026); forms without the line from CSI Alpha (Feb 2026, Mar 2026), CSI Beta (Feb 2026); "
+         "Deliveries in facility: no form received from CSI Beta (Mar 2026)._",
          "_Figure to validate: totals most of whose facility-months were not received, neither graded nor ranked: "
          "ANC1 (1st ANC contact)."},
         {"fr", "| CPN1 (1er contact) | 400 | 3" + nb("_000") + " | " + nb("13,3_%") + " (chiffre à valider) |",
@@ -86,9 +86,9 @@ TEST_F(HalvernKeyCoverage, EachTotalNamesTheFacilityMonthsItLacksAndOneMostlyMis
          "La meilleure performance revient à **CPN4 (4e contact)** avec **5,0 %**, tandis qu'**Accouchements réalisés "
          "en formation** n'atteint que **4,3 %**, le plus faible des indicateurs désignés. Hors classement, chiffre à "
          "valider : CPN1 (1er contact).",
-         "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN1 (1er contact) : aucun chiffre reçu de CSI "
-         "Alpha (février 2026, mars 2026), CSI Beta (février 2026, mars 2026) ; Accouchements réalisés en formation : aucun "
-         "chiffre reçu de CSI Beta (mars 2026)._",
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN1 (1er contact) : aucun formulaire reçu de "
+         "CSI Beta (mars 2026) ; formulaires sans la ligne de CSI Alpha (février 2026, mars 2026), CSI Beta (février "
+         "2026) ; Accouchements réalisés en formation : aucun formulaire reçu de CSI Beta (mars 2026)._",
          "_Chiffre à valider : totaux dont la plupart des mois de formation n'ont pas été reçus, ni classés ni notés : "
          "CPN1 (1er contact)."},
     };
@@ -107,6 +107,46 @@ TEST_F(HalvernKeyCoverage, EachTotalNamesTheFacilityMonthsItLacksAndOneMostlyMis
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                                 [&](const std::string& l) { return l.starts_with(c.mostly_note); }))
             << all;
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernKeyCoverage, AMonthWhoseFormCameWithoutTheCountedLineIsNamedApartFromAMonthNoFormCame) {
+    // The ANC1 total is read on the malaria form's line. In March CSI Beta
+    // sent its ANC1 on the reproductive-health form's "CPN 1" line only, and
+    // CS Gamma sent nothing at all: Beta's month is a form without the line,
+    // Gamma's a form not received.
+    const std::string palu = "PALU_Femmes enceintes enregistrées en CPN1 (1er contact), 1er trimestre compris";
+    const std::string rma = "RMA2026_3.1.1_1.1.Nombre de femmes enceintes enregistrées en CPN 1";
+    put_doc("202602", "District_Yarrow",
+            document("District Yarrow", {row(palu, {{ALPHA, 30}, {BETA, 20}, {GAMMA, 10}})}, "202602"));
+    const Json march =
+        document("District Yarrow", {row(palu, {{ALPHA, 30}}), row(rma, {{ALPHA, 31}, {BETA, 15}})}, "202603");
+    put_doc("202603", "District_Yarrow", march);
+    const std::pair<std::string, std::string> cases[] = {
+        {"en",
+         "_Months missing from the totals of the table, counted as nothing: ANC1 (1st ANC contact): no form received "
+         "from CS Gamma (Mar 2026); forms without the line from CSI Beta (Mar 2026)._"},
+        {"fr",
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN1 (1er contact) : aucun formulaire reçu de "
+         "CS Gamma (mars 2026) ; formulaires sans la ligne de CSI Beta (mars 2026)._"},
+    };
+    for (const auto& [lang, note] : cases) {
+        SCOPED_TRACE(lang);
+        i18n::set_lang(lang);
+        report::Context ctx;
+        ctx.district = "District_Yarrow";
+        ctx.period = "202603";
+        ctx.year = "2026";
+        ctx.doc = march;
+        ctx.dpop = bands({{EXPECTED, 12000}});
+        ctx.months = 1;
+        ctx.dname = "YARROW";
+        ctx.plabel = "P";
+        ctx.figs.emplace(ctx.district, ctx.period);
+        ctx.trend.emplace(ctx.district, ctx.period);
+        report::key_coverage(ctx);
+        EXPECT_TRUE(std::find(ctx.L.begin(), ctx.L.end(), note) != ctx.L.end()) << ::testing::PrintToString(ctx.L);
     }
     i18n::set_lang("en");
 }

@@ -1008,13 +1008,13 @@ TEST_F(HalvernMalariaSection, AFacilityThatSentNothingInThePeriodIsNamedBesideTh
          "**CSI Alpha** shows the highest test positivity (50%); it should be prioritised for vector control and "
          "community sensitisation. Not ranked, as a figure to validate: CMA Delta.",
          "_Figure to validate: facilities that sent no malaria test figure for most of the period, not ranked: CMA "
-         "Delta (no figure for Mar 2026)."},
+         "Delta (no form received for Mar 2026)."},
         {"fr",
          "**CSI Alpha** présente la plus forte positivité des tests (" + nb("50_%") +
              ") ; elle devrait être priorisée pour la lutte antivectorielle et la sensibilisation communautaire. Hors "
              "classement, chiffre à valider : CMA Delta.",
          "_Chiffre à valider : formations qui n'ont envoyé aucun chiffre de test de paludisme pour la plus grande "
-         "partie de la période, non classées : CMA Delta (aucun chiffre pour mars 2026)."},
+         "partie de la période, non classées : CMA Delta (aucun formulaire reçu pour mars 2026)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -1050,7 +1050,7 @@ TEST_F(HalvernMalariaSection, TheFacilityTableNamesTheMonthsItsFacilitiesSentNot
                   "| CSI Beta | 40 | {{G}}95% | — | — |",
                   "| CMA Delta | 25 (figure to validate) | 100% (figure to validate) | — | — |",
                   "",
-                  "_Months missing from the counts of the table, counted as nothing: no figure received from CSI Beta "
+                  "_Months missing from the counts of the table, counted as nothing: no form received from CSI Beta "
                   "(Mar 2026), CMA Delta (Feb 2026, Mar 2026)._",
                   "",
               }));

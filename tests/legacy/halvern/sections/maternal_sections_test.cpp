@@ -699,20 +699,20 @@ TEST_F(HalvernAntenatal, AFacilityThatSentNothingInThePeriodIsNamedBesideTheRank
         {"en",
          {"the highest number was received in **CSI Alpha** (40). Not ranked, as a figure to validate: CMA Delta.",
           "_Figure to validate: facilities that sent no ANC figure for most of the period, not ranked: CMA Delta (no "
-          "figure for Mar 2026).",
+          "form received for Mar 2026).",
           "CSI Alpha has the lowest syphilis testing coverage among all facilities (75%). Not ranked, as a figure to "
           "validate: CMA Delta.",
           "_Figure to validate: facilities that sent no syphilis test figure for most of the period, not ranked: CMA "
-          "Delta (no figure for Mar 2026)."}},
+          "Delta (no form received for Mar 2026)."}},
         {"fr",
          {"le nombre le plus élevé a été enregistré à **CSI Alpha** (40). Hors classement, chiffre à valider : CMA "
           "Delta.",
           "_Chiffre à valider : formations qui n'ont envoyé aucun chiffre de CPN pour la plus grande partie de la "
-          "période, non classées : CMA Delta (aucun chiffre pour mars 2026).",
+          "période, non classées : CMA Delta (aucun formulaire reçu pour mars 2026).",
           "CSI Alpha présente la plus faible couverture en test de syphilis parmi toutes les formations (" +
               nb("75_%") + "). Hors classement, chiffre à valider : CMA Delta.",
           "_Chiffre à valider : formations qui n'ont envoyé aucun chiffre de test de syphilis pour la plus grande "
-          "partie de la période, non classées : CMA Delta (aucun chiffre pour mars 2026)."}},
+          "partie de la période, non classées : CMA Delta (aucun formulaire reçu pour mars 2026)."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -955,19 +955,19 @@ TEST_F(HalvernDeliveries, AFacilityRankedWithAMonthMissingHasItNamed) {
         const std::string expected =
             lang == "en"
                 ? "A total of **275** deliveries were conducted in the district during P, with the highest number "
-                  "done in **CSI Alpha** (120), followed by CSI Beta (60; no figure for Mar 2026), and the lowest in "
-                  "CMA Delta (5; no figure for Mar 2026). Not ranked, as a figure to validate: CS Gamma."
+                  "done in **CSI Alpha** (120), followed by CSI Beta (60; no form received for Mar 2026), and the lowest in "
+                  "CMA Delta (5; no form received for Mar 2026). Not ranked, as a figure to validate: CS Gamma."
                 : "Au total, **275** accouchements ont été réalisés dans le district durant P, le nombre le plus "
-                  "élevé à **CSI Alpha** (120), suivi de CSI Beta (60 ; aucun chiffre pour mars 2026), et le plus "
-                  "faible à CMA Delta (5 ; aucun chiffre pour mars 2026). Hors classement, chiffre à "
+                  "élevé à **CSI Alpha** (120), suivi de CSI Beta (60 ; aucun formulaire reçu pour mars 2026), et le plus "
+                  "faible à CMA Delta (5 ; aucun formulaire reçu pour mars 2026). Hors classement, chiffre à "
                   "valider : CS Gamma.";
         EXPECT_EQ(lines[0].substr(0, expected.size()), expected) << lines[0];
         EXPECT_EQ(holding(lines, lang == "en" ? "_Figure to validate: facilities that sent no delivery figure for "
-                                                "most of the period, not ranked: CS Gamma (no figure for Feb 2026, "
+                                                "most of the period, not ranked: CS Gamma (no form received for Feb 2026, "
                                                 "Mar 2026)."
                                               : "_Chiffre à valider : formations qui n'ont envoyé aucun chiffre "
                                                 "d'accouchement pour la plus grande partie de la période, non "
-                                                "classées : CS Gamma (aucun chiffre pour février 2026, mars 2026)."),
+                                                "classées : CS Gamma (aucun formulaire reçu pour février 2026, mars 2026)."),
                   1u);
     }
 }
@@ -998,14 +998,14 @@ TEST_F(HalvernDeliveries, AFacilityClosedDuringThePeriodIsNotRankedAgainstThoseO
     const Case cases[] = {
         {"en",
          "A total of **188** deliveries were conducted in the district during P, with the highest number done in "
-         "**CSI Alpha** (120), followed by CSI Beta (60), and the lowest in CMA Delta (5; no figure for Mar 2026). Not "
+         "**CSI Alpha** (120), followed by CSI Beta (60), and the lowest in CMA Delta (5; no form received for Mar 2026). Not "
          "ranked, closed during the period: CS Gamma (closed since Feb 2026).",
          "caesareans), most performed in **CSI Beta**. Not ranked, closed during the period: CS Gamma (closed since "
          "Feb 2026)."},
         {"fr",
          "Au total, **188** accouchements ont \u00E9t\u00E9 r\u00E9alis\u00E9s dans le district durant P, le nombre le "
          "plus \u00E9lev\u00E9 \u00E0 **CSI Alpha** (120), suivi de CSI Beta (60), et le plus faible \u00E0 CMA Delta (5 ; "
-         "aucun chiffre pour mars 2026). Hors classement, ferm\u00E9e durant la p\u00E9riode : CS Gamma (ferm\u00E9e "
+         "aucun formulaire reçu pour mars 2026). Hors classement, ferm\u00E9e durant la p\u00E9riode : CS Gamma (ferm\u00E9e "
          "depuis f\u00E9vrier 2026).",
          "c\u00E9sariennes), la plupart r\u00E9alis\u00E9es \u00E0 **CSI Beta**. Hors classement, ferm\u00E9e durant la "
          "p\u00E9riode : CS Gamma (ferm\u00E9e depuis f\u00E9vrier 2026)."},
@@ -1108,16 +1108,16 @@ TEST_F(HalvernDeliveries, TheWeakestRegistrationPracticeNamesTheMonthsItsFacilit
     };
     const Case cases[] = {
         {"en",
-         "The weakest registration practice is at **CSI Beta** (66.7% of its live births declared; no figure for "
+         "The weakest registration practice is at **CSI Beta** (66.7% of its live births declared; no form received for "
          "Mar 2026). Not ranked, as a figure to validate: CS Gamma.",
          "_Figure to validate: facilities that sent no birth-declaration figure for most of the period, not ranked: "
-         "CS Gamma (no figure for Feb 2026, Mar 2026)."},
+         "CS Gamma (no form received for Feb 2026, Mar 2026)."},
         {"fr",
          "La plus faible pratique d'enregistrement est à **CSI Beta** (" + nb("66,7_%") +
-             " de ses naissances vivantes déclarées ; aucun chiffre pour mars 2026). Hors classement, chiffre à "
+             " de ses naissances vivantes déclarées ; aucun formulaire reçu pour mars 2026). Hors classement, chiffre à "
              "valider : CS Gamma.",
          "_Chiffre à valider : formations qui n'ont envoyé aucun chiffre de déclarations de naissance pour la plus "
-         "grande partie de la période, non classées : CS Gamma (aucun chiffre pour février 2026, mars 2026)."},
+         "grande partie de la période, non classées : CS Gamma (aucun formulaire reçu pour février 2026, mars 2026)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -1154,9 +1154,9 @@ TEST_F(HalvernDeliveries, FacilitiesOfOneRateShareTheWeakestRegistrationPractice
 }
 
 TEST_F(HalvernDeliveries, TheFacilityOfMostCaesareansNamesTheMonthsItSentNothing) {
-    // CSI Alpha sent no caesarean figure in March; CSI Beta sent January
-    // alone, most of its quarter missing, so it is not the one named though
-    // its count is the larger.
+    // CSI Alpha sent no caesarean figure in March, its form coming with the
+    // deliveries alone; CSI Beta sent January alone, most of its quarter
+    // missing, so it is not the one named though its count is the larger.
     put_doc("202601", "District_Dunor", document("District Dunor", {row(CSEC, {{ALPHA, 4}, {BETA, 20}})}, "202601"));
     put_doc("202602", "District_Dunor", document("District Dunor", {row(CSEC, {{ALPHA, 6}})}, "202602"));
     put_doc("202603", "District_Dunor", document("District Dunor", {row(DELIV, {{ALPHA, 40}})}, "202603"));
@@ -1168,9 +1168,9 @@ TEST_F(HalvernDeliveries, TheFacilityOfMostCaesareansNamesTheMonthsItSentNothing
         report::Trend trend("District_Dunor", "2026Q1");
         const auto lines =
             report::deliveries_section(quarter, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR");
-        const std::string expected = lang == "en" ? "caesareans), most performed in **CSI Alpha** (no figure for Mar 2026)."
-                                                  : "césariennes), la plupart réalisées à **CSI Alpha** (aucun chiffre "
-                                                    "pour mars 2026).";
+        const std::string expected = lang == "en" ? "caesareans), most performed in **CSI Alpha** (forms without the line for Mar 2026)."
+                                                  : "césariennes), la plupart réalisées à **CSI Alpha** (formulaires sans "
+                                                    "la ligne pour mars 2026).";
         EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
                                 [&](const std::string& l) { return l.find(expected) != std::string::npos; }))
             << ::testing::PrintToString(lines);
@@ -1202,17 +1202,17 @@ TEST_F(HalvernDeliveries, AFacilityThatSentNothingInThePeriodIsNamedBesideTheRan
          "Alpha** (40), followed by CSI Beta (30), and the lowest in CMA Delta (5). Not ranked, as a figure to "
          "validate: CS Gamma.",
          "_Figure to validate: facilities that sent no delivery figure for most of the period, not ranked: CS Gamma "
-         "(no figure for Mar 2026).",
+         "(no form received for Mar 2026).",
          "caesareans), most performed in **CSI Alpha**. _Figure to validate: facilities that sent no caesarean figure "
-         "for most of the period, not ranked: CS Gamma (no figure for Mar 2026)."},
+         "for most of the period, not ranked: CS Gamma (no form received for Mar 2026)."},
         {"fr",
          "Au total, **75** accouchements ont été réalisés dans le district durant P, le nombre le plus élevé à **CSI "
          "Alpha** (40), suivi de CSI Beta (30), et le plus faible à CMA Delta (5). Hors classement, chiffre à "
          "valider : CS Gamma.",
          "_Chiffre à valider : formations qui n'ont envoyé aucun chiffre d'accouchement pour la plus grande partie de "
-         "la période, non classées : CS Gamma (aucun chiffre pour mars 2026).",
+         "la période, non classées : CS Gamma (aucun formulaire reçu pour mars 2026).",
          "césariennes), la plupart réalisées à **CSI Alpha**. _Chiffre à valider : formations qui n'ont envoyé aucun "
-         "chiffre de césarienne pour la plus grande partie de la période, non classées : CS Gamma (aucun chiffre pour "
+         "chiffre de césarienne pour la plus grande partie de la période, non classées : CS Gamma (aucun formulaire reçu pour "
          "mars 2026)."},
     };
     for (const Case& c : cases) {
@@ -1248,12 +1248,12 @@ TEST_F(HalvernDeliveries, AFacilityThatSentNothingInThePeriodIsNamedBesideTheWea
          "The weakest registration practice is at **CSI Beta** (50.0% of its live births declared). Not ranked, as a "
          "figure to validate: CS Gamma.",
          "_Figure to validate: facilities that sent no birth-declaration figure for most of the period, not ranked: "
-         "CS Gamma (no figure for Mar 2026)."},
+         "CS Gamma (no form received for Mar 2026)."},
         {"fr",
          "La plus faible pratique d'enregistrement est à **CSI Beta** (" + nb("50,0_%") +
              " de ses naissances vivantes déclarées). Hors classement, chiffre à valider : CS Gamma.",
          "_Chiffre à valider : formations qui n'ont envoyé aucun chiffre de déclarations de naissance pour la plus "
-         "grande partie de la période, non classées : CS Gamma (aucun chiffre pour mars 2026)."},
+         "grande partie de la période, non classées : CS Gamma (aucun formulaire reçu pour mars 2026)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -1269,8 +1269,9 @@ TEST_F(HalvernDeliveries, AFacilityThatSentNothingInThePeriodIsNamedBesideTheWea
 
 TEST_F(HalvernDeliveries, NoFacilityPerformsTheMostCaesareansWhenNoneIsLeftToRank) {
     // CSI Alpha, the one facility of the quarter's caesareans, sent them in
-    // January alone: left out as mostly missing, no facility is said to
-    // perform the most, and the one left out is named with its months.
+    // January alone, its later forms coming with the deliveries only: left
+    // out as mostly missing, no facility is said to perform the most, and
+    // the one left out is named with its months.
     put_doc("202601", "District_Dunor", document("District Dunor", {row(CSEC, {{ALPHA, 6}})}, "202601"));
     put_doc("202602", "District_Dunor", document("District Dunor", {row(DELIV, {{ALPHA, 40}})}, "202602"));
     put_doc("202603", "District_Dunor", document("District Dunor", {row(DELIV, {{ALPHA, 40}})}, "202603"));
@@ -1278,10 +1279,10 @@ TEST_F(HalvernDeliveries, NoFacilityPerformsTheMostCaesareansWhenNoneIsLeftToRan
         document("District Dunor", {row(DELIV, {{ALPHA, 100}, {BETA, 100}}), row(CSEC, {{ALPHA, 6}})});
     const std::pair<std::string, std::string> cases[] = {
         {"en", "caesareans). _Figure to validate: facilities that sent no caesarean figure for most of the period, "
-               "not ranked: CSI Alpha (no figure for Feb 2026, Mar 2026)."},
+               "not ranked: CSI Alpha (forms without the line for Feb 2026, Mar 2026)."},
         {"fr", "césariennes). _Chiffre à valider : formations qui n'ont envoyé aucun chiffre de césarienne pour la "
-               "plus grande partie de la période, non classées : CSI Alpha (aucun chiffre pour février 2026, mars "
-               "2026)."},
+               "plus grande partie de la période, non classées : CSI Alpha (formulaires sans la ligne pour février 2026, "
+               "mars 2026)."},
     };
     for (const auto& [lang, said] : cases) {
         SCOPED_TRACE(lang);

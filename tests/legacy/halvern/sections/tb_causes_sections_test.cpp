@@ -1448,10 +1448,10 @@ TEST_F(HalvernTbCauses, TheCausesTotalsNameUnderTheTableTheFacilityMonthsTheyLac
         std::string note;
     };
     const Case cases[] = {
-        {"en", "Cons", true, "_Months missing from the counts of the table, counted as nothing: no figure received from CS Gamma (Mar 2026)._"},
-        {"fr", "Cons", true, "_Mois manquants aux effectifs du tableau, comptés comme nuls : aucun chiffre reçu de CS Gamma (mars 2026)._"},
-        {"en", "Hospi", true, "_Months missing from the counts of the table, counted as nothing: no figure received from CS Gamma (Mar 2026)._"},
-        {"fr", "Hospi", true, "_Mois manquants aux effectifs du tableau, comptés comme nuls : aucun chiffre reçu de CS Gamma (mars 2026)._"},
+        {"en", "Cons", true, "_Months missing from the counts of the table, counted as nothing: no form received from CS Gamma (Mar 2026)._"},
+        {"fr", "Cons", true, "_Mois manquants aux effectifs du tableau, comptés comme nuls : aucun formulaire reçu de CS Gamma (mars 2026)._"},
+        {"en", "Hospi", true, "_Months missing from the counts of the table, counted as nothing: no form received from CS Gamma (Mar 2026)._"},
+        {"fr", "Hospi", true, "_Mois manquants aux effectifs du tableau, comptés comme nuls : aucun formulaire reçu de CS Gamma (mars 2026)._"},
         {"en", "Cons", false, ""},
         {"en", "Hospi", false, ""},
     };

@@ -99,7 +99,7 @@ TEST_F(MissingMonths, AFacilitySilentSinceTheTurnOfTheYearIsMissingFromJanuary) 
         EXPECT_EQ(gaps.months, c.months);
         EXPECT_EQ(gaps.lacking, c.lacking);
         EXPECT_EQ(report::missing_note(gaps, std::vector<std::string>{"Abusa", "Morre IHC"}),
-                  "; no figure received from Morre IHC (" +
+                  "; no form received from Morre IHC (" +
                       std::string(c.period == "2026Q1" ? "Jan 2026, Feb 2026, Mar 2026" :
                                   c.period == "202603" ? "Mar 2026" : "Jan 2026") + ")");
         EXPECT_TRUE(report::mostly_missing(gaps, {"Morre IHC"}));
@@ -118,8 +118,8 @@ TEST_F(MissingMonths, TheNoteAndAFigureMostlyMissing) {
     report::Trend trend("District_Dunor", "2026Q4");
     const report::MissingMonths gaps = report::missing_months(trend, penta3);
     EXPECT_EQ(report::missing_note(gaps, std::vector<std::string>{"Umivar IHC", "Selonkon IHC"}),
-              "; no figure received from Umivar IHC (Nov 2026, Dec 2026)");
-    EXPECT_EQ(report::missing_note(gaps, std::string("Umivar IHC")), "; no figure for Nov 2026, Dec 2026");
+              "; no form received from Umivar IHC (Nov 2026, Dec 2026)");
+    EXPECT_EQ(report::missing_note(gaps, std::string("Umivar IHC")), "; no form received for Nov 2026, Dec 2026");
     EXPECT_EQ(report::missing_note(gaps, std::vector<std::string>{"Selonkon IHC"}), "");
     // Two of Umivar's three months are missing: to validate; with Selonkon's
     // three, two of six are not most.
@@ -128,7 +128,7 @@ TEST_F(MissingMonths, TheNoteAndAFigureMostlyMissing) {
     EXPECT_FALSE(report::mostly_missing(gaps, {"Ghost"}));
     i18n::set_lang("fr");
     EXPECT_EQ(report::missing_note(gaps, std::vector<std::string>{"Umivar IHC"}),
-              " ; aucun chiffre reçu d'Umivar IHC (novembre 2026, décembre 2026)");
+              " ; aucun formulaire reçu d'Umivar IHC (novembre 2026, décembre 2026)");
 }
 
 TEST_F(MissingMonths, AFacilityClosedSendsNothingFromTheMonthItClosedAndNoTotalLacksIt) {
@@ -172,7 +172,7 @@ TEST_F(MissingMonths, AFacilityClosedSendsNothingFromTheMonthItClosedAndNoTotalL
     // Without the profile's word the closed facility is missing.
     report::Trend unaware("District_Dunor", "2026Q1");
     EXPECT_EQ(report::missing_note(report::missing_months(unaware, penta3), std::vector<std::string>{"CMA Nalba"}),
-              "; no figure received from CMA Nalba (Jan 2026, Feb 2026, Mar 2026)");
+              "; no form received from CMA Nalba (Jan 2026, Feb 2026, Mar 2026)");
     // A change against the previous period counts the facilities open and
     // sending in every month of both.
     report::Trend now("District_Dunor", "2026Q1"), before("District_Dunor", "2025Q4");
@@ -197,7 +197,7 @@ TEST_F(MissingMonths, AReadingAcrossThePeriodsMonthsHoldsOverTheFacilitiesThatSe
     EXPECT_EQ(read.held_by_both, std::vector<std::string>{"Selonkon IHC"});
     EXPECT_EQ(report::left_out_text(read), "Ebtan IHC (Dec 2026), Umivar IHC (Nov 2026, Dec 2026)");
     EXPECT_EQ(report::missing_table_note(report::missing_months(trend, penta3), {"Ebtan IHC"}),
-              "_Months missing from the counts of the table, counted as nothing: no figure received from Ebtan IHC "
+              "_Months missing from the counts of the table, counted as nothing: no form received from Ebtan IHC "
               "(Dec 2026)._");
     EXPECT_EQ(report::missing_table_note(report::missing_months(trend, penta3), {"Selonkon IHC"}), "");
     // Every month sent by every facility: read as it stands.
@@ -222,10 +222,10 @@ TEST_F(MissingMonths, ATableOfTotalsNamesEachTotalsMonthsAndTotalsOfOneGapTogeth
     };
     const std::vector<Case> cases{
         {"en", {{"ANC1", umivar}, {"BCG", none}, {"Penta 3", umivar}, {"Deliveries", gaps({{"CS Ebtan\nNord", {"202610"}}})}},
-         "_Months missing from the totals of the table, counted as nothing: ANC1, Penta 3: no figure received from "
-         "Umivar IHC (Nov 2026, Dec 2026); Deliveries: no figure received from CS Ebtan Nord (Oct 2026)._"},
+         "_Months missing from the totals of the table, counted as nothing: ANC1, Penta 3: no form received from "
+         "Umivar IHC (Nov 2026, Dec 2026); Deliveries: no form received from CS Ebtan Nord (Oct 2026)._"},
         {"fr", {{"CPN1", umivar}},
-         "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN1 : aucun chiffre reçu d'Umivar IHC "
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN1 : aucun formulaire reçu d'Umivar IHC "
          "(novembre 2026, décembre 2026)._"},
         {"en", {{"ANC1", none}, {"BCG", none}}, ""},
         {"en", {}, ""},
@@ -238,7 +238,7 @@ TEST_F(MissingMonths, ATableOfTotalsNamesEachTotalsMonthsAndTotalsOfOneGapTogeth
 }
 
 TEST_F(MissingMonths, ATableOfRegionalTotalsNamesEachTotalsFacilityMonthsByDistrict) {
-    using Districts = std::vector<std::pair<std::string, std::size_t>>;
+    using Districts = std::vector<std::pair<std::string, report::MonthsLacking>>;
     struct Case {
         std::string lang;
         std::vector<std::pair<std::string, Districts>> rows;
@@ -253,6 +253,14 @@ TEST_F(MissingMonths, ATableOfRegionalTotalsNamesEachTotalsFacilityMonthsByDistr
         {"fr", {{"CPN1", {{"Dunor", 1}}}, {"BCG", {{"Dunor", 2}}}},
          "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN1 : 1 mois de formation non reçu : Dunor (1) ; "
          "BCG : 2 mois de formation non reçus : Dunor (2)._"},
+        // The months whose forms came without the lines, counted apart.
+        {"en", {{"ANC1", {{"Ash Vale", {3, 1}}, {"Dunor", {0, 2}}}}, {"BCG", {{"Dunor", {0, 1}}}}},
+         "_Months missing from the totals of the table, counted as nothing: ANC1: 3 facility-months not received: Ash "
+         "Vale (3), and 3 facility-months of forms without the line: Ash Vale (1), Dunor (2); BCG: 1 facility-month of "
+         "forms without the line: Dunor (1)._"},
+        {"fr", {{"CPN1", {{"Dunor", {1, 2}}}}},
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN1 : 1 mois de formation non reçu : Dunor (1), et "
+         "2 mois de formation de formulaires sans la ligne : Dunor (2)._"},
         {"en", {{"ANC1", {{"Dunor", 0}}}, {"BCG", {}}}, ""},
         {"en", {}, ""},
     };
@@ -270,13 +278,13 @@ TEST_F(MissingMonths, TheNoteOfTheFacilitiesARankingLeavesOutForMonthsMissingNam
     gaps.lacking = {{"CS Ebtan", {"202610", "202611", "202612"}}, {"Umivar IHC", {"202611", "202612"}}};
     EXPECT_EQ(report::not_ranked_months_note(gaps, {"Umivar IHC", "CS Ebtan"}, "ANC", "de CPN"),
               "_Figure to validate: facilities that sent no ANC figure for most of the period, not ranked: Umivar IHC "
-              "(no figure for Nov 2026, Dec 2026), CS Ebtan (no figure for Oct 2026, Nov 2026, Dec 2026). Check the "
+              "(no form received for Nov 2026, Dec 2026), CS Ebtan (no form received for Oct 2026, Nov 2026, Dec 2026). Check the "
               "recording with the facilities before publication._");
     EXPECT_EQ(report::not_ranked_months_note(gaps, {}, "ANC", "de CPN"), "");
     i18n::set_lang("fr");
     EXPECT_EQ(report::not_ranked_months_note(gaps, {"CS Ebtan"}, "ANC", "de CPN"),
               "_Chiffre à valider : formations qui n'ont envoyé aucun chiffre de CPN pour la plus grande partie de la "
-              "période, non classées : CS Ebtan (aucun chiffre pour octobre 2026, novembre 2026, décembre 2026). "
+              "période, non classées : CS Ebtan (aucun formulaire reçu pour octobre 2026, novembre 2026, décembre 2026). "
               "Vérifier l'enregistrement auprès des formations sanitaires avant publication._");
     i18n::set_lang("en");
 }
@@ -341,4 +349,54 @@ TEST_F(MissingMonths, ADoseCellAFormLeftBlankIsAMonthThatDoseLacksAtThatFacility
     // No cell exported blank: nothing blank, whatever the rows lack.
     report::Trend january("District_Dunor", "202501");
     EXPECT_TRUE(report::cells_left_blank(january, lines, {&penta1, &penta3}).of.empty());
+}
+
+TEST_F(MissingMonths, AMonthWhoseFormCameWithoutTheLineIsNamedApartFromAMonthNoFormCame) {
+    // Umivar's November form came with its consultations but no dose, and
+    // nothing came in December; Ebtan sent only its weekly malaria count in
+    // November (no monthly form) and its consultations without doses in
+    // December.
+    month("202610", {{"Umivar IHC", 10}, {"Selonkon IHC", 5}, {"CMA Ebtan", 3}});
+    put_doc("202611", "District_Dunor",
+            t::document("District Dunor",
+                        {entry(PENTA3, "default", 0, {{"Selonkon IHC", 6}}), entry(CONS, "default", 0, {{"Umivar IHC", 40}}),
+                         entry("MAPE_Cas de paludisme", "default", 0, {{"CMA Ebtan", 4}})},
+                        "202611"));
+    month("202612", {{"Selonkon IHC", 7}}, {{"CMA Ebtan", 20}});
+    report::Trend trend("District_Dunor", "2026Q4");
+    const report::MissingMonths gaps = report::missing_months(trend, Regex("Penta ?3", Regex::IGNORECASE));
+    using Months = std::map<std::string, std::vector<std::string>>;
+    EXPECT_EQ(gaps.lacking, (Months{{"CMA Ebtan", {"202611", "202612"}}, {"Umivar IHC", {"202611", "202612"}}}));
+    EXPECT_EQ(gaps.without_line, (Months{{"CMA Ebtan", {"202612"}}, {"Umivar IHC", {"202611"}}}));
+    const std::vector<std::string> both = {"Umivar IHC", "CMA Ebtan"};
+    struct Case {
+        std::string lang, places, place, table;
+    };
+    const Case cases[] = {
+        {"en",
+         "; no form received from Umivar IHC (Dec 2026), CMA Ebtan (Nov 2026); forms without the line from Umivar IHC "
+         "(Nov 2026), CMA Ebtan (Dec 2026)",
+         "; no form received for Dec 2026; forms without the line for Nov 2026",
+         "_Months missing from the totals of the table, counted as nothing: Penta 3: no form received from CMA Ebtan "
+         "(Nov 2026), Umivar IHC (Dec 2026); forms without the line from CMA Ebtan (Dec 2026), Umivar IHC (Nov "
+         "2026)._"},
+        {"fr",
+         " ; aucun formulaire reçu d'Umivar IHC (décembre 2026), CMA Ebtan (novembre 2026) ; formulaires sans la ligne "
+         "d'Umivar IHC (novembre 2026), CMA Ebtan (décembre 2026)",
+         " ; aucun formulaire reçu pour décembre 2026 ; formulaires sans la ligne pour novembre 2026",
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : Penta 3 : aucun formulaire reçu de CMA Ebtan "
+         "(novembre 2026), Umivar IHC (décembre 2026) ; formulaires sans la ligne de CMA Ebtan (décembre 2026), Umivar "
+         "IHC (novembre 2026)._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        EXPECT_EQ(report::missing_note(gaps, both), c.places);
+        EXPECT_EQ(report::missing_note(gaps, std::string("Umivar IHC")), c.place);
+        EXPECT_EQ(report::missing_totals_note({{"Penta 3", gaps}}), c.table);
+    }
+    i18n::set_lang("en");
+    // What is missing stays what it was: two months of two facilities.
+    EXPECT_EQ(report::months_lacking(gaps), 4u);
+    EXPECT_TRUE(report::mostly_missing(gaps, {"Umivar IHC"}));
 }
