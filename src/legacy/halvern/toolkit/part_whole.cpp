@@ -128,18 +128,22 @@ const DeclaredPair PAIRS[] = {
      "femmes reçues en CPN1", best_line<SYPH_ANC_RX>, first_contacts_on_form_of<SYPH_ANC_RX>, on_line<SYPH_ANC_RX>,
      rh_first_contact_line,
      "section 3: the syphilis testing share, its judgement, the facilities' chart and the lowest facility; the "
-     "regional section 3 columns"},
+     "regional section 3 columns",
+     false, nullptr, SYPH_ANC_RX},
     {"haemoglobin_measured", "women whose haemoglobin was measured", "femmes ayant eu un dosage de l'hémoglobine",
      "women received at ANC1", "femmes reçues en CPN1", best_line<HB_ANC_RX>, first_contacts_on_form_of<HB_ANC_RX>,
      on_line<HB_ANC_RX>, rh_first_contact_line,
-     "section 3: the haemoglobin share and its judgement, the performance chart; the regional section 3 columns"},
+     "section 3: the haemoglobin share and its judgement, the performance chart; the regional section 3 columns",
+     false, nullptr, HB_ANC_RX},
     {"hepatitis_b_screened", "women screened for hepatitis B", "femmes dépistées à l'hépatite B",
      "women received at ANC1", "femmes reçues en CPN1", best_line<HEPB_ANC_RX>, first_contacts_on_form_of<HEPB_ANC_RX>,
      on_line<HEPB_ANC_RX>, rh_first_contact_line,
-     "section 3: the hepatitis B share and its judgement, the performance chart; the regional section 3 columns"},
+     "section 3: the hepatitis B share and its judgement, the performance chart; the regional section 3 columns",
+     false, nullptr, HEPB_ANC_RX},
     {"anc4_followed", "women followed up to ANC4", "femmes suivies jusqu'à la CPN4", "women received at ANC1",
      "femmes reçues en CPN1", best_line<ANC4_RX>, first_contacts_on_form_of<ANC4_RX>, on_line<ANC4_RX>,
-     first_contact_line_of_a_form, "section 3: the ANC drop-off rate, ANC4 against ANC1 on the form of ANC4"},
+     first_contact_line_of_a_form, "section 3: the ANC drop-off rate, ANC4 against ANC1 on the form of ANC4", false,
+     nullptr, ANC4_RX},
     {"assisted_deliveries", "assisted deliveries", "accouchements assistés", "deliveries conducted",
      "accouchements réalisés", best_line<ASSISTED_DELIV_RX>, facility_deliveries, on_line<ASSISTED_DELIV_RX>,
      on_line<DELIV_FAC_RX>,
@@ -193,7 +197,8 @@ const DeclaredPair PAIRS[] = {
      "femmes reçues en CPN1", llins_at_anc, first_contacts_on_form_of<MAL_MILDA_ANC_RX>, on_line<MAL_MILDA_ANC_RX>,
      first_contact_line_of_a_form,
      "section 8: the LLIN share of the women received at ANC1, its grade and the performance chart; the regional "
-     "section 3 column"},
+     "section 3 column",
+     false, nullptr, MAL_MILDA_ANC_RX},
     {"test_before_treat", "suspected malaria cases tested", "cas suspects de paludisme testés",
      "suspected cases received", "cas suspects reçus", tested_malaria, suspected_malaria, malaria_tested_line,
      malaria_suspected_line,
@@ -636,12 +641,22 @@ std::vector<PartPast> parts_past_whole(const Json& doc, const Rows& rows) {
 
 namespace {
 
-// Whether the rows read hold a line of the pair's whole.
-bool rows_hold_whole(const Rows& rows, const DeclaredPair& pair) {
-    return std::any_of(rows.begin(), rows.end(), [&](const Json* entry) {
+// Whether the rows read hold a line of the pair's whole: of a whole
+// counted on one line of a form, that line (the other form's line of the
+// same figure is no whole of the pair).
+bool rows_hold_whole(const Rows& rows, const DeclaredPair& pair, std::optional<Entries>& entries, const Json& doc) {
+    const auto whole_line = [&](const Json* entry) {
         const auto element = entry->find("element");
         return element != entry->end() && element->is_string() &&
                pair.whole_line(element->get_ref<const std::string&>());
+    };
+    if (!std::any_of(rows.begin(), rows.end(), whole_line)) return false;
+    if (!pair.whole_on_form_of) return true;
+    if (!entries) entries.emplace(indicators(doc));
+    const std::optional<std::string> counted = anc1_line_on_form_of(*entries, pair.whole_on_form_of());
+    if (!counted) return true;
+    return std::any_of(rows.begin(), rows.end(), [&](const Json* entry) {
+        return whole_line(entry) && entry->at("element").get_ref<const std::string&>() == *counted;
     });
 }
 
@@ -655,7 +670,7 @@ std::set<std::string> wholes_left_blank(const Json& doc, const Rows& rows) {
     std::optional<Entries> entries;
     for (const DeclaredPair& pair : PAIRS) {
         if (pair.whole_sent) continue;
-        if (!rows_hold_whole(rows, pair)) continue;
+        if (!rows_hold_whole(rows, pair, entries, doc)) continue;
         if (!entries) entries.emplace(indicators(doc));
         const FacilityMap whole = pair.whole(*entries);
         if (whole.empty()) continue;  // no facility sent it: missing, not blank
@@ -680,7 +695,7 @@ std::set<std::string> wholes_past(const Json& doc, const Rows& rows) {
     std::set<std::string> out;
     std::optional<Entries> entries;
     for (const DeclaredPair& pair : PAIRS) {
-        if (!rows_hold_whole(rows, pair)) continue;
+        if (!rows_hold_whole(rows, pair, entries, doc)) continue;
         if (!entries) entries.emplace(indicators(doc));
         const PairOver over = pair_over(pair, *entries);
         out.insert(over.facilities.begin(), over.facilities.end());
@@ -692,7 +707,7 @@ std::vector<std::string> wholes_past_reasons(const Json& doc, const Rows& rows, 
     std::vector<std::string> out;
     std::optional<Entries> entries;
     for (const DeclaredPair& pair : PAIRS) {
-        if (pair.id == besides || !rows_hold_whole(rows, pair)) continue;
+        if (pair.id == besides || !rows_hold_whole(rows, pair, entries, doc)) continue;
         if (!entries) entries.emplace(indicators(doc));
         if (const PairOver over = pair_over(pair, *entries); !over.facilities.empty())
             out.push_back(pair_reason(pair, over));

@@ -51,6 +51,12 @@ struct DeclaredPair {
     // whole there, though the facility's other bands hide it in the sums.
     // None: the pair is held on its sums alone.
     const base::Regex& (*band_whole)() = nullptr;
+    // A whole counted on the one ANC1 line of the form that holds the line
+    // this pattern counts (anc1_line_on_form_of): of the lines whole_line
+    // finds, only that one is the pair's whole in a document, and only the
+    // figures read on it share the pair's doubt. None: every line
+    // whole_line finds is the whole.
+    const base::Regex& (*whole_on_form_of)() = nullptr;
 };
 
 // Every declared pair, in the order of the report's sections.

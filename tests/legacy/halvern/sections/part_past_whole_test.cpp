@@ -590,3 +590,43 @@ TEST_F(HalvernPartPastWhole, EveryShareOfLiveBirthsAPairDoubtsIsToValidate) {
     }
     i18n::set_lang("en");
 }
+
+TEST_F(HalvernPartPastWhole, APairDoubtsTheAnc1LineOfItsPartsFormAndNotTheOtherFormsLine) {
+    // ANC4 is held against the ANC1 of the form its count is read on. Where
+    // that pair is past its whole, the ANC1 of the other form (a figure of
+    // its own, read on its own line) stays as it is.
+    const std::string vuru_anc1 = "VURU_1.6.Consultation Prénatale (CPN1)";
+    const std::string vuru_anc4 = "VURU_1.9.Consultation Prénatale (CPN4)";
+    const corvane::base::Regex rh_line("enregistr[ée]es en CPN1", corvane::base::Regex::IGNORECASE);
+    const corvane::base::Regex malaria_line(R"(Consultation Pr[ée]natale \(CPN ?1\))", corvane::base::Regex::IGNORECASE);
+    struct Case {
+        std::string what;
+        std::vector<Json> rows;
+        bool rh_doubted, malaria_doubted;
+    };
+    const Case cases[] = {
+        // ANC4 read on the reproductive-health form: Beta's 131 past its 100.
+        {"reproductive-health form past",
+         {row(ANC1, {{ALPHA, 600}, {BETA, 100}}), row(ANC4, {{ALPHA, 500}, {BETA, 131}}),
+          row(vuru_anc1, {{ALPHA, 610}, {BETA, 150}}), row(vuru_anc4, {{ALPHA, 400}, {BETA, 90}})},
+         true, false},
+        // No reproductive-health ANC4: read on the malaria form, whose
+        // ANC1 Beta's 90 passes.
+        {"malaria form past",
+         {row(ANC1, {{ALPHA, 600}, {BETA, 100}}), row(vuru_anc1, {{ALPHA, 610}, {BETA, 80}}),
+          row(vuru_anc4, {{ALPHA, 400}, {BETA, 90}})},
+         false, true},
+        // Within its whole: neither.
+        {"within",
+         {row(ANC1, {{ALPHA, 600}, {BETA, 200}}), row(ANC4, {{ALPHA, 500}, {BETA, 131}}),
+          row(vuru_anc1, {{ALPHA, 610}, {BETA, 80}}), row(vuru_anc4, {{ALPHA, 400}, {BETA, 90}})},
+         false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Json doc = document("District Dunor", c.rows);
+        EXPECT_EQ(report::lines_doubtful(doc, rh_line), c.rh_doubted);
+        EXPECT_EQ(report::lines_doubtful(doc, malaria_line), c.malaria_doubted);
+        EXPECT_EQ(report::checked_count(doc, malaria_line).to_validate, c.malaria_doubted);
+    }
+}
