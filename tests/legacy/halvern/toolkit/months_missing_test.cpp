@@ -370,7 +370,7 @@ TEST_F(MissingMonths, AMonthWhoseFormCameWithoutTheLineIsNamedApartFromAMonthNoF
     EXPECT_EQ(gaps.without_line, (Months{{"CMA Ebtan", {"202612"}}, {"Umivar IHC", {"202611"}}}));
     const std::vector<std::string> both = {"Umivar IHC", "CMA Ebtan"};
     struct Case {
-        std::string lang, places, place, table;
+        std::string lang, places, place, table, district;
     };
     const Case cases[] = {
         {"en",
@@ -379,14 +379,18 @@ TEST_F(MissingMonths, AMonthWhoseFormCameWithoutTheLineIsNamedApartFromAMonthNoF
          "; no form received for Dec 2026; forms without the line for Nov 2026",
          "_Months missing from the totals of the table, counted as nothing: Penta 3: no form received from CMA Ebtan "
          "(Nov 2026), Umivar IHC (Dec 2026); forms without the line from CMA Ebtan (Dec 2026), Umivar IHC (Nov "
-         "2026)._"},
+         "2026)._",
+         "; 2 facility-months not received: CMA Ebtan (Nov 2026), Umivar IHC (Dec 2026); 2 facility-months of forms "
+         "without the line: CMA Ebtan (Dec 2026), Umivar IHC (Nov 2026)"},
         {"fr",
          " ; aucun formulaire reçu d'Umivar IHC (décembre 2026), CMA Ebtan (novembre 2026) ; formulaires sans la ligne "
          "d'Umivar IHC (novembre 2026), CMA Ebtan (décembre 2026)",
          " ; aucun formulaire reçu pour décembre 2026 ; formulaires sans la ligne pour novembre 2026",
          "_Mois manquants aux totaux du tableau, comptés comme nuls : Penta 3 : aucun formulaire reçu de CMA Ebtan "
          "(novembre 2026), Umivar IHC (décembre 2026) ; formulaires sans la ligne de CMA Ebtan (décembre 2026), Umivar "
-         "IHC (novembre 2026)._"},
+         "IHC (novembre 2026)._",
+         " ; 2 mois de formation non reçus : CMA Ebtan (novembre 2026), Umivar IHC (décembre 2026) ; 2 mois de "
+         "formation de formulaires sans la ligne : CMA Ebtan (décembre 2026), Umivar IHC (novembre 2026)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
@@ -394,9 +398,12 @@ TEST_F(MissingMonths, AMonthWhoseFormCameWithoutTheLineIsNamedApartFromAMonthNoF
         EXPECT_EQ(report::missing_note(gaps, both), c.places);
         EXPECT_EQ(report::missing_note(gaps, std::string("Umivar IHC")), c.place);
         EXPECT_EQ(report::missing_totals_note({{"Penta 3", gaps}}), c.table);
+        EXPECT_EQ(report::district_missing_note(gaps), c.district);
     }
     i18n::set_lang("en");
     // What is missing stays what it was: two months of two facilities.
     EXPECT_EQ(report::months_lacking(gaps), 4u);
+    EXPECT_EQ(report::months_lacking_of(gaps).not_received, 2u);
+    EXPECT_EQ(report::months_lacking_of(gaps).without_line, 2u);
     EXPECT_TRUE(report::mostly_missing(gaps, {"Umivar IHC"}));
 }
