@@ -2153,3 +2153,43 @@ TEST_F(RegionalReport, ADistrictsDeliveriesAPairDoubtsAreToValidateInItsRow) {
         EXPECT_EQ(all.find("District Dunor, Borlo (107 of 45)") != std::string::npos, past) << all;
     }
 }
+
+TEST_F(RegionalReport, APairPastTheAnc1OfItsPartsFormMarksThatLinesColumnAndNotTheOtherForms) {
+    // Dunor's Borlo records 131 women at ANC4 of the 100 its
+    // reproductive-health form received at ANC1: Dunor's cell of that ANC1
+    // line is marked, as its own report marks it; the malaria form's ANC1
+    // line (460) is a figure of its own, read on its own line, and stays.
+    const std::string anc1 = t::maternal::ANC1, anc4 = t::maternal::ANC4;
+    const std::string vuru_anc1 = "VURU_1.6.Consultation Prénatale (CPN1)";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    Json own = district_doc(dunor, {{anc1, "default", {{"Abusa", 300}, {"Borlo", 100}}},
+                                    {anc4, "default", {{"Abusa", 200}, {"Borlo", 131}}},
+                                    {vuru_anc1, "default", {{"Abusa", 310}, {"Borlo", 150}}}});
+    own["period"] = "202601";
+    own["months_included"] = 1;
+    put_doc("202601", "District_Dunor", own);
+    Json other = district_doc(ash, {{anc1, "default", {{"Kelba", 200}}},
+                                    {anc4, "default", {{"Kelba", 100}}},
+                                    {vuru_anc1, "default", {{"Kelba", 210}}}});
+    other["period"] = "202601";
+    other["months_included"] = 1;
+    put_doc("202601", "District_Ash_Vale", other);
+    put_doc("202601", "REGION",
+            region_doc("202601",
+                       {region_entry(anc1, {{dunor, 400}, {ash, 200}}), region_entry(anc4, {{dunor, 331}, {ash, 100}}),
+                        region_entry(vuru_anc1, {{dunor, 460}, {ash, 210}})},
+                       1));
+    const std::vector<std::string> lines = build("202601", std::nullopt, "en");
+    std::string all;
+    std::vector<std::string> dunor_rows;
+    for (const std::string& line : lines) {
+        all += line + "\n";
+        if (line.starts_with("| Dunor |") && line.find(" 460") != std::string::npos) dunor_rows.push_back(line);
+    }
+    ASSERT_FALSE(dunor_rows.empty()) << all;
+    for (const std::string& row : dunor_rows) {
+        EXPECT_EQ(row.find("460 (figure to validate)"), std::string::npos) << row;
+        if (row.find(" 400") != std::string::npos)
+            EXPECT_NE(row.find("400 (figure to validate)"), std::string::npos) << row;
+    }
+}
