@@ -1414,6 +1414,65 @@ TEST_F(RegionalReport, ADoubtStaysWithTheColumnItsCellIsCountedIn) {
     }
 }
 
+TEST_F(RegionalReport, ADoseCellADistrictsFacilityLeftBlankIsNamedWhereItsFigureIsRankedAndUnderTheTable) {
+    // Dunor's Abusa sent its May form with its fixed-strategy Penta 3 cell
+    // blank (40 the other months): Dunor's Penta 3 doses count it as
+    // nothing, as its own section 7 names it. Ash Vale's Kelba left a Penta 1
+    // cell blank in May, a line no column of the section counts: named
+    // nowhere.
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    const std::string penta3 = "RMA2024_4.1_36.Nombre d'enfants vaccinés (Penta 3)";
+    const std::string penta1 = "RMA2024_4.1_34.Nombre d'enfants vaccinés (Penta 1)";
+    const std::string fixed = "Stratégie fixe, 0-11 mois", outreach = "Stratégie avancée, 0-11 mois";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    for (int m = 0; m < 3; ++m) {
+        const std::string code = "20260" + std::to_string(4 + m);
+        const bool may = m == 1;
+        Json d = district_doc(dunor, {{penta3, fixed, may ? Cells{{"Borlo", 30}} : Cells{{"Abusa", 40}, {"Borlo", 30}}},
+                                      {penta3, outreach, {{"Abusa", 5}, {"Borlo", 5}}}});
+        Json a = district_doc(ash, {{penta3, fixed, {{"Kelba", 100}}}, {penta1, fixed, may ? Cells{} : Cells{{"Kelba", 100}}}});
+        if (may) {
+            d["values_blank"] = {{{"facility", "Abusa"}, {"element", penta3}, {"category", fixed}, {"value", ""}}};
+            a["values_blank"] = {{{"facility", "Kelba"}, {"element", penta1}, {"category", fixed}, {"value", ""}}};
+        }
+        put_doc(code, "District_Dunor", d);
+        put_doc(code, "District_Ash_Vale", a);
+    }
+    put_doc("2026Q2", "District_Dunor",
+            district_doc(dunor, {{penta3, fixed, {{"Abusa", 80}, {"Borlo", 90}}}, {penta3, outreach, {{"Abusa", 15}, {"Borlo", 15}}}}));
+    put_doc("2026Q2", "District_Ash_Vale", district_doc(ash, {{penta3, fixed, {{"Kelba", 300}}}, {penta1, fixed, {{"Kelba", 200}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2", {region_entry(penta3, {{dunor, 170}, {ash, 300}}, fixed), region_entry(penta3, {{dunor, 30}}, outreach)}, 3));
+    struct Case {
+        std::string lang, heading, ranking, note;
+    };
+    const Case cases[] = {
+        {"en", "## 7. CHILD HEALTH & IMMUNIZATION",
+         "**Ash Vale** led the region (300), while Dunor recorded the least (200; cells left blank, counted as "
+         "nothing: Abusa (May 2026: Penta 3 [fixed strategy, 0-11 months])).",
+         "_Cells left blank in the forms, counted as nothing: District Dunor, Abusa (May 2026: Penta 3 [fixed "
+         "strategy, 0-11 months])._"},
+        {"fr", "## 7. SANTÉ DE L'ENFANT & VACCINATION",
+         "Dunor enregistre le moins (200 ; cellules laissées vides, comptées comme nulles : Abusa (mai 2026 : Penta 3 "
+         "[Stratégie fixe, 0-11 mois]))",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : District Dunor, Abusa (mai 2026 : "
+         "Penta 3 [Stratégie fixe, 0-11 mois])._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        const auto heading = std::find(lines.begin(), lines.end(), c.heading);
+        ASSERT_NE(heading, lines.end()) << ::testing::PrintToString(lines);
+        const auto end = std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
+        EXPECT_NE((heading + 1)->find(c.ranking), std::string::npos) << *(heading + 1);
+        EXPECT_NE(std::find(heading, end, c.note), end) << ::testing::PrintToString(std::vector<std::string>(heading, end));
+        // Kelba's Penta 1 cell is no doubt of the Penta 3 doses.
+        EXPECT_TRUE(std::none_of(heading, end, [](const std::string& l) { return l.find("Kelba") != std::string::npos; }));
+        // The row stands as Dunor's own report counts it.
+        EXPECT_NE(std::find(heading, end, "| Dunor | 200 |"), end);
+    }
+}
+
 TEST_F(RegionalTables, ACountBelowZeroThatWouldLeadLeavesTheOrderAndTheLeadToValidate) {
     // A's female condoms below zero: counted as they may have been meant
     // they would lead the table, so its head is to validate; the male
