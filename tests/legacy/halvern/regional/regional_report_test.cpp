@@ -2018,6 +2018,47 @@ TEST_F(RegionalReport, AColumnOfAWholeSentAsNoneBesideItsPartNamesThePartThoughI
     }
 }
 
+TEST_F(RegionalReport, AFacilityPastItsHivPositivesOnArvMarksItsDistrictsCellsThoughItsSumsHideIt) {
+    // Dunor's Borlo put 6 of its 2 HIV-positive TB patients on ARV; Abusa
+    // 14 of 20: Dunor's 20 of 22 hide it, as its own report names Borlo.
+    // Dunor's cells of the pair are marked, Ash Vale's stand (the TB/HIV
+    // lines stand in the HIV section of the regional report).
+    const std::string hivpos = "RMA2026_5.6_8.Nombre de patients TB positifs au test du VIH";
+    const std::string arv = "RMA2026_5.6_9.Nombre de patients TB VIH+ (nouveau et connu positif) sous ARV";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    for (const bool past : {true, false}) {
+        SCOPED_TRACE(past ? "past its whole" : "within");
+        const double borlo = past ? 6 : 1;
+        Json own = district_doc(dunor, {{hivpos, "default", {{"Abusa", 20}, {"Borlo", 2}}},
+                                        {arv, "default", {{"Abusa", 14}, {"Borlo", borlo}}}});
+        own["period"] = "202601";
+        own["months_included"] = 1;
+        put_doc("202601", "District_Dunor", own);
+        Json other = district_doc(ash, {{hivpos, "default", {{"Kelba", 5}}}, {arv, "default", {{"Kelba", 4}}}});
+        other["period"] = "202601";
+        other["months_included"] = 1;
+        put_doc("202601", "District_Ash_Vale", other);
+        put_doc("202601", "REGION",
+                region_doc("202601",
+                           {region_entry(hivpos, {{dunor, 22}, {ash, 5}}), region_entry(arv, {{dunor, 14 + borlo}, {ash, 4}})},
+                           1));
+        const std::vector<std::string> lines = build("202601", std::nullopt, "en");
+        std::string section;
+        for (auto at = std::find(lines.begin(), lines.end(), "## 9. HIV/AIDS");
+             at != lines.end() && !(at + 1 == lines.end() || (at + 1)->starts_with("## ")); ++at)
+            section += *(at + 1) + "\n";
+        const std::vector<std::string> table = section_table(lines, "## 9. HIV/AIDS");
+        ASSERT_GE(table.size(), 4u) << section;
+        const std::string mark = past ? " (figure to validate)" : "";
+        EXPECT_EQ(table[2], "| Ash Vale | 5 | 4 |") << ::testing::PrintToString(table);
+        EXPECT_EQ(table[3], "| Dunor | 22" + mark + " | " + std::to_string(static_cast<int>(14 + borlo)) + mark + " |")
+            << ::testing::PrintToString(table);
+        const std::string why = "more HIV-positive TB patients on ARV than HIV-positive TB patients, which the "
+                                "districts' figures count: District Dunor, Borlo (6 of 2)";
+        EXPECT_EQ(section.find(why) != std::string::npos, past) << section;
+    }
+}
+
 TEST_F(RegionalReport, AColumnAFacilityLeftBlankLeavesTheOrderItCouldChangeToValidate) {
     // Borlo left its persons tested for HIV blank in May: counted as they
     // may have been meant, Dunor's tests could pass the persons started on
