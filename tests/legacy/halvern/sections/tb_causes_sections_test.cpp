@@ -811,8 +811,8 @@ TEST_F(HalvernTbCauses, ACauseWhoseLinesComeToZeroOrBelowStaysInTheTableMarked) 
         {"a consultation cause below zero, in French", "fr", "Cons", "consultations",
          {row(cause("Cons", 1, "Paludisme"), {{ALPHA, 120}}), row(cause("Cons", 2, "Diabete"), {{ALPHA, -4985}})},
          nb("La première cause de consultations était **Paludisme** avec **120** cas (100_% des consultations "
-            "rapportées par cause (chiffre à valider)). Hors classement, chiffre à valider : Diabete."),
-         "| Diabete | " + nb("-4_985") + " (chiffre à valider) | — |"},
+            "rapportées par cause (chiffre à valider)). Hors classement, chiffre à valider : Diabète."),
+         "| Diabète | " + nb("-4_985") + " (chiffre à valider) | — |"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -851,9 +851,9 @@ TEST_F(HalvernTbCauses, CausesThatAllComeToZeroOrBelowStayInTheTableMarked) {
         {"two consultation causes below zero, in French", "fr", "Cons", "consultations",
          {row(cause("Cons", 1, "Paludisme"), {{ALPHA, -1}}), row(cause("Cons", 2, "Diabete"), {{ALPHA, -4985}})},
          {"Aucune cause de consultations ne peut être classée. Hors classement, chiffres à valider : Paludisme, "
-          "Diabete.",
+          "Diabète.",
           "", "| Cause | Cas | % du top dix (chiffre à valider) |", "|---|---|---|",
-          "| Paludisme | -1 (chiffre à valider) | — |", "| Diabete | " + nb("-4_985") + " (chiffre à valider) | — |"}},
+          "| Paludisme | -1 (chiffre à valider) | — |", "| Diabète | " + nb("-4_985") + " (chiffre à valider) | — |"}},
         {"a cause sent as 0", "en", "Hospi", "hospitalizations",
          {row(cause("Hospi", 3, "Rougeole"), {{ALPHA, 0}})},
          {"_No cause-specific hospitalizations data reported in DHIS2 for this period._"}},
