@@ -138,6 +138,24 @@ const base::OrderedMap<std::string> CAUSES_EN = {
     {"Rougeole", "Measles"},
 };
 
+// The French names of the causes CAUSES_EN holds, written in full.
+const base::OrderedMap<std::string> CAUSES_FR = {
+    {"Affections aigues des voies respiratoires superieures", "Affections aiguës des voies respiratoires supérieures"},
+    {"Affections aigues des voies respiratoires inferieures", "Affections aiguës des voies respiratoires inférieures"},
+    {"Maladies de l'œsophage, de l'estomac et du duodenum", "Maladies de l'œsophage, de l'estomac et du duodénum"},
+    {"Maladies de l'oesophage, de l'estomac et du duodenum", "Maladies de l'œsophage, de l'estomac et du duodénum"},
+    {"Lesions traumatiques", "Lésions traumatiques"},
+    {"Maladies dues au virus de l'immunodeficience humaine (VIH)",
+     "Maladies dues au virus de l'immunodéficience humaine (VIH)"},
+    {"Diabete", "Diabète"},
+    {"Diabete sucre", "Diabète sucré"},
+    {"Anemies nutritionnelles", "Anémies nutritionnelles"},
+    {"Brulures et corrosion", "Brûlures et corrosion"},
+    {"Maladies diarrheiques", "Maladies diarrhéiques"},
+    {"Fievre typhoide", "Fièvre typhoïde"},
+    {"Meningite", "Méningite"},
+};
+
 const base::OrderedMap<std::string> ELEMENTS_EN = {
     // Antenatal care and deliveries
     {"Consultation Prénatale (CPN1)", "Antenatal visit (ANC1)"},
@@ -700,6 +718,11 @@ bool reads_english(std::string_view text) {
         R"(mis|mises?|jours?|heures|premieres?|frais|survenus|lies)(?=[^\pL]|$))",
         base::Regex::IGNORECASE);
     return !french_letter.search(text) && !french_word.search(text);
+}
+
+std::string cause_fr(const std::string& cause) {
+    const std::string* fr = CAUSES_FR.find(cause);
+    return fr ? *fr : cause;
 }
 
 bool curated(const std::string& element_label) { return curated_name(element_label) != nullptr; }

@@ -4,8 +4,9 @@
 // options. A name one of the curated tables holds gets its English name
 // whole; any other is cleaned by ordered word rules into a short
 // best-effort English form, cut to the width its place allows with "…",
-// or left as DHIS2 names it when the rules leave it partly French. English
-// only.
+// or left as DHIS2 names it when the rules leave it partly French. In
+// French, the causes of the morbidity form alone have names of their own
+// (cause_fr); every other name is DHIS2's.
 //
 //   labels::en("SRAS")                                    // "SARI (severe acute respiratory infection)"
 //   labels::en("Nombre total de naissances vivantes")     // "Live births"
@@ -49,6 +50,12 @@ bool curated(const std::string& element_label);
 // The English name of a category option, the option as DHIS2 names it when
 // the table does not hold it.
 std::string category_en(const std::string& category);
+
+// A cause of the morbidity form (the name after "Cons_", "Hospi_" or
+// "Deces_") as a French report prints it: for a cause CAUSES_EN names, its
+// French name with the accents DHIS2's name leaves out ("Maladies
+// diarrheiques" -> "Maladies diarrhéiques"); any other as DHIS2 names it.
+std::string cause_fr(const std::string& cause);
 
 // True when a cleaned name holds no French letter (é, è, à, ç…) and none of
 // the French words the word rules leave behind.

@@ -77,16 +77,22 @@ std::string pick_of(const std::vector<texts::Entry>& table, std::string_view id)
 }  // namespace
 
 std::pair<std::string, std::string> Builder::where_() const {
+    // One facility, or one district, in the singular.
+    const bool one = units.size() == 1;
     std::string facilities = std::to_string(units.size());
+    std::string facilities_en = facilities + (one ? " health facility" : " health facilities");
+    std::string facilities_fr = one ? "1 formation sanitaire" : "les " + facilities + " formations sanitaires";
     if (!district_names.empty()) {
+        const bool one_district = district_names.size() == 1;
         std::string count = std::to_string(district_names.size());
-        return {"the " + count + " districts and " + facilities + " health facilities of the Lowmarch Region",
-                "les " + count + " districts et les " + facilities +
-                    " formations sanitaires de la région du Basmarche"};
+        return {"the " + count + (one_district ? " district and " : " districts and ") + facilities_en +
+                    " of the Lowmarch Region",
+                (one_district ? "1 district et " : "les " + count + " districts et ") + facilities_fr +
+                    " de la région du Basmarche"};
     }
     std::string scope = core::render::markdown::line_safe(ds.scope);
-    return {"the " + facilities + " health facilities of " + scope + " Health District",
-            "les " + facilities + " formations sanitaires du district de santé " + core::i18n::de_name(scope)};
+    return {"the " + facilities_en + " of " + scope + " Health District",
+            facilities_fr + " du district de santé " + core::i18n::de_name(scope)};
 }
 
 bool Builder::check_runs_(std::string_view cid) const {

@@ -226,3 +226,26 @@ TEST(HalvernLabels, EveryCategoryComboReadsInEnglish) {
     EXPECT_EQ(halvern::report::shown_category("Stock au début du mois"), "Stock au début du mois");
     halvern::i18n::set_lang("en");
 }
+
+TEST(HalvernLabels, ACauseWithAnEnglishNameReadsWithItsAccentsInFrench) {
+    // The causes the English table names have a French name written in
+    // full; any other cause stays as DHIS2 names it.
+    const std::pair<std::string, std::string> cases[] = {
+        {"Maladies diarrheiques", "Maladies diarrhéiques"},
+        {"Diabete", "Diabète"},
+        {"Fievre typhoide", "Fièvre typhoïde"},
+        {"Affections aigues des voies respiratoires inferieures", "Affections aiguës des voies respiratoires inférieures"},
+        {"Maladies de l'oesophage, de l'estomac et du duodenum", "Maladies de l'œsophage, de l'estomac et du duodénum"},
+        {"Paludisme", "Paludisme"},
+        {"Dermatoses | mycoses", "Dermatoses | mycoses"},
+    };
+    for (const auto& [dhis2, french] : cases) EXPECT_EQ(labels::cause_fr(dhis2), french) << dhis2;
+    // Every cause of the English table reads in French without a letter
+    // DHIS2 left unaccented where French writes one.
+    for (const auto& [cause, english] : labels::CAUSES_EN) {
+        const std::string french = labels::cause_fr(cause);
+        for (const char* bare : {"aigues", "superieures", "inferieures", "duodenum", "Lesions", "immunodeficience",
+                                 "Diabete", "Anemies", "Brulures", "diarrheiques", "Fievre", "typhoide", "Meningite"})
+            EXPECT_EQ(french.find(bare), std::string::npos) << cause;
+    }
+}

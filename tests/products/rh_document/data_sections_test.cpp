@@ -230,6 +230,19 @@ TEST_F(RhDataSections, CoverageAndCaptionsOfARegionalBuilder) {
     }
 }
 
+TEST_F(RhDataSections, OneFacilityOrOneDistrictIsNamedInTheSingular) {
+    auto r = mini_review(results().rules, true, {{"A HC", {{"202607", {{"LIVE_BIRTHS", 3}}}}}});
+    Builder district(r, "en", "s");
+    Builder regional(r, "en", "s");
+    regional.district_names = {"Dunor"};
+    EXPECT_EQ(district.where_(), (std::pair<std::string, std::string>{
+                                     "the 1 health facility of Sample Health District",
+                                     "1 formation sanitaire du district de santé de Sample"}));
+    EXPECT_EQ(regional.where_(), (std::pair<std::string, std::string>{
+                                     "the 1 district and 1 health facility of the Lowmarch Region",
+                                     "1 district et 1 formation sanitaire de la région du Basmarche"}));
+}
+
 // The rates of notification and review use the lag month only in a
 // one-month review: a quarter (or a month without lag) states the period's
 // own months, in section 2.5 and under the table of 4.2.

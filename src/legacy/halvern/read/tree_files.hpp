@@ -68,7 +68,9 @@ bool document_set_of_this_rule(const std::filesystem::path& out_folder);
 
 // The rule the indicator documents are counted under, as the stamp holds
 // it: changed whenever what the parse or the merge counts changes.
-inline constexpr std::string_view DOCUMENT_RULE = "3: one value per key, a value no number named";
+// The earlier rules: 3 did not list the cells exported blank
+// (parse::BLANK_CELLS), so a month of it names none.
+inline constexpr std::string_view DOCUMENT_RULE = "4: one value per key, a value no number named, a cell left blank listed";
 
 // Removes the temporaries ".<name>.<n>.tmp" that writes killed part way (a
 // run stopped with kill -9, a machine switched off) left in a folder this

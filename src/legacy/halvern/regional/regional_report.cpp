@@ -30,6 +30,7 @@
 #include "legacy/halvern/regional/district_rows.hpp"
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/report_outline.hpp"
+#include "legacy/halvern/sections/immunization_blocks.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/months_missing.hpp"
@@ -96,6 +97,10 @@ struct RegionRun {
     // Stored district -> its facilities closed, by the month they closed
     // (the district profiles): months no figure lacks.
     std::map<std::string, report::Closures> closures;
+    // Stored district -> the dose cells its facilities left blank in a
+    // month they sent, as its own section 7 reads them: over every age band
+    // (key "") and over each target's band (made on first use).
+    std::map<std::string, std::map<std::string, report::BlankCells>> blank_cells;
     Lines L;
 };
 
@@ -941,6 +946,53 @@ std::set<std::string> column_doubt(RegionRun& run, const Key& column) {
     return out;
 }
 
+// The dose cells a district's facilities left blank that a section 7
+// column counts as nothing, as the district's own section 7 names them: the
+// Penta 3 doses over their target's age band, as its coverage counts them;
+// a line's column the cells of its own dose line (of its category, for a
+// column of one).
+report::BlankCells column_cells_left_blank(RegionRun& run, const std::string& stored, const Key& column) {
+    auto [at, fresh] = run.blank_cells.try_emplace(stored);
+    std::map<std::string, report::BlankCells>& of_band = at->second;
+    if (fresh) {
+        report::Trend trend(report::district_file(stored), run.period);
+        const bool fr = i18n::is_fr();
+        report::BlankCells all = report::immunization::dose_cells_left_blank(trend, fr);
+        if (!all.of.empty())
+            for (const Antigen& a : ANTIGENS)
+                if (!of_band.contains(std::string(a.band)))
+                    of_band.emplace(std::string(a.band), report::immunization::dose_cells_left_blank(trend, fr, a.band));
+        of_band.emplace("", std::move(all));
+    }
+    if (of_band.at("").of.empty()) return {};
+    const bool fr = i18n::is_fr();
+    if (column.first == PENTA3_LEAD)
+        for (const Antigen& a : ANTIGENS)
+            if (a.name == "Penta 3") {
+                const auto band = of_band.find(std::string(a.band));
+                return band == of_band.end() ? report::BlankCells{} : band->second.of_doses({"Penta 3"});
+            }
+    if (district_figure(column.first) || column.first.starts_with('\x01') || column.first.starts_with(NAMED_COLUMN))
+        return {};
+    // The dose line a cell of the column's element is named after, as
+    // cells_left_blank names it: the first that finds it.
+    const std::vector<report::DoseLine> lines = report::immunization::dose_lines(fr);
+    const auto line = std::find_if(lines.begin(), lines.end(),
+                                   [&](const report::DoseLine& l) { return l.rx->contains(column.first); });
+    if (line == lines.end()) return {};
+    report::BlankCells out = of_band.at("").of_doses({line->name});
+    if (column.second == ALL_AGES) return out;
+    const std::string cell = line->name + '\x1f' + column.second;
+    for (auto facility = out.of.begin(); facility != out.of.end();) {
+        for (auto month = facility->second.begin(); month != facility->second.end();) {
+            std::erase_if(month->second, [&](const std::string& c) { return c != cell; });
+            month = month->second.empty() ? facility->second.erase(month) : std::next(month);
+        }
+        facility = facility->second.empty() ? out.of.erase(facility) : std::next(facility);
+    }
+    return out;
+}
+
 // The facilities holding a value on each element of a district's own
 // document of the month; none when it has no document.
 const std::optional<std::map<std::string, std::vector<std::uint32_t>>>& month_holders(RegionRun& run,
@@ -1401,12 +1453,29 @@ void programme_sections(RegionRun& run) {
         // tracer medicines' own lines.
         // Section 11's weekly columns from the districts' weekly summaries.
         const bool weekly_lead = key == "11." && table.cols.front().first.starts_with(NAMED_COLUMN);
-        const DistrictGaps gaps =
+        DistrictGaps gaps =
             stockouts.entry
                 ? district_gaps_of(run, [](const std::string& element) { return report::tracer_medicine(element).has_value(); })
             : weekly_lead ? weekly_gaps_of(run, prev_of_lead != nullptr)
                           : district_gaps_of(run, column_lines(table.cols.front()), prev_of_lead != nullptr);
         lead_doubt.insert(gaps.mostly.begin(), gaps.mostly.end());
+        // Section 7's dose cells a district's facilities left blank, counted
+        // as nothing, named beside the district where its figure is ranked
+        // and under the table, as its own section 7 names them.
+        std::vector<std::pair<std::string, report::BlankCells>> blank_cells;
+        if (key == "7.")
+            for (const std::string& stored : run.dists) {
+                report::BlankCells cells;
+                for (const Key& column : table.cols) {
+                    const report::BlankCells of_column = column_cells_left_blank(run, stored, column);
+                    if (column == table.cols.front())
+                        if (const std::string note = report::blank_note(of_column, report::blank_facilities(of_column));
+                            !note.empty())
+                            gaps.notes[district_name(stored)] += note;
+                    cells.add(of_column);
+                }
+                if (!cells.of.empty()) blank_cells.emplace_back(stored, std::move(cells));
+            }
         const FacilityMap dt = district_totals(shown, table.cols.front());
         std::vector<std::string> lead_marked;
         for (const auto& [district, value] : dt)
@@ -1438,6 +1507,8 @@ void programme_sections(RegionRun& run) {
         }
         append_lines(L, table.lines);
         if (const std::string note = table_note(run, shown, table); !note.empty()) L.push_back(note);
+        if (const std::string note = report::region_blank_table_note(blank_cells); !note.empty())
+            L.insert(L.end(), {"", note});
         if (std::any_of(table.cols.begin(), table.cols.end(),
                         [](const Key& col) { return HIV_FILEACTIVE_RX().contains(col.first); }))
             if (const std::string note = missing_by_district_note(run, on_active_file, "patients", "patients");

@@ -150,7 +150,7 @@ std::string column_name(const Key& key, std::size_t width) {
                                            std::tuple{"Deces", "Deaths: ", "Décès : "}})
             if (m->str(1) == kind) {
                 const std::string cause = base::strip(m->str(2));
-                name = T(en + labels::en(cause), fr + cause);
+                name = T(en + labels::en(cause), fr + labels::cause_fr(cause));
             }
     if (std::string made = made_name(element); !made.empty()) name = std::move(made);
     // The civil status centre's own count, named apart from the birth

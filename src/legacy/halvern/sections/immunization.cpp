@@ -27,7 +27,7 @@ using i18n::T;
 
 namespace immunization {
 
-std::string Section::af(std::string_view antigen) const {
+std::string antigen_name(std::string_view antigen, bool fr) {
     if (!fr) return std::string(antigen);
     static const std::map<std::string_view, std::string_view> ANT_FR = {
         {"MR1", "RR1"}, {"MR2", "RR2"}, {"Yellow fever", "Fièvre jaune"}, {"Measles/RR", "Rougeole/RR"}};
@@ -35,46 +35,46 @@ std::string Section::af(std::string_view antigen) const {
     return std::string(it == ANT_FR.end() ? antigen : it->second);
 }
 
+std::string Section::af(std::string_view antigen) const { return antigen_name(antigen, fr); }
+
 std::set<std::string> Section::doubtful(std::initializer_list<const base::Regex*> lines) const {
     if (doc == nullptr) return {};
     return places_to_validate(*doc, std::vector<const base::Regex*>(lines));
 }
 
-namespace {
-
-// Every dose line section 7 counts: the antigens of the coverage, and the
-// lines the dropout and the same-visit gap read.
-std::vector<DoseLine> dose_lines(const Section& s) {
+std::vector<DoseLine> dose_lines(bool fr) {
     static const auto compiled = [] {
         std::vector<base::Regex> out;
         for (const Antigen& a : ANTIGENS) out.emplace_back(a.pat, base::Regex::IGNORECASE);
         return out;
     }();
     std::vector<DoseLine> out;
-    for (std::size_t i = 0; i < ANTIGENS.size(); ++i) out.push_back({s.af(ANTIGENS[i].name), &compiled[i]});
+    for (std::size_t i = 0; i < ANTIGENS.size(); ++i) out.push_back({antigen_name(ANTIGENS[i].name, fr), &compiled[i]});
     out.push_back({"OPV1", &OPV1_RX()});
     out.push_back({"PCV13-1", &PCV1_RX()});
     out.push_back({"Penta 1", &PENTA1_RX()});
     out.push_back({"Penta 3", &PENTA3_RX()});
-    out.push_back({s.af("MR1"), &MR1_RX()});
-    out.push_back({s.af("MR2"), &MR2_RX()});
+    out.push_back({antigen_name("MR1", fr), &MR1_RX()});
+    out.push_back({antigen_name("MR2", fr), &MR2_RX()});
     return out;
 }
 
-}  // namespace
-
-void Section::find_blank_cells() {
-    if (trend == nullptr) return;
-    const std::vector<DoseLine> lines = dose_lines(*this);
+BlankCells dose_cells_left_blank(Trend& trend, bool fr, std::string_view band) {
+    const std::vector<DoseLine> lines = dose_lines(fr);
     // The form came when it held a value on any dose line.
     std::vector<const base::Regex*> form;
     for (const DoseLine& line : lines) form.push_back(line.rx);
-    blank = cells_left_blank(*trend, lines, form);
+    return cells_left_blank(trend, lines, form, band);
+}
+
+void Section::find_blank_cells() {
+    if (trend == nullptr) return;
+    blank = dose_cells_left_blank(*trend, fr);
     // A cell blank in a band is blank over every band.
     if (blank.of.empty()) return;
     for (const Antigen& a : ANTIGENS)
         if (!blank_in_band.contains(std::string(a.band)))
-            blank_in_band.emplace(std::string(a.band), cells_left_blank(*trend, lines, form, a.band));
+            blank_in_band.emplace(std::string(a.band), dose_cells_left_blank(*trend, fr, a.band));
 }
 
 const BlankCells& Section::blank_of_band(std::string_view band) const {

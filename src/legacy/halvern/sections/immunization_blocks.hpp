@@ -48,6 +48,19 @@ struct Section {
     const BlankCells& blank_of_band(std::string_view band) const;
 };
 
+// The antigen's name as the report prints it (Section::af).
+std::string antigen_name(std::string_view antigen, bool fr);
+
+// Every dose line section 7 counts, named as the report prints them: the
+// antigens of the coverage, and the lines the dropout and the same-visit gap
+// read. The regional report reads the same lines.
+std::vector<DoseLine> dose_lines(bool fr);
+
+// The dose cells left blank on those lines (cells_left_blank), the form
+// counted as sent when it held a value on any of them; over `band` alone
+// when one is given, as a coverage counts them.
+BlankCells dose_cells_left_blank(Trend& trend, bool fr, std::string_view band = {});
+
 // Dropout rates: the district paragraph and the facility table. Gives
 // back the Penta 1 doses per facility (read whatever it writes) and whether
 // any district rate exists; without one the wastage table is not made.

@@ -330,23 +330,35 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
         ending = T(", followed by " + second, (one_lead ? ", suivi " : ", suivies ") + i18n::elide("de", second));
     }
     const std::string top_share = share(top.cases, all_cases);
-    std::vector<std::string> s = {
-        T("Through **" + nweeks + " weekly reports** in " + plabel + ", the district notified **" + fmt(all_cases) +
-              "** suspected cases of diseases under surveillance. " + top_names +
-              (one_lead ? " dominated the epidemiological profile with " + fmt(top.cases) + " cases (" + top_share +
-                         " of all notifications)"
-                   : " dominated the epidemiological profile with " + fmt(top.cases) + " cases each (" + top_share +
-                         " of all notifications each)") +
-              ending,
-          "À travers **" + nweeks + " " +
-              std::string(i18n::agree(static_cast<double>(data.weeks.size()), "rapport hebdomadaire", "rapports hebdomadaires")) +
-              "** en " + plabel + ", le district a notifié **" +
-              fmt(all_cases) + "** cas suspects de maladies sous surveillance. " + top_names +
-              (one_lead ? " a dominé le profil épidémiologique avec " + fmt(top.cases) + " cas (" + top_share +
-                         " de toutes les notifications)"
-                   : " ont dominé le profil épidémiologique avec " + fmt(top.cases) + " cas chacune (" + top_share +
-                         " de toutes les notifications chacune)") +
-              ending)};
+    const std::string reports =
+        T("**" + nweeks + " weekly reports**",
+          "**" + nweeks + " " +
+              std::string(i18n::agree(static_cast<double>(data.weeks.size()), "rapport hebdomadaire",
+                                      "rapports hebdomadaires")) +
+              "**");
+    std::vector<std::string> s;
+    if (all_cases == 0)
+        // No case notified: no disease leads a profile of zeros.
+        s.push_back(T("Through " + reports + " in " + plabel +
+                          ", the district notified no suspected case of diseases under surveillance.",
+                      "À travers " + reports + " en " + plabel +
+                          ", le district n'a notifié aucun cas suspect de maladies sous surveillance."));
+    else
+        s.push_back(
+            T("Through " + reports + " in " + plabel + ", the district notified **" + fmt(all_cases) +
+                  "** suspected cases of diseases under surveillance. " + top_names +
+                  (one_lead ? " dominated the epidemiological profile with " + fmt(top.cases) + " cases (" + top_share +
+                             " of all notifications)"
+                       : " dominated the epidemiological profile with " + fmt(top.cases) + " cases each (" + top_share +
+                             " of all notifications each)") +
+                  ending,
+              "À travers " + reports + " en " + plabel + ", le district a notifié **" +
+                  fmt(all_cases) + "** cas suspects de maladies sous surveillance. " + top_names +
+                  (one_lead ? " a dominé le profil épidémiologique avec " + fmt(top.cases) + " cas (" + top_share +
+                             " de toutes les notifications)"
+                       : " ont dominé le profil épidémiologique avec " + fmt(top.cases) + " cas chacune (" + top_share +
+                             " de toutes les notifications chacune)") +
+                  ending));
     if (all_deaths != 0) {
         std::string clause = ".";
         if (worst) {

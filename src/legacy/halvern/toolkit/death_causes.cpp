@@ -48,7 +48,7 @@ std::string morbidity_cause(const std::string& element, std::string_view kind) {
     const auto m = MORBIDITY_RX().match(element);
     if (!m || m->group(1) != kind) return {};
     const std::string cause = base::strip(m->str(2));
-    std::string key = i18n::is_fr() ? cause : labels::en(cause);
+    std::string key = i18n::is_fr() ? labels::cause_fr(cause) : labels::en(cause);
     while (!key.empty() && key.back() == '*') key.pop_back();
     return key;
 }

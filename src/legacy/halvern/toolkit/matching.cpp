@@ -279,7 +279,7 @@ FacilityMap causes_en(const Entries& indicators, std::string_view kind) {
         const double total = total_of(*entry);
         if (!(total > 0)) continue;
         const std::string cause = base::strip(m->str(2));
-        std::string key = fr ? cause : labels::en(cause);
+        std::string key = fr ? labels::cause_fr(cause) : labels::en(cause);
         while (!key.empty() && key.back() == '*') key.pop_back();
         add(out, key, total);
     }

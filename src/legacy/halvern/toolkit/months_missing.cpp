@@ -561,6 +561,15 @@ BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
     BlankCells out;
     const std::vector<std::string> months = period_months(trend.period());
     if (months.empty()) return out;
+    // The year's months are read only where a month of the period lists a
+    // cell left blank.
+    if (std::none_of(months.begin(), months.end(), [&](const std::string& month) {
+            const Json* doc = trend.doc(month);
+            if (doc == nullptr) return false;
+            const auto blanks = doc->find(std::string(parse::BLANK_CELLS));
+            return blanks != doc->end() && blanks->is_array() && !blanks->empty();
+        }))
+        return out;
     const auto line_of = [&](const std::string& element) {
         return std::find_if(lines.begin(), lines.end(), [&](const DoseLine& l) { return l.rx->contains(element); });
     };
@@ -642,6 +651,16 @@ std::string blank_note(const BlankCells& blank, const std::vector<std::string>& 
 
 std::string blank_table_note(const BlankCells& blank, const std::vector<std::string>& facilities) {
     const std::string list = blank_cells_text(blank, facilities);
+    if (list.empty()) return {};
+    return i18n::T("_Cells left blank in the forms, counted as nothing: " + list + "._",
+                   "_Cellules laissées vides dans les formulaires, comptées comme nulles : " + list + "._");
+}
+
+std::string region_blank_table_note(const std::vector<std::pair<std::string, BlankCells>>& districts) {
+    std::string list;
+    for (const auto& [district, blank] : districts)
+        for (const std::string& facility : blank_facilities(blank))
+            list += (list.empty() ? "" : ", ") + base::line_safe(district) + ", " + blank_cells_text(blank, {facility});
     if (list.empty()) return {};
     return i18n::T("_Cells left blank in the forms, counted as nothing: " + list + "._",
                    "_Cellules laissées vides dans les formulaires, comptées comme nulles : " + list + "._");

@@ -292,6 +292,12 @@ std::string blank_note(const BlankCells& blank, const std::vector<std::string>& 
 // The note under a table or a figure: "_Cells left blank in the forms,
 // counted as nothing: Belule IHC (…)._"; empty when none left one.
 std::string blank_table_note(const BlankCells& blank, const std::vector<std::string>& facilities);
+// The same note under a regional table, each facility named within its
+// district as the region's other notes name them: "_Cells left blank in the
+// forms, counted as nothing: District Dunor, Belule IHC (…)._" (district
+// label as given, then its cells); empty when no district's facility left
+// one.
+std::string region_blank_table_note(const std::vector<std::pair<std::string, BlankCells>>& districts);
 // Every facility that left a cell blank (ascending).
 std::vector<std::string> blank_facilities(const BlankCells& blank);
 

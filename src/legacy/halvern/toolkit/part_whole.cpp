@@ -238,6 +238,11 @@ const DeclaredPair PAIRS[] = {
      "presumptive TB cases tested at the laboratory", "cas présumés de TB testés au laboratoire",
      all_lines<TB_TESTPOS_RX>, all_lines<TB_LABTEST_RX>, on_line<TB_TESTPOS_RX>, on_line<TB_LABTEST_RX>,
      "section 10: the TB cascade; the regional section 10 columns"},
+    {"tb_hiv_arv", "HIV-positive TB patients on ARV", "patients TB VIH+ sous ARV", "HIV-positive TB patients",
+     "patients TB VIH+", all_lines<TB_HIVARV_RX>, all_lines<TB_HIVPOS_RX>, on_line<TB_HIVARV_RX>,
+     on_line<TB_HIVPOS_RX>,
+     "section 10: the HIV-positive TB patients and those of them on ARV, no gap read from them; the regional "
+     "section 10 columns"},
     {"deaths_by_cause", "deaths attributed to a cause", "décès attribués à une cause", "deaths recorded",
      "décès enregistrés", deaths_given_a_cause_of, recorded_deaths, morbidity_death_line, recorded_deaths_line,
      "section 16: the deaths attributed to identified causes against the deaths recorded, and each cause a "

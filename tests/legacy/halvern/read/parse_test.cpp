@@ -364,6 +364,34 @@ TEST(HalvernParse, DocumentsOfAnEarlierRuleAreCountedAgain) {
                           "again \u2014 used as they are.\n");
 }
 
+TEST(HalvernParse, AMonthParsedBeforeBlankCellsWereListedIsParsedAgainAndListsThem) {
+    // The rule before this one kept no list of the cells exported blank: a
+    // month stamped with it says nothing of CSI Alpha's blank cell, so it is
+    // parsed again from its export, and then lists it.
+    namespace generate = corvane::legacy::halvern::generate;
+    ScratchTree tree;
+    put_fixture_metadata(tree);
+    tree.put("202607/LM_202607_Dunor.csv", "dataelement,period,orgunit,categoryoptioncombo,attributeoptioncombo,value\n"
+                                           "E1,202607,F1,C1,A1,10\nE1,202607,F1,C2,A1,\n");
+    std::ostringstream first;
+    ASSERT_TRUE(generate::ensure_period("202607", first));
+    const fs::path out = tree.root() / "202607" / "out";
+    const auto listed = [&] {
+        return corvane::base::read_json(out / "District_Dunor.json").contains(std::string(parse::BLANK_CELLS));
+    };
+    ASSERT_TRUE(listed());
+    // The documents as the earlier rule left them: no list, its stamp.
+    auto doc = corvane::base::read_json(out / "District_Dunor.json");
+    doc.erase(std::string(parse::BLANK_CELLS));
+    corvane::testing::halvern::write_bytes(out / "District_Dunor.json", doc.dump(2));
+    corvane::testing::halvern::write_bytes(out / ".rule", "3: one value per key, a value no number named");
+    std::ostringstream again;
+    ASSERT_TRUE(generate::ensure_period("202607", again));
+    EXPECT_NE(again.str().find("[parse] 202607\n"), std::string::npos) << again.str();
+    EXPECT_TRUE(listed());
+    EXPECT_TRUE(corvane::legacy::halvern::document_set_of_this_rule(out));
+}
+
 TEST(HalvernParse, APeriodMergedFromADocumentOfAnEarlierRuleIsNotStamped) {
     // July was counted under the earlier rule and its export is gone; August
     // has its export. The quarter merged from them holds July's figures as

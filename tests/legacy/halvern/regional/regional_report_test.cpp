@@ -1414,6 +1414,65 @@ TEST_F(RegionalReport, ADoubtStaysWithTheColumnItsCellIsCountedIn) {
     }
 }
 
+TEST_F(RegionalReport, ADoseCellADistrictsFacilityLeftBlankIsNamedWhereItsFigureIsRankedAndUnderTheTable) {
+    // Dunor's Abusa sent its May form with its fixed-strategy Penta 3 cell
+    // blank (40 the other months): Dunor's Penta 3 doses count it as
+    // nothing, as its own section 7 names it. Ash Vale's Kelba left a Penta 1
+    // cell blank in May, a line no column of the section counts: named
+    // nowhere.
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    const std::string penta3 = "RMA2024_4.1_36.Nombre d'enfants vaccinés (Penta 3)";
+    const std::string penta1 = "RMA2024_4.1_34.Nombre d'enfants vaccinés (Penta 1)";
+    const std::string fixed = "Stratégie fixe, 0-11 mois", outreach = "Stratégie avancée, 0-11 mois";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    for (int m = 0; m < 3; ++m) {
+        const std::string code = "20260" + std::to_string(4 + m);
+        const bool may = m == 1;
+        Json d = district_doc(dunor, {{penta3, fixed, may ? Cells{{"Borlo", 30}} : Cells{{"Abusa", 40}, {"Borlo", 30}}},
+                                      {penta3, outreach, {{"Abusa", 5}, {"Borlo", 5}}}});
+        Json a = district_doc(ash, {{penta3, fixed, {{"Kelba", 100}}}, {penta1, fixed, may ? Cells{} : Cells{{"Kelba", 100}}}});
+        if (may) {
+            d["values_blank"] = {{{"facility", "Abusa"}, {"element", penta3}, {"category", fixed}, {"value", ""}}};
+            a["values_blank"] = {{{"facility", "Kelba"}, {"element", penta1}, {"category", fixed}, {"value", ""}}};
+        }
+        put_doc(code, "District_Dunor", d);
+        put_doc(code, "District_Ash_Vale", a);
+    }
+    put_doc("2026Q2", "District_Dunor",
+            district_doc(dunor, {{penta3, fixed, {{"Abusa", 80}, {"Borlo", 90}}}, {penta3, outreach, {{"Abusa", 15}, {"Borlo", 15}}}}));
+    put_doc("2026Q2", "District_Ash_Vale", district_doc(ash, {{penta3, fixed, {{"Kelba", 300}}}, {penta1, fixed, {{"Kelba", 200}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2", {region_entry(penta3, {{dunor, 170}, {ash, 300}}, fixed), region_entry(penta3, {{dunor, 30}}, outreach)}, 3));
+    struct Case {
+        std::string lang, heading, ranking, note;
+    };
+    const Case cases[] = {
+        {"en", "## 7. CHILD HEALTH & IMMUNIZATION",
+         "**Ash Vale** led the region (300), while Dunor recorded the least (200; cells left blank, counted as "
+         "nothing: Abusa (May 2026: Penta 3 [fixed strategy, 0-11 months])).",
+         "_Cells left blank in the forms, counted as nothing: District Dunor, Abusa (May 2026: Penta 3 [fixed "
+         "strategy, 0-11 months])._"},
+        {"fr", "## 7. SANTÉ DE L'ENFANT & VACCINATION",
+         "Dunor enregistre le moins (200 ; cellules laissées vides, comptées comme nulles : Abusa (mai 2026 : Penta 3 "
+         "[Stratégie fixe, 0-11 mois]))",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : District Dunor, Abusa (mai 2026 : "
+         "Penta 3 [Stratégie fixe, 0-11 mois])._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        const auto heading = std::find(lines.begin(), lines.end(), c.heading);
+        ASSERT_NE(heading, lines.end()) << ::testing::PrintToString(lines);
+        const auto end = std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
+        EXPECT_NE((heading + 1)->find(c.ranking), std::string::npos) << *(heading + 1);
+        EXPECT_NE(std::find(heading, end, c.note), end) << ::testing::PrintToString(std::vector<std::string>(heading, end));
+        // Kelba's Penta 1 cell is no doubt of the Penta 3 doses.
+        EXPECT_TRUE(std::none_of(heading, end, [](const std::string& l) { return l.find("Kelba") != std::string::npos; }));
+        // The row stands as Dunor's own report counts it.
+        EXPECT_NE(std::find(heading, end, "| Dunor | 200 |"), end);
+    }
+}
+
 TEST_F(RegionalTables, ACountBelowZeroThatWouldLeadLeavesTheOrderAndTheLeadToValidate) {
     // A's female condoms below zero: counted as they may have been meant
     // they would lead the table, so its head is to validate; the male
@@ -1959,6 +2018,47 @@ TEST_F(RegionalReport, AColumnOfAWholeSentAsNoneBesideItsPartNamesThePartThoughI
         const std::string why = "more TB patients tested for HIV than TB patients on treatment, which the districts' "
                                 "figures count: District Dunor, Borlo (1 of 0)";
         EXPECT_EQ(section.find(why) != std::string::npos, none) << section;
+    }
+}
+
+TEST_F(RegionalReport, AFacilityPastItsHivPositivesOnArvMarksItsDistrictsCellsThoughItsSumsHideIt) {
+    // Dunor's Borlo put 6 of its 2 HIV-positive TB patients on ARV; Abusa
+    // 14 of 20: Dunor's 20 of 22 hide it, as its own report names Borlo.
+    // Dunor's cells of the pair are marked, Ash Vale's stand (the TB/HIV
+    // lines stand in the HIV section of the regional report).
+    const std::string hivpos = "RMA2026_5.6_8.Nombre de patients TB positifs au test du VIH";
+    const std::string arv = "RMA2026_5.6_9.Nombre de patients TB VIH+ (nouveau et connu positif) sous ARV";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    for (const bool past : {true, false}) {
+        SCOPED_TRACE(past ? "past its whole" : "within");
+        const double borlo = past ? 6 : 1;
+        Json own = district_doc(dunor, {{hivpos, "default", {{"Abusa", 20}, {"Borlo", 2}}},
+                                        {arv, "default", {{"Abusa", 14}, {"Borlo", borlo}}}});
+        own["period"] = "202601";
+        own["months_included"] = 1;
+        put_doc("202601", "District_Dunor", own);
+        Json other = district_doc(ash, {{hivpos, "default", {{"Kelba", 5}}}, {arv, "default", {{"Kelba", 4}}}});
+        other["period"] = "202601";
+        other["months_included"] = 1;
+        put_doc("202601", "District_Ash_Vale", other);
+        put_doc("202601", "REGION",
+                region_doc("202601",
+                           {region_entry(hivpos, {{dunor, 22}, {ash, 5}}), region_entry(arv, {{dunor, 14 + borlo}, {ash, 4}})},
+                           1));
+        const std::vector<std::string> lines = build("202601", std::nullopt, "en");
+        std::string section;
+        for (auto at = std::find(lines.begin(), lines.end(), "## 9. HIV/AIDS");
+             at != lines.end() && !(at + 1 == lines.end() || (at + 1)->starts_with("## ")); ++at)
+            section += *(at + 1) + "\n";
+        const std::vector<std::string> table = section_table(lines, "## 9. HIV/AIDS");
+        ASSERT_GE(table.size(), 4u) << section;
+        const std::string mark = past ? " (figure to validate)" : "";
+        EXPECT_EQ(table[2], "| Ash Vale | 5 | 4 |") << ::testing::PrintToString(table);
+        EXPECT_EQ(table[3], "| Dunor | 22" + mark + " | " + std::to_string(static_cast<int>(14 + borlo)) + mark + " |")
+            << ::testing::PrintToString(table);
+        const std::string why = "more HIV-positive TB patients on ARV than HIV-positive TB patients, which the "
+                                "districts' figures count: District Dunor, Borlo (6 of 2)";
+        EXPECT_EQ(section.find(why) != std::string::npos, past) << section;
     }
 }
 

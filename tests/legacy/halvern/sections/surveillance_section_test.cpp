@@ -257,11 +257,10 @@ TEST_F(HalvernSurveillance, ParagraphEdges) {
          "surveillance. **Measles** dominated the epidemiological profile with 3 cases (100% of all notifications). "
          "No death was recorded among notified cases.",
          1},
-        {"every count 0: no share, no curve",
+        {"every count 0: no share, no curve, no disease leads",
          {{"cRoug", {{"2026W2", 0}}}, {"cPalu", {{"2026W3", 0}}}},
-         "Through **2 weekly reports** in P, the district notified **0** suspected cases of diseases under "
-         "surveillance. **Measles** and **Malaria** dominated the epidemiological profile with 0 cases each (n/a of "
-         "all notifications each). No death was recorded among notified cases.",
+         "Through **2 weekly reports** in P, the district notified no suspected case of diseases under surveillance. "
+         "No death was recorded among notified cases.",
          0},
         {"two diseases of the highest count: both lead, the runner-up is the next count",
          {{"cPalu", {{"2026W2", 20}}}, {"cRoug", {{"2026W2", 20}}}, {"cGrip", {{"2026W2", 10}}}},
@@ -305,6 +304,11 @@ TEST_F(HalvernSurveillance, ParagraphEdges) {
                  "maladies sous surveillance. **Paludisme** a dominé le profil épidémiologique avec 2_400 cas (100_% "
                  "de toutes les notifications). **3** décès ont été enregistrés parmi les cas notifiés ; la létalité "
                  "la plus élevée concernait **Paludisme** (0,1_%)."));
+    // Every count 0 in French: no disease leads.
+    weekly_file("2026", {{"cRoug", {{"2026W2", 0}}}, {"cPalu", {{"2026W3", 0}}}});
+    EXPECT_EQ(run("2026Q1", "T1")[0],
+              "À travers **2 rapports hebdomadaires** en T1, le district n'a notifié aucun cas suspect de maladies sous "
+              "surveillance. Aucun décès n'a été enregistré parmi les cas notifiés.");
     // A tie at the top in French: both lead, in the plural.
     weekly_file("2026", {{"cPalu", {{"2026W2", 20}}}, {"cRoug", {{"2026W2", 20}}}, {"cGrip", {{"2026W2", 10}}}});
     EXPECT_EQ(run("2026Q1", "T1")[0],

@@ -565,6 +565,39 @@ TEST_F(HalvernTbCauses, HivPositivePatientsPastWhomTheirPartsStandAreMarkedAndNo
                       "cotrimoxazole prophylaxis — the CPT gap is a documentation or care gap to close."));
 }
 
+TEST_F(HalvernTbCauses, AFacilityPastItsHivPositivesOnArvMarksThePairThoughTheSumsHideIt) {
+    // CSI Beta put 6 of its 2 HIV-positive TB patients on ARV; CSI Alpha 14
+    // of 20: the district's 20 of 22 hide it. The pair's two figures are
+    // to validate, no gap is read, and the note names CSI Beta.
+    struct Case {
+        std::string lang, sentence, note, gap;
+    };
+    const Case cases[] = {
+        {"en",
+         "**22** (figure to validate) TB patients were HIV-positive, of whom 20 (figure to validate) are on ARV and 12 "
+         "documented on cotrimoxazole prophylaxis.",
+         "more HIV-positive TB patients on ARV than HIV-positive TB patients at CSI Beta (6 of 2)", "the CPT gap"},
+        {"fr",
+         "**22** (chiffre à valider) patients TB étaient VIH+, dont 20 (chiffre à valider) sous ARV et 12 documentés "
+         "sous prophylaxie au cotrimoxazole.",
+         "plus de patients TB VIH+ sous ARV que de patients TB VIH+ à CSI Beta (6 sur 2)", "l'écart CPT"},
+    };
+    const Json doc = document("District Dunor",
+                              {row(TREAT, {{ALPHA, 30}, {BETA, 10}}), row(HIVTEST, {{ALPHA, 28}, {BETA, 10}}),
+                               row(HIVPOS, {{ALPHA, 20}, {BETA, 2}}), row(HIVARV, {{ALPHA, 14}, {BETA, 6}}),
+                               row(CPT, {{ALPHA, 10}, {BETA, 2}})},
+                              "2026Q1");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines = tb(doc);
+        EXPECT_TRUE(holds(lines, c.sentence)) << text_of(lines);
+        EXPECT_TRUE(holds(lines, c.note)) << text_of(lines);
+        EXPECT_FALSE(holds(lines, c.gap));
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernTbCauses, TwoUsableYearsOrNoYearInTheLabelGiveNoTrend) {
     years({150, 0, 0, 0, 35});
     EXPECT_FALSE(holds(tb(tb_quarter()), "notification rate has"));
@@ -778,8 +811,8 @@ TEST_F(HalvernTbCauses, ACauseWhoseLinesComeToZeroOrBelowStaysInTheTableMarked) 
         {"a consultation cause below zero, in French", "fr", "Cons", "consultations",
          {row(cause("Cons", 1, "Paludisme"), {{ALPHA, 120}}), row(cause("Cons", 2, "Diabete"), {{ALPHA, -4985}})},
          nb("La première cause de consultations était **Paludisme** avec **120** cas (100_% des consultations "
-            "rapportées par cause (chiffre à valider)). Hors classement, chiffre à valider : Diabete."),
-         "| Diabete | " + nb("-4_985") + " (chiffre à valider) | — |"},
+            "rapportées par cause (chiffre à valider)). Hors classement, chiffre à valider : Diabète."),
+         "| Diabète | " + nb("-4_985") + " (chiffre à valider) | — |"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -818,9 +851,9 @@ TEST_F(HalvernTbCauses, CausesThatAllComeToZeroOrBelowStayInTheTableMarked) {
         {"two consultation causes below zero, in French", "fr", "Cons", "consultations",
          {row(cause("Cons", 1, "Paludisme"), {{ALPHA, -1}}), row(cause("Cons", 2, "Diabete"), {{ALPHA, -4985}})},
          {"Aucune cause de consultations ne peut être classée. Hors classement, chiffres à valider : Paludisme, "
-          "Diabete.",
+          "Diabète.",
           "", "| Cause | Cas | % du top dix (chiffre à valider) |", "|---|---|---|",
-          "| Paludisme | -1 (chiffre à valider) | — |", "| Diabete | " + nb("-4_985") + " (chiffre à valider) | — |"}},
+          "| Paludisme | -1 (chiffre à valider) | — |", "| Diabète | " + nb("-4_985") + " (chiffre à valider) | — |"}},
         {"a cause sent as 0", "en", "Hospi", "hospitalizations",
          {row(cause("Hospi", 3, "Rougeole"), {{ALPHA, 0}})},
          {"_No cause-specific hospitalizations data reported in DHIS2 for this period._"}},
