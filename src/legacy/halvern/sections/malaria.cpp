@@ -367,12 +367,14 @@ std::string malaria_burden(const MalariaFigures& m, const std::string& plabel) {
     s.push_back(T("Health facilities of the district received **" + fmt(m.susp) + "**" + susp_tag +
                       " suspected malaria cases during " + plabel + "; **" + fmt(m.tested) + "**" + tested_tag(m) +
                       " (" +
-                      tested_share_text(m) + ") were tested and **" + fmt(m.confirmed) + "**" + confirmed_tag(m) + " confirmed. The " +
+                      tested_share_text(m) + ") were tested and **" + fmt(m.confirmed) + "**" + confirmed_tag(m) +
+                      " confirmed. The " +
                       name + " is **" + rate + "**" + rate_tag + of_en + ".",
                   "Les formations sanitaires du district ont reçu **" + fmt(m.susp) + "**" + susp_tag +
                       " cas suspects de paludisme durant " + plabel + " ; **" + fmt(m.tested) + "**" + tested_tag(m) +
                       " (" +
-                      tested_share_text(m) + ") ont été testés et **" + fmt(m.confirmed) + "**" + confirmed_tag(m) + " confirmés. Le " +
+                      tested_share_text(m) + ") ont été testés et **" + fmt(m.confirmed) + "**" + confirmed_tag(m) +
+                      " confirmés. Le " +
                       name + " est de **" + rate + "**" + rate_tag + of_fr + "."));
     if (m.pop != 0) {
         const std::string inc = fnum(1000.0 * m.confirmed / m.period_pop, 0);
