@@ -109,7 +109,13 @@ struct MalariaFigures {
         // (the incidence, the severe share, the case fatality, a
         // positivity on the cases tested and confirmed) is to validate.
         bool tested_past = false, confirmed_past = false;
-        bool confirmed() const { return simple || sev_conf || confirmed_past; }
+        // The pairs past their whole reach the counts that are their
+        // wholes: the suspected cases the tests exceed, the cases tested the
+        // confirmed exceed, the confirmed cases their treatments exceed.
+        // Every figure counted from such a count is to validate (and no
+        // other: a positivity on RDTs counts no confirmed case).
+        bool susp_past = false, tested_whole_past = false, confirmed_whole_past = false;
+        bool confirmed() const { return simple || sev_conf || confirmed_past || confirmed_whole_past; }
         bool positivity() const { return tdr || tested || simple || sev_conf; }
     } doubt;
     // The facilities whose test positivity counts what cannot be: more
@@ -123,20 +129,38 @@ struct MalariaFigures {
     // The facilities whose cells on the section's lines cannot be: not
     // ranked, their rows marked.
     std::set<std::string> doubtful;
+    // The facilities whose suspected cases, or confirmed cases, are the
+    // whole a declared pair's part exceeds (more cases tested than received;
+    // more cases treated than confirmed): that whole is doubted with its
+    // part, and so is every share of the facility taken of it.
+    std::set<std::string> susp_whole_past, confirmed_whole_past;
 };
 
-bool malaria_lines_doubtful(const Json& doc, std::initializer_list<const base::Regex*> lines) {
-    // The section's own pairs mark the parts they count (pair_over); a whole
-    // a facility left blank while its part is counted is no
-    // whole (wholes_left_blank).
+// The rows of `doc` on the lines the patterns find.
+Rows malaria_rows(const Json& doc, std::initializer_list<const base::Regex*> lines) {
     Rows rows;
     for (const Json* entry : Entries(indicators(doc))) {
         const std::string& element = entry->at("element").get_ref<const std::string&>();
         if (std::any_of(lines.begin(), lines.end(), [&](const base::Regex* rx) { return rx->contains(element); }))
             rows.push_back(entry);
     }
+    return rows;
+}
+
+bool malaria_lines_doubtful(const Json& doc, std::initializer_list<const base::Regex*> lines) {
+    // The section's own pairs mark the parts they count (pair_over); a whole
+    // a facility left blank while its part is counted is no
+    // whole (wholes_left_blank).
     return std::any_of(lines.begin(), lines.end(), [&](const base::Regex* rx) { return !lines_doubt(doc, *rx).empty(); }) ||
-           !wholes_left_blank(doc, rows).empty();
+           !wholes_left_blank(doc, malaria_rows(doc, lines)).empty();
+}
+
+// The facilities whose count on those lines is the whole a declared pair's
+// part exceeds (wholes_past): which of the two holds the error is not
+// known, so the whole is doubted with its part, as the regional column of
+// the district's figure is (column_whole_doubted).
+std::set<std::string> malaria_wholes_past(const Json& doc, std::initializer_list<const base::Regex*> lines) {
+    return wholes_past(doc, malaria_rows(doc, lines));
 }
 
 void malaria_doubts(const Json& doc, MalariaFigures& m) {
@@ -167,12 +191,19 @@ void malaria_doubts(const Json& doc, MalariaFigures& m) {
                     (m.all_deaths.from_causes && m.causes_past);
     d.tested_past = m.tested_over.any();
     d.confirmed_past = (m.tested > 0 && m.confirmed > m.tested) || !m.confirmed_over.facilities.empty();
+    m.susp_whole_past = malaria_wholes_past(doc, {&MAL_SUSP_RX(), &MAL_SUSP_SPLIT_RX()});
+    m.confirmed_whole_past = malaria_wholes_past(
+        doc, {&MAL_SIMPLECONF_RX(), &MAL_SIMPLEPOS_RX(), &MAL_SEVCONF_RX(), &MAL_SEVCONF_SPLIT_RX()});
+    d.susp_past = !m.susp_whole_past.empty();
+    d.confirmed_whole_past = !m.confirmed_whole_past.empty();
+    d.tested_whole_past = !malaria_wholes_past(doc, {&MAL_TESTED_RX(), &MAL_TESTED_SPLIT_RX()}).empty();
     m.positivity_doubtful.insert(m.positive_over.facilities.begin(), m.positive_over.facilities.end());
     for (const std::string& name : m.on_cases_fac)
         if (std::find(m.tested_over.facilities.begin(), m.tested_over.facilities.end(), name) !=
                 m.tested_over.facilities.end() ||
             std::find(m.confirmed_over.facilities.begin(), m.confirmed_over.facilities.end(), name) !=
-                m.confirmed_over.facilities.end())
+                m.confirmed_over.facilities.end() ||
+            m.confirmed_whole_past.contains(name))
             m.positivity_doubtful.insert(name);
     m.doubtful = places_to_validate(
         doc, {&MAL_SUSP_RX(), &MAL_SUSP_SPLIT_RX(), &MAL_TESTED_RX(), &MAL_TESTED_SPLIT_RX(), &MAL_TDRDONE_RX(),
@@ -295,7 +326,8 @@ bool positivity_doubtful(const MalariaFigures& m) {
 // The share of suspected cases tested, and its mark when the pair is past
 // its whole.
 std::string tested_share_text(const MalariaFigures& m) {
-    return pct(m.tested, m.susp) + validate_tag(m.tested_over.any() || m.doubt.tested || m.doubt.susp);
+    return pct(m.tested, m.susp) + validate_tag(m.tested_over.any() || m.doubt.tested || m.doubt.tested_whole_past ||
+                                                m.doubt.susp || m.doubt.susp_past);
 }
 
 // More nets given at ANC than women received at ANC1: the share passes
@@ -310,11 +342,17 @@ std::string cons_share_tag(const MalariaFigures& m) {
 
 // The mark of the suspected cases tested, where their lines or their pair
 // with the cases received are to validate: one for the prose and the table.
-std::string tested_tag(const MalariaFigures& m) { return validate_tag(m.doubt.tested || m.doubt.tested_past); }
-
-std::string confirmed_text(const MalariaFigures& m) {
-    return fmt(m.confirmed) + validate_tag(confirmed_over_tested(m) || m.doubt.confirmed());
+std::string tested_tag(const MalariaFigures& m) {
+    return validate_tag(m.doubt.tested || m.doubt.tested_past || m.doubt.tested_whole_past);
 }
+// The mark of the suspected cases received: their lines, or a whole their
+// tests exceed.
+bool susp_doubtful(const MalariaFigures& m) { return m.doubt.susp || m.doubt.susp_past; }
+
+std::string confirmed_tag(const MalariaFigures& m) {
+    return validate_tag(confirmed_over_tested(m) || m.doubt.confirmed());
+}
+std::string confirmed_text(const MalariaFigures& m) { return fmt(m.confirmed) + confirmed_tag(m); }
 
 // The burden paragraph: always written.
 std::string malaria_burden(const MalariaFigures& m, const std::string& plabel) {
@@ -323,18 +361,20 @@ std::string malaria_burden(const MalariaFigures& m, const std::string& plabel) {
     // the tested and confirmed cases of the sentence before it.
     const std::string rate = pct(m.positives, m.pos_tests), name = positivity_name(m, false);
     const std::string rate_tag = validate_tag(positivity_doubtful(m));
-    const std::string susp_tag = validate_tag(m.doubt.susp);
+    const std::string susp_tag = validate_tag(susp_doubtful(m));
     const std::string of_en = m.pos_tests != 0 ? " (" + fmt(m.positives) + " of " + fmt(m.pos_tests) + ")" : "";
     const std::string of_fr = m.pos_tests != 0 ? " (" + fmt(m.positives) + " sur " + fmt(m.pos_tests) + ")" : "";
     s.push_back(T("Health facilities of the district received **" + fmt(m.susp) + "**" + susp_tag +
                       " suspected malaria cases during " + plabel + "; **" + fmt(m.tested) + "**" + tested_tag(m) +
                       " (" +
-                      tested_share_text(m) + ") were tested and **" + confirmed_text(m) + "** confirmed. The " +
+                      tested_share_text(m) + ") were tested and **" + fmt(m.confirmed) + "**" + confirmed_tag(m) +
+                      " confirmed. The " +
                       name + " is **" + rate + "**" + rate_tag + of_en + ".",
                   "Les formations sanitaires du district ont reçu **" + fmt(m.susp) + "**" + susp_tag +
                       " cas suspects de paludisme durant " + plabel + " ; **" + fmt(m.tested) + "**" + tested_tag(m) +
                       " (" +
-                      tested_share_text(m) + ") ont été testés et **" + confirmed_text(m) + "** confirmés. Le " +
+                      tested_share_text(m) + ") ont été testés et **" + fmt(m.confirmed) + "**" + confirmed_tag(m) +
+                      " confirmés. Le " +
                       name + " est de **" + rate + "**" + rate_tag + of_fr + "."));
     if (m.pop != 0) {
         const std::string inc = fnum(1000.0 * m.confirmed / m.period_pop, 0);
@@ -461,7 +501,8 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
         // The share as the indicator table writes and grades it: in line
         // with the policy only where the table grades it at its target;
         // past its whole, or counting a facility that is, judged by none.
-        const bool judged = !m.tested_over.any() && !m.doubt.tested && !m.doubt.susp;
+        const bool judged =
+            !m.tested_over.any() && !m.doubt.tested && !m.doubt.tested_whole_past && !susp_doubtful(m);
         const bool low = t_p < TEST_BEFORE_TREAT_TARGET;
         const std::string shown = "**" + pct(m.tested, m.susp) + "**" + validate_tag(!judged);
         s.push_back(T("Testing covered " + shown + " of suspected cases" +
@@ -578,7 +619,7 @@ void malaria_monthly(const MalariaFigures& m, const std::string& plabel, Figures
     if (sv.size() < 2 || std::none_of(sv.begin(), sv.end(), [](double v) { return v != 0; })) return;
     // A line whose counts are to validate is named in the caption.
     std::vector<std::string> marked;
-    if (m.doubt.susp) marked.push_back(T("Suspected", "Suspects"));
+    if (susp_doubtful(m)) marked.push_back(T("Suspected", "Suspects"));
     if (m.doubt.confirmed()) marked.push_back(T("Confirmed (simple)", "Confirmés (simples)"));
     Lines figure;
     const bool drawn = add_figure(figs, figure,
@@ -656,7 +697,7 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
                         "| " + std::string(fr) + " | " + value + " | " + std::string(target_fr) + " |"));
     };
     const MalariaFigures::Doubts& d = m.doubt;
-    row("Suspected cases received", "Cas suspects reçus", fmt(m.susp) + validate_tag(d.susp));
+    row("Suspected cases received", "Cas suspects reçus", fmt(m.susp) + validate_tag(susp_doubtful(m)));
     row("Suspected cases tested", "Cas suspects testés",
         fmt(m.tested) + tested_tag(m) + " (" + tested_share_text(m) + ")", "100%", fr_pct("100"));
     row("Confirmed cases", "Cas confirmés", confirmed_text(m));
@@ -691,7 +732,7 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
         malaria_graded(m.sev_treat, m.sev_conf, 95, 80, false, d.sev_treat || d.sev_conf || m.sevtreat_over.any()),
         "≥95%", fr_pct("≥95"));
     row("Test-before-treat compliance", "Respect du tester-avant-traiter",
-        m.tested_over.any() || d.tested || d.susp ? tested_share_text(m)
+        m.tested_over.any() || d.tested || d.tested_whole_past || susp_doubtful(m) ? tested_share_text(m)
                                                   : malaria_graded(m.tested, m.susp, TEST_BEFORE_TREAT_TARGET, 80),
         "≥95%", fr_pct("≥95"));
     if (m.expected_pw != 0) {
@@ -738,10 +779,14 @@ void malaria_facility_table(const MalariaFigures& m, Trend& trend, Lines& out) {
         // A facility whose cells cannot be: its figures marked, graded no more.
         const bool doubt = m.doubtful.contains(name) || mostly_missing(gaps, {name});
         const std::string tag = validate_tag(doubt);
+        // Suspected cases its tests exceed: the count and the share of it
+        // marked, the share graded no more.
+        const bool susp_doubt = doubt || m.susp_whole_past.contains(name);
         std::string tested = missing, positivity = missing, severe = missing;
         if (m.tested_fac.contains(name)) {
             const double t = 100.0 * m.tested_fac.at(name) / n;
-            tested = doubt ? share_text(Checked{t, true}, 0) + tag : graded_share(share_text(Checked{t, false}, 0), t, 95, 80);
+            tested = susp_doubt ? share_text(Checked{t, true}, 0) + validate_tag(true)
+                                : graded_share(share_text(Checked{t, false}, 0), t, 95, 80);
             tested_share.set(name, t);
         }
         if (const auto p = facility_positivity(m, name)) {
@@ -753,13 +798,14 @@ void malaria_facility_table(const MalariaFigures& m, Trend& trend, Lines& out) {
             const double conf_f = value_or_zero(m.simplepos_fac, name) + sev_f;
             // Of confirmed cases past the cases tested: marked, graded no more.
             const bool past = std::find(m.confirmed_over.facilities.begin(), m.confirmed_over.facilities.end(),
-                                        name) != m.confirmed_over.facilities.end();
+                                        name) != m.confirmed_over.facilities.end() ||
+                              m.confirmed_whole_past.contains(name);
             if (conf_f != 0) {
                 const double sev = 100.0 * sev_f / conf_f;
                 severe = doubt || past ? fpct(sev, 0) + validate_tag(true) : grade(fpct(sev, 0), sev, 10, 25, true);
             }
         }
-        out.push_back("| " + base::cell_safe(name) + " | " + fmt(n) + tag + " | " + tested +
+        out.push_back("| " + base::cell_safe(name) + " | " + fmt(n) + validate_tag(susp_doubt) + " | " + tested +
                       " | " + positivity + " | " + severe + " |");
     }
     // A share above 100 % stays in its cell as computed; the note under the

@@ -262,6 +262,27 @@ const DeclaredPair& declared_pair(std::string_view id) {
 
 namespace {
 
+// The pairs whose part is counted from the same events as its whole, in
+// the same month and on the same register: a test done of the suspected
+// cases received, a positive of the tests done, a treatment of the cases
+// confirmed, a malaria consultation of the consultations, an assisted
+// delivery, a delivery with active management of the third stage or a
+// caesarean of the deliveries, a new positive of the persons tested. A
+// month in which such a part exceeds a whole of some count is past it,
+// whatever the period's other months add (keep_months_past_whole). Any
+// other pair's part may fall in a later month than its whole (a woman
+// followed to ANC4, tested or given a net at a later visit; a post-natal
+// visit; results collected later; a TB patient tested while on treatment)
+// or count women the whole leaves out (the mothers given vitamin A, iron or
+// breastfeeding support after delivering elsewhere), and is held on the
+// period's sums.
+constexpr std::string_view HELD_BY_MONTH[] = {"test_before_treat", "malaria_positive",   "malaria_act",
+                                              "malaria_injectables", "malaria_consultations", "assisted_deliveries",
+                                              "amtsl",             "caesareans",         "hiv_positive"};
+bool held_by_month(const DeclaredPair& pair) {
+    return std::find(std::begin(HELD_BY_MONTH), std::end(HELD_BY_MONTH), pair.id) != std::end(HELD_BY_MONTH);
+}
+
 // Where a period's document keeps, on each entry of a pair's whole, the
 // facility-months its months' documents hold past that whole
 // (keep_months_past_whole): pair id -> [[facility, month, part, whole or
@@ -452,10 +473,16 @@ PairOver pair_over_of(const DeclaredPair& pair, const FacilityMap& part, const F
                              fmt(*bn) + of_whole_text(bof, false);
         }
         if (n > 0 && (n > w || doubtful || past_in_months || !past_in_bands.empty())) {
+            // A month past a whole of some count is named where the
+            // period's sums hide it; one left blank is named always.
+            std::vector<MonthPast> named;
+            if (past_in_months)
+                for (const MonthPast& m : months->second)
+                    if (n <= w || !m.whole || *m.whole == 0) named.push_back(m);
             out.facilities.push_back(place);
             out.listed += (out.listed.empty() ? "" : ", ") + in + base::line_safe(place) + " (" + fmt(n) +
                           of_whole_text(of, doubtful) + (n > w ? std::string() : past_in_bands) +
-                          (past_in_months ? months_past_text(months->second) : std::string()) + ")";
+                          (named.empty() ? std::string() : months_past_text(named)) + ")";
         }
     }
     const double p = sum(part), w = sum(whole);
@@ -500,12 +527,7 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
             const auto keep = [&](const FacilityMap& part, const FacilityMap& whole, const std::string& band,
                                   bool cells_of_no_number) {
                 if (whole.empty()) return;  // no facility sent it that month: missing, not blank
-                // A whole left blank, or none recorded, beside the part the
-                // same register holds, as the month's own report finds it:
-                // no month's lag explains it, as a part above a whole of
-                // some count may be.
-                for (const auto& [place, n] :
-                     left_blank_beside_part(pair, *month_doc, part, whole, cells_of_no_number)) {
+                const auto hold = [&](const std::string& place, const std::optional<double>& n) {
                     const double* of = whole.find(place);
                     Json item = Json::array({place, month});
                     item.push_back(n ? Json(*n) : Json(nullptr));
@@ -513,7 +535,19 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
                     if (!band.empty()) item.push_back(band);
                     auto [at, fresh] = kept.try_emplace(pair.id, Json::array());
                     at->second.push_back(std::move(item));
-                }
+                };
+                // A whole left blank, or none recorded, beside the part the
+                // same register holds, as the month's own report finds it.
+                for (const auto& [place, n] :
+                     left_blank_beside_part(pair, *month_doc, part, whole, cells_of_no_number))
+                    hold(place, n);
+                // A part above a whole of some count, in a month, of a pair
+                // whose part is counted from the month's own events: the
+                // facility's month is past its whole as its own report finds
+                // it, whatever the other months add.
+                if (held_by_month(pair))
+                    for (const auto& [place, n] : part)
+                        if (const double* of = whole.find(place); of && *of > 0 && n > *of) hold(place, n);
             };
             const std::vector<BandSides> sides = band_sides(pair, entries);
             if (sides.empty())

@@ -169,14 +169,18 @@ std::vector<std::string> wholes_past_reasons(const Json& doc, const Rows& rows, 
 // in which a month's document holds the part of a pair kept in its
 // register (not whole_sent) beside a whole left blank, or of 0 (a part of
 // any count but 0, one below zero or a value that held no number, as
-// wholes_left_blank finds them in the month's own report), so that
-// every figure of the period carries what its months do: a quarter's sums
-// add such a month's part to the other months' whole and can hide it. (A
-// part above a whole of some count is left to the period's sums: a month's
-// lag can explain it.) pair_over then names such a facility with its
-// months ("Kelba (13 of 6; Jan 2026: 5 of no figure sent)"), and
-// wholes_left_blank holds it when the whole was left blank. Nothing for
-// fewer than two months.
+// wholes_left_blank finds them in the month's own report), and, of a pair
+// whose part is counted from the same month's events as its whole (a test
+// of the suspected cases received, a malaria consultation of the
+// consultations, an assisted delivery), each facility-month whose part
+// exceeds a whole of some count, so that every figure of the period
+// carries what its months do: a quarter's sums add such a month's part to
+// the other months' whole and can hide it. (Any other pair's part above a
+// whole of some count is left to the period's sums: a month's lag can
+// explain it.) pair_over then names such a facility with the months its
+// sums hide ("Kelba (13 of 16; Jan 2026: 5 of no figure sent, Mar 2026: 7
+// of 4)"), and wholes_left_blank holds it when the whole was left blank.
+// Nothing for fewer than two months.
 void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, const Json*>>& months);
 // The facilities of those pairs whose part exceeds its whole: none of their
 // figures counted from those lines is ranked or graded.

@@ -250,7 +250,7 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
              return std::nullopt;
          }},
         {"8.", "Suspected malaria cases", sentence(R"(district received \*\*([\d,]+)\*\*(?: \(figure to validate\))? suspected malaria cases)")},
-        {"8.", "Confirmed malaria cases", sentence(R"(were tested and \*\*([\d,]+)(?: \(figure to validate\))?\*\* confirmed)")},
+        {"8.", "Confirmed malaria cases", sentence(R"(were tested and \*\*([\d,]+)\*\*(?: \(figure to validate\))? confirmed)")},
         {"9.", "Persons tested for HIV", sentence(R"(A total of \*\*([\d,]+)\*\*(?: \(figure to validate\))? HIV tests were conducted)")},
         {"9.", "Persons newly tested positive", sentence(R"(\*\*([\d,]+)\*\*(?: \(figure to validate\))? persons? (?:were|was) newly tested positive)")},
         {"9.", "Newly positive persons started on treatment", sentence(R"(and \*\*([\d,]+)\*\*(?: \(figure to validate\))?(?: of them \([^)]*\))? were put on treatment)")},

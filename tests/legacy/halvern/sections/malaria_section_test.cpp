@@ -542,8 +542,8 @@ TEST_F(HalvernMalariaSection, FacilityTable) {
                          // has no share of it, not 0 %.
                          "| Centre de Sante Integre de la Grande Riviere \u2223 Nord | 1,000 | — | — | — |",
                          // More tested than received cannot be: marked, never
-                         // graded.
-                         "| CSI Alpha | 50 | 946% (figure to validate) | 25% | {{G}}10% |",
+                         // graded, and so are the cases received they exceed.
+                         "| CSI Alpha | 50 (figure to validate) | 946% (figure to validate) | 25% | {{G}}10% |",
                          "| CSI Beta | 50 | {{Y}}80% | — | — |",
                          "| CMA Delta | 20 | {{G}}100% | — | — |",
                          "",
@@ -958,7 +958,9 @@ TEST_F(HalvernMalariaSection, AFacilityPastTheWholeOfAPairIsMarkedEverywhereAndR
         {"| Simple cases treated with ACT |", "| Simple cases treated with ACT | 93.3% (figure to validate) | ≥95% |"},
         {"| Severe cases treated with injectables |",
          "| Severe cases treated with injectables | 78.6% (figure to validate) | ≥95% |"},
-        {"| CSI Alpha |", "| CSI Alpha | 100 | {{G}}95% | 125% (figure to validate) | {{Y}}12% |"},
+        // Its confirmed cases, which its treatments exceed, are doubted
+        // with them: its severe share is marked, graded no more.
+        {"| CSI Alpha |", "| CSI Alpha | 100 | {{G}}95% | 125% (figure to validate) | 12% (figure to validate) |"},
         {"| CS Gamma |", "| CS Gamma | 60 | {{Y}}83% | 120% (figure to validate) | — |"},
         {"| CSI Beta |", "| CSI Beta | 80 | {{Y}}94% | 50% | {{Y}}25% |"},
     };
@@ -1107,7 +1109,8 @@ TEST_F(HalvernMalariaSection, APositivityOverCasesTestedPastTheSuspectedIsMarked
         row(SUSP_OLD, {{ALPHA, 100}, {BETA, 99}, {GAMMA, 80}}), row(TESTED_OLD, {{ALPHA, 90}, {BETA, 194}, {GAMMA, 80}}),
         row(SIMPLE_OLD, {{ALPHA, 40}, {BETA, 91}, {GAMMA, 20}})};
     const report::Lines lines = run(rows, Json::object(), 1, "202601");
-    EXPECT_EQ(starting(lines, "| CSI Beta |"), "| CSI Beta | 99 | 196% (figure to validate) | 47% (figure to validate) | {{G}}0% |");
+    EXPECT_EQ(starting(lines, "| CSI Beta |"),
+              "| CSI Beta | 99 (figure to validate) | 196% (figure to validate) | 47% (figure to validate) | {{G}}0% |");
     const std::string burden = starting(lines, "Health facilities of the district received");
     EXPECT_NE(burden.find("; **364** (figure to validate) ("), std::string::npos) << burden;
     EXPECT_NE(burden.find("(confirmed over tested cases) is **41.5%** (figure to validate) (151 of 364)."),
@@ -1243,4 +1246,61 @@ TEST_F(HalvernMalariaSection, NoPeakMonthIsReadWhereNoFacilitySentEveryMonth) {
                              "suspected cases in every month (CSI Alpha (Feb 2026, Mar 2026), CSI Beta (Jan 2026))."),
               1u)
         << ::testing::PrintToString(lines);
+}
+
+TEST_F(HalvernMalariaSection, AWholeAPairsPartExceedsIsDoubtedWithEveryFigureBuiltOnIt) {
+    // CSI Beta records 70 cases tested of 69 suspected, CS Gamma 40 simple
+    // cases treated with ACTs of 31 confirmed: each whole (Beta's suspected
+    // cases, Gamma's confirmed cases) is doubted with its part, as the
+    // regional columns of the district's figures doubt it. The district's
+    // suspected and confirmed cases, the incidence and the severe share
+    // built on them, Beta's suspected cell and Gamma's severe share and
+    // positivity (on its cases) are marked; what neither whole enters
+    // stands as it is (Alpha's and Beta's positivity on their RDTs).
+    const auto rows_of = [](double beta_tested, double gamma_act) {
+        return std::vector<Json>{
+            row(SUSP_OLD, {{ALPHA, 100}, {BETA, 69}, {GAMMA, 60}}),
+            row(TESTED_OLD, {{ALPHA, 90}, {BETA, beta_tested}, {GAMMA, 50}}),
+            row(RDT_DONE, {{ALPHA, 90}, {BETA, 70}}),
+            row(POS_PF, {{ALPHA, 40}, {BETA, 30}}),
+            row(SIMPLE_OLD, {{ALPHA, 40}, {BETA, 30}, {GAMMA, 31}}),
+            row(ACT_OLD, {{ALPHA, 38}, {BETA, 30}, {GAMMA, gamma_act}}),
+            row(SEVCONF_OLD, {{ALPHA, 5}}),
+        };
+    };
+    struct Expect {
+        std::string prefix, line;
+    };
+    const Expect doubted[] = {
+        {"| Suspected cases received |", "| Suspected cases received | 229 (figure to validate) |  |"},
+        {"| Confirmed cases |", "| Confirmed cases | 106 (figure to validate) |  |"},
+        {"| Incidence per 1,000", "| Incidence per 1,000 inhabitants (annualised) | 12.7 (figure to validate) |  |"},
+        {"| Severe cases (% of confirmed) |", "| Severe cases (% of confirmed) | 4.7% (figure to validate) | <10% |"},
+        {"| CSI Alpha |", "| CSI Alpha | 100 | {{Y}}90% | 44% | {{Y}}11% |"},
+        {"| CSI Beta |", "| CSI Beta | 69 (figure to validate) | 101% (figure to validate) | 43% | {{G}}0% |"},
+        {"| CS Gamma |", "| CS Gamma | 60 | {{Y}}83% | 62% (figure to validate) | 0% (figure to validate) |"},
+        {"**CSI Alpha** shows", "**CSI Alpha** shows the highest test positivity (44%); it should be prioritised for "
+                                "vector control and community sensitisation. Not ranked, as a figure to validate: CS "
+                                "Gamma."},
+    };
+    const report::Lines lines = run(rows_of(70, 40), malaria_bands(), 1, "202601");
+    for (const Expect& e : doubted) EXPECT_EQ(starting(lines, e.prefix), e.line) << e.prefix;
+    const std::string burden = starting(lines, "Health facilities of the district received");
+    for (const char* marked : {"received **229** (figure to validate) suspected", "and **106** (figure to validate) confirmed",
+                               "(annualised)** (figure to validate).", "**5%** (figure to validate) of confirmed cases"})
+        EXPECT_NE(burden.find(marked), std::string::npos) << marked << "\n" << burden;
+    // Within their wholes, the same figures stand bare.
+    const report::Lines sound = run(rows_of(69, 31), malaria_bands(), 1, "202601");
+    EXPECT_EQ(starting(sound, "| Suspected cases received |"), "| Suspected cases received | 229 |  |");
+    EXPECT_EQ(starting(sound, "| Confirmed cases |"), "| Confirmed cases | 106 |  |");
+    EXPECT_EQ(starting(sound, "| Severe cases (% of confirmed) |"), "| Severe cases (% of confirmed) | {{G}}4.7% | <10% |");
+    EXPECT_EQ(starting(sound, "| CS Gamma |"), "| CS Gamma | 60 | {{Y}}83% | 62% | {{G}}0% |");
+    // In French alike.
+    i18n::set_lang("fr");
+    const report::Lines fr = run(rows_of(70, 40), malaria_bands(), 1, "202601");
+    EXPECT_EQ(starting(fr, "| Cas suspects reçus |"), "| Cas suspects reçus | 229 (chiffre à valider) |  |");
+    EXPECT_EQ(starting(fr, "| Cas confirmés |"), "| Cas confirmés | 106 (chiffre à valider) |  |");
+    EXPECT_NE(starting(fr, "Les formations sanitaires du district ont reçu").find("et **106** (chiffre à valider) confirmés"),
+              std::string::npos);
+    i18n::set_lang("en");
 }

@@ -630,3 +630,95 @@ TEST_F(HalvernPartPastWhole, APairDoubtsTheAnc1LineOfItsPartsFormAndNotTheOtherF
         EXPECT_EQ(report::checked_count(doc, malaria_line).to_validate, c.malaria_doubted);
     }
 }
+
+namespace {
+
+const std::string MAL_TESTED = "VURU_2.4.Nombre de cas suspects ayant été testés (tout type de test)";
+
+// One month of CSI Beta's consultations by band, its 5-and-over malaria
+// consultations `malaria` of `all` all-cause ones.
+std::vector<Json> consultations_of_month(double all, double malaria) {
+    return {row(ALL_CONS, {{ALPHA, 300}, {BETA, 30}}, UNDER_5), row(ALL_CONS, {{ALPHA, 500}, {BETA, all}}, OVER_5),
+            row(MAL_CONS, {{ALPHA, 60}, {BETA, 13}}, UNDER_5), row(MAL_CONS, {{ALPHA, 80}, {BETA, malaria}}, OVER_5),
+            row(MAL_SUSP, {{ALPHA, 100}, {BETA, 20}})};
+}
+
+}  // namespace
+
+// A month in which a facility's part passed a whole of some count, of a
+// pair whose part is counted from that month's own events (a malaria
+// consultation among the consultations, a test among the suspected cases
+// received), is past its whole in the quarter too, though the quarter's
+// sums stay within; the quarter names the month. A pair whose part may
+// fall in a later month than its whole (a post-natal consultation of the
+// deliveries) is held on the quarter's sums, and a quarter already past
+// its whole names no month of some count.
+TEST_F(HalvernPartPastWhole, AMonthsPartPastAWholeOfSomeCountReachesItsQuarterWhereBothAreOfThatMonth) {
+    i18n::set_lang("en");
+    struct Case {
+        const char* what;
+        std::string pair;
+        std::vector<std::vector<Json>> months;
+        std::vector<Json> quarter;
+        std::string listed_en, listed_fr;
+    };
+    const auto tests = [](double suspected, double tested) {
+        return std::vector<Json>{row(MAL_SUSP, {{ALPHA, 100}, {BETA, suspected}}),
+                                 row(MAL_TESTED, {{ALPHA, 90}, {BETA, tested}})};
+    };
+    const auto visits = [](double deliveries, double pnc) {
+        return std::vector<Json>{row(DELIV, {{ALPHA, 100}, {BETA, deliveries}}), row(PNC, {{ALPHA, 90}, {BETA, pnc}})};
+    };
+    const Case cases[] = {
+        {"March's 5-and-over malaria consultations past its consultations", "malaria_consultations",
+         {consultations_of_month(400, 20), consultations_of_month(400, 20), consultations_of_month(165, 197)},
+         {row(ALL_CONS, {{ALPHA, 900}, {BETA, 90}}, UNDER_5), row(ALL_CONS, {{ALPHA, 1500}, {BETA, 965}}, OVER_5),
+          row(MAL_CONS, {{ALPHA, 180}, {BETA, 39}}, UNDER_5), row(MAL_CONS, {{ALPHA, 240}, {BETA, 237}}, OVER_5),
+          row(MAL_SUSP, {{ALPHA, 300}, {BETA, 60}})},
+         "CSI Beta (276 of 1,055; Mar 2026, 5 and over: 197 of 165)",
+         "CSI Beta (276 sur 1\u00a0055 ; mars 2026, >=5ans : 197 sur 165)"},
+        {"February's tests past its suspected cases", "test_before_treat",
+         {tests(30, 20), tests(20, 25), tests(30, 30)}, tests(80, 75), "CSI Beta (75 of 80; Feb 2026: 25 of 20)",
+         "CSI Beta (75 sur 80 ; février 2026 : 25 sur 20)"},
+        {"a quarter past its whole names no month of some count", "test_before_treat",
+         {tests(30, 30), tests(20, 25), tests(30, 30)}, tests(80, 85), "CSI Beta (85 of 80)", "CSI Beta (85 sur 80)"},
+        {"February's post-natal consultations past its deliveries: held on the sums", "pnc_day6_10",
+         {visits(30, 20), visits(20, 30), visits(30, 20)}, visits(80, 70), "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<Json> months;
+        for (std::size_t m = 0; m < c.months.size(); ++m)
+            months.push_back(document("District Dunor", c.months[m], "20260" + std::to_string(m + 1)));
+        Json quarter = document("District Dunor", c.quarter, "2026Q1");
+        keep_months(quarter, months);
+        const report::DeclaredPair& pair = report::declared_pair(c.pair);
+        for (const char* lang : {"en", "fr"}) {
+            i18n::set_lang(lang);
+            EXPECT_EQ(report::pair_over(pair, report::Entries(report::indicators(quarter))).listed,
+                      std::string(lang) == "fr" ? c.listed_fr : c.listed_en)
+                << lang;
+        }
+        i18n::set_lang("en");
+        // A month of some count is no whole left blank.
+        report::Rows every_row;
+        for (const Json& entry : quarter["indicators"]) every_row.push_back(&entry);
+        EXPECT_TRUE(report::wholes_left_blank(quarter, every_row).empty());
+    }
+    // The consultations' quarter: the share malaria takes of them is to
+    // validate where sections 8 and 14 print it, the facility named.
+    std::vector<Json> months;
+    for (std::size_t m = 0; m < cases[0].months.size(); ++m)
+        months.push_back(document("District Dunor", cases[0].months[m], "20260" + std::to_string(m + 1)));
+    Json quarter = document("District Dunor", cases[0].quarter, "2026Q1");
+    keep_months(quarter, months);
+    report::Figures f("District_Dunor", "2026Q1");
+    report::Trend trend("District_Dunor", "2026Q1");
+    const std::string malaria =
+        joined(report::malaria_section(quarter, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR"));
+    EXPECT_NE(malaria.find("(figure to validate) of all consultations"), std::string::npos) << malaria;
+    EXPECT_NE(malaria.find(cases[0].listed_en), std::string::npos) << malaria;
+    const std::string causes = joined(report::causes_section(quarter, "Cons", "consultations", f, "P"));
+    EXPECT_NE(causes.find("a figure to validate)"), std::string::npos) << causes;
+    EXPECT_NE(causes.find(cases[0].listed_en), std::string::npos) << causes;
+}
