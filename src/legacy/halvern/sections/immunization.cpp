@@ -612,9 +612,12 @@ void monthly_tracers(Section& s, Figures& figs, Trend& trend, const std::string&
 // doses counted over the facilities that sent the line in every month of
 // both, the others named; none such, no change. None when the two lack the
 // same months (the coverages then compare as they stand) or the year has
-// no document.
+// no document. Both years count the rows of the coverage's age band
+// (`band`, target_rows), as the coverages they stand beside do: the doses
+// of older children are no part of either.
 std::optional<std::string> penta3_against_first_year(const Section& s, const std::string& period,
-                                                     const std::string& first, const base::Regex& line) {
+                                                     const std::string& first, const base::Regex& line,
+                                                     std::string_view band) {
     const std::optional<std::string> first_period = same_period_in_year(period, first);
     if (!first_period) return std::nullopt;
     const std::optional<Json> first_doc = load(s.dfile, *first_period);
@@ -622,7 +625,8 @@ std::optional<std::string> penta3_against_first_year(const Section& s, const std
     Trend first_trend(s.trend->district(), *first_period);
     const LikeForLike compared = like_for_like(missing_months(*s.trend, line), missing_months(first_trend, line));
     if (compared.alike) return std::nullopt;
-    const FacilityMap now = facility_totals_rx(s.ind, line), before = facility_totals_rx(indicators(*first_doc), line);
+    const FacilityMap now = facility_totals_rx(target_rows(s.ind, band), line),
+                      before = facility_totals_rx(target_rows(indicators(*first_doc), band), line);
     double held_now = 0, held_before = 0;
     for (const std::string& facility : compared.held_by_both) {
         held_now += value_or_zero(now, facility);
@@ -739,7 +743,8 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
     // the line in every month of both, the others named.
     if (const std::optional<std::string> unlike = doubt || !p3_line || !s.trend
                                                       ? std::nullopt
-                                                      : penta3_against_first_year(s, period, from, *p3_line)) {
+                                                      : penta3_against_first_year(s, period, from, *p3_line,
+                                                                                  antigen_row("Penta 3").band)) {
         s.out.push_back(T("Comparing the same period across years (" + from + "–" + to +
                               "), Penta 3 coverage went from " + year_figure_text(p3_years.front(), fpct(first, 0)) +
                               " to " + year_figure_text(p3_years.back(), fpct(last, 0)) + ".",

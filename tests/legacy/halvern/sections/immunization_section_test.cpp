@@ -1364,8 +1364,12 @@ TEST_F(HalvernImmunization, TheCampaignSpikeIsReadOverTheFacilitiesThatSentEvery
 // no course is read from them; the doses are compared over the facilities
 // that sent Penta 3 in every month of both (CSI Alpha, 700 → 800), CSI
 // Beta named. With Beta's March 2022 sent, the course is read as it
-// stands.
+// stands. CSI Alpha's doses to children of 12-23 months (300 in 2022, 50
+// in 2026) are no part of the infants' coverage, nor of the doses set
+// beside it (counted, they read 1,000 → 850, a fall).
 TEST_F(HalvernImmunization, ACourseAcrossYearsOverTotalsLackingDifferentMonthsIsCountedLikeForLike) {
+    const std::string toddlers = "Strat\u00E9gie fixe, 12-23 mois";
+    const std::map<int, double> toddler_doses = {{2022, 300}, {2026, 50}};
     for (const bool beta_silent : {true, false}) {
         SCOPED_TRACE(beta_silent ? "March 2022 lacks Beta" : "every month sent");
         fs::remove_all(root());
@@ -1374,8 +1378,9 @@ TEST_F(HalvernImmunization, ACourseAcrossYearsOverTotalsLackingDifferentMonthsIs
             Facilities p3{{ALPHA, alpha[y - 2022]}};
             if (y == 2026 || (y == 2022 && !beta_silent)) p3.emplace_back(BETA, 100);
             else if (y > 2022) p3.emplace_back(BETA, 0);
-            put_doc(std::to_string(y) + "03", "District_Dunor",
-                    document("District Dunor", {row(BCG, {{ALPHA, 900}}), row(PENTA3, p3)}));
+            std::vector<Json> rows = {row(BCG, {{ALPHA, 900}}), row(PENTA3, p3)};
+            if (toddler_doses.contains(y)) rows.push_back(row(PENTA3, {{ALPHA, toddler_doses.at(y)}}, toddlers));
+            put_doc(std::to_string(y) + "03", "District_Dunor", document("District Dunor", rows));
             denominators(y, bands(12000, 12000, 12000));
         }
         put_doc("202202", "District_Dunor",
@@ -1384,7 +1389,8 @@ TEST_F(HalvernImmunization, ACourseAcrossYearsOverTotalsLackingDifferentMonthsIs
             SCOPED_TRACE(lang);
             i18n::set_lang(lang);
             const auto lines = build(document("District Dunor", {row(BCG, {{ALPHA, 900}}),
-                                                                 row(PENTA3, {{ALPHA, 800}, {BETA, 100}})},
+                                                                 row(PENTA3, {{ALPHA, 800}, {BETA, 100}}),
+                                                                 row(PENTA3, {{ALPHA, 50}}, toddlers)},
                                               "202603"),
                                      bands(12000, 12000, 12000), 1, "202603", Json::object(),
                                      lang == "en" ? "March 2026" : "mars 2026");
