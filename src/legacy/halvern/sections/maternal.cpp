@@ -611,11 +611,29 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
 
     if (!anc1_fac.empty() && !anc4_fac.empty()) {
         const PairRows pair = pair_rows(anc1_fac, anc4_fac);
+        // The caption names the facilities drawn whose ANC1 or ANC4 is a
+        // figure to validate: cells that cannot be, a declared pair past
+        // their ANC1 or their ANC4 past it, most of the period's months not
+        // sent.
+        std::set<std::string> doubted = places_to_validate(doc, {&ANC1_RX(), &ANC4_RX()});
+        {
+            Rows anc1_rows;
+            for (const Json* entry : Entries(rows))
+                if (ANC1_RX().contains(entry->at("element").get_ref<const std::string&>())) anc1_rows.push_back(entry);
+            const std::set<std::string> past = wholes_past(doc, anc1_rows);
+            doubted.insert(past.begin(), past.end());
+        }
+        doubted.insert(anc4_over.facilities.begin(), anc4_over.facilities.end());
+        const MissingMonths drawn_gaps = missing_months(trend, {&ANC1_RX(), &ANC4_RX()});
+        std::vector<std::string> drawn_doubtful;
+        for (const std::string& name : pair.labels)
+            if (doubted.contains(name) || mostly_missing(drawn_gaps, {name})) drawn_doubtful.push_back(name);
         // A pair of maps whose values are all zero draws nothing: the number
         // goes back, as for the trend charts.
         add_figure(figs, out,
                    T("Pregnant women received at ANC1 vs followed up to ANC4, per health facility",
-                     "Femmes enceintes reçues en CPN1 vs suivies jusqu'à la CPN4, par formation sanitaire"),
+                     "Femmes enceintes reçues en CPN1 vs suivies jusqu'à la CPN4, par formation sanitaire") +
+                       caption_to_validate(drawn_doubtful),
                    [&](const fs::path& png) {
                        return charts::grouped_pair(pair.labels, pair.a, pair.b, T("ANC1", "CPN1"), T("ANC4", "CPN4"),
                                                    T("Pregnant women received at ANC1 vs ANC4, " + plabel,
@@ -745,7 +763,7 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
             add_figure(figs, out,
                        T("Syphilis testing coverage per health facility (% of ANC1)",
                          "Couverture du test de syphilis par formation sanitaire (% de la CPN1)") +
-                           caption_to_validate(unranked),
+                           caption_to_validate(bars_marked),
                        [&](const fs::path& png) {
                            return charts::barh_facilities(
                                cov_fac,
@@ -917,13 +935,27 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     }
     out.push_back(paragraph(first));
 
+    // The facilities declaring more births than they recorded.
+    const DeclaredPair& declared = declared_pair("birth_declarations");
+    const PairOver declared_over = pair_over(declared, Entries(rows));
     if (!civ_fac.empty()) {
         const PairRows pair = pair_rows(deliv_fac, civ_fac);
-        const std::set<std::string> drawn_doubtful = places_to_validate(doc, {&DELIV_FAC_RX(), &CIVREG_RX()});
+        // The caption names, of the facilities drawn, those whose deliveries
+        // the sentence above leaves unranked as figures to validate (cells
+        // that cannot be, a pair past them, most months not sent) and those
+        // whose declarations cannot be or exceed their births: one verdict
+        // for each figure, in the sentence and under the chart.
+        std::set<std::string> doubted = left_out;
+        const std::set<std::string> civ_doubt = places_to_validate(doc, CIVREG_RX());
+        doubted.insert(civ_doubt.begin(), civ_doubt.end());
+        doubted.insert(declared_over.facilities.begin(), declared_over.facilities.end());
+        std::vector<std::string> drawn_doubtful;
+        for (const std::string& name : pair.labels)
+            if (doubted.contains(name)) drawn_doubtful.push_back(name);
         add_figure(figs, out,
                    T("Number of deliveries and civil status registrations per health facility",
                      "Nombre d'accouchements et de déclarations à l'état civil par formation sanitaire") +
-                       caption_to_validate({drawn_doubtful.begin(), drawn_doubtful.end()}),
+                       caption_to_validate(drawn_doubtful),
                    [&](const fs::path& png) {
                        return charts::grouped_pair(pair.labels, pair.a, pair.b, T("Deliveries", "Accouchements"),
                                                    T("Birth declarations", "Déclarations de naissance"),
@@ -994,9 +1026,7 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     // A facility that declares more births than it recorded is a figure to
     // validate, as is the district's share that counts it: no practice is
     // judged good on it.
-    const DeclaredPair& declared = declared_pair("birth_declarations");
-    const std::string declarations_note =
-        civ != 0 ? pair_note(declared, pair_over(declared, Entries(rows))) : std::string();
+    const std::string declarations_note = civ != 0 ? pair_note(declared, declared_over) : std::string();
     if (civ != 0) {
         const Checked births = liveb_reported ? checked_value(liveb, doc, LIVEB_FAC_RX()) : deliveries;
         Checked cr = checked_share(checked_value(civ, doc, CIVREG_RX()), births);

@@ -147,6 +147,29 @@ protected:
 
 }  // namespace
 
+TEST_F(HalvernAntenatal, TheFacilityChartsCaptionNamesTheFacilitiesWhoseAnc1OrAnc4IsToValidate) {
+    // CSI Beta records more ANC4 than ANC1 (the pair doubts both bars), CS
+    // Gamma more haemoglobin tests than ANC1 (a pair past its ANC1): the
+    // chart of ANC1 against ANC4 per facility names both (it named none);
+    // CSI Alpha's bars are sound.
+    const std::vector<Json> rows = {row(ANC1, {{ALPHA, 300}, {BETA, 100}, {GAMMA, 50}}),
+                                    row(ANC4, {{ALPHA, 200}, {BETA, 120}, {GAMMA, 30}}),
+                                    row(HB, {{ALPHA, 250}, {BETA, 90}, {GAMMA, 70}})};
+    for (const std::string lang : {"en", "fr"}) {
+        SCOPED_TRACE(lang);
+        i18n::set_lang(lang);
+        const auto lines = run(rows);
+        EXPECT_EQ(holding(lines, lang == "en" ? "![Figure 1: Pregnant women received at ANC1 vs followed up to ANC4, per "
+                                                "health facility \u2014 figure to validate: CS Gamma, CSI Beta]("
+                                              : "![Figure 1: Femmes enceintes reçues en CPN1 vs suivies jusqu'à la "
+                                                "CPN4, par formation sanitaire \u2014 chiffre à valider : CS Gamma, "
+                                                "CSI Beta]("),
+                  1u)
+            << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernAntenatal, NoAttendanceGivesTheNoDataLineWhateverElseIsThere) {
     for (const std::string lang : {"en", "fr"}) {
         i18n::set_lang(lang);
@@ -970,6 +993,48 @@ TEST_F(HalvernDeliveries, AFacilityRankedWithAMonthMissingHasItNamed) {
                                                 "classées : CS Gamma (aucun chiffre pour février 2026, mars 2026)."),
                   1u);
     }
+}
+
+TEST_F(HalvernDeliveries, TheChartsCaptionNamesEveryFacilityTheSentenceLeavesUnrankedAsAFigureToValidate) {
+    // CS Gamma sent January alone (most of its quarter missing), CSI Beta
+    // records more assisted deliveries than deliveries: the sentence leaves
+    // both unranked as figures to validate, and the chart that draws their
+    // deliveries names both, in its own order (it named neither).
+    put_doc("202601", "District_Dunor",
+            document("District Dunor", {row(DELIV, {{ALPHA, 40}, {BETA, 20}, {GAMMA, 90}, {DELTA, 5}})}, "202601"));
+    put_doc("202602", "District_Dunor",
+            document("District Dunor", {row(DELIV, {{ALPHA, 40}, {BETA, 20}, {DELTA, 0}})}, "202602"));
+    put_doc("202603", "District_Dunor",
+            document("District Dunor", {row(DELIV, {{ALPHA, 40}, {BETA, 20}, {DELTA, 3}})}, "202603"));
+    const std::string assisted = "RMA2026_5.8.3_2.Nombre d'accouchements assistés en FOSA";
+    const Json quarter = document(
+        "District Dunor", {row(DELIV, {{ALPHA, 120}, {BETA, 60}, {GAMMA, 90}, {DELTA, 8}}),
+                           row(assisted, {{ALPHA, 110}, {BETA, 70}, {GAMMA, 80}, {DELTA, 8}}),
+                           row(CIV, {{ALPHA, 100}, {BETA, 40}, {GAMMA, 60}, {DELTA, 5}})});
+    struct Case {
+        const char* lang;
+        std::string not_ranked, caption;
+    };
+    const Case cases[] = {
+        {"en", " Not ranked, as figures to validate: CS Gamma, CSI Beta.",
+         "![Figure 1: Number of deliveries and civil status registrations per health facility \u2014 figure to "
+         "validate: CS Gamma, CSI Beta]("},
+        {"fr", " Hors classement, chiffres à valider : CS Gamma, CSI Beta.",
+         "![Figure 1: Nombre d'accouchements et de déclarations à l'état civil par formation sanitaire \u2014 "
+         "chiffre à valider : CS Gamma, CSI Beta]("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines =
+            report::deliveries_section(quarter, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines[0].find(c.not_ranked), std::string::npos) << lines[0];
+        EXPECT_EQ(holding(lines, c.caption), 1u) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
 }
 
 TEST_F(HalvernDeliveries, AFacilityClosedDuringThePeriodIsNotRankedAgainstThoseOpenAllOfIt) {
