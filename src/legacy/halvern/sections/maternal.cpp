@@ -171,10 +171,15 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
     const base::Regex line =
         counted ? one_line_rx(*counted) : base::Regex(ANC4_RX().pattern(), base::Regex::IGNORECASE);
     YearsOnAnotherLine other_line{&ANC4_RX(), {}};
-    const auto hist = yearly_coverage_rows(district_file(orgunit), line, EXPECTED_BAND, period, 5, &dpop, &other_line);
+    // Each year is read as its own report reads it: a year whose ANC4 that
+    // report marks is marked in the series too.
+    const auto hist = yearly_coverage_rows(district_file(orgunit), line, EXPECTED_BAND, period, 5, &dpop, &other_line,
+                                           [](const Json& year_doc) { return lines_doubtful(year_doc, ANC4_RX()); });
     // A year counted against a population that lacks areas whose
-    // facilities it counts is marked and named, and no course is read.
+    // facilities it counts is marked and named, and no course is read;
+    // alike a year whose ANC4 its own report marks.
     const bool years_gap = any_population_gap(hist);
+    const bool years_doubt = any_year_doubtful(hist);
     if (hist.size() >= 3) {
         std::vector<std::string> labels;
         for (const auto& year : hist) labels.push_back(year.label);
@@ -189,7 +194,7 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
         // from their coverages, and the change is counted over the
         // facilities that sent the line in every month of both.
         std::optional<std::string> unlike;
-        if (!anc4.to_validate && !years_gap)
+        if (!anc4.to_validate && !years_gap && !hist.front().doubtful && !hist.back().doubtful)
             if (const std::optional<std::string> first_period = same_period_in_year(period, first))
                 if (const std::optional<Json> first_doc = load(district_file(orgunit), *first_period);
                     first_doc && first_doc->contains("indicators")) {
@@ -219,6 +224,11 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
                       " La couverture est passée de " + from_text + " en " + first + " à " + to_text + " en " + last +
                           " ; aucune tendance n'est tirée d'années dont la population ne compte pas des aires de "
                           "santé dont les formations sont comptées.");
+        else if (years_doubt)
+            para += T(" The coverage went from " + from_text + " in " + first + " to " + to_text + " in " + last +
+                          "; no trend is drawn from a figure to validate.",
+                      " La couverture est passée de " + from_text + " en " + first + " à " + to_text + " en " + last +
+                          " ; aucune tendance n'est tirée d'un chiffre à valider.");
         else if (course_of(vals) == Course::falling)
             para += T(
                 " The coverage of ANC4 has been steadily dropping in the district since " + first + " (" + arrow + ").",
@@ -234,10 +244,8 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
         } else if (vals.back() > vals.front())
             para += T(" Coverage has improved against " + first + " (" + arrow + ").",
                       " La couverture s'est améliorée par rapport à " + first + " (" + arrow + ").");
-        if (!years_gap && !anc4.to_validate && !unlike) para += target_jump_sentence(hist, "the coverage", "la couverture");
-        std::string marked;
-        for (const auto& year : hist)
-            if (!year.gap.empty()) marked += (marked.empty() ? "" : ", ") + year.label;
+        if (!years_gap && !years_doubt && !anc4.to_validate && !unlike)
+            para += target_jump_sentence(hist, "the coverage", "la couverture");
         if (!other_line.labels.empty()) {
             std::string years;
             for (std::size_t i = 0; i < other_line.labels.size(); ++i)
@@ -257,7 +265,7 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
             add_figure(figs, figure,
                        T("Coverage of ANC4 — same period compared across years, " + first + " to " + last,
                          "Couverture de la CPN4 — même période comparée entre années, " + first + " à " + last) +
-                           (marked.empty() ? "" : T(" — figure to validate: ", " — chiffre à valider : ") + marked),
+                           years_caption_to_validate(hist),
                        [&](const fs::path& png) {
                            return charts::trend_line(labels, vals,
                                                      T("ANC4 coverage, " + first + "–" + last + " (%)",

@@ -703,6 +703,51 @@ TEST_F(HalvernImmunization, ATrendWordOnlyWhenEveryYearGoesThatWay) {
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernImmunization, AYearWhoseCoverageItsOwnReportMarksIsMarkedInTheSeriesAndNoCourseIsRead) {
+    // March's Penta 3 rises every year (70% → 90%), but one year's document
+    // holds a Penta 3 cell below zero, which its own report marks: that year
+    // is marked in the caption, and in the sentence where it is the first
+    // year, and no course is read ("shows **an improvement**" before).
+    struct Case {
+        int doubtful_year;
+        const char* lang;
+        std::string sentence, caption;
+    };
+    const Case cases[] = {
+        {2024, "en",
+         "Comparing the same period across years (Mar 2022\u2013Mar 2026), Penta 3 coverage went from 70% to 90%; no "
+         "trend is drawn from a figure to validate.",
+         " \u2014 figure to validate: Mar 2024]"},
+        {2022, "en",
+         "Comparing the same period across years (Mar 2022\u2013Mar 2026), Penta 3 coverage went from 70% (figure to "
+         "validate) to 90%; no trend is drawn from a figure to validate.",
+         " \u2014 figure to validate: Mar 2022]"},
+        {2024, "fr",
+         nb("En comparant la même période entre les années (mars 2022\u2013mars 2026), la couverture en Penta 3 est "
+            "passée de 70_% à 90_% ; aucune tendance n'est tirée d'un chiffre à valider."),
+         " \u2014 chiffre à valider : mars 2024]"},
+    };
+    const double coverage[] = {70, 75, 80, 85, 90};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + std::to_string(c.doubtful_year));
+        i18n::set_lang(c.lang);
+        fs::remove_all(root());
+        for (int y = 2022; y <= 2026; ++y) {
+            Facilities p3 = {{ALPHA, coverage[y - 2022] * 10}};
+            if (y == c.doubtful_year) p3.emplace_back(BETA, -5);
+            put_doc(std::to_string(y) + "03", "District_Dunor",
+                    document("District Dunor", {row(BCG, {{ALPHA, 900}}), row(PENTA3, p3)}));
+            denominators(y, bands(12000, 12000, 12000));
+        }
+        const auto lines = build(document("District Dunor", {row(BCG, {{ALPHA, 900}})}, "202603"),
+                                 bands(12000, 12000, 12000), 1, "202603", Json::object(),
+                                 c.lang == std::string("en") ? "March 2026" : "mars 2026");
+        EXPECT_TRUE(has_line(lines, c.sentence)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(any_contains(lines, c.caption)) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernImmunization, AreasOfOneCoverageAreNamedTogetherPoorestAndLeading) {
     // C1 ties with B1, the second poorest; E1 with A1, the leader.
     const std::vector<std::pair<const char*, double>> areas = {

@@ -830,6 +830,55 @@ TEST_F(HalvernAntenatalYears, DirectionOverTheYears) {
     }
 }
 
+TEST_F(HalvernAntenatalYears, AYearWhoseAnc4ItsOwnReportMarksIsMarkedInTheSeriesAndNoCourseIsRead) {
+    // ANC4 falls every year (40% → 20%), but one year's document records
+    // more ANC4 than ANC1 (its own report marks its ANC4): that year is
+    // marked in the caption, and in the sentence where it is the first
+    // year, and no course is read ("steadily dropping" before). With every
+    // year sound, the course is read.
+    struct Case {
+        int doubtful_year;  // -1: none
+        const char* lang;
+        std::string ending, caption;
+    };
+    const Case cases[] = {
+        {2024, "en", " The coverage went from 40.0% in Q1 2022 to 20.0% in Q1 2026; no trend is drawn from a figure to validate.",
+         " \u2014 figure to validate: Q1 2024]"},
+        {2022, "en",
+         " The coverage went from 40.0% (figure to validate) in Q1 2022 to 20.0% in Q1 2026; no trend is drawn from a "
+         "figure to validate.",
+         " \u2014 figure to validate: Q1 2022]"},
+        {2024, "fr",
+         nb(" La couverture est passée de 40,0_% en T1 2022 à 20,0_% en T1 2026 ; aucune tendance n'est tirée d'un "
+            "chiffre à valider."),
+         " \u2014 chiffre à valider : T1 2024]"},
+        {-1, "en", " The coverage of ANC4 has been steadily dropping in the district since Q1 2022 (40.0% → 20.0%).",
+         "Q1 2022 to Q1 2026]"},
+    };
+    const double coverage[] = {40, 35, 30, 25, 20};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + std::to_string(c.doubtful_year));
+        i18n::set_lang(c.lang);
+        for (int y = 2022; y <= 2026; ++y) {
+            const std::string period = std::to_string(y) + "Q1";
+            const double anc4 = coverage[y - 2022] * 10000 / 400;
+            std::vector<Json> rows = {row(ANC4, {{ALPHA, anc4}})};
+            if (y == c.doubtful_year) rows.push_back(row(ANC1, {{ALPHA, anc4 / 2}}));
+            put_doc(period, "District_Dunor", document("District Dunor", rows, period));
+            denominators(y, bands({{EXPECTED, 10000}}));
+        }
+        const Json doc = document("District Dunor", {row(ANC1, {{ALPHA, 5000}}), row(ANC4, {{ALPHA, 500}})}, "2026Q1");
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "202601");
+        const auto lines = report::prenatal_section(doc, bands({{EXPECTED, 10000}}), 3, f, trend, std::nullopt,
+                                                    c.lang == std::string("en") ? "Q1 2026" : "T1 2026", "DUNOR");
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_TRUE(lines[2].ends_with(c.ending)) << lines[2];
+        EXPECT_NE(lines[3].find(c.caption), std::string::npos) << lines[3];
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernAntenatalYears, AYearOnTheOtherFormsLineOnlyStandsOutAndIsNamed) {
     // Q1 2023, 2025 and 2026 on the reproductive-health form's ANC4 line,
     // Q1 2024 on the malaria form's only: the years compared count one line,
