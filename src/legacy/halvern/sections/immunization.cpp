@@ -763,6 +763,19 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
                               year_figure_text(p3_years.front(), fpct(first, 0)) + " à " +
                               year_figure_text(p3_years.back(), fpct(last, 0)) + ".") +
                         *unlike);
+    } else if (const std::vector<std::string> between =
+                   doubt || !p3_line || !s.trend || years->size() < 3
+                       ? std::vector<std::string>{}
+                       : years_lacking_months(s.trend->district(), period,
+                                              std::vector<std::string>(years->begin() + 1, years->end() - 1), *p3_line);
+               !between.empty()) {
+        // The first and the last year alike, but a year between lacks
+        // facility-months: no course is read through it.
+        s.out.push_back(T("Comparing the same period across years (" + from + "–" + to +
+                              "), Penta 3 coverage went from " + fpct(first, 0) + " to " + fpct(last, 0),
+                          "En comparant la même période entre les années (" + from + "–" + to +
+                              "), la couverture en Penta 3 est passée de " + fpct(first, 0) + " à " + fpct(last, 0)) +
+                        years_lacking_text(between));
     } else if (doubt) {
         const std::string why =
             gap ? T("; no trend is drawn from years whose population lacks health areas whose facilities are counted.",

@@ -211,6 +211,13 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
                                                     {first, fmt(sum(facility_totals_rx(indicators(*first_doc), line))),
                                                      fmt(sum(facility_totals_rx(indicators(doc), line)))});
                 }
+        // Where the first and the last year are alike, a course read
+        // through the years between holds only if none of them lacks a
+        // facility-month either.
+        std::vector<std::string> between;
+        if (!anc4.to_validate && !years_gap && !years_doubt && !unlike && labels.size() > 2)
+            between = years_lacking_months(trend.district(), period,
+                                           std::vector<std::string>(labels.begin() + 1, labels.end() - 1), line);
         // "Steadily" only for a fall at every step; otherwise the last year
         // against the first, and the high in between.
         if (anc4.to_validate)
@@ -229,6 +236,10 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
                           "; no trend is drawn from a figure to validate.",
                       " La couverture est passée de " + from_text + " en " + first + " à " + to_text + " en " + last +
                           " ; aucune tendance n'est tirée d'un chiffre à valider.");
+        else if (!between.empty())
+            para += T(" The coverage went from " + from_text + " in " + first + " to " + to_text + " in " + last,
+                      " La couverture est passée de " + from_text + " en " + first + " à " + to_text + " en " + last) +
+                    years_lacking_text(between);
         else if (course_of(vals) == Course::falling)
             para += T(
                 " The coverage of ANC4 has been steadily dropping in the district since " + first + " (" + arrow + ").",
@@ -244,7 +255,7 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
         } else if (vals.back() > vals.front())
             para += T(" Coverage has improved against " + first + " (" + arrow + ").",
                       " La couverture s'est améliorée par rapport à " + first + " (" + arrow + ").");
-        if (!years_gap && !years_doubt && !anc4.to_validate && !unlike)
+        if (!years_gap && !years_doubt && !anc4.to_validate && !unlike && between.empty())
             para += target_jump_sentence(hist, "the coverage", "la couverture");
         if (!other_line.labels.empty()) {
             std::string years;

@@ -748,6 +748,46 @@ TEST_F(HalvernImmunization, AYearWhoseCoverageItsOwnReportMarksIsMarkedInTheSeri
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernImmunization, ACourseIsReadThroughNoYearWhoseTotalLacksAFacilityMonth) {
+    // March's Penta 3 rises every year (70% → 90%); CSI Beta sent Penta 3 in
+    // every March but 2024's (it sent February 2024): March 2022 and March
+    // 2026 lack nothing, but March 2024 counts Beta's month as nothing, so
+    // no course is read through it ("shows **an improvement**" before).
+    const double coverage[] = {70, 75, 80, 85, 90};
+    struct Case {
+        const char* lang;
+        std::string sentence;
+    };
+    const Case cases[] = {
+        {"en",
+         "Comparing the same period across years (Mar 2022\u2013Mar 2026), Penta 3 coverage went from 70% to 90%; the "
+         "total of Mar 2024 lacks facility-months, counted as nothing, so no course is read across the years."},
+        {"fr", nb("En comparant la même période entre les années (mars 2022\u2013mars 2026), la couverture en Penta 3 "
+                  "est passée de 70_% à 90_% ; il manque au total de mars 2024 des mois de formation, comptés comme "
+                  "nuls : aucune évolution n'est lue entre les années.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        fs::remove_all(root());
+        for (int y = 2022; y <= 2026; ++y) {
+            const double doses = coverage[y - 2022] * 10;
+            const Facilities p3 = y == 2024 ? Facilities{{ALPHA, doses}} : Facilities{{ALPHA, doses - 50}, {BETA, 50}};
+            put_doc(std::to_string(y) + "03", "District_Dunor",
+                    document("District Dunor", {row(BCG, {{ALPHA, 900}}), row(PENTA3, p3)}));
+            denominators(y, bands(12000, 12000, 12000));
+        }
+        put_doc("202402", "District_Dunor", document("District Dunor", {row(PENTA3, {{ALPHA, 700}, {BETA, 50}})}));
+        const auto lines = build(document("District Dunor", {row(BCG, {{ALPHA, 900}}),
+                                                             row(PENTA3, {{ALPHA, 850}, {BETA, 50}})},
+                                          "202603"),
+                                 bands(12000, 12000, 12000), 1, "202603", Json::object(),
+                                 c.lang == std::string("en") ? "March 2026" : "mars 2026");
+        EXPECT_TRUE(has_line(lines, c.sentence)) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernImmunization, AreasOfOneCoverageAreNamedTogetherPoorestAndLeading) {
     // C1 ties with B1, the second poorest; E1 with A1, the leader.
     const std::vector<std::pair<const char*, double>> areas = {

@@ -879,6 +879,28 @@ TEST_F(HalvernAntenatalYears, AYearWhoseAnc4ItsOwnReportMarksIsMarkedInTheSeries
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernAntenatalYears, ACourseIsReadThroughNoYearWhoseTotalLacksAFacilityMonth) {
+    // ANC4 falls every year (40% → 20%); in Q1 2024 CSI Beta sent its ANC4 in
+    // January and February, not in March: the first and the last year lack
+    // nothing, but Q1 2024's total counts Beta's March as nothing, so no
+    // course is read through it ("steadily dropping" before).
+    const char* const expected[] = {
+        " The coverage went from 40.0% in Q1 2022 to 20.0% in Q1 2026; the total of Q1 2024 lacks facility-months, "
+        "counted as nothing, so no course is read across the years.",
+        " La couverture est passée de 40,0\u00A0% en T1 2022 à 20,0\u00A0% en T1 2026 ; il manque au total de T1 2024 "
+        "des mois de formation, comptés comme nuls : aucune évolution n'est lue entre les années."};
+    put_doc("202401", "District_Dunor", document("District Dunor", {row(ANC4, {{ALPHA, 200}, {BETA, 50}})}, "202401"));
+    put_doc("202402", "District_Dunor", document("District Dunor", {row(ANC4, {{ALPHA, 200}, {BETA, 50}})}, "202402"));
+    put_doc("202403", "District_Dunor", document("District Dunor", {row(ANC4, {{ALPHA, 250}})}, "202403"));
+    for (int k = 0; k < 2; ++k) {
+        i18n::set_lang(k == 0 ? "en" : "fr");
+        const auto lines = run({40, 35, 30, 25, 20});
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_TRUE(lines[2].ends_with(expected[k])) << lines[2];
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernAntenatalYears, AYearOnTheOtherFormsLineOnlyStandsOutAndIsNamed) {
     // Q1 2023, 2025 and 2026 on the reproductive-health form's ANC4 line,
     // Q1 2024 on the malaria form's only: the years compared count one line,
