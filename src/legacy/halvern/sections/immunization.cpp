@@ -620,7 +620,7 @@ std::optional<std::string> penta3_against_first_year(const Section& s, const std
                                                      std::string_view band) {
     const std::optional<std::string> first_period = same_period_in_year(period, first);
     if (!first_period) return std::nullopt;
-    const std::optional<Json> first_doc = load(s.dfile, *first_period);
+    const std::optional<Json> first_doc = load_period_doc(s.dfile, *first_period);
     if (!first_doc || !first_doc->contains("indicators")) return std::nullopt;
     Trend first_trend(s.trend->district(), *first_period);
     const LikeForLike compared = like_for_like(missing_months(*s.trend, line), missing_months(first_trend, line));
@@ -766,11 +766,11 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
     } else if (const std::vector<std::string> between =
                    doubt || !p3_line || !s.trend || years->size() < 3
                        ? std::vector<std::string>{}
-                       : years_lacking_months(s.trend->district(), period,
-                                              std::vector<std::string>(years->begin() + 1, years->end() - 1), *p3_line);
+                       : years_lacking_months(s.trend->district(), period, *years, *p3_line);
                !between.empty()) {
-        // The first and the last year alike, but a year between lacks
-        // facility-months: no course is read through it.
+        // No course is read through a year whose total lacks
+        // facility-months (the first and the last are alike here, or one of
+        // them holds no month document to tell).
         s.out.push_back(T("Comparing the same period across years (" + from + "–" + to +
                               "), Penta 3 coverage went from " + fpct(first, 0) + " to " + fpct(last, 0),
                           "En comparant la même période entre les années (" + from + "–" + to +

@@ -196,7 +196,7 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
         std::optional<std::string> unlike;
         if (!anc4.to_validate && !years_gap && !hist.front().doubtful && !hist.back().doubtful)
             if (const std::optional<std::string> first_period = same_period_in_year(period, first))
-                if (const std::optional<Json> first_doc = load(district_file(orgunit), *first_period);
+                if (const std::optional<Json> first_doc = load_period_doc(district_file(orgunit), *first_period);
                     first_doc && first_doc->contains("indicators")) {
                     Trend first_trend(trend.district(), *first_period);
                     const LikeForLike compared =
@@ -211,13 +211,12 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
                                                     {first, fmt(sum(facility_totals_rx(indicators(*first_doc), line))),
                                                      fmt(sum(facility_totals_rx(indicators(doc), line)))});
                 }
-        // Where the first and the last year are alike, a course read
-        // through the years between holds only if none of them lacks a
-        // facility-month either.
+        // Where the first and the last year are not set against each other
+        // like for like, a course read through the years holds only if none
+        // of them lacks a facility-month.
         std::vector<std::string> between;
-        if (!anc4.to_validate && !years_gap && !years_doubt && !unlike && labels.size() > 2)
-            between = years_lacking_months(trend.district(), period,
-                                           std::vector<std::string>(labels.begin() + 1, labels.end() - 1), line);
+        if (!anc4.to_validate && !years_gap && !years_doubt && !unlike)
+            between = years_lacking_months(trend.district(), period, labels, line);
         // "Steadily" only for a fall at every step; otherwise the last year
         // against the first, and the high in between.
         if (anc4.to_validate)
