@@ -788,6 +788,33 @@ TEST_F(HalvernImmunization, ACourseIsReadThroughNoYearWhoseTotalLacksAFacilityMo
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernImmunization, AFirstYearHeldInItsMonthsOnlyIsSetAgainstThisPeriodLikeForLike) {
+    // Each first quarter is held in its three months only (no quarter
+    // document). Q1 2022 lacks Beta's March, Q1 2026 nothing: the series
+    // counts Q1 2022 from its months, and so does the comparison, which sets
+    // the doses like for like (Alpha, 2,100 → 2,400) instead of reading
+    // the course as it stands ("shows **an improvement**" before).
+    const double alpha[] = {700, 720, 740, 770, 800};
+    for (int y = 2022; y <= 2026; ++y) {
+        for (int m = 1; m <= 3; ++m) {
+            Facilities p3{{ALPHA, alpha[y - 2022]}};
+            if (!(y == 2022 && m == 3)) p3.emplace_back(BETA, 100);
+            put_doc(std::to_string(y) + "0" + std::to_string(m), "District_Dunor",
+                    document("District Dunor", {row(BCG, {{ALPHA, 900}}), row(PENTA3, p3)}));
+        }
+        denominators(y, bands(12000, 12000, 12000));
+    }
+    const auto lines = build(document("District Dunor", {row(BCG, {{ALPHA, 2700}}),
+                                                         row(PENTA3, {{ALPHA, 2400}, {BETA, 300}})},
+                                      "2026Q1"),
+                             bands(12000, 12000, 12000), 3, "2026Q1");
+    const std::string like = std::string("Over the facilities that sent Penta 3 in every month of both periods, doses "
+                                         "rose by **14.3%** against Q1 2022 (2,100 \u2192 2,400); not counted: ") +
+                             BETA + " (Mar 2022).";
+    EXPECT_TRUE(any_contains(lines, like)) << ::testing::PrintToString(lines);
+    EXPECT_FALSE(any_contains(lines, "tracer coverage shows **")) << ::testing::PrintToString(lines);
+}
+
 TEST_F(HalvernImmunization, AreasOfOneCoverageAreNamedTogetherPoorestAndLeading) {
     // C1 ties with B1, the second poorest; E1 with A1, the leader.
     const std::vector<std::pair<const char*, double>> areas = {
