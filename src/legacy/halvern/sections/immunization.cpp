@@ -612,17 +612,21 @@ void monthly_tracers(Section& s, Figures& figs, Trend& trend, const std::string&
 // doses counted over the facilities that sent the line in every month of
 // both, the others named; none such, no change. None when the two lack the
 // same months (the coverages then compare as they stand) or the year has
-// no document.
+// no document. Both years count the rows of the coverage's age band
+// (`band`, target_rows), as the coverages they stand beside do: the doses
+// of older children are no part of either.
 std::optional<std::string> penta3_against_first_year(const Section& s, const std::string& period,
-                                                     const std::string& first, const base::Regex& line) {
+                                                     const std::string& first, const base::Regex& line,
+                                                     std::string_view band) {
     const std::optional<std::string> first_period = same_period_in_year(period, first);
     if (!first_period) return std::nullopt;
-    const std::optional<Json> first_doc = load(s.dfile, *first_period);
+    const std::optional<Json> first_doc = load_period_doc(s.dfile, *first_period);
     if (!first_doc || !first_doc->contains("indicators")) return std::nullopt;
     Trend first_trend(s.trend->district(), *first_period);
     const LikeForLike compared = like_for_like(missing_months(*s.trend, line), missing_months(first_trend, line));
     if (compared.alike) return std::nullopt;
-    const FacilityMap now = facility_totals_rx(s.ind, line), before = facility_totals_rx(indicators(*first_doc), line);
+    const FacilityMap now = facility_totals_rx(target_rows(s.ind, band), line),
+                      before = facility_totals_rx(target_rows(indicators(*first_doc), band), line);
     double held_now = 0, held_before = 0;
     for (const std::string& facility : compared.held_by_both) {
         held_now += value_or_zero(now, facility);
@@ -658,7 +662,8 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
     std::optional<std::vector<std::string>> years;
     std::vector<YearFigure> p3_years;
     // The years counted against a population that lacks areas whose
-    // facilities they count: marked in the caption, named in the note.
+    // facilities they count, or whose own report marks a tracer's
+    // coverage: marked in the caption, the first named in the note.
     std::vector<YearFigure> gap_years;
     // The years each tracer's comparison leaves out for holding it on
     // another line only: named under the sentence.
@@ -671,8 +676,11 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
         const base::Regex pattern = compiled(a.pat);
         const std::optional<std::string> counted = counted_element(target_rows(indicators(doc), a.band), pattern);
         YearsOnAnotherLine other_line{&pattern, {}};
-        auto hist = yearly_coverage_rows(s.dfile, counted ? one_line_rx(*counted) : compiled(a.pat), a.band, period,
-                                         5, &dpop, &other_line);
+        // Each year read as its own report reads it: a year whose coverage
+        // of the tracer that report marks is marked in the series too.
+        auto hist = yearly_coverage_rows(
+            s.dfile, counted ? one_line_rx(*counted) : compiled(a.pat), a.band, period, 5, &dpop, &other_line,
+            [&pattern](const Json& year_doc) { return !places_to_validate(year_doc, {&pattern}).empty(); });
         if (hist.size() < 3) continue;
         if (!other_line.labels.empty()) on_another_line.emplace_back(std::string(tracer), std::move(other_line.labels));
         std::vector<std::string> labels;
@@ -680,10 +688,15 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
         if (years && *years != labels) return;
         years = std::move(labels);
         multi.set(std::string(tracer), values_of(hist));
-        for (const YearFigure& year : hist)
-            if (!year.gap.empty() && std::none_of(gap_years.begin(), gap_years.end(),
-                                                  [&](const YearFigure& y) { return y.label == year.label; }))
+        for (const YearFigure& year : hist) {
+            if (year.gap.empty() && !year.doubtful) continue;
+            const auto held = std::find_if(gap_years.begin(), gap_years.end(),
+                                           [&](const YearFigure& y) { return y.label == year.label; });
+            if (held == gap_years.end())
                 gap_years.push_back(year);
+            else
+                held->doubtful = held->doubtful || year.doubtful;
+        }
         if (tracer == "Penta 3") {
             p3_years = std::move(hist);
             p3_line = counted ? one_line_rx(*counted) : compiled(a.pat);
@@ -699,12 +712,10 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
         named.set(s.af(tracer), std::vector<std::optional<double>>(values.begin(), values.end()));
     const std::string title = T("Tracer vaccine coverage " + from + "–" + to + " (%)",
                                 "Couverture des vaccins traceurs " + from + "–" + to + " (%)");
-    std::string marked;
-    for (const YearFigure& year : gap_years) marked += (marked.empty() ? "" : ", ") + year.label;
     const std::string caption = T("Tracer vaccine coverage — same period compared across years, " + from + " to " + to,
                                   "Couverture des vaccins traceurs — même période comparée entre années, " + from +
                                       " à " + to) +
-                                (marked.empty() ? "" : T(" — figure to validate: ", " — chiffre à valider : ") + marked);
+                                years_caption_to_validate(gap_years);
     Lines figure;
     if (!add_figure(figs, figure, caption,
                     [&](const fs::path& png) { return charts::multi_line(*years, named, title, png, "%"); })) {
@@ -720,17 +731,20 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
     const bool uneven = last < 0.9 * first ? course != Course::falling
                         : last > 1.1 * first ? course != Course::rising
                                              : !flat;
-    // This period's coverage counted from doses that cannot be: no course
-    // is read from it.
-    const bool gap = !gap_years.empty();
-    const bool doubt = gap || !s.doubtful({&PENTA3_RX()}).empty();
+    // This period's coverage counted from doses that cannot be, a year its
+    // own report marks or one counted against a population that lacks
+    // counted areas: no course is read from the series.
+    const bool gap = any_population_gap(gap_years);
+    const bool now_doubt = !s.doubtful({&PENTA3_RX()}).empty();
+    const bool doubt = gap || any_year_doubtful(gap_years) || now_doubt;
+    YearFigure last_year = p3_years.back();
+    last_year.doubtful = last_year.doubtful || now_doubt;
     const std::string shows =
-        doubt                ? T("is **a figure to validate**", "est **un chiffre à valider**")
-        : uneven             ? T("shows **no steady trend**", "ne montre **aucune tendance régulière**")
+        uneven             ? T("shows **no steady trend**", "ne montre **aucune tendance régulière**")
         : last < 0.9 * first ? T("shows **a consistent decline**", "montre **une baisse constante**")
         : last > 1.1 * first ? T("shows **an improvement**", "montre **une amélioration**")
                              : T("shows **a plateau**", "montre **un plateau**");
-    const std::string span = uneven && !doubt ? T("; lowest " + fpct(*low, 0) + ", highest " + fpct(*high, 0),
+    const std::string span = uneven ? T("; lowest " + fpct(*low, 0) + ", highest " + fpct(*high, 0),
                                         " ; au plus bas " + fpct(*low, 0) + ", au plus haut " + fpct(*high, 0))
                                     : "";
     // The first year's Penta 3 against this period's like for like: where
@@ -739,7 +753,8 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
     // the line in every month of both, the others named.
     if (const std::optional<std::string> unlike = doubt || !p3_line || !s.trend
                                                       ? std::nullopt
-                                                      : penta3_against_first_year(s, period, from, *p3_line)) {
+                                                      : penta3_against_first_year(s, period, from, *p3_line,
+                                                                                  antigen_row("Penta 3").band)) {
         s.out.push_back(T("Comparing the same period across years (" + from + "–" + to +
                               "), Penta 3 coverage went from " + year_figure_text(p3_years.front(), fpct(first, 0)) +
                               " to " + year_figure_text(p3_years.back(), fpct(last, 0)) + ".",
@@ -748,6 +763,33 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
                               year_figure_text(p3_years.front(), fpct(first, 0)) + " à " +
                               year_figure_text(p3_years.back(), fpct(last, 0)) + ".") +
                         *unlike);
+    } else if (const std::vector<std::string> between =
+                   doubt || !p3_line || !s.trend || years->size() < 3
+                       ? std::vector<std::string>{}
+                       : years_lacking_months(s.trend->district(), period, *years, *p3_line);
+               !between.empty()) {
+        // No course is read through a year whose total lacks
+        // facility-months (the first and the last are alike here, or one of
+        // them holds no month document to tell).
+        s.out.push_back(T("Comparing the same period across years (" + from + "–" + to +
+                              "), Penta 3 coverage went from " + fpct(first, 0) + " to " + fpct(last, 0),
+                          "En comparant la même période entre les années (" + from + "–" + to +
+                              "), la couverture en Penta 3 est passée de " + fpct(first, 0) + " à " + fpct(last, 0)) +
+                        years_lacking_text(between));
+    } else if (doubt) {
+        const std::string why =
+            gap ? T("; no trend is drawn from years whose population lacks health areas whose facilities are counted.",
+                    " ; aucune tendance n'est tirée d'années dont la population ne compte pas des aires de santé dont "
+                    "les formations sont comptées.")
+                : T("; no trend is drawn from a figure to validate.", " ; aucune tendance n'est tirée d'un chiffre à valider.");
+        s.out.push_back(T("Comparing the same period across years (" + from + "–" + to +
+                              "), Penta 3 coverage went from " + year_figure_text(p3_years.front(), fpct(first, 0)) +
+                              " to " + year_figure_text(last_year, fpct(last, 0)),
+                          "En comparant la même période entre les années (" + from + "–" + to +
+                              "), la couverture en Penta 3 est passée de " +
+                              year_figure_text(p3_years.front(), fpct(first, 0)) + " à " +
+                              year_figure_text(last_year, fpct(last, 0))) +
+                        why);
     } else {
         s.out.push_back(T("Comparing the same period across years (" + from + "–" + to + "), tracer coverage " + shows +
                               " (Penta 3: " + year_figure_text(p3_years.front(), fpct(first, 0)) + " → " +
@@ -758,7 +800,7 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
                               year_figure_text(p3_years.front(), fpct(first, 0)) + " → " +
                               year_figure_text(p3_years.back(), fpct(last, 0)) + span +
                               "), soulignant le besoin d'efforts soutenus de vaccination de routine.") +
-                          (gap ? "" : target_jump_sentence(p3_years, "the coverage", "la couverture")));
+                          target_jump_sentence(p3_years, "the coverage", "la couverture"));
     }
     if (!on_another_line.empty()) {
         std::string listed;

@@ -449,7 +449,8 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
             if (std::find(bars_marked.begin(), bars_marked.end(), name) == bars_marked.end())
                 bars_marked.push_back(name);
         }
-    std::vector<std::string> captioned = unranked;
+    // The caption names every bar the chart draws apart.
+    std::vector<std::string> captioned = bars_marked;
     for (const std::string& name : m.positivity_doubtful)
         if (!pos_fac.contains(name)) captioned.push_back(name);
     for (const std::string& name : silent)

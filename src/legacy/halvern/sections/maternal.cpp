@@ -171,10 +171,15 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
     const base::Regex line =
         counted ? one_line_rx(*counted) : base::Regex(ANC4_RX().pattern(), base::Regex::IGNORECASE);
     YearsOnAnotherLine other_line{&ANC4_RX(), {}};
-    const auto hist = yearly_coverage_rows(district_file(orgunit), line, EXPECTED_BAND, period, 5, &dpop, &other_line);
+    // Each year is read as its own report reads it: a year whose ANC4 that
+    // report marks is marked in the series too.
+    const auto hist = yearly_coverage_rows(district_file(orgunit), line, EXPECTED_BAND, period, 5, &dpop, &other_line,
+                                           [](const Json& year_doc) { return lines_doubtful(year_doc, ANC4_RX()); });
     // A year counted against a population that lacks areas whose
-    // facilities it counts is marked and named, and no course is read.
+    // facilities it counts is marked and named, and no course is read;
+    // alike a year whose ANC4 its own report marks.
     const bool years_gap = any_population_gap(hist);
+    const bool years_doubt = any_year_doubtful(hist);
     if (hist.size() >= 3) {
         std::vector<std::string> labels;
         for (const auto& year : hist) labels.push_back(year.label);
@@ -189,9 +194,9 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
         // from their coverages, and the change is counted over the
         // facilities that sent the line in every month of both.
         std::optional<std::string> unlike;
-        if (!anc4.to_validate && !years_gap)
+        if (!anc4.to_validate && !years_gap && !hist.front().doubtful && !hist.back().doubtful)
             if (const std::optional<std::string> first_period = same_period_in_year(period, first))
-                if (const std::optional<Json> first_doc = load(district_file(orgunit), *first_period);
+                if (const std::optional<Json> first_doc = load_period_doc(district_file(orgunit), *first_period);
                     first_doc && first_doc->contains("indicators")) {
                     Trend first_trend(trend.district(), *first_period);
                     const LikeForLike compared =
@@ -206,6 +211,12 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
                                                     {first, fmt(sum(facility_totals_rx(indicators(*first_doc), line))),
                                                      fmt(sum(facility_totals_rx(indicators(doc), line)))});
                 }
+        // Where the first and the last year are not set against each other
+        // like for like, a course read through the years holds only if none
+        // of them lacks a facility-month.
+        std::vector<std::string> between;
+        if (!anc4.to_validate && !years_gap && !years_doubt && !unlike)
+            between = years_lacking_months(trend.district(), period, labels, line);
         // "Steadily" only for a fall at every step; otherwise the last year
         // against the first, and the high in between.
         if (anc4.to_validate)
@@ -219,6 +230,15 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
                       " La couverture est passée de " + from_text + " en " + first + " à " + to_text + " en " + last +
                           " ; aucune tendance n'est tirée d'années dont la population ne compte pas des aires de "
                           "santé dont les formations sont comptées.");
+        else if (years_doubt)
+            para += T(" The coverage went from " + from_text + " in " + first + " to " + to_text + " in " + last +
+                          "; no trend is drawn from a figure to validate.",
+                      " La couverture est passée de " + from_text + " en " + first + " à " + to_text + " en " + last +
+                          " ; aucune tendance n'est tirée d'un chiffre à valider.");
+        else if (!between.empty())
+            para += T(" The coverage went from " + from_text + " in " + first + " to " + to_text + " in " + last,
+                      " La couverture est passée de " + from_text + " en " + first + " à " + to_text + " en " + last) +
+                    years_lacking_text(between);
         else if (course_of(vals) == Course::falling)
             para += T(
                 " The coverage of ANC4 has been steadily dropping in the district since " + first + " (" + arrow + ").",
@@ -234,10 +254,8 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
         } else if (vals.back() > vals.front())
             para += T(" Coverage has improved against " + first + " (" + arrow + ").",
                       " La couverture s'est améliorée par rapport à " + first + " (" + arrow + ").");
-        if (!years_gap && !anc4.to_validate && !unlike) para += target_jump_sentence(hist, "the coverage", "la couverture");
-        std::string marked;
-        for (const auto& year : hist)
-            if (!year.gap.empty()) marked += (marked.empty() ? "" : ", ") + year.label;
+        if (!years_gap && !years_doubt && !anc4.to_validate && !unlike && between.empty())
+            para += target_jump_sentence(hist, "the coverage", "la couverture");
         if (!other_line.labels.empty()) {
             std::string years;
             for (std::size_t i = 0; i < other_line.labels.size(); ++i)
@@ -257,7 +275,7 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
             add_figure(figs, figure,
                        T("Coverage of ANC4 — same period compared across years, " + first + " to " + last,
                          "Couverture de la CPN4 — même période comparée entre années, " + first + " à " + last) +
-                           (marked.empty() ? "" : T(" — figure to validate: ", " — chiffre à valider : ") + marked),
+                           years_caption_to_validate(hist),
                        [&](const fs::path& png) {
                            return charts::trend_line(labels, vals,
                                                      T("ANC4 coverage, " + first + "–" + last + " (%)",
@@ -611,11 +629,29 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
 
     if (!anc1_fac.empty() && !anc4_fac.empty()) {
         const PairRows pair = pair_rows(anc1_fac, anc4_fac);
+        // The caption names the facilities drawn whose ANC1 or ANC4 is a
+        // figure to validate: cells that cannot be, a declared pair past
+        // their ANC1 or their ANC4 past it, most of the period's months not
+        // sent.
+        std::set<std::string> doubted = places_to_validate(doc, {&ANC1_RX(), &ANC4_RX()});
+        {
+            Rows anc1_rows;
+            for (const Json* entry : Entries(rows))
+                if (ANC1_RX().contains(entry->at("element").get_ref<const std::string&>())) anc1_rows.push_back(entry);
+            const std::set<std::string> past = wholes_past(doc, anc1_rows);
+            doubted.insert(past.begin(), past.end());
+        }
+        doubted.insert(anc4_over.facilities.begin(), anc4_over.facilities.end());
+        const MissingMonths drawn_gaps = missing_months(trend, {&ANC1_RX(), &ANC4_RX()});
+        std::vector<std::string> drawn_doubtful;
+        for (const std::string& name : pair.labels)
+            if (doubted.contains(name) || mostly_missing(drawn_gaps, {name})) drawn_doubtful.push_back(name);
         // A pair of maps whose values are all zero draws nothing: the number
         // goes back, as for the trend charts.
         add_figure(figs, out,
                    T("Pregnant women received at ANC1 vs followed up to ANC4, per health facility",
-                     "Femmes enceintes reçues en CPN1 vs suivies jusqu'à la CPN4, par formation sanitaire"),
+                     "Femmes enceintes reçues en CPN1 vs suivies jusqu'à la CPN4, par formation sanitaire") +
+                       caption_to_validate(drawn_doubtful),
                    [&](const fs::path& png) {
                        return charts::grouped_pair(pair.labels, pair.a, pair.b, T("ANC1", "CPN1"), T("ANC4", "CPN4"),
                                                    T("Pregnant women received at ANC1 vs ANC4, " + plabel,
@@ -745,7 +781,7 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
             add_figure(figs, out,
                        T("Syphilis testing coverage per health facility (% of ANC1)",
                          "Couverture du test de syphilis par formation sanitaire (% de la CPN1)") +
-                           caption_to_validate(unranked),
+                           caption_to_validate(bars_marked),
                        [&](const fs::path& png) {
                            return charts::barh_facilities(
                                cov_fac,
@@ -917,13 +953,27 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     }
     out.push_back(paragraph(first));
 
+    // The facilities declaring more births than they recorded.
+    const DeclaredPair& declared = declared_pair("birth_declarations");
+    const PairOver declared_over = pair_over(declared, Entries(rows));
     if (!civ_fac.empty()) {
         const PairRows pair = pair_rows(deliv_fac, civ_fac);
-        const std::set<std::string> drawn_doubtful = places_to_validate(doc, {&DELIV_FAC_RX(), &CIVREG_RX()});
+        // The caption names, of the facilities drawn, those whose deliveries
+        // the sentence above leaves unranked as figures to validate (cells
+        // that cannot be, a pair past them, most months not sent) and those
+        // whose declarations cannot be or exceed their births: one verdict
+        // for each figure, in the sentence and under the chart.
+        std::set<std::string> doubted = left_out;
+        const std::set<std::string> civ_doubt = places_to_validate(doc, CIVREG_RX());
+        doubted.insert(civ_doubt.begin(), civ_doubt.end());
+        doubted.insert(declared_over.facilities.begin(), declared_over.facilities.end());
+        std::vector<std::string> drawn_doubtful;
+        for (const std::string& name : pair.labels)
+            if (doubted.contains(name)) drawn_doubtful.push_back(name);
         add_figure(figs, out,
                    T("Number of deliveries and civil status registrations per health facility",
                      "Nombre d'accouchements et de déclarations à l'état civil par formation sanitaire") +
-                       caption_to_validate({drawn_doubtful.begin(), drawn_doubtful.end()}),
+                       caption_to_validate(drawn_doubtful),
                    [&](const fs::path& png) {
                        return charts::grouped_pair(pair.labels, pair.a, pair.b, T("Deliveries", "Accouchements"),
                                                    T("Birth declarations", "Déclarations de naissance"),
@@ -994,9 +1044,7 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     // A facility that declares more births than it recorded is a figure to
     // validate, as is the district's share that counts it: no practice is
     // judged good on it.
-    const DeclaredPair& declared = declared_pair("birth_declarations");
-    const std::string declarations_note =
-        civ != 0 ? pair_note(declared, pair_over(declared, Entries(rows))) : std::string();
+    const std::string declarations_note = civ != 0 ? pair_note(declared, declared_over) : std::string();
     if (civ != 0) {
         const Checked births = liveb_reported ? checked_value(liveb, doc, LIVEB_FAC_RX()) : deliveries;
         Checked cr = checked_share(checked_value(civ, doc, CIVREG_RX()), births);

@@ -65,15 +65,7 @@ bool tb_treat_doubtful(const Json& doc, double treat) { return treat < 0 || line
 std::optional<Json> tb_year_doc(const std::string& dfile, const std::string& year) {
     auto ydoc = load(dfile, year);
     if (!ydoc || ydoc->empty()) return std::nullopt;
-    std::vector<std::optional<Json>> month_docs;
-    const std::vector<std::string> months = Trend::months_of(year);
-    month_docs.reserve(months.size());
-    std::vector<std::pair<std::string, const Json*>> kept;
-    for (const std::string& month : months) {
-        month_docs.push_back(load(dfile, month));
-        kept.emplace_back(month, month_docs.back() ? &*month_docs.back() : nullptr);
-    }
-    keep_months_past_whole(*ydoc, kept);
+    keep_months_past_whole(*ydoc, dfile, year);
     return ydoc;
 }
 
@@ -230,8 +222,7 @@ void tb_trend(const std::vector<YearFigure>& hist, Figures& figs, Lines& out) {
     const std::string first_text = year_figure_text(hist.front(), fnum(first, 1));
     const std::string last_text = year_figure_text(hist.back(), fnum(last, 1));
     const bool gap = any_population_gap(hist);
-    const bool doubtful =
-        std::any_of(hist.begin(), hist.end(), [](const YearFigure& year) { return year.doubtful; });
+    const bool doubtful = any_year_doubtful(hist);
     const bool declining = !gap && !doubtful && last < first * 0.85;
     // The French verb carries its own auxiliary: "a augmenté", "est resté".
     // "Steadily" only for a fall at every step.
@@ -265,13 +256,10 @@ void tb_trend(const std::vector<YearFigure>& hist, Figures& figs, Lines& out) {
                                          "justifiant une revue de la recherche active des cas."
                                        : ".")) +
                       target_jump_sentence(hist, "the rate", "le taux"));
-    std::string marked;
-    for (const auto& year : hist)
-        if (!year.gap.empty() || year.doubtful) marked += (marked.empty() ? "" : ", ") + year.label;
     add_figure(figs, out,
                T("TB yearly case notification rate, " + y0 + "–" + y1, "Taux annuel de notification des cas de TB, " +
                                                                            y0 + "–" + y1) +
-                   (marked.empty() ? "" : T(" — figure to validate: ", " — chiffre à valider : ") + marked),
+                   years_caption_to_validate(hist),
                [&](const fs::path& png) {
                    return charts::trend_line(labels, vals,
                                              T("TB case notification rate (per 100,000)",

@@ -10,6 +10,7 @@
 #include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/report_tools.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
@@ -166,7 +167,8 @@ std::vector<std::pair<std::string, double>> yearly_coverage(std::string_view dis
 
 std::vector<YearFigure> yearly_coverage_rows(std::string_view district_file, const base::Regex& rx,
                                              std::string_view band, std::optional<std::string_view> period,
-                                             int span, const Json* bands, YearsOnAnotherLine* other_line) {
+                                             int span, const Json* bands, YearsOnAnotherLine* other_line,
+                                             const YearDoubt& doubtful) {
     std::vector<YearFigure> out;
     const std::string_view code = period.value_or("");
     if (code.size() < 4) return out;
@@ -178,8 +180,9 @@ std::vector<YearFigure> yearly_coverage_rows(std::string_view district_file, con
 
     for (int y = year - span + 1; y <= year; ++y) {
         const std::string year_code = std::to_string(y) + suffix;
-        const auto doc = load_period_doc(district_file, year_code);
+        auto doc = load_period_doc(district_file, year_code);
         if (!doc) continue;
+        if (doubtful) keep_months_past_whole(*doc, district_file, year_code);
         const fs::path file = apppaths::META() / base::path_from("denominators_" + std::to_string(y) + ".json");
         std::error_code ec;
         if (!fs::exists(file, ec)) continue;
@@ -197,7 +200,8 @@ std::vector<YearFigure> yearly_coverage_rows(std::string_view district_file, con
             continue;
         }
         out.push_back({label, 100.0 * count / (*den * fraction), *den,
-                       bands ? year_population_gap(*bands, denominators[orgunit], *doc) : std::vector<std::string>{}});
+                       bands ? year_population_gap(*bands, denominators[orgunit], *doc) : std::vector<std::string>{},
+                       doubtful && doubtful(*doc)});
     }
     return out;
 }

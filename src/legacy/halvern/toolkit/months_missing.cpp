@@ -447,6 +447,30 @@ std::optional<std::string> same_period_in_year(std::string_view period, std::str
     return std::string(year) + std::string(period.substr(4));
 }
 
+std::vector<std::string> years_lacking_months(const std::string& district, std::string_view period,
+                                              const std::vector<std::string>& labels, const base::Regex& lines) {
+    std::vector<std::string> out;
+    for (const std::string& label : labels) {
+        const std::optional<std::string> code = same_period_in_year(period, label);
+        if (!code) continue;
+        Trend year(district, *code);
+        if (months_lacking(missing_months(year, lines)) != 0) out.push_back(label);
+    }
+    return out;
+}
+
+std::string years_lacking_text(const std::vector<std::string>& labels) {
+    if (labels.empty()) return {};
+    std::string list;
+    for (const std::string& label : labels) list += (list.empty() ? "" : ", ") + label;
+    const bool one = labels.size() == 1;
+    return i18n::T(std::string(one ? "; the total of " : "; the totals of ") + list +
+                       (one ? " lacks" : " lack") + " facility-months, counted as nothing, so no course is read across "
+                                                    "the years.",
+                   std::string(one ? " ; il manque au total de " : " ; il manque aux totaux de ") + list +
+                       " des mois de formation, comptés comme nuls : aucune évolution n'est lue entre les années.");
+}
+
 LikeForLike weeks_like_for_like(const std::string& district, const std::vector<std::string>& lacking_now,
                                 const std::vector<std::string>& lacking_before) {
     LikeForLike out;

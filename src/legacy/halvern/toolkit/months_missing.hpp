@@ -211,6 +211,20 @@ LikeForLike like_for_like(const MissingMonths& now, const MissingMonths& before)
 // label that ends with no year.
 std::optional<std::string> same_period_in_year(std::string_view period, std::string_view year_label);
 
+// The years of a series across years (their labels, as the series names
+// them, `period` the report's) whose totals of the lines lack a
+// facility-month, in the series' order: a course read through them could
+// be no more than the months they count as nothing. `district` is the
+// district's file stem; each year's months are read once.
+std::vector<std::string> years_lacking_months(const std::string& district, std::string_view period,
+                                              const std::vector<std::string>& labels, const base::Regex& lines);
+// What a series' sentence says after its first and last figures where such
+// years lie between them: "; the total of Q1 2024 lacks facility-months,
+// counted as nothing, so no course is read across the years." (FR " ; il
+// manque au total de T1 2024 des mois de formation, comptés comme nuls :
+// aucune évolution n'est lue entre les années."); empty for none.
+std::string years_lacking_text(const std::vector<std::string>& labels);
+
 // The same for a district's weekly summary, which names no facility: the
 // district is counted where it holds every week of both periods, and
 // otherwise left out with the weeks it lacks in either (`lacking_before`

@@ -570,6 +570,18 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
     }
 }
 
+void keep_months_past_whole(Json& doc, std::string_view district_file, std::string_view period) {
+    const std::vector<std::string> months = Trend::months_of(period);
+    std::vector<std::optional<Json>> month_docs;
+    month_docs.reserve(months.size());
+    std::vector<std::pair<std::string, const Json*>> kept;
+    for (const std::string& month : months) {
+        month_docs.push_back(load(district_file, month));
+        kept.emplace_back(month, month_docs.back() ? &*month_docs.back() : nullptr);
+    }
+    keep_months_past_whole(doc, kept);
+}
+
 std::string pair_reason(const DeclaredPair& pair, const PairOver& over) {
     if (!over.any()) return {};
     const std::string more = i18n::T("more " + std::string(pair.part_en) + " than " + std::string(pair.whole_en),

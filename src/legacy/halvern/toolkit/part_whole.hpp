@@ -182,6 +182,11 @@ std::vector<std::string> wholes_past_reasons(const Json& doc, const Rows& rows, 
 // of 4)"), and wholes_left_blank holds it when the whole was left blank.
 // Nothing for fewer than two months.
 void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, const Json*>>& months);
+// The same over the month documents of `period` (a year, a semester, a
+// quarter) of the district `district_file`: `doc`, that period's document,
+// then reads as that period's own report reads it. A series across years
+// reads each year so, and marks a year whose figure its own report marks.
+void keep_months_past_whole(Json& doc, std::string_view district_file, std::string_view period);
 // The facilities of those pairs whose part exceeds its whole: none of their
 // figures counted from those lines is ranked or graded.
 std::set<std::string> facilities_past_whole(const Json& doc, const Rows& rows);

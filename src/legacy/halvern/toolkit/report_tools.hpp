@@ -421,15 +421,20 @@ struct YearsOnAnotherLine {
     const base::Regex* family = nullptr;
     std::vector<std::string> labels;
 };
+// Whether a year's own report marks the figure a series reads of it, given
+// that year's document as its report reads it (keep_months_past_whole).
+using YearDoubt = std::function<bool(const Json& year_doc)>;
 // The years of yearly_coverage with their targets, in the same order. With
 // the report's band map `bands`, each year also names the areas its
 // population lacks whose facilities it counts (year_population_gap); with
 // `other_line`, the years left out for holding only another line of its
-// family.
+// family; with `doubtful`, each year is read as its own report reads it and
+// is `doubtful` where that report marks its figure.
 std::vector<YearFigure> yearly_coverage_rows(std::string_view district_file, const base::Regex& rx,
                                              std::string_view band, std::optional<std::string_view> period,
                                              int span = 5, const Json* bands = nullptr,
-                                             YearsOnAnotherLine* other_line = nullptr);
+                                             YearsOnAnotherLine* other_line = nullptr,
+                                             const YearDoubt& doubtful = {});
 // (label, coverage %) of the same part of the year in each of the `span`
 // years ending with the period's year, oldest first, usable years only. The
 // year's count is the sum of facility_totals_rx over load_period_doc of

@@ -332,6 +332,17 @@ bool any_population_gap(const std::vector<YearFigure>& years) {
     return std::any_of(years.begin(), years.end(), [](const YearFigure& y) { return !y.gap.empty(); });
 }
 
+bool any_year_doubtful(const std::vector<YearFigure>& years) {
+    return std::any_of(years.begin(), years.end(), [](const YearFigure& y) { return y.doubtful; });
+}
+
+std::string years_caption_to_validate(const std::vector<YearFigure>& years) {
+    std::vector<std::string> labels;
+    for (const YearFigure& year : years)
+        if (!year.gap.empty() || year.doubtful) labels.push_back(year.label);
+    return caption_to_validate(labels);
+}
+
 std::string years_gap_note(const std::vector<YearFigure>& years, std::string_view figures_en,
                            std::string_view figures_fr) {
     // The years that lack the same areas are named together, in the

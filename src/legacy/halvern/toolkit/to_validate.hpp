@@ -153,6 +153,13 @@ std::string year_figure_text(const YearFigure& year, const std::string& shown);
 // Whether a year of the series is counted against a population that lacks
 // areas whose facilities it counts: no trend is drawn from such a series.
 bool any_population_gap(const std::vector<YearFigure>& years);
+// Whether a year of the series is one its own report marks: no course is
+// read from such a series either.
+bool any_year_doubtful(const std::vector<YearFigure>& years);
+// What the caption of a series across years adds for its years to
+// validate (a population gap or their own report's mark): " — figure to
+// validate: Q1 2022, Q1 2025"; empty for none.
+std::string years_caption_to_validate(const std::vector<YearFigure>& years);
 // The note under such a series: each of those years, the areas its
 // population lacks, and that no trend is drawn ("the coverages of Q1 2022,
 // Q1 2023, counted against a population that lacks the health areas A, B,

@@ -703,6 +703,118 @@ TEST_F(HalvernImmunization, ATrendWordOnlyWhenEveryYearGoesThatWay) {
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernImmunization, AYearWhoseCoverageItsOwnReportMarksIsMarkedInTheSeriesAndNoCourseIsRead) {
+    // March's Penta 3 rises every year (70% → 90%), but one year's document
+    // holds a Penta 3 cell below zero, which its own report marks: that year
+    // is marked in the caption, and in the sentence where it is the first
+    // year, and no course is read ("shows **an improvement**" before).
+    struct Case {
+        int doubtful_year;
+        const char* lang;
+        std::string sentence, caption;
+    };
+    const Case cases[] = {
+        {2024, "en",
+         "Comparing the same period across years (Mar 2022\u2013Mar 2026), Penta 3 coverage went from 70% to 90%; no "
+         "trend is drawn from a figure to validate.",
+         " \u2014 figure to validate: Mar 2024]"},
+        {2022, "en",
+         "Comparing the same period across years (Mar 2022\u2013Mar 2026), Penta 3 coverage went from 70% (figure to "
+         "validate) to 90%; no trend is drawn from a figure to validate.",
+         " \u2014 figure to validate: Mar 2022]"},
+        {2024, "fr",
+         nb("En comparant la même période entre les années (mars 2022\u2013mars 2026), la couverture en Penta 3 est "
+            "passée de 70_% à 90_% ; aucune tendance n'est tirée d'un chiffre à valider."),
+         " \u2014 chiffre à valider : mars 2024]"},
+    };
+    const double coverage[] = {70, 75, 80, 85, 90};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + std::to_string(c.doubtful_year));
+        i18n::set_lang(c.lang);
+        fs::remove_all(root());
+        for (int y = 2022; y <= 2026; ++y) {
+            Facilities p3 = {{ALPHA, coverage[y - 2022] * 10}};
+            if (y == c.doubtful_year) p3.emplace_back(BETA, -5);
+            put_doc(std::to_string(y) + "03", "District_Dunor",
+                    document("District Dunor", {row(BCG, {{ALPHA, 900}}), row(PENTA3, p3)}));
+            denominators(y, bands(12000, 12000, 12000));
+        }
+        const auto lines = build(document("District Dunor", {row(BCG, {{ALPHA, 900}})}, "202603"),
+                                 bands(12000, 12000, 12000), 1, "202603", Json::object(),
+                                 c.lang == std::string("en") ? "March 2026" : "mars 2026");
+        EXPECT_TRUE(has_line(lines, c.sentence)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(any_contains(lines, c.caption)) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernImmunization, ACourseIsReadThroughNoYearWhoseTotalLacksAFacilityMonth) {
+    // March's Penta 3 rises every year (70% → 90%); CSI Beta sent Penta 3 in
+    // every March but 2024's (it sent February 2024): March 2022 and March
+    // 2026 lack nothing, but March 2024 counts Beta's month as nothing, so
+    // no course is read through it ("shows **an improvement**" before).
+    const double coverage[] = {70, 75, 80, 85, 90};
+    struct Case {
+        const char* lang;
+        std::string sentence;
+    };
+    const Case cases[] = {
+        {"en",
+         "Comparing the same period across years (Mar 2022\u2013Mar 2026), Penta 3 coverage went from 70% to 90%; the "
+         "total of Mar 2024 lacks facility-months, counted as nothing, so no course is read across the years."},
+        {"fr", nb("En comparant la même période entre les années (mars 2022\u2013mars 2026), la couverture en Penta 3 "
+                  "est passée de 70_% à 90_% ; il manque au total de mars 2024 des mois de formation, comptés comme "
+                  "nuls : aucune évolution n'est lue entre les années.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        fs::remove_all(root());
+        for (int y = 2022; y <= 2026; ++y) {
+            const double doses = coverage[y - 2022] * 10;
+            const Facilities p3 = y == 2024 ? Facilities{{ALPHA, doses}} : Facilities{{ALPHA, doses - 50}, {BETA, 50}};
+            put_doc(std::to_string(y) + "03", "District_Dunor",
+                    document("District Dunor", {row(BCG, {{ALPHA, 900}}), row(PENTA3, p3)}));
+            denominators(y, bands(12000, 12000, 12000));
+        }
+        put_doc("202402", "District_Dunor", document("District Dunor", {row(PENTA3, {{ALPHA, 700}, {BETA, 50}})}));
+        const auto lines = build(document("District Dunor", {row(BCG, {{ALPHA, 900}}),
+                                                             row(PENTA3, {{ALPHA, 850}, {BETA, 50}})},
+                                          "202603"),
+                                 bands(12000, 12000, 12000), 1, "202603", Json::object(),
+                                 c.lang == std::string("en") ? "March 2026" : "mars 2026");
+        EXPECT_TRUE(has_line(lines, c.sentence)) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernImmunization, AFirstYearHeldInItsMonthsOnlyIsSetAgainstThisPeriodLikeForLike) {
+    // Each first quarter is held in its three months only (no quarter
+    // document). Q1 2022 lacks Beta's March, Q1 2026 nothing: the series
+    // counts Q1 2022 from its months, and so does the comparison, which sets
+    // the doses like for like (Alpha, 2,100 → 2,400) instead of reading
+    // the course as it stands ("shows **an improvement**" before).
+    const double alpha[] = {700, 720, 740, 770, 800};
+    for (int y = 2022; y <= 2026; ++y) {
+        for (int m = 1; m <= 3; ++m) {
+            Facilities p3{{ALPHA, alpha[y - 2022]}};
+            if (!(y == 2022 && m == 3)) p3.emplace_back(BETA, 100);
+            put_doc(std::to_string(y) + "0" + std::to_string(m), "District_Dunor",
+                    document("District Dunor", {row(BCG, {{ALPHA, 900}}), row(PENTA3, p3)}));
+        }
+        denominators(y, bands(12000, 12000, 12000));
+    }
+    const auto lines = build(document("District Dunor", {row(BCG, {{ALPHA, 2700}}),
+                                                         row(PENTA3, {{ALPHA, 2400}, {BETA, 300}})},
+                                      "2026Q1"),
+                             bands(12000, 12000, 12000), 3, "2026Q1");
+    const std::string like = std::string("Over the facilities that sent Penta 3 in every month of both periods, doses "
+                                         "rose by **14.3%** against Q1 2022 (2,100 \u2192 2,400); not counted: ") +
+                             BETA + " (Mar 2022).";
+    EXPECT_TRUE(any_contains(lines, like)) << ::testing::PrintToString(lines);
+    EXPECT_FALSE(any_contains(lines, "tracer coverage shows **")) << ::testing::PrintToString(lines);
+}
+
 TEST_F(HalvernImmunization, AreasOfOneCoverageAreNamedTogetherPoorestAndLeading) {
     // C1 ties with B1, the second poorest; E1 with A1, the leader.
     const std::vector<std::pair<const char*, double>> areas = {
@@ -1364,8 +1476,12 @@ TEST_F(HalvernImmunization, TheCampaignSpikeIsReadOverTheFacilitiesThatSentEvery
 // no course is read from them; the doses are compared over the facilities
 // that sent Penta 3 in every month of both (CSI Alpha, 700 → 800), CSI
 // Beta named. With Beta's March 2022 sent, the course is read as it
-// stands.
+// stands. CSI Alpha's doses to children of 12-23 months (300 in 2022, 50
+// in 2026) are no part of the infants' coverage, nor of the doses set
+// beside it (counted, they read 1,000 → 850, a fall).
 TEST_F(HalvernImmunization, ACourseAcrossYearsOverTotalsLackingDifferentMonthsIsCountedLikeForLike) {
+    const std::string toddlers = "Strat\u00E9gie fixe, 12-23 mois";
+    const std::map<int, double> toddler_doses = {{2022, 300}, {2026, 50}};
     for (const bool beta_silent : {true, false}) {
         SCOPED_TRACE(beta_silent ? "March 2022 lacks Beta" : "every month sent");
         fs::remove_all(root());
@@ -1374,8 +1490,9 @@ TEST_F(HalvernImmunization, ACourseAcrossYearsOverTotalsLackingDifferentMonthsIs
             Facilities p3{{ALPHA, alpha[y - 2022]}};
             if (y == 2026 || (y == 2022 && !beta_silent)) p3.emplace_back(BETA, 100);
             else if (y > 2022) p3.emplace_back(BETA, 0);
-            put_doc(std::to_string(y) + "03", "District_Dunor",
-                    document("District Dunor", {row(BCG, {{ALPHA, 900}}), row(PENTA3, p3)}));
+            std::vector<Json> rows = {row(BCG, {{ALPHA, 900}}), row(PENTA3, p3)};
+            if (toddler_doses.contains(y)) rows.push_back(row(PENTA3, {{ALPHA, toddler_doses.at(y)}}, toddlers));
+            put_doc(std::to_string(y) + "03", "District_Dunor", document("District Dunor", rows));
             denominators(y, bands(12000, 12000, 12000));
         }
         put_doc("202202", "District_Dunor",
@@ -1384,7 +1501,8 @@ TEST_F(HalvernImmunization, ACourseAcrossYearsOverTotalsLackingDifferentMonthsIs
             SCOPED_TRACE(lang);
             i18n::set_lang(lang);
             const auto lines = build(document("District Dunor", {row(BCG, {{ALPHA, 900}}),
-                                                                 row(PENTA3, {{ALPHA, 800}, {BETA, 100}})},
+                                                                 row(PENTA3, {{ALPHA, 800}, {BETA, 100}}),
+                                                                 row(PENTA3, {{ALPHA, 50}}, toddlers)},
                                               "202603"),
                                      bands(12000, 12000, 12000), 1, "202603", Json::object(),
                                      lang == "en" ? "March 2026" : "mars 2026");

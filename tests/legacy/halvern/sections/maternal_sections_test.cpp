@@ -147,6 +147,29 @@ protected:
 
 }  // namespace
 
+TEST_F(HalvernAntenatal, TheFacilityChartsCaptionNamesTheFacilitiesWhoseAnc1OrAnc4IsToValidate) {
+    // CSI Beta records more ANC4 than ANC1 (the pair doubts both bars), CS
+    // Gamma more haemoglobin tests than ANC1 (a pair past its ANC1): the
+    // chart of ANC1 against ANC4 per facility names both (it named none);
+    // CSI Alpha's bars are sound.
+    const std::vector<Json> rows = {row(ANC1, {{ALPHA, 300}, {BETA, 100}, {GAMMA, 50}}),
+                                    row(ANC4, {{ALPHA, 200}, {BETA, 120}, {GAMMA, 30}}),
+                                    row(HB, {{ALPHA, 250}, {BETA, 90}, {GAMMA, 70}})};
+    for (const std::string lang : {"en", "fr"}) {
+        SCOPED_TRACE(lang);
+        i18n::set_lang(lang);
+        const auto lines = run(rows);
+        EXPECT_EQ(holding(lines, lang == "en" ? "![Figure 1: Pregnant women received at ANC1 vs followed up to ANC4, per "
+                                                "health facility \u2014 figure to validate: CS Gamma, CSI Beta]("
+                                              : "![Figure 1: Femmes enceintes reçues en CPN1 vs suivies jusqu'à la "
+                                                "CPN4, par formation sanitaire \u2014 chiffre à valider : CS Gamma, "
+                                                "CSI Beta]("),
+                  1u)
+            << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernAntenatal, NoAttendanceGivesTheNoDataLineWhateverElseIsThere) {
     for (const std::string lang : {"en", "fr"}) {
         i18n::set_lang(lang);
@@ -807,6 +830,77 @@ TEST_F(HalvernAntenatalYears, DirectionOverTheYears) {
     }
 }
 
+TEST_F(HalvernAntenatalYears, AYearWhoseAnc4ItsOwnReportMarksIsMarkedInTheSeriesAndNoCourseIsRead) {
+    // ANC4 falls every year (40% → 20%), but one year's document records
+    // more ANC4 than ANC1 (its own report marks its ANC4): that year is
+    // marked in the caption, and in the sentence where it is the first
+    // year, and no course is read ("steadily dropping" before). With every
+    // year sound, the course is read.
+    struct Case {
+        int doubtful_year;  // -1: none
+        const char* lang;
+        std::string ending, caption;
+    };
+    const Case cases[] = {
+        {2024, "en", " The coverage went from 40.0% in Q1 2022 to 20.0% in Q1 2026; no trend is drawn from a figure to validate.",
+         " \u2014 figure to validate: Q1 2024]"},
+        {2022, "en",
+         " The coverage went from 40.0% (figure to validate) in Q1 2022 to 20.0% in Q1 2026; no trend is drawn from a "
+         "figure to validate.",
+         " \u2014 figure to validate: Q1 2022]"},
+        {2024, "fr",
+         nb(" La couverture est passée de 40,0_% en T1 2022 à 20,0_% en T1 2026 ; aucune tendance n'est tirée d'un "
+            "chiffre à valider."),
+         " \u2014 chiffre à valider : T1 2024]"},
+        {-1, "en", " The coverage of ANC4 has been steadily dropping in the district since Q1 2022 (40.0% → 20.0%).",
+         "Q1 2022 to Q1 2026]"},
+    };
+    const double coverage[] = {40, 35, 30, 25, 20};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + std::to_string(c.doubtful_year));
+        i18n::set_lang(c.lang);
+        for (int y = 2022; y <= 2026; ++y) {
+            const std::string period = std::to_string(y) + "Q1";
+            const double anc4 = coverage[y - 2022] * 10000 / 400;
+            std::vector<Json> rows = {row(ANC4, {{ALPHA, anc4}})};
+            if (y == c.doubtful_year) rows.push_back(row(ANC1, {{ALPHA, anc4 / 2}}));
+            put_doc(period, "District_Dunor", document("District Dunor", rows, period));
+            denominators(y, bands({{EXPECTED, 10000}}));
+        }
+        const Json doc = document("District Dunor", {row(ANC1, {{ALPHA, 5000}}), row(ANC4, {{ALPHA, 500}})}, "2026Q1");
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "202601");
+        const auto lines = report::prenatal_section(doc, bands({{EXPECTED, 10000}}), 3, f, trend, std::nullopt,
+                                                    c.lang == std::string("en") ? "Q1 2026" : "T1 2026", "DUNOR");
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_TRUE(lines[2].ends_with(c.ending)) << lines[2];
+        EXPECT_NE(lines[3].find(c.caption), std::string::npos) << lines[3];
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernAntenatalYears, ACourseIsReadThroughNoYearWhoseTotalLacksAFacilityMonth) {
+    // ANC4 falls every year (40% → 20%); in Q1 2024 CSI Beta sent its ANC4 in
+    // January and February, not in March: the first and the last year lack
+    // nothing, but Q1 2024's total counts Beta's March as nothing, so no
+    // course is read through it ("steadily dropping" before).
+    const char* const expected[] = {
+        " The coverage went from 40.0% in Q1 2022 to 20.0% in Q1 2026; the total of Q1 2024 lacks facility-months, "
+        "counted as nothing, so no course is read across the years.",
+        " La couverture est passée de 40,0\u00A0% en T1 2022 à 20,0\u00A0% en T1 2026 ; il manque au total de T1 2024 "
+        "des mois de formation, comptés comme nuls : aucune évolution n'est lue entre les années."};
+    put_doc("202401", "District_Dunor", document("District Dunor", {row(ANC4, {{ALPHA, 200}, {BETA, 50}})}, "202401"));
+    put_doc("202402", "District_Dunor", document("District Dunor", {row(ANC4, {{ALPHA, 200}, {BETA, 50}})}, "202402"));
+    put_doc("202403", "District_Dunor", document("District Dunor", {row(ANC4, {{ALPHA, 250}})}, "202403"));
+    for (int k = 0; k < 2; ++k) {
+        i18n::set_lang(k == 0 ? "en" : "fr");
+        const auto lines = run({40, 35, 30, 25, 20});
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_TRUE(lines[2].ends_with(expected[k])) << lines[2];
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernAntenatalYears, AYearOnTheOtherFormsLineOnlyStandsOutAndIsNamed) {
     // Q1 2023, 2025 and 2026 on the reproductive-health form's ANC4 line,
     // Q1 2024 on the malaria form's only: the years compared count one line,
@@ -970,6 +1064,48 @@ TEST_F(HalvernDeliveries, AFacilityRankedWithAMonthMissingHasItNamed) {
                                                 "classées : CS Gamma (aucun formulaire reçu pour février 2026, mars 2026)."),
                   1u);
     }
+}
+
+TEST_F(HalvernDeliveries, TheChartsCaptionNamesEveryFacilityTheSentenceLeavesUnrankedAsAFigureToValidate) {
+    // CS Gamma sent January alone (most of its quarter missing), CSI Beta
+    // records more assisted deliveries than deliveries: the sentence leaves
+    // both unranked as figures to validate, and the chart that draws their
+    // deliveries names both, in its own order (it named neither).
+    put_doc("202601", "District_Dunor",
+            document("District Dunor", {row(DELIV, {{ALPHA, 40}, {BETA, 20}, {GAMMA, 90}, {DELTA, 5}})}, "202601"));
+    put_doc("202602", "District_Dunor",
+            document("District Dunor", {row(DELIV, {{ALPHA, 40}, {BETA, 20}, {DELTA, 0}})}, "202602"));
+    put_doc("202603", "District_Dunor",
+            document("District Dunor", {row(DELIV, {{ALPHA, 40}, {BETA, 20}, {DELTA, 3}})}, "202603"));
+    const std::string assisted = "RMA2026_5.8.3_2.Nombre d'accouchements assistés en FOSA";
+    const Json quarter = document(
+        "District Dunor", {row(DELIV, {{ALPHA, 120}, {BETA, 60}, {GAMMA, 90}, {DELTA, 8}}),
+                           row(assisted, {{ALPHA, 110}, {BETA, 70}, {GAMMA, 80}, {DELTA, 8}}),
+                           row(CIV, {{ALPHA, 100}, {BETA, 40}, {GAMMA, 60}, {DELTA, 5}})});
+    struct Case {
+        const char* lang;
+        std::string not_ranked, caption;
+    };
+    const Case cases[] = {
+        {"en", " Not ranked, as figures to validate: CS Gamma, CSI Beta.",
+         "![Figure 1: Number of deliveries and civil status registrations per health facility \u2014 figure to "
+         "validate: CS Gamma, CSI Beta]("},
+        {"fr", " Hors classement, chiffres à valider : CS Gamma, CSI Beta.",
+         "![Figure 1: Nombre d'accouchements et de déclarations à l'état civil par formation sanitaire \u2014 "
+         "chiffre à valider : CS Gamma, CSI Beta]("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines =
+            report::deliveries_section(quarter, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines[0].find(c.not_ranked), std::string::npos) << lines[0];
+        EXPECT_EQ(holding(lines, c.caption), 1u) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
 }
 
 TEST_F(HalvernDeliveries, AFacilityClosedDuringThePeriodIsNotRankedAgainstThoseOpenAllOfIt) {
