@@ -819,8 +819,8 @@ StockoutDoubt stockout_doubt(const RegionRun& run) {
 // is not ranked; the region's count is to validate when `total_doubtful`.
 // A district ranked whose medicines' lines lack facility-months has what
 // `gap_notes` holds for it beside its count; where the sentence names a tie,
-// the named districts' gaps go into one note under it instead (`tie_note`;
-// appended to the paragraph when null).
+// the named districts' gaps go into one note instead (`tie_note`, which the
+// section writes under its table; appended to the paragraph when null).
 std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, const std::string& plabel,
                                const std::set<std::string>& doubtful, bool total_doubtful,
                                const std::map<std::string, std::string>& gap_notes, std::string* tie_note) {

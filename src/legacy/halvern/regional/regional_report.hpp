@@ -193,8 +193,8 @@ TieWording tie_wording(const report::FacilityMap& ranked, const std::vector<std:
 // regional total and its change that count it are marked.
 // A district ranked whose figure lacks facility-months has what
 // `gap_notes` holds for it beside its figure (district_missing_note), or,
-// where the sentence names a tie, in one note under it (`tie_note`; added
-// to the paragraph when null; tie_wording).
+// where the sentence names a tie, in one note (`tie_note`, which the section
+// writes under its table; added to the paragraph when null; tie_wording).
 // Where `compared` (district -> its gaps in this period and the previous
 // one) tells a district's two figures lack different facility-months, the
 // change is counted over the districts whose facilities sent the line in
