@@ -823,10 +823,12 @@ StockoutDoubt stockout_doubt(const RegionRun& run) {
 // A district whose tracer medicines' lines hold what cannot be (`doubtful`)
 // is not ranked; the region's count is to validate when `total_doubtful`.
 // A district ranked whose medicines' lines lack facility-months has what
-// `gap_notes` holds for it beside its count.
+// `gap_notes` holds for it beside its count; where the sentence names a tie,
+// the named districts' gaps go into one note instead (`tie_note`, which the
+// section writes under its table; appended to the paragraph when null).
 std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, const std::string& plabel,
                                const std::set<std::string>& doubtful, bool total_doubtful,
-                               const std::map<std::string, std::string>& gap_notes) {
+                               const std::map<std::string, std::string>& gap_notes, std::string* tie_note) {
     const std::string tag = report::validate_tag(total_doubtful);
     const std::string tracked = std::to_string(lead.tracked), out = std::to_string(lead.out);
     const std::string count = std::to_string(dt.size());
@@ -842,25 +844,37 @@ std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, 
     if (ranked.size() >= 2) {
         // Every district of a tie is named, at the top and at the bottom.
         const std::vector<std::string> top = report::largest_keys(ranked), bottom = report::smallest_keys(ranked);
-        const auto gap = [&gap_notes](const std::string& district) {
-            const auto at = gap_notes.find(district);
-            return at == gap_notes.end() ? std::string() : at->second;
-        };
+        const TieWording tie = tie_wording(ranked, top, bottom, gap_notes, ranked.size() == dt.size());
         const double most = ranked.at(top.front()), fewest = ranked.at(bottom.front());
-        if (most == fewest)
-            text += " " + T("Every district had **" + fmt(most) + "** of them out of stock.",
-                            "Chaque district en a eu **" + fmt(most) + "** en rupture.");
-        else
-            text += " " + T("Tracer medicines out of stock by district: most in " +
-                                report::tied_places(top, fmt(most), "**", gap) + ", fewest in " +
-                                report::tied_places(bottom, fmt(fewest), "", gap) + ".",
-                            "Médicaments traceurs en rupture par district : le plus à " +
-                                report::tied_places(top, fmt(most), "**", gap) + ", le moins à " +
-                                report::tied_places(bottom, fmt(fewest), "", gap) + ".");
         std::vector<std::string> unranked;
         for (const auto& [district, value] : dt)
             if (doubtful.contains(district)) unranked.push_back(district);
+        if (most == fewest)
+            text += " " + T("Every district had **" + fmt(most) + "** of them out of stock.",
+                            "Chaque district en a eu **" + fmt(most) + "** en rupture.");
+        else if (tie.all_but_one_top)
+            // All districts but one share the most: no ranking, one count.
+            text += " " + T(tie.every_en + " but " + base::line_safe(bottom.front()) + " had **" + fmt(most) +
+                                "** of them out of stock; " + base::line_safe(bottom.front()) + " had " +
+                                fmt(fewest) + ".",
+                            tie.every_fr + " sauf " + base::line_safe(bottom.front()) + " en ont eu **" + fmt(most) +
+                                "** en rupture ; " + base::line_safe(bottom.front()) + " en a eu " + fmt(fewest) +
+                                ".");
+        else if (tie.all_but_one_bottom)
+            text += " " + T("**" + base::line_safe(top.front()) + "** had the most out of stock (" + fmt(most) +
+                                "); " + tie.other_en + " had " + fmt(fewest) + ".",
+                            "**" + base::line_safe(top.front()) + "** en a eu le plus en rupture (" + fmt(most) +
+                                ") ; " + tie.other_fr + " en ont eu " + fmt(fewest) + ".");
+        else
+            text += " " + T("Tracer medicines out of stock by district: most in " +
+                                report::tied_places(top, fmt(most), "**", tie.beside) + ", fewest in " +
+                                report::tied_places(bottom, fmt(fewest), "", tie.beside) + ".",
+                            "Médicaments traceurs en rupture par district : le plus à " +
+                                report::tied_places(top, fmt(most), "**", tie.beside) + ", le moins à " +
+                                report::tied_places(bottom, fmt(fewest), "", tie.beside) + ".");
         text += report::not_ranked_sentence(unranked);
+        if (tie_note) *tie_note = tie.note;
+        else if (!tie.note.empty()) text += " " + tie.note;
     }
     return text;
 }
@@ -1480,11 +1494,15 @@ void programme_sections(RegionRun& run) {
         std::vector<std::string> lead_marked;
         for (const auto& [district, value] : dt)
             if (past_whole(district, table.cols.front())) lead_marked.push_back(district);
+        // A tie's facility-months not received stand in one note, the
+        // first under the table, not inside the sentence's list of names.
+        std::string tie_note;
         L.push_back(stockouts.entry ? stockout_paragraph(stockouts, dt, run.plabel, lead_doubt,
-                                                         stockouts_doubt.total || !table.lead_open.empty(), gaps.notes)
+                                                         stockouts_doubt.total || !table.lead_open.empty(), gaps.notes,
+                                                         &tie_note)
                                     : regional_report::narrative(shown, table.by_el, table.cols, prev_of_lead,
                                                                  run.plabel, lead_doubt, past_whole, gaps.notes,
-                                                                 gaps.compared));
+                                                                 gaps.compared, &tie_note));
         if (dt.size() >= 2) {
             // The chart's title line holds a shorter name than its caption.
             const std::string title = lead_name(table.cols.front(), 56);
@@ -1506,6 +1524,7 @@ void programme_sections(RegionRun& run) {
                                });
         }
         append_lines(L, table.lines);
+        if (!tie_note.empty()) L.push_back(tie_note);
         if (const std::string note = table_note(run, shown, table); !note.empty()) L.push_back(note);
         if (const std::string note = report::region_blank_table_note(blank_cells); !note.empty())
             L.insert(L.end(), {"", note});

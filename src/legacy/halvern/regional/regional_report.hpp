@@ -161,6 +161,27 @@ std::vector<const base::Regex*> section_lead(std::string_view heading);
 // exactly this key, districts in order of first appearance.
 FacilityMap district_totals(const Entries& rows, const Key& key);
 
+// How a regional most/least sentence words its ranked districts (`top`
+// those of the highest figure, `bottom` of the lowest; `all_ranked` when
+// no district of the column was left unranked). Where the sentence names a
+// tie, no district's facility-months not received stand inside the list of
+// names: `beside` gives none and `note` (named_districts_missing_note)
+// holds, under the sentence, those of every district named; otherwise
+// `beside` gives each district's `gap_notes` beside its figure. A tie of
+// three or more districts that holds all ranked but one is no ranking:
+// `all_but_one_top` / `all_but_one_bottom` tell the sentence to name the
+// one apart ("every district but …", `every_*`; "every other district",
+// `other_*`).
+struct TieWording {
+    std::function<std::string(const std::string&)> beside;
+    std::string note;
+    bool all_but_one_top = false, all_but_one_bottom = false;
+    std::string every_en, every_fr, other_en, other_fr;
+};
+TieWording tie_wording(const report::FacilityMap& ranked, const std::vector<std::string>& top,
+                       const std::vector<std::string>& bottom, const std::map<std::string, std::string>& gap_notes,
+                       bool all_ranked = true);
+
 // The section's paragraph: the leading column (named by lead_name), its
 // regional total and the number of districts that reported it, the
 // district that reported most and least (two or more districts), and the
@@ -171,7 +192,9 @@ FacilityMap district_totals(const Entries& rows, const Key& key);
 // one whose leading figure `to_validate` tells) is not ranked, and the
 // regional total and its change that count it are marked.
 // A district ranked whose figure lacks facility-months has what
-// `gap_notes` holds for it beside its figure (district_missing_note).
+// `gap_notes` holds for it beside its figure (district_missing_note), or,
+// where the sentence names a tie, in one note (`tie_note`, which the section
+// writes under its table; added to the paragraph when null; tie_wording).
 // Where `compared` (district -> its gaps in this period and the previous
 // one) tells a district's two figures lack different facility-months, the
 // change is counted over the districts whose facilities sent the line in
@@ -181,6 +204,7 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
                       const Json* prev_doc, std::string_view plabel, const std::set<std::string>& doubtful = {},
                       const CellToValidate& to_validate = {},
                       const std::map<std::string, std::string>& gap_notes = {},
-                      const std::map<std::string, report::LikeForLike>& compared = {});
+                      const std::map<std::string, report::LikeForLike>& compared = {},
+                      std::string* tie_note = nullptr);
 
 }  // namespace corvane::legacy::halvern::regional_report

@@ -360,10 +360,40 @@ FacilityMap district_totals(const Entries& rows, const Key& key) {
     return out;
 }
 
+TieWording tie_wording(const FacilityMap& ranked, const std::vector<std::string>& top,
+                       const std::vector<std::string>& bottom, const std::map<std::string, std::string>& gap_notes,
+                       bool all_ranked) {
+    TieWording out;
+    const auto gap = [&gap_notes](const std::string& district) {
+        const auto at = gap_notes.find(district);
+        return at == gap_notes.end() ? std::string() : at->second;
+    };
+    const std::size_t n = ranked.size();
+    out.all_but_one_top = top.size() >= 3 && top.size() + 1 == n;
+    out.all_but_one_bottom = bottom.size() >= 3 && bottom.size() + 1 == n;
+    out.every_en = all_ranked ? "Every district" : "Every district ranked";
+    out.every_fr = all_ranked ? "Tous les districts" : "Tous les districts classés";
+    out.other_en = all_ranked ? "every other district" : "every other district ranked";
+    out.other_fr = all_ranked ? "tous les autres districts" : "tous les autres districts classés";
+    if (top.size() == 1 && bottom.size() == 1) {
+        out.beside = gap;
+        return out;
+    }
+    // The districts in the order the sentence names them: all of them when
+    // they share one figure.
+    std::vector<std::string> named = top;
+    if (top.size() != n) named.insert(named.end(), bottom.begin(), bottom.end());
+    std::vector<std::pair<std::string, std::string>> notes;
+    for (const std::string& district : named) notes.emplace_back(district, gap(district));
+    out.note = report::named_districts_missing_note(notes);
+    out.beside = [](const std::string&) { return std::string(); };
+    return out;
+}
+
 std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::vector<Key>& cols,
                       const Json* prev_doc, std::string_view plabel_view, const std::set<std::string>& doubtful,
                       const CellToValidate& to_validate, const std::map<std::string, std::string>& gap_notes,
-                      const std::map<std::string, report::LikeForLike>& compared) {
+                      const std::map<std::string, report::LikeForLike>& compared, std::string* tie_note) {
     const Key& key = cols.front();
     const double tot = by_el(key);
     const FacilityMap dist_tot = district_totals(rows, key);
@@ -385,25 +415,33 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
     if (ranked.size() >= 2) {
         // Every district of a tie is named, at the top and at the bottom.
         const std::vector<std::string> top = report::largest_keys(ranked), bottom = report::smallest_keys(ranked);
-        // A ranked district's figure that lacks facility-months names them.
-        const auto gap = [&gap_notes](const std::string& district) {
-            const auto at = gap_notes.find(district);
-            return at == gap_notes.end() ? std::string() : at->second;
-        };
+        // A ranked district's figure that lacks facility-months names them,
+        // beside it or, where the sentence names a tie, under the sentence.
+        const TieWording tie = tie_wording(ranked, top, bottom, gap_notes, ranked.size() == dist_tot.size());
         const std::string top_value = report::fmt(ranked.at(top.front())),
                           bottom_value = report::fmt(ranked.at(bottom.front()));
-        // One district: its gap beside its figure; a tie: each beside its name.
         const auto value_of = [&](const std::vector<std::string>& names, const std::string& value) {
-            return value + (names.size() == 1 ? gap(names.front()) : std::string());
+            return value + (names.size() == 1 ? tie.beside(names.front()) : std::string());
         };
         const auto names_of = [&](const std::vector<std::string>& names, std::string_view mark) {
             return names.size() == 1 ? std::string(mark) + base::line_safe(names.front()) + std::string(mark)
-                                     : report::tied_names(names, mark, gap);
+                                     : report::tied_names(names, mark, tie.beside);
         };
         const std::string leaders = names_of(top, "**"), least = names_of(bottom, "");
         if (top.size() == ranked.size())
             text += " " + T(leaders + " recorded the same figure (" + top_value + ").",
                             leaders + " enregistrent le même chiffre (" + top_value + ").");
+        else if (tie.all_but_one_top)
+            // All districts but one share the lead: no ranking, one figure.
+            text += " " + T(tie.every_en + " but " + least + " recorded the same figure (" + top_value + "); " +
+                                least + " recorded the least (" + bottom_value + ").",
+                            tie.every_fr + " sauf " + least + " enregistrent le même chiffre (" + top_value +
+                                ") ; " + least + " enregistre le moins (" + bottom_value + ").");
+        else if (tie.all_but_one_bottom)
+            text += " " + T(leaders + " led the region (" + top_value + "); " + tie.other_en +
+                                " recorded the same figure (" + bottom_value + ").",
+                            leaders + " est en tête de la région (" + top_value + ") ; " + tie.other_fr +
+                                " enregistrent le même chiffre (" + bottom_value + ").");
         else {
             const bool one_top = top.size() == 1, one_bottom = bottom.size() == 1;
             text += " " + T(leaders + (one_top ? " led the region (" : " shared the lead of the region (") +
@@ -415,6 +453,8 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
                                 value_of(bottom, bottom_value) + ").");
         }
         text += report::not_ranked_sentence({unranked.begin(), unranked.end()});
+        if (tie_note) *tie_note = tie.note;
+        else if (!tie.note.empty()) text += " " + tie.note;
     }
     if (prev_doc == nullptr) return text;
 

@@ -211,7 +211,10 @@ void hiv_pmtct(const Json& doc, Figures& figs, const std::string& plabel, Lines&
     const std::tuple<std::string, double, bool> candidates[] = {
         {T("ANC1", "CPN1"), anc1, !anc1_t.empty()},
         // The bars are the sentence's figures: known positives and women
-        // already on ART are two lines of the form, shown apart.
+        // already on ART are two lines of the form, shown apart. They count
+        // different women (those known positive at entry and not yet on ART,
+        // those already on it: the two together are the known positives),
+        // so neither is a part of the other and no pair joins them.
         {T("Known HIV+", "VIH+ connues"), knownpos, !knownpos_t.empty()},
         {T("Already on ART", "Déjà sous TARV"), already, !already_t.empty()},
         {T("Initiated ART", "TARV initié"), initart, !init_t.empty()},

@@ -650,4 +650,15 @@ TEST(HalvernRegionDocuments, EveryRankedFacilityNamesTheMonthsItsCountLacks) {
     EXPECT_EQ(districts_named, 2 * rankings);
     EXPECT_GE(rankings, 1u);
     EXPECT_GT(weakest_with_months + districts_with_months, 0u);
+
+    // A sentence naming a tie of districts holds none of their
+    // facility-months inside its list of names ("**Dunor** (3 facility-months
+    // not received: …)"): they stand in one note under it.
+    const corvane::base::Regex inside_tie(
+        R"(\(\d+ (?:facility-months? not received|mois de formation non reçus?))");
+    for (const Document& d : documents.all) {
+        if (!d.regional()) continue;
+        SCOPED_TRACE(d.fr ? "fr" : "en");
+        for (const std::string& line : d.lines) EXPECT_FALSE(inside_tie.search(line).has_value()) << line;
+    }
 }

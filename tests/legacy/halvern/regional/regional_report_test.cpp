@@ -1792,6 +1792,120 @@ TEST_F(RegionalReport, TheStockOutRankingNamesTheMonthsItsDistrictsLack) {
     }
 }
 
+TEST_F(RegionalReport, ATieOfTheDistrictsRankedIsNoRankingAndItsMonthsNotReceivedStandUnderTheSentence) {
+    // Dunor's Borlo sent no figure in June. Where the sentence names a tie,
+    // the month is named in one note under the section's table, not inside
+    // the list of names; a tie of all ranked districts but one is no
+    // ranking.
+    const std::string ibu = "RMA2026_7.5_11.Ibuprofene 400 mg comprimé";
+    const std::string amox = "RMA2026_7.5_2.Amoxicilline_Nombre de jours de rupture";
+    const std::string deliv = "RMA2026_3.1_2.Nombre total d'accouchements effectues dans la formation sanitaire";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale", mire = "District Mirebank",
+                      wendle = "District Upper Wendle";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    struct District {
+        std::string stored, name, facility;
+    };
+    const District districts[] = {{"District_Dunor", dunor, "Abusa"},
+                                  {"District_Ash_Vale", ash, "Kelba"},
+                                  {"District_Mirebank", mire, "Tolo"},
+                                  {"District_Upper_Wendle", wendle, "Wena"}};
+    const auto months = [&] {
+        for (const std::string month : {"202604", "202605", "202606"})
+            for (const District& d : districts) {
+                Cells cells{{d.facility, 2}};
+                if (d.name == dunor && month != "202606") cells.emplace_back("Borlo", 1);
+                put_doc(month, d.stored,
+                        district_doc(d.name, {{ibu, "Nombre de jours de rupture", cells},
+                                              {amox, "default", cells},
+                                              {deliv, "default", cells}}));
+            }
+    };
+    months();
+    const auto section = [&](const std::string& lang, const std::string& heading) {
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, lang);
+        const auto at = std::find_if(lines.begin(), lines.end(),
+                                     [&](const std::string& l) { return l.starts_with(heading); });
+        return at == lines.end() ? std::vector<std::string>{} : std::vector<std::string>(at + 1, lines.end());
+    };
+    struct Case {
+        std::string what, lang, heading;
+        std::vector<std::pair<std::string, double>> first, second;  // by district
+        std::string sentence, note;
+    };
+    const std::string note_en = "_Counted as nothing in the districts' figures above: Dunor — 1 facility-month not "
+                                "received: Borlo (Jun 2026)._";
+    const std::string note_fr = "_Comptés comme nuls dans les chiffres des districts ci-dessus : Dunor — 1 mois de "
+                                "formation non reçu : Borlo (juin 2026)._";
+    const Case cases[] = {
+        {"stock-outs: all but one share the most", "en", "## 18. ",
+         {{dunor, 40}, {ash, 5}, {mire, 3}, {wendle, 0}}, {{dunor, 10}, {ash, 5}, {mire, 4}, {wendle, 5}},
+         " Every district but Upper Wendle had **2** of them out of stock; Upper Wendle had 1.", note_en},
+        {"stock-outs: all but one share the most", "fr", "## 18. ",
+         {{dunor, 40}, {ash, 5}, {mire, 3}, {wendle, 0}}, {{dunor, 10}, {ash, 5}, {mire, 4}, {wendle, 5}},
+         " Tous les districts sauf Upper Wendle en ont eu **2** en rupture ; Upper Wendle en a eu 1.", note_fr},
+        {"stock-outs: two share the most", "en", "## 18. ",
+         {{dunor, 40}, {ash, 5}, {mire, 0}, {wendle, 0}}, {{dunor, 10}, {ash, 5}, {mire, 4}, {wendle, 0}},
+         " Tracer medicines out of stock by district: most in **Ash Vale** and **Dunor** (2), fewest in Upper "
+         "Wendle (0).",
+         note_en},
+        {"stock-outs: every district alike", "en", "## 18. ",
+         {{dunor, 40}, {ash, 5}, {mire, 3}, {wendle, 1}}, {{dunor, 10}, {ash, 5}, {mire, 4}, {wendle, 5}},
+         " Every district had **2** of them out of stock.", note_en},
+        {"deliveries: all but one share the lead", "en", "## 4. ",
+         {{dunor, 60}, {ash, 60}, {mire, 60}, {wendle, 10}}, {},
+         " Every district but Upper Wendle recorded the same figure (60); Upper Wendle recorded the least (10).",
+         note_en},
+        {"deliveries: all but one share the lead", "fr", "## 4. ",
+         {{dunor, 60}, {ash, 60}, {mire, 60}, {wendle, 10}}, {},
+         " Tous les districts sauf Upper Wendle enregistrent le même chiffre (60) ; Upper Wendle enregistre le "
+         "moins (10).",
+         note_fr},
+        {"deliveries: all but one share the least", "en", "## 4. ",
+         {{dunor, 10}, {ash, 10}, {mire, 10}, {wendle, 60}}, {},
+         " **Upper Wendle** led the region (60); every other district recorded the same figure (10).", note_en},
+        {"deliveries: two share the lead", "en", "## 4. ",
+         {{dunor, 60}, {ash, 60}, {mire, 30}, {wendle, 10}}, {},
+         " **Dunor** and **Ash Vale** shared the lead of the region (60), while Upper Wendle recorded the least "
+         "(10).",
+         note_en},
+        {"deliveries: no tie keeps the month beside the figure", "en", "## 4. ",
+         {{dunor, 60}, {ash, 50}, {mire, 30}, {wendle, 10}}, {},
+         " **Dunor** led the region (60; 1 facility-month not received: Borlo (Jun 2026)), while Upper Wendle "
+         "recorded the least (10).",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what + " " + c.lang);
+        std::vector<Json> entries;
+        if (c.second.empty())
+            entries.push_back(region_entry(deliv, c.first));
+        else {
+            std::vector<std::pair<std::string, double>> used;
+            for (const auto& [d, v] : c.first) used.emplace_back(d, 1000);
+            entries.push_back(region_entry(ibu, used, "Quantité consommée"));
+            entries.push_back(region_entry(ibu, c.first, "Nombre de jours de rupture"));
+            entries.push_back(region_entry(amox, c.second));
+        }
+        put_doc("2026Q2", "REGION", region_doc("2026Q2", entries, 3));
+        const std::vector<std::string> body = section(c.lang, c.heading);
+        ASSERT_GE(body.size(), 3u);
+        EXPECT_NE(body[0].find(c.sentence), std::string::npos) << body[0];
+        // The note is the first under the section's table.
+        const auto table_end = std::find_if(std::find_if(body.begin(), body.end(),
+                                                         [](const std::string& l) { return l.starts_with("|"); }),
+                                            body.end(), [](const std::string& l) { return !l.starts_with("|"); });
+        const std::string first_note = table_end == body.end() ? std::string() : *table_end;
+        if (c.note.empty())
+            EXPECT_FALSE(first_note.starts_with("_Counted as nothing")) << first_note;
+        else {
+            // The months stand under the table alone, not in the sentence.
+            EXPECT_EQ(body[0].find(c.lang == "en" ? "not received" : "non reçu"), std::string::npos) << body[0];
+            EXPECT_EQ(first_note, c.note);
+        }
+    }
+}
+
 TEST_F(RegionalReport, EveryCauseOfADistrictPastItsDeathsRecordedIsMarkedAsItsOwnReportMarksIt) {
     // Dunor's Abusa gives 8 deaths a cause (5 of acute respiratory
     // infections, 3 neonatal in the first 24 hours) and records 4: every
