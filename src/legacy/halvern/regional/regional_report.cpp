@@ -354,18 +354,17 @@ void key_coverage_block(RegionRun& run) {
     // are missing is to validate, not ranked.
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, report::MonthsLacking>>>> lacking;
     std::vector<std::string> mostly;
-    for (std::size_t i = 0; i < cov.size(); ++i)
-        for (const CoveragePair& pair : COVERAGE_PAIRS) {
-            if (pair.label != cov[i].label) continue;
-            const base::Regex rx(pair.pattern, base::Regex::IGNORECASE);
-            TotalGaps gaps = total_gaps(run, [&rx](const std::string& element) { return rx.contains(element); });
-            if (gaps.mostly) {
-                doubtful[i] = true;
-                mostly.push_back(TT(cov[i].label));
-            }
-            lacking.emplace_back(TT(cov[i].label), std::move(gaps.districts));
-            break;
+    // Read on the line the total counts: a facility-month that sent the
+    // figure on another form's line only is one it counts as nothing.
+    for (std::size_t i = 0; i < cov.size(); ++i) {
+        TotalGaps gaps =
+            total_gaps(run, [&line = cov[i].line](const std::string& element) { return element == line; });
+        if (gaps.mostly) {
+            doubtful[i] = true;
+            mostly.push_back(TT(cov[i].label));
         }
+        lacking.emplace_back(TT(cov[i].label), std::move(gaps.districts));
+    }
     // Over a regional population that lacks areas whose facilities are
     // counted, every coverage is to validate.
     if (!run.population_gaps.empty() || !run.districts_without_population.empty())
