@@ -27,10 +27,11 @@ namespace {
 using i18n::T;
 using i18n::TT;
 
-// The lines an indicator's total is counted from: its row's pattern.
+// The line an indicator's total is counted on, one form's line where two
+// forms carry the figure: a facility-month that sent the figure on the
+// other form's line only is one the total counts as nothing.
 base::Regex coverage_lines(const CoverageItem& item) {
-    for (const CoveragePair& pair : COVERAGE_PAIRS)
-        if (pair.label == item.label) return base::Regex(pair.pattern, base::Regex::IGNORECASE);
+    if (!item.line.empty()) return one_line_rx(item.line);
     return base::Regex("(?!)");
 }
 

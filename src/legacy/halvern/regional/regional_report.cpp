@@ -359,18 +359,17 @@ void key_coverage_block(RegionRun& run) {
     // are missing is to validate, not ranked.
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, report::MonthsLacking>>>> lacking;
     std::vector<std::string> mostly;
-    for (std::size_t i = 0; i < cov.size(); ++i)
-        for (const CoveragePair& pair : COVERAGE_PAIRS) {
-            if (pair.label != cov[i].label) continue;
-            const base::Regex rx(pair.pattern, base::Regex::IGNORECASE);
-            TotalGaps gaps = total_gaps(run, [&rx](const std::string& element) { return rx.contains(element); });
-            if (gaps.mostly) {
-                doubtful[i] = true;
-                mostly.push_back(TT(cov[i].label));
-            }
-            lacking.emplace_back(TT(cov[i].label), std::move(gaps.districts));
-            break;
+    // Read on the line the total counts: a facility-month that sent the
+    // figure on another form's line only is one it counts as nothing.
+    for (std::size_t i = 0; i < cov.size(); ++i) {
+        TotalGaps gaps =
+            total_gaps(run, [&line = cov[i].line](const std::string& element) { return element == line; });
+        if (gaps.mostly) {
+            doubtful[i] = true;
+            mostly.push_back(TT(cov[i].label));
         }
+        lacking.emplace_back(TT(cov[i].label), std::move(gaps.districts));
+    }
     // Over a regional population that lacks areas whose facilities are
     // counted, every coverage is to validate.
     if (!run.population_gaps.empty() || !run.districts_without_population.empty())
@@ -1107,8 +1106,24 @@ struct DistrictGaps {
     // a previous period).
     std::map<std::string, report::LikeForLike> compared;
 };
+// The district figures counted on one line of their pattern, the line each
+// district's own document counts (facility_totals_rx): a district's months
+// are read on that line, not on another form's line of the same figure.
+const base::Regex* one_line_source(const Key& column) {
+    const DistrictFigure* figure = district_figure(column.first);
+    if (figure == nullptr || figure->sources.size() != 1) return nullptr;
+    using Of = report::FacilityMap (*)(const Entries&);
+    for (const Of of : {Of(report::anc1_women), Of(report::llins_at_anc), Of(report::facility_deliveries),
+                        Of(report::birth_declarations), Of(report::all_cause_consultations)})
+        if (figure->of == of) return figure->sources.front();
+    return nullptr;
+}
+
+// `counted_on`, when given, is the pattern of a figure counted on one of its
+// lines: each district's months are read on the line its own document of
+// the period counts.
 DistrictGaps district_gaps_of(RegionRun& run, const std::function<bool(const std::string&)>& line,
-                              bool against_previous = false) {
+                              bool against_previous = false, const base::Regex* counted_on = nullptr) {
     DistrictGaps out;
     if (!line) return out;
     // Each element is tested once, whatever district and month hold it.
@@ -1119,7 +1134,14 @@ DistrictGaps district_gaps_of(RegionRun& run, const std::function<bool(const std
         return at->second;
     };
     for (const std::string& stored : run.dists) {
-        const report::MissingMonths gaps = district_gaps(run, stored, on_line, run.period);
+        std::optional<std::string> counted;
+        if (counted_on != nullptr)
+            if (const Json* doc = run.district_docs.doc(run.period, stored))
+                counted = report::counted_element(report::indicators(*doc), *counted_on);
+        const std::function<bool(const std::string&)> district_line = [&](const std::string& element) {
+            return counted ? element == *counted : on_line(element);
+        };
+        const report::MissingMonths gaps = district_gaps(run, stored, district_line, run.period);
         const std::string district = district_name(stored);
         if (std::string note = report::district_missing_note(gaps); !note.empty()) out.notes[district] = std::move(note);
         if (const report::MonthsLacking lacking = report::months_lacking_of(gaps); lacking.total() > 0)
@@ -1129,7 +1151,7 @@ DistrictGaps district_gaps_of(RegionRun& run, const std::function<bool(const std
         out.region += months;
         if (against_previous && run.prev_period)
             out.compared[district] =
-                report::like_for_like(gaps, district_gaps(run, stored, on_line, *run.prev_period));
+                report::like_for_like(gaps, district_gaps(run, stored, district_line, *run.prev_period));
     }
     return out;
 }
@@ -1471,7 +1493,8 @@ void programme_sections(RegionRun& run) {
             stockouts.entry
                 ? district_gaps_of(run, [](const std::string& element) { return report::tracer_medicine(element).has_value(); })
             : weekly_lead ? weekly_gaps_of(run, prev_of_lead != nullptr)
-                          : district_gaps_of(run, column_lines(table.cols.front()), prev_of_lead != nullptr);
+                          : district_gaps_of(run, column_lines(table.cols.front()), prev_of_lead != nullptr,
+                                             one_line_source(table.cols.front()));
         lead_doubt.insert(gaps.mostly.begin(), gaps.mostly.end());
         // Section 7's dose cells a district's facilities left blank, counted
         // as nothing, named beside the district where its figure is ranked

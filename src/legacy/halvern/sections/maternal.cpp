@@ -469,7 +469,12 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     const FacilityMap anc4_fac = facility_totals_rx(rows, ANC4_RX());
     // A total element below ANC1 (or none) gives way to ANC1: the women
     // received are never fewer than those received at their first contact.
-    if (sum(anc_fac) < sum(anc1_fac)) anc_fac = anc1_fac;
+    const bool anc_of_first = sum(anc_fac) < sum(anc1_fac);
+    if (anc_of_first) anc_fac = anc1_fac;
+    // The line the women received are counted on, which the months their
+    // count lacks are read on: a facility-month sent on another line only
+    // is one the count holds nothing for.
+    const std::optional<base::Regex> anc_line = counted_line_rx(rows, anc_of_first ? ANC1_RX() : ANC_TOTAL_RX());
     const bool total_is_first = sum(anc_fac) == sum(anc1_fac);
     const double ancT = sum(anc_fac);
     const double anc1 = sum(anc1_fac);
@@ -543,7 +548,8 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
         // none of it while it records ANC in the year, is a figure to
         // validate, not ranked, and named with its months; one that lacks a
         // month is ranked with the month named.
-        const MissingMonths gaps = missing_months(trend, {&ANC_TOTAL_RX(), &ANC1_RX()});
+        const MissingMonths gaps = anc_line ? missing_months(trend, *anc_line)
+                                            : missing_months(trend, {&ANC_TOTAL_RX(), &ANC1_RX()});
         std::set<std::string> left_out = total_doubt;
         std::vector<std::string> unranked, silent;
         for (const auto& [name, v] : anc_fac)
@@ -728,7 +734,8 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
         // The lowest share is drawn from the facilities whose cells can be
         // and that sent their tests for most of the period; one that lacks
         // a month is ranked with the months named.
-        const MissingMonths gaps = missing_months(trend, SYPH_ANC_RX());
+        const std::optional<base::Regex> syph_line = counted_line_rx(rows, SYPH_ANC_RX());
+        const MissingMonths gaps = missing_months(trend, syph_line ? *syph_line : SYPH_ANC_RX());
         std::set<std::string> left_out = syph_doubt;
         std::vector<std::string> unranked;
         for (const auto& [name, v] : cov_fac)

@@ -132,6 +132,11 @@ std::vector<CoverageItem> coverage_items(const Entries& indicators, const Json& 
         CoverageItem item;
         item.label = std::string(row.label);
         item.achieved = achieved;
+        for (const auto& [element, total] : per_element)
+            if (total == achieved) {
+                item.line = element;
+                break;
+            }
         item.target = *population * months / 12.0;
         item.coverage = item.target != 0 ? 100.0 * achieved / item.target : 0.0;
         out.push_back(std::move(item));

@@ -145,6 +145,11 @@ base::Regex one_line_rx(const std::string& element) {
     return base::Regex("^" + base::regex_escape(element) + "$", base::Regex::NONE);
 }
 
+std::optional<base::Regex> counted_line_rx(const Entries& indicators, const base::Regex& rx) {
+    if (const std::optional<std::string> line = counted_element(indicators, rx)) return one_line_rx(*line);
+    return std::nullopt;
+}
+
 bool holds_line(const Entries& rows, const std::string& element) {
     return std::any_of(rows.begin(), rows.end(), [&](const Json* entry) {
         if (entry->at("element").get_ref<const std::string&>() != element) return false;

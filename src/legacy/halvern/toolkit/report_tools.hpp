@@ -303,6 +303,14 @@ FacilityMap facility_totals_rx(const Entries& indicators, const base::Regex& rx)
 std::optional<std::string> counted_element(const Entries& indicators, const base::Regex& rx);
 // A pattern that finds exactly this element's name.
 base::Regex one_line_rx(const std::string& element);
+// The line a total of `rx` is counted on (counted_element) as a pattern
+// of its own, so that the months a total lacks are read on the line it
+// counts, not on another form's line of the same figure; none when no
+// matching entry lists a facility (read `rx` itself then).
+//
+//   const std::optional<base::Regex> counted = counted_line_rx(rows, ANC_TOTAL_RX());
+//   const MissingMonths gaps = missing_months(trend, counted ? *counted : ANC_TOTAL_RX());
+std::optional<base::Regex> counted_line_rx(const Entries& indicators, const base::Regex& rx);
 // Whether an entry of exactly this element lists a facility.
 bool holds_line(const Entries& rows, const std::string& element);
 
@@ -394,6 +402,7 @@ struct CoverageItem {
     double achieved = 0;  // largest per-element sum of the matching entries of target_rows (first_form_lines)
     double target = 0;    // yearly band population x months / 12
     double coverage = 0;  // 100 x achieved / target (0 when the target is 0), uncapped
+    std::string line;     // the line `achieved` is counted on (the first of equal sums)
 };
 // One item per row of COVERAGE_PAIRS whose band `dpop` holds with a non-zero
 // value and whose pattern matches at least one entry, in table order.

@@ -1698,6 +1698,96 @@ TEST_F(RegionalReport, TheKeyCoverageTotalsNameTheFacilityMonthsTheirDistrictsLa
     }
 }
 
+TEST_F(RegionalReport, TheKeyAnc4TotalNamesTheMonthsADistrictSentOnTheOtherFormsLineOnly) {
+    // ANC4 is counted on the reproductive-health form's line. In May Ash
+    // Vale's Kelba sent its ANC4 on the malaria form's line only: the
+    // regional total does not count it, and the note names Ash Vale's
+    // month as a form without the line.
+    const std::string& anc1 = t::maternal::ANC1;
+    const std::string& anc4 = t::maternal::ANC4;
+    const std::string vuru = "VURU_1.9.Consultation Prénatale (CPN4)";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    for (const char* month : {"202604", "202605", "202606"}) {
+        const bool may = std::string(month) == "202605";
+        put_doc(month, "District_Dunor",
+                district_doc(dunor, {{anc1, "default", Cells{{"Abusa", 40}}}, {anc4, "default", Cells{{"Abusa", 20}}}}));
+        DistrictEntries ash_month = {{anc1, "default", Cells{{"Kelba", 50}, {"Lorra", 30}}}};
+        if (may) {
+            ash_month.push_back({anc4, "default", Cells{{"Lorra", 10}}});
+            ash_month.push_back({vuru, "default", Cells{{"Kelba", 9}}});
+        } else {
+            ash_month.push_back({anc4, "default", Cells{{"Kelba", 30}, {"Lorra", 10}}});
+        }
+        put_doc(month, "District_Ash_Vale", district_doc(ash, ash_month));
+    }
+    put_doc("2026Q2", "District_Dunor",
+            district_doc(dunor, {{anc1, "default", {{"Abusa", 120}}}, {anc4, "default", {{"Abusa", 60}}}}));
+    put_doc("2026Q2", "District_Ash_Vale",
+            district_doc(ash, {{anc1, "default", {{"Kelba", 150}, {"Lorra", 90}}},
+                               {anc4, "default", {{"Kelba", 60}, {"Lorra", 30}}},
+                               {vuru, "default", {{"Kelba", 9}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(anc1, {{dunor, 120}, {ash, 240}}), region_entry(anc4, {{dunor, 60}, {ash, 90}}),
+                        region_entry(vuru, {{ash, 9}})},
+                       3));
+    const std::pair<std::string, std::string> cases[] = {
+        {"en",
+         "_Months missing from the totals of the table, counted as nothing: ANC4 (4th ANC contact): 1 facility-month "
+         "of forms without the line: Ash Vale (1)._"},
+        {"fr",
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN4 (4e contact) : 1 mois de formation de "
+         "formulaires sans la ligne : Ash Vale (1)._"},
+    };
+    for (const auto& [lang, note] : cases) {
+        SCOPED_TRACE(lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, lang);
+        const std::string all = ::testing::PrintToString(lines);
+        const std::string heading =
+            lang == "fr" ? "### INDICATEURS CLÉS DE COUVERTURE (RÉGION)" : "### KEY COVERAGE INDICATORS (REGION)";
+        const auto head = std::find(lines.begin(), lines.end(), heading);
+        ASSERT_NE(head, lines.end()) << all;
+        EXPECT_NE(std::find(head, lines.end(), note), lines.end()) << all;
+    }
+}
+
+TEST_F(RegionalReport, TheAnc1RankingNamesTheMonthsADistrictSentOnAnotherAnc1LineOnly) {
+    // Dunor counts its ANC1 on the malaria form's line (the larger). In May
+    // Borlo sent its ANC1 on the reproductive-health form's line only: the
+    // district's figure counts nothing for it that month, and the ranking
+    // names the month beside Dunor.
+    const std::string& rma = t::maternal::ANC1;
+    const std::string palu = "PALU_Femmes enceintes enregistrées en CPN1 (1er contact), 1er trimestre compris";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    for (const char* month : {"202604", "202605", "202606"}) {
+        const bool may = std::string(month) == "202605";
+        put_doc(month, "District_Dunor",
+                district_doc(dunor, {{palu, "default", may ? Cells{{"Abusa", 40}} : Cells{{"Abusa", 40}, {"Borlo", 30}}},
+                                     {rma, "default", Cells{{"Abusa", 40}, {"Borlo", 30}}}}));
+        put_doc(month, "District_Ash_Vale", district_doc(ash, {{palu, "default", Cells{{"Kelba", 20}}}}));
+    }
+    put_doc("2026Q2", "District_Dunor",
+            district_doc(dunor, {{palu, "default", {{"Abusa", 120}, {"Borlo", 60}}},
+                                 {rma, "default", {{"Abusa", 120}, {"Borlo", 50}}}}));
+    put_doc("2026Q2", "District_Ash_Vale", district_doc(ash, {{palu, "default", {{"Kelba", 60}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2", {region_entry(palu, {{dunor, 180}, {ash, 60}}), region_entry(rma, {{dunor, 170}})}, 3));
+    const std::pair<std::string, std::string> cases[] = {
+        {"en", "**Dunor** led the region (180; 1 facility-month of forms without the line: Borlo (May 2026))"},
+        {"fr", "**Dunor** est en tête de la région (180 ; 1 mois de formation de formulaires sans la ligne : Borlo (mai 2026))"},
+    };
+    for (const auto& [lang, ranking] : cases) {
+        SCOPED_TRACE(lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, lang);
+        const auto heading = std::find_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.starts_with("## 3. "); });
+        ASSERT_NE(heading, lines.end()) << ::testing::PrintToString(lines);
+        EXPECT_NE((heading + 1)->find(ranking), std::string::npos) << *(heading + 1);
+    }
+}
+
 TEST_F(RegionalReport, AChangeAgainstThePreviousPeriodWhoseTotalsLackDifferentMonthsIsCountedLikeForLike) {
     // Dunor's Borlo sent every delivery figure of Q1 but none in June: the
     // two regional totals (250 -> 240, "a decrease of 4.0%") are no like for

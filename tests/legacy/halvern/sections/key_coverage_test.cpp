@@ -150,3 +150,47 @@ TEST_F(HalvernKeyCoverage, AMonthWhoseFormCameWithoutTheCountedLineIsNamedApartF
     }
     i18n::set_lang("en");
 }
+
+TEST_F(HalvernKeyCoverage, AnAnc4TotalNamesTheMonthsSentOnTheOtherFormsLineOnlyAsFormsWithoutTheLine) {
+    // ANC4 is counted on the reproductive-health form's line. In May CSI
+    // Beta sent its ANC4 on the malaria form's line only (its
+    // reproductive-health form did not come) and CS Gamma sent nothing: the
+    // total of 30 counts neither, and the note names both.
+    const std::string vuru = "VURU_1.9.Consultation Prénatale (CPN4)";
+    put_doc("202604", "District_Yarrow",
+            document("District Yarrow", {row(ANC4, {{ALPHA, 30}, {BETA, 20}, {GAMMA, 10}})}, "202604"));
+    const Json may = document("District Yarrow", {row(ANC4, {{ALPHA, 30}}), row(vuru, {{ALPHA, 30}, {BETA, 9}})},
+                              "202605");
+    put_doc("202605", "District_Yarrow", may);
+    struct Case {
+        std::string lang, row, note;
+    };
+    const Case cases[] = {
+        {"en", "| ANC4 (4th ANC contact) | 30 |",
+         "_Months missing from the totals of the table, counted as nothing: ANC4 (4th ANC contact): no form received "
+         "from CS Gamma (May 2026); forms without the line from CSI Beta (May 2026)._"},
+        {"fr", "| CPN4 (4e contact) | 30 |",
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN4 (4e contact) : aucun formulaire reçu de "
+         "CS Gamma (mai 2026) ; formulaires sans la ligne de CSI Beta (mai 2026)._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        report::Context ctx;
+        ctx.district = "District_Yarrow";
+        ctx.period = "202605";
+        ctx.year = "2026";
+        ctx.doc = may;
+        ctx.dpop = bands({{EXPECTED, 12000}});
+        ctx.months = 1;
+        ctx.dname = "YARROW";
+        ctx.plabel = "P";
+        ctx.figs.emplace(ctx.district, ctx.period);
+        ctx.trend.emplace(ctx.district, ctx.period);
+        report::key_coverage(ctx);
+        const std::string all = ::testing::PrintToString(ctx.L);
+        EXPECT_TRUE(starting(ctx.L, c.row).starts_with(c.row)) << all;
+        EXPECT_TRUE(std::find(ctx.L.begin(), ctx.L.end(), c.note) != ctx.L.end()) << all;
+    }
+    i18n::set_lang("en");
+}

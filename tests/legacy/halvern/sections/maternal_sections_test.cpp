@@ -752,6 +752,44 @@ TEST_F(HalvernAntenatal, AFacilityThatSentNothingInThePeriodIsNamedBesideTheRank
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernAntenatal, AFacilityThatSentTheWomenReceivedOnAnotherLineOnlyIsNamedBesideTheRanking) {
+    // The women received are counted on the total line. In March CSI Beta
+    // sent its ANC1 line but not the total it sent in February: its count
+    // of the month is nothing, so it is named as a form without the line,
+    // not left out unseen.
+    put_doc("202602", "District_Dunor",
+            document("District Dunor", {row(ANC_TOT, {{ALPHA, 90}, {BETA, 30}}), row(ANC1, {{ALPHA, 40}, {BETA, 20}})},
+                     "202602"));
+    const Json month = document("District Dunor",
+                                {row(ANC_TOT, {{ALPHA, 100}, {GAMMA, 10}}), row(ANC1, {{ALPHA, 40}, {BETA, 20}, {GAMMA, 10}})},
+                                "202603");
+    put_doc("202603", "District_Dunor", month);
+    const std::pair<std::string, std::vector<std::string>> cases[] = {
+        {"en",
+         {"the highest number was received in **CSI Alpha** (100). Not ranked, as a figure to validate: CSI Beta.",
+          "_Figure to validate: facilities that sent no ANC figure for most of the period, not ranked: CSI Beta "
+          "(forms without the line for Mar 2026)."}},
+        {"fr",
+         {"le nombre le plus élevé a été enregistré à **CSI Alpha** (100). Hors classement, chiffre à valider : CSI "
+          "Beta.",
+          "_Chiffre à valider : formations qui n'ont envoyé aucun chiffre de CPN pour la plus grande partie de la "
+          "période, non classées : CSI Beta (formulaires sans la ligne pour mars 2026)."}},
+    };
+    for (const auto& [lang, said] : cases) {
+        SCOPED_TRACE(lang);
+        i18n::set_lang(lang);
+        report::Figures f("District_Dunor", "202603");
+        report::Trend trend("District_Dunor", "202603");
+        const auto lines =
+            report::prenatal_section(month, bands({{EXPECTED, 12000}}), 1, f, trend, std::nullopt, "P", "DUNOR");
+        for (const std::string& text : said)
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const std::string& l) { return l.find(text) != std::string::npos; }))
+                << text << "\n" << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernAntenatal, AnAnc1Anc4ChartThatDrawsNothingGivesItsNumberBack) {
     const auto lines = run({row(ANC_TOT, {{ALPHA, 300}}), row(ANC1, {{ALPHA, 0}, {BETA, 0}}), row(ANC4, {{ALPHA, 0}})},
                            Json::object());
