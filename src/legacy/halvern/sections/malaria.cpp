@@ -635,6 +635,17 @@ void malaria_monthly(const MalariaFigures& m, const std::string& plabel, Figures
                                   });
     if (!drawn) return;
     const std::string n = std::to_string(figs.n);
+    // Suspected cases to validate (a cell that cannot be, or a whole a
+    // declared pair's part exceeds) draw no peak month and no reading on
+    // campaigns: the chart shows them, marked in its caption.
+    if (susp_doubtful(m)) {
+        out.push_back(T("Monthly malaria cases are shown in figure " + n +
+                            "; no peak month is read from suspected cases to validate.",
+                        "Les cas mensuels de paludisme sont présentés à la figure " + n +
+                            " ; aucun mois de pic n'est tiré de cas suspects à valider."));
+        out.push_back(figure.front());
+        return;
+    }
     const std::vector<double>& counted = compared.alike ? sv : held;
     if (std::none_of(counted.begin(), counted.end(), [](double v) { return v != 0; })) {
         const std::string left_out = left_out_text(compared);

@@ -581,6 +581,33 @@ TEST_F(HalvernMalariaSection, MonthlyFigureTakesTheLargerFormPerMonth) {
                          "(figures/District_Dunor_2026Q1/1/fig01.png)");
 }
 
+// Suspected cases a pair doubts (more cases tested than received) draw no
+// peak month and no reading on the timing of campaigns: the chart shows
+// them, its caption names them to validate.
+TEST_F(HalvernMalariaSection, NoPeakMonthIsReadFromSuspectedCasesToValidate) {
+    months({5, 0, 7}, {0, 9, 3});
+    struct Case {
+        std::string lang, sentence, caption;
+    };
+    const Case cases[] = {
+        {"en", "Monthly malaria cases are shown in figure 1; no peak month is read from suspected cases to validate.",
+         "figure to validate: Suspected"},
+        {"fr",
+         "Les cas mensuels de paludisme sont présentés à la figure 1 ; aucun mois de pic n'est tiré de cas suspects "
+         "à valider.",
+         "chiffre à valider : Suspects"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines = run({row(SUSP_OLD, {{ALPHA, 12}}), row(TESTED_OLD, {{ALPHA, 20}})}, Json::object());
+        EXPECT_EQ(holding(lines, c.sentence), 1u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(holding(lines, c.lang == "fr" ? "culmine" : "peaks around"), 0u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(holding(lines, c.caption), 1u) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernMalariaSection, MonthlyPeakTieNamesTheEarlierMonth) {
     months({9, 4, 9}, {});
     const auto lines = run({row(SUSP_OLD, {{ALPHA, 22}})}, Json::object());
