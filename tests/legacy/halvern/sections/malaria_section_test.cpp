@@ -608,6 +608,39 @@ TEST_F(HalvernMalariaSection, NoPeakMonthIsReadFromSuspectedCasesToValidate) {
     i18n::set_lang("en");
 }
 
+// The monthly chart's line of the simple confirmed cases is marked for the
+// pairs that doubt it (the ACTs past the simple cases, the confirmed past
+// the cases tested) and for its own cells, not for the injectables past
+// the severe cases, which it does not draw; the severe count stays marked
+// where it is printed.
+TEST_F(HalvernMalariaSection, TheMonthlyChartMarksTheConfirmedLineOnlyForItsOwnPairs) {
+    months({5, 0, 7}, {0, 9, 3});
+    struct Case {
+        const char* what;
+        std::vector<Json> rows;
+        bool simple_marked;
+    };
+    const Case cases[] = {
+        {"injectables past the severe cases",
+         {row(SUSP_OLD, {{ALPHA, 100}}), row(TESTED_OLD, {{ALPHA, 90}}), row(SIMPLE_RDT, {{ALPHA, 30}}),
+          row(SEVCONF_OLD, {{ALPHA, 10}}), row(SEVTREAT_OLD, {{ALPHA, 19}})},
+         false},
+        {"ACTs past the simple cases",
+         {row(SUSP_OLD, {{ALPHA, 100}}), row(TESTED_OLD, {{ALPHA, 90}}), row(SIMPLE_RDT, {{ALPHA, 30}}),
+          row(ACT_OLD, {{ALPHA, 45}})},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto lines = run(c.rows, Json::object());
+        std::string caption;
+        for (const std::string& line : lines)
+            if (line.find("Monthly suspected and confirmed malaria cases") != std::string::npos) caption = line;
+        ASSERT_FALSE(caption.empty()) << ::testing::PrintToString(lines);
+        EXPECT_EQ(caption.find("Confirmed (simple)") != std::string::npos, c.simple_marked) << caption;
+    }
+}
+
 TEST_F(HalvernMalariaSection, MonthlyPeakTieNamesTheEarlierMonth) {
     months({9, 4, 9}, {});
     const auto lines = run({row(SUSP_OLD, {{ALPHA, 22}})}, Json::object());
