@@ -43,10 +43,15 @@ FacilityMap causes_ranked(const Json& ind, const std::string& kind, const MonthE
 
 // The causes of one kind (by the name the ranking gives them) whose lines
 // hold what cannot be: a count below zero, one no register holds, a cell
-// that held no number.
+// that held no number; for consultations and hospitalisations also a line
+// that is the part of a declared pair past its whole (the malaria
+// consultations past the all-cause ones): the count is to validate with
+// the share taken of it. (The deaths given a cause are weighed against the
+// deaths recorded by the section itself, facility by facility.)
 std::set<std::string> causes_to_validate(const Json& doc, const std::string& kind) {
     return causes_counted_from(Entries(indicators(doc)), kind, [&](const std::string& element) {
-        return !lines_doubt(doc, one_line_rx(element)).empty();
+        return kind == "Deces" ? !lines_doubt(doc, one_line_rx(element)).empty()
+                               : lines_doubtful(doc, one_line_rx(element));
     });
 }
 
@@ -140,6 +145,14 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
 
     std::string lead_en, lead_fr;
     std::string past_note;
+    // The malaria consultations past the all-cause ones, or beside a band
+    // of them left blank: the note names the facilities, whether or not a
+    // cause is left to rank.
+    if (kind == "Cons") {
+        const DeclaredPair& cons = declared_pair("malaria_consultations");
+        if (const PairOver cons_over = pair_over(cons, Entries(ind)); cons_over.any())
+            past_note = pair_note(cons, cons_over);
+    }
     if (!lead.empty() && kind == "Cons") {
         // The one best all-cause element, not the sum of its wordings; the
         // causes' own total when none reports.
@@ -148,11 +161,7 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
             // A share of all consultations counted from lines to validate
             // is marked, as is one above 100 %.
             const bool to_validate = lead[0].second > denom || lines_doubtful(doc, ALL_CONS_RX()) ||
-                                     lines_doubtful(doc, CAUSE_CONS_RX());
-            // The malaria consultations past the all-cause ones, or beside
-            // a band of them left blank: the note names the facilities.
-            const DeclaredPair& cons = declared_pair("malaria_consultations");
-            if (to_validate) past_note = pair_note(cons, pair_over(cons, Entries(ind)));
+                                     lines_doubtful(doc, CAUSE_CONS_RX()) || !past_note.empty();
             lead_en = " (" + share(lead[0].second, denom) + " of all " + noun +
                       (to_validate ? ", a figure to validate" : "") + ")";
             lead_fr = " (" + share(lead[0].second, denom) + " de toutes les " + noun +

@@ -115,6 +115,9 @@ struct MalariaFigures {
         // Every figure counted from such a count is to validate (and no
         // other: a positivity on RDTs counts no confirmed case).
         bool susp_past = false, tested_whole_past = false, confirmed_whole_past = false;
+        // Of those, the simple confirmed cases alone (the ACTs past them):
+        // the monthly chart draws their line, not the severe cases'.
+        bool simple_whole_past = false;
         bool confirmed() const { return simple || sev_conf || confirmed_past || confirmed_whole_past; }
         bool positivity() const { return tdr || tested || simple || sev_conf; }
     } doubt;
@@ -196,6 +199,7 @@ void malaria_doubts(const Json& doc, MalariaFigures& m) {
         doc, {&MAL_SIMPLECONF_RX(), &MAL_SIMPLEPOS_RX(), &MAL_SEVCONF_RX(), &MAL_SEVCONF_SPLIT_RX()});
     d.susp_past = !m.susp_whole_past.empty();
     d.confirmed_whole_past = !m.confirmed_whole_past.empty();
+    d.simple_whole_past = !malaria_wholes_past(doc, {&MAL_SIMPLECONF_RX(), &MAL_SIMPLEPOS_RX()}).empty();
     d.tested_whole_past = !malaria_wholes_past(doc, {&MAL_TESTED_RX(), &MAL_TESTED_SPLIT_RX()}).empty();
     m.positivity_doubtful.insert(m.positive_over.facilities.begin(), m.positive_over.facilities.end());
     for (const std::string& name : m.on_cases_fac)
@@ -621,7 +625,11 @@ void malaria_monthly(const MalariaFigures& m, const std::string& plabel, Figures
     // A line whose counts are to validate is named in the caption.
     std::vector<std::string> marked;
     if (susp_doubtful(m)) marked.push_back(T("Suspected", "Suspects"));
-    if (m.doubt.confirmed()) marked.push_back(T("Confirmed (simple)", "Confirmés (simples)"));
+    // The line of the simple confirmed cases takes the doubt of its own
+    // cells and of the pairs it enters (the confirmed past the cases tested,
+    // the ACTs past it), not the severe cases' (the injectables past them).
+    if (m.doubt.simple || m.doubt.confirmed_past || m.doubt.simple_whole_past)
+        marked.push_back(T("Confirmed (simple)", "Confirmés (simples)"));
     Lines figure;
     const bool drawn = add_figure(figs, figure,
                                   T("Monthly suspected and confirmed malaria cases, " + plabel,
@@ -636,6 +644,17 @@ void malaria_monthly(const MalariaFigures& m, const std::string& plabel, Figures
                                   });
     if (!drawn) return;
     const std::string n = std::to_string(figs.n);
+    // Suspected cases to validate (a cell that cannot be, or a whole a
+    // declared pair's part exceeds) draw no peak month and no reading on
+    // campaigns: the chart shows them, marked in its caption.
+    if (susp_doubtful(m)) {
+        out.push_back(T("Monthly malaria cases are shown in figure " + n +
+                            "; no peak month is read from suspected cases to validate.",
+                        "Les cas mensuels de paludisme sont présentés à la figure " + n +
+                            " ; aucun mois de pic n'est tiré de cas suspects à valider."));
+        out.push_back(figure.front());
+        return;
+    }
     const std::vector<double>& counted = compared.alike ? sv : held;
     if (std::none_of(counted.begin(), counted.end(), [](double v) { return v != 0; })) {
         const std::string left_out = left_out_text(compared);

@@ -581,6 +581,66 @@ TEST_F(HalvernMalariaSection, MonthlyFigureTakesTheLargerFormPerMonth) {
                          "(figures/District_Dunor_2026Q1/1/fig01.png)");
 }
 
+// Suspected cases a pair doubts (more cases tested than received) draw no
+// peak month and no reading on the timing of campaigns: the chart shows
+// them, its caption names them to validate.
+TEST_F(HalvernMalariaSection, NoPeakMonthIsReadFromSuspectedCasesToValidate) {
+    months({5, 0, 7}, {0, 9, 3});
+    struct Case {
+        std::string lang, sentence, caption;
+    };
+    const Case cases[] = {
+        {"en", "Monthly malaria cases are shown in figure 1; no peak month is read from suspected cases to validate.",
+         "figure to validate: Suspected"},
+        {"fr",
+         "Les cas mensuels de paludisme sont présentés à la figure 1 ; aucun mois de pic n'est tiré de cas suspects "
+         "à valider.",
+         "chiffre à valider : Suspects"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines = run({row(SUSP_OLD, {{ALPHA, 12}}), row(TESTED_OLD, {{ALPHA, 20}})}, Json::object());
+        EXPECT_EQ(holding(lines, c.sentence), 1u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(holding(lines, c.lang == "fr" ? "culmine" : "peaks around"), 0u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(holding(lines, c.caption), 1u) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
+// The monthly chart's line of the simple confirmed cases is marked for the
+// pairs that doubt it (the ACTs past the simple cases, the confirmed past
+// the cases tested) and for its own cells, not for the injectables past
+// the severe cases, which it does not draw; the severe count stays marked
+// where it is printed.
+TEST_F(HalvernMalariaSection, TheMonthlyChartMarksTheConfirmedLineOnlyForItsOwnPairs) {
+    months({5, 0, 7}, {0, 9, 3});
+    struct Case {
+        const char* what;
+        std::vector<Json> rows;
+        bool simple_marked;
+    };
+    const Case cases[] = {
+        {"injectables past the severe cases",
+         {row(SUSP_OLD, {{ALPHA, 100}}), row(TESTED_OLD, {{ALPHA, 90}}), row(SIMPLE_RDT, {{ALPHA, 30}}),
+          row(SEVCONF_OLD, {{ALPHA, 10}}), row(SEVTREAT_OLD, {{ALPHA, 19}})},
+         false},
+        {"ACTs past the simple cases",
+         {row(SUSP_OLD, {{ALPHA, 100}}), row(TESTED_OLD, {{ALPHA, 90}}), row(SIMPLE_RDT, {{ALPHA, 30}}),
+          row(ACT_OLD, {{ALPHA, 45}})},
+         true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto lines = run(c.rows, Json::object());
+        std::string caption;
+        for (const std::string& line : lines)
+            if (line.find("Monthly suspected and confirmed malaria cases") != std::string::npos) caption = line;
+        ASSERT_FALSE(caption.empty()) << ::testing::PrintToString(lines);
+        EXPECT_EQ(caption.find("Confirmed (simple)") != std::string::npos, c.simple_marked) << caption;
+    }
+}
+
 TEST_F(HalvernMalariaSection, MonthlyPeakTieNamesTheEarlierMonth) {
     months({9, 4, 9}, {});
     const auto lines = run({row(SUSP_OLD, {{ALPHA, 22}})}, Json::object());

@@ -493,6 +493,47 @@ TEST_F(HalvernPartPastWhole, AnAllConsultationsBandLeftBlankBesideItsMalariaCons
     i18n::set_lang("en");
 }
 
+// CSI Beta records 13 under-5 malaria consultations against 10 all-cause
+// ones: the malaria consultations are past their whole, and the malaria
+// cause's count of section 14 is a figure to validate with its share. It
+// is marked in the table and ranked on none: the cause that leads is the
+// one whose lines are sound, its share of the all-cause consultations (the
+// whole the pair doubts) still marked, and the note names the facility.
+TEST_F(HalvernPartPastWhole, TheMalariaCauseCountPastTheConsultationsIsMarkedAndLeadsNoRanking) {
+    const std::vector<Json> rows = {row(ALL_CONS, {{ALPHA, 300}, {BETA, 10}}, UNDER_5),
+                                    row(ALL_CONS, {{ALPHA, 500}, {BETA, 200}}, OVER_5),
+                                    row(MAL_CONS, {{ALPHA, 60}, {BETA, 13}}, UNDER_5),
+                                    row(MAL_CONS, {{ALPHA, 80}, {BETA, 20}}, OVER_5),
+                                    row(DIARRHOEA_CONS, {{ALPHA, 120}, {BETA, 30}}, OVER_5)};
+    const Json doc = document("District Dunor", rows, "202601");
+    struct Lang {
+        const char* lang;
+        std::vector<std::string> present, absent;
+    };
+    const Lang langs[] = {
+        {"en",
+         {"The leading cause of consultations was **Diarrhoeal diseases** with **150** cases (15% of all "
+          "consultations, a figure to validate).",
+          "Not ranked, as a figure to validate: Malaria.", "| Malaria | 173 (figure to validate) |",
+          "CSI Beta (33 of 210; under 5: 13 of 10)"},
+         {"was **Malaria**", "| Malaria | 173 |"}},
+        {"fr",
+         {"était **Maladies diarrheiques** avec **150** cas (15\u00a0% de toutes les consultations, chiffre à "
+          "valider)", "Hors classement, chiffre à valider : Paludisme.",
+          "| Paludisme | 173 (chiffre à valider) |", "CSI Beta (33 sur 210 ; <5ans : 13 sur 10)"},
+         {"était **Paludisme**", "| Paludisme | 173 |"}},
+    };
+    for (const Lang& l : langs) {
+        SCOPED_TRACE(l.lang);
+        i18n::set_lang(l.lang);
+        report::Figures f("District_Dunor", "202601");
+        const std::string causes = joined(report::causes_section(doc, "Cons", "consultations", f, "P"));
+        for (const std::string& text : l.present) EXPECT_NE(causes.find(text), std::string::npos) << text << "\n" << causes;
+        for (const std::string& text : l.absent) EXPECT_EQ(causes.find(text), std::string::npos) << text << "\n" << causes;
+    }
+    i18n::set_lang("en");
+}
+
 // A quarter whose February left CSI Beta's under-5 consultations blank: its
 // sums stay within, and the month it was blank is named.
 TEST_F(HalvernPartPastWhole, AnAllConsultationsBandLeftBlankInAMonthIsNamedInTheQuarter) {
@@ -719,6 +760,9 @@ TEST_F(HalvernPartPastWhole, AMonthsPartPastAWholeOfSomeCountReachesItsQuarterWh
     EXPECT_NE(malaria.find("(figure to validate) of all consultations"), std::string::npos) << malaria;
     EXPECT_NE(malaria.find(cases[0].listed_en), std::string::npos) << malaria;
     const std::string causes = joined(report::causes_section(quarter, "Cons", "consultations", f, "P"));
-    EXPECT_NE(causes.find("a figure to validate)"), std::string::npos) << causes;
+    // Malaria, the one cause, is counted from the part past its whole: it
+    // is marked and ranked on none.
+    EXPECT_NE(causes.find("| Malaria | 696 (figure to validate) |"), std::string::npos) << causes;
+    EXPECT_NE(causes.find("Not ranked, as a figure to validate: Malaria."), std::string::npos) << causes;
     EXPECT_NE(causes.find(cases[0].listed_en), std::string::npos) << causes;
 }
