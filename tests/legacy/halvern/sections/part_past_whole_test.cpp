@@ -518,7 +518,7 @@ TEST_F(HalvernPartPastWhole, TheMalariaCauseCountPastTheConsultationsIsMarkedAnd
           "CSI Beta (33 of 210; under 5: 13 of 10)"},
          {"was **Malaria**", "| Malaria | 173 |"}},
         {"fr",
-         {"était **Maladies diarrheiques** avec **150** cas (15\u00a0% de toutes les consultations, chiffre à "
+         {"était **Maladies diarrhéiques** avec **150** cas (15\u00a0% de toutes les consultations, chiffre à "
           "valider)", "Hors classement, chiffre à valider : Paludisme.",
           "| Paludisme | 173 (chiffre à valider) |", "CSI Beta (33 sur 210 ; <5ans : 13 sur 10)"},
          {"était **Paludisme**", "| Paludisme | 173 |"}},
