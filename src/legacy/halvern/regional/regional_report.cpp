@@ -1049,31 +1049,25 @@ report::MissingMonths district_gaps(RegionRun& run, const std::string& stored,
                                     const std::function<bool(const std::string&)>& line, const std::string& period) {
     static const report::Closures NONE;
     const auto closed = run.closures.find(stored);
-    return report::missing_months(
-        period,
-        [&](const std::string& month) -> std::optional<std::set<std::string>> {
+    // The facilities that sent, in a month, a line `keep` accepts.
+    const auto holders = [&](const std::function<bool(const std::string&)>& keep) {
+        return [&run, &stored, keep](const std::string& month) -> std::optional<std::set<std::string>> {
             const auto& held = month_holders(run, stored, month);
             if (!held) return std::nullopt;
             const std::vector<std::string>& names = run.facility_names[stored];
             std::set<std::string> out;
             for (const auto& [element, facilities] : *held)
-                if (line(element))
+                if (keep(element))
                     for (const std::uint32_t i : facilities) out.insert(names[i]);
             return out;
-        },
-        closed == run.closures.end() ? NONE : closed->second,
-        // The facilities that sent their monthly report, with or without
-        // the lines.
-        [&](const std::string& month) -> std::optional<std::set<std::string>> {
-            const auto& held = month_holders(run, stored, month);
-            if (!held) return std::nullopt;
-            const std::vector<std::string>& names = run.facility_names[stored];
-            std::set<std::string> out;
-            for (const auto& [element, facilities] : *held)
-                if (report::monthly_report_element(element))
-                    for (const std::uint32_t i : facilities) out.insert(names[i]);
-            return out;
-        });
+        };
+    };
+    // The last: the facilities that sent their monthly report, with or
+    // without the lines.
+    return report::missing_months(period, holders(line), closed == run.closures.end() ? NONE : closed->second,
+                                  holders([](const std::string& element) {
+                                      return report::monthly_report_element(element);
+                                  }));
 }
 
 // The lines a regional column is counted from in a district's months: a

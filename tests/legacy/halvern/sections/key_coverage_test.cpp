@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <string>
 #include <vector>
 
@@ -40,21 +41,31 @@ protected:
                 document("District Dunor", {row(ANC4, {{ALPHA, 50}}), row(DELIV, {{ALPHA, 30}})}, "202603"));
     }
 
-    report::Lines key_coverage() {
+    // The key coverage table of `district`'s `period` (one document, the
+    // period's `months` months, a population of `pop`), its lines.
+    static report::Lines key_coverage(const std::string& district, const std::string& period, const Json& doc,
+                                      const Json& pop, int months) {
         report::Context ctx;
-        ctx.district = "District_Dunor";
-        ctx.period = "2026Q1";
-        ctx.year = "2026";
-        ctx.doc = document("District Dunor", {row(ANC1, {{ALPHA, 300}, {BETA, 100}}), row(ANC4, {{ALPHA, 150}}),
-                                              row(DELIV, {{ALPHA, 90}, {BETA, 40}})});
-        ctx.dpop = bands({{EXPECTED, 12000}, {LIVE_BIRTHS_BAND, 12000}});
-        ctx.months = 3;
-        ctx.dname = "DUNOR";
+        ctx.district = "District_" + district;
+        ctx.period = period;
+        ctx.year = period.substr(0, 4);
+        ctx.doc = doc;
+        ctx.dpop = pop;
+        ctx.months = months;
+        ctx.dname = district;
+        for (char& c : ctx.dname) c = char(std::toupper(static_cast<unsigned char>(c)));
         ctx.plabel = "P";
         ctx.figs.emplace(ctx.district, ctx.period);
         ctx.trend.emplace(ctx.district, ctx.period);
         report::key_coverage(ctx);
         return ctx.L;
+    }
+
+    static report::Lines key_coverage() {
+        return key_coverage("Dunor", "2026Q1",
+                            document("District Dunor", {row(ANC1, {{ALPHA, 300}, {BETA, 100}}), row(ANC4, {{ALPHA, 150}}),
+                                                        row(DELIV, {{ALPHA, 90}, {BETA, 40}})}),
+                            bands({{EXPECTED, 12000}, {LIVE_BIRTHS_BAND, 12000}}), 3);
     }
 
     static std::string starting(const report::Lines& lines, const std::string& prefix) {
@@ -134,19 +145,8 @@ TEST_F(HalvernKeyCoverage, AMonthWhoseFormCameWithoutTheCountedLineIsNamedApartF
     for (const auto& [lang, note] : cases) {
         SCOPED_TRACE(lang);
         i18n::set_lang(lang);
-        report::Context ctx;
-        ctx.district = "District_Yarrow";
-        ctx.period = "202603";
-        ctx.year = "2026";
-        ctx.doc = march;
-        ctx.dpop = bands({{EXPECTED, 12000}});
-        ctx.months = 1;
-        ctx.dname = "YARROW";
-        ctx.plabel = "P";
-        ctx.figs.emplace(ctx.district, ctx.period);
-        ctx.trend.emplace(ctx.district, ctx.period);
-        report::key_coverage(ctx);
-        EXPECT_TRUE(std::find(ctx.L.begin(), ctx.L.end(), note) != ctx.L.end()) << ::testing::PrintToString(ctx.L);
+        const report::Lines lines = key_coverage("Yarrow", "202603", march, bands({{EXPECTED, 12000}}), 1);
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), note) != lines.end()) << ::testing::PrintToString(lines);
     }
     i18n::set_lang("en");
 }
@@ -176,21 +176,10 @@ TEST_F(HalvernKeyCoverage, AnAnc4TotalNamesTheMonthsSentOnTheOtherFormsLineOnlyA
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
         i18n::set_lang(c.lang);
-        report::Context ctx;
-        ctx.district = "District_Yarrow";
-        ctx.period = "202605";
-        ctx.year = "2026";
-        ctx.doc = may;
-        ctx.dpop = bands({{EXPECTED, 12000}});
-        ctx.months = 1;
-        ctx.dname = "YARROW";
-        ctx.plabel = "P";
-        ctx.figs.emplace(ctx.district, ctx.period);
-        ctx.trend.emplace(ctx.district, ctx.period);
-        report::key_coverage(ctx);
-        const std::string all = ::testing::PrintToString(ctx.L);
-        EXPECT_TRUE(starting(ctx.L, c.row).starts_with(c.row)) << all;
-        EXPECT_TRUE(std::find(ctx.L.begin(), ctx.L.end(), c.note) != ctx.L.end()) << all;
+        const report::Lines lines = key_coverage("Yarrow", "202605", may, bands({{EXPECTED, 12000}}), 1);
+        const std::string all = ::testing::PrintToString(lines);
+        EXPECT_TRUE(starting(lines, c.row).starts_with(c.row)) << all;
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), c.note) != lines.end()) << all;
     }
     i18n::set_lang("en");
 }
