@@ -445,7 +445,7 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
     if (!negative_drops.empty()) {
         std::string list;
         for (const auto& [name, drop] : negative_drops)
-            list += (list.empty() ? "" : ", ") + base::line_safe(name) + " (" + fpct(drop, 0) + ")";
+            list += (list.empty() ? "" : ", ") + base::line_safe(name) + " (" + deviation_text(drop) + ")";
         s.out.emplace_back();
         s.out.push_back(figure_to_validate(
             T("more Penta 3 doses than Penta 1 doses, a negative dropout, in the health areas " + list,
@@ -466,7 +466,7 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
             const bool drop_doubt = doubtful_counts.contains(name) || dropout_negative.contains(name) ||
                                     !coverage_past.contains(name);
             rows.push_back("| " + base::cell_safe(name) + " | " + fpct(coverage, 0) + validate_tag(true) + " | " +
-                           (drop_doubt ? fpct(*drop, 0) + validate_tag(true) : grade_dev(drop)) + " | " +
+                           (drop_doubt ? deviation_text(*drop) + validate_tag(true) : grade_dev(drop)) + " | " +
                            T("To validate", "À valider") + " |");
             continue;
         }

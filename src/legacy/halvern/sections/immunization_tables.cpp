@@ -151,16 +151,36 @@ DropoutResult dropout_rates(Section& s) {
     // to validate, not ranked; one that lacks a month is ranked with the
     // months named.
     const MissingMonths gaps = s.trend ? missing_months(*s.trend, {&PENTA1_RX(), &PENTA3_RX()}) : MissingMonths{};
+    const MissingMonths dose_gaps =
+        s.trend ? missing_months(*s.trend, {&BCG_RX(), &MR1_RX(), &PENTA1_RX(), &PENTA3_RX(), &MR2_RX()})
+                : MissingMonths{};
+    // The facilities the table below lists, and those whose Penta rate it
+    // marks for most months not sent: the sentences and the note name the
+    // same ones, whatever the count of first doses.
+    const auto in_table = [&](const std::string& f) {
+        return value_or_zero(p1_fac, f) + value_or_zero(bcg_fac, f) >= 5 || p1_p3.contains(f) || bcg_mr1.contains(f);
+    };
+    const auto penta_mostly_missing = [&](const std::string& f) {
+        return mostly_missing(dose_gaps, {f}) || mostly_missing(gaps, {f});
+    };
     std::vector<std::string> unranked(p1_p3.begin(), p1_p3.end()), silent;
+    const auto add_silent = [&](const std::string& f) {
+        if (std::find(silent.begin(), silent.end(), f) == silent.end()) silent.push_back(f);
+    };
     for (const auto& [facility, rate] : fac_drop)
-        if (mostly_missing(gaps, {facility})) silent.push_back(facility);
+        if (penta_mostly_missing(facility)) add_silent(facility);
         else if (p1_p3_blank.left(facility)) unranked.push_back(facility);
+    for (const auto& [facility, doses] : p1_fac)
+        if (in_table(facility) && penta_mostly_missing(facility)) add_silent(facility);
+    for (const auto& [facility, doses] : bcg_fac)
+        if (!p1_fac.contains(facility) && in_table(facility) && penta_mostly_missing(facility)) add_silent(facility);
     // A facility that records Penta but sent none of the period's months is
     // named with those left out, its months with theirs.
     for (const std::string& facility :
          sent_none_of(gaps, [&](const std::string& f) { return p1_fac.contains(f) || p1_p3.contains(f); }))
-        silent.push_back(facility);
-    unranked.insert(unranked.end(), silent.begin(), silent.end());
+        add_silent(facility);
+    for (const std::string& facility : silent)
+        if (std::find(unranked.begin(), unranked.end(), facility) == unranked.end()) unranked.push_back(facility);
     // A negative dropout counts more third doses than first ones: a figure
     // to validate, as a health area's is, ranked neither way.
     for (const auto& [facility, rate] : fac_drop)
@@ -201,7 +221,7 @@ DropoutResult dropout_rates(Section& s) {
     // A negative rate is such a figure too, named under the table.
     const auto cell = [](std::optional<double> rate, bool to_validate) {
         if (!rate || (!to_validate && *rate >= 0)) return grade_dev(rate);
-        return fpct(*rate, 0) + validate_tag(true);
+        return deviation_text(*rate) + validate_tag(true);
     };
     struct DosePair {
         const FacilityMap& first;
@@ -214,20 +234,17 @@ DropoutResult dropout_rates(Section& s) {
         {p1_fac, p3_fac, "Penta 1", "Penta 1", "Penta 3", "Penta 3", {}},
         {mr1_fac, mr2_fac, "MR1", "RR1", "MR2", "RR2", {}},
     }};
-    const MissingMonths dose_gaps =
-        s.trend ? missing_months(*s.trend, {&BCG_RX(), &MR1_RX(), &PENTA1_RX(), &PENTA3_RX(), &MR2_RX()})
-                : MissingMonths{};
     std::vector<std::string> rows, listed;
     for (const std::string& f : fl) {
         const double b = value_or_zero(bcg_fac, f), m1 = value_or_zero(mr1_fac, f), q1 = value_or_zero(p1_fac, f);
-        if (q1 + b < 5 && !p1_p3.contains(f) && !bcg_mr1.contains(f)) continue;
+        if (!in_table(f)) continue;
         const bool gap = mostly_missing(dose_gaps, {f});
         for (DosePair& pair : dose_pairs)
             if (const auto rate = dropout(value_or_zero(pair.first, f), value_or_zero(pair.later, f)); rate && *rate < 0)
                 pair.negative.set(f, *rate);
         rows.push_back("| " + facility_cell(f) + " | " +
                        cell(dropout(b, m1), gap || bcg_mr1.contains(f) || bcg_mr1_blank.left(f)) + " | " +
-                       cell(dropout(q1, value_or_zero(p3_fac, f)), gap || p1_p3.contains(f) || p1_p3_blank.left(f)) +
+                       cell(dropout(q1, value_or_zero(p3_fac, f)), penta_mostly_missing(f) || p1_p3.contains(f) || p1_p3_blank.left(f)) +
                        " | " +
                        cell(dropout(m1, value_or_zero(mr2_fac, f)), gap || mr1_mr2.contains(f) || mr1_mr2_blank.left(f)) +
                        " |");
@@ -262,7 +279,7 @@ DropoutResult dropout_rates(Section& s) {
         if (pair.negative.empty()) continue;
         std::string list;
         for (const auto& [name, drop] : pair.negative)
-            list += (list.empty() ? "" : ", ") + base::line_safe(name) + " (" + fpct(drop, 0) + ")";
+            list += (list.empty() ? "" : ", ") + base::line_safe(name) + " (" + deviation_text(drop) + ")";
         const std::string first_en = pair.first_en, first_fr = pair.first_fr, later_en = pair.later_en,
                           later_fr = pair.later_fr;
         negative_reasons.push_back(T("more " + later_en + " doses than " + first_en +

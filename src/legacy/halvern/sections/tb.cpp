@@ -313,6 +313,8 @@ void tb_hiv_paragraph(const Json& doc, double treat, bool treat_to_validate, dou
     // on treatment is counted in the district's share.
     const DeclaredPair& hiv_tested_pair = declared_pair("tb_hiv_tested");
     const PairOver hiv_tested_over = pair_over(hiv_tested_pair, Entries(ind));
+    // "of whom 1 is on ARV", "of whom 2 are".
+    const std::string on_arv_en = hivarv == 1 ? " is on ARV and " : " are on ARV and ";
     std::vector<std::string> s;
     // No count left but one that cannot be: not known.
     if (treat != 0 && hivtest == 0 && !hivtest_t.empty())
@@ -335,7 +337,7 @@ void tb_hiv_paragraph(const Json& doc, double treat, bool treat_to_validate, dou
     }
     if (hivpos != 0 && !(hivpos_t + hivarv_t + cpt_t).empty())
         s.push_back(T("**" + fmt(hivpos) + "**" + hivpos_t + " TB patients were HIV-positive, of whom " + fmt(hivarv) +
-                          hivarv_t + " are on ARV and " + fmt(cpt) + cpt_t + " documented on cotrimoxazole prophylaxis.",
+                          hivarv_t + on_arv_en + fmt(cpt) + cpt_t + " documented on cotrimoxazole prophylaxis.",
                       "**" + fmt(hivpos) + "**" + hivpos_t + " " +
                           std::string(i18n::agree(hivpos, "patient TB était", "patients TB étaient")) + " VIH+, dont " +
                           fmt(hivarv) + hivarv_t + " sous ARV et " + fmt(cpt) + cpt_t + " " +
@@ -344,7 +346,7 @@ void tb_hiv_paragraph(const Json& doc, double treat, bool treat_to_validate, dou
     else if (hivpos != 0) {
         const bool gap = cpt < hivpos;
         s.push_back(T("**" + fmt(hivpos) + "** TB patients were HIV-positive, of whom " + fmt(hivarv) +
-                          " are on ARV and only " + fmt(cpt) + " documented on cotrimoxazole prophylaxis" +
+                          on_arv_en + "only " + fmt(cpt) + " documented on cotrimoxazole prophylaxis" +
                           (gap ? " — the CPT gap is a documentation or care gap to close." : "."),
                       "**" + fmt(hivpos) + "** " + std::string(i18n::agree(hivpos, "patient TB était", "patients TB étaient")) +
                           " VIH+, dont " + fmt(hivarv) + " sous ARV et seulement " + fmt(cpt) + " " +

@@ -56,7 +56,17 @@ std::string grade_dev(std::optional<double> value, double good, double warn) {
     const char* letter = (v >= 0 && v <= good)                             ? "G"
                          : ((v >= -good && v < 0) || (v > good && v <= warn)) ? "Y"
                                                                               : "R";
-    return std::string("{{") + letter + "}}" + i18n::fpct(v, 0);
+    return std::string("{{") + letter + "}}" + deviation_text(v);
+}
+
+std::string deviation_text(double v) {
+    // A rate below zero that whole percents would round to "0%" keeps its
+    // sign with the first decimal that shows it (-0.34 is "-0.3%").
+    // The text is asked, as it rounds halves as it does (-0.5 is "0%").
+    std::string text = i18n::fpct(v, 0);
+    for (int dec = 1; dec <= 4 && v < 0 && text.find_first_of("123456789") == std::string::npos; ++dec)
+        text = i18n::fpct(v, dec);
+    return text;
 }
 
 std::optional<double> dropout(std::optional<double> a, double b) {

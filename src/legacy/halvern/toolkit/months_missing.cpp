@@ -259,9 +259,9 @@ std::string districts_lacking_text(const std::vector<std::pair<std::string, Mont
         const std::string n = std::to_string(without);
         out += (out.empty() ? "" : i18n::T(", and ", ", et ")) +
                (without == 1 ? i18n::T("1 facility-month of forms without the line: " + without_list,
-                                       "1 mois de formation de formulaires sans la ligne : " + without_list)
+                                       "1 mois de formation dont le formulaire est venu sans la ligne : " + without_list)
                              : i18n::T(n + " facility-months of forms without the line: " + without_list,
-                                       n + " mois de formation de formulaires sans la ligne : " + without_list));
+                                       n + " mois de formation dont le formulaire est venu sans la ligne : " + without_list));
     }
     return out;
 }
@@ -329,9 +329,9 @@ std::string district_missing_note(const MissingMonths& gaps) {
     if (without > 0) {
         const std::string n = std::to_string(without);
         out += without == 1 ? i18n::T("; 1 facility-month of forms without the line: " + without_list,
-                                      " ; 1 mois de formation de formulaires sans la ligne : " + without_list)
+                                      " ; 1 mois de formation dont le formulaire est venu sans la ligne : " + without_list)
                             : i18n::T("; " + n + " facility-months of forms without the line: " + without_list,
-                                      " ; " + n + " mois de formation de formulaires sans la ligne : " + without_list);
+                                      " ; " + n + " mois de formation dont le formulaire est venu sans la ligne : " + without_list);
     }
     return out;
 }

@@ -129,9 +129,9 @@ std::string mostly_missing_totals_note(const std::vector<std::string>& labels);
 // facility-months: "; 3 facility-months not received: Umivar IHC (Oct
 // 2025, Nov 2025), CMA Ebtan (Dec 2025)" (" ; 3 mois de formation non
 // reçus : …"), then those whose forms came without the lines: "; 1
-// facility-month of forms without the line: Selonkon IHC (Dec 2025)" ("
-// ; 1 mois de formation de formulaires sans la ligne : …"), names through
-// line_safe; empty when none lacks a month.
+// facility-month of forms without the line: Selonkon IHC (Dec 2025)"
+// (" ; 1 mois de formation dont le formulaire est venu sans la ligne :
+// …"), names through line_safe; empty when none lacks a month.
 std::string district_missing_note(const MissingMonths& gaps);
 
 // The note under a regional ranking whose tie names several districts:

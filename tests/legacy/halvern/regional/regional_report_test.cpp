@@ -1670,9 +1670,9 @@ TEST_F(RegionalReport, TheKeyCoverageTotalsNameTheFacilityMonthsTheirDistrictsLa
          "Deliveries in facility."},
         {"fr", "| Accouchements réalisés en formation |", "| CPN4 (4e contact) |",
          "Hors classement, chiffre à valider : Accouchements réalisés en formation.",
-         "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN4 (4e contact) : 1 mois de formation de "
-         "formulaires sans la ligne : Dunor (1) ; Accouchements réalisés en formation : 2 mois de formation de "
-         "formulaires sans la ligne : Ash Vale (2)._",
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN4 (4e contact) : 1 mois de formation dont le formulaire "
+         "est venu sans la ligne : Dunor (1) ; Accouchements réalisés en formation : 2 mois de formation dont le formulaire "
+         "est venu sans la ligne : Ash Vale (2)._",
          "_Chiffre à valider : totaux dont la plupart des mois de formation n'ont pas été reçus, ni classés ni notés : "
          "Accouchements réalisés en formation."},
     };
@@ -1737,8 +1737,8 @@ TEST_F(RegionalReport, TheKeyAnc4TotalNamesTheMonthsADistrictSentOnTheOtherForms
          "_Months missing from the totals of the table, counted as nothing: ANC4 (4th ANC contact): 1 facility-month "
          "of forms without the line: Ash Vale (1)._"},
         {"fr",
-         "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN4 (4e contact) : 1 mois de formation de "
-         "formulaires sans la ligne : Ash Vale (1)._"},
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN4 (4e contact) : 1 mois de formation dont le formulaire "
+         "est venu sans la ligne : Ash Vale (1)._"},
     };
     for (const auto& [lang, note] : cases) {
         SCOPED_TRACE(lang);
@@ -1776,7 +1776,7 @@ TEST_F(RegionalReport, TheAnc1RankingNamesTheMonthsADistrictSentOnAnotherAnc1Lin
             region_doc("2026Q2", {region_entry(palu, {{dunor, 180}, {ash, 60}}), region_entry(rma, {{dunor, 170}})}, 3));
     const std::pair<std::string, std::string> cases[] = {
         {"en", "**Dunor** led the region (180; 1 facility-month of forms without the line: Borlo (May 2026))"},
-        {"fr", "**Dunor** est en tête de la région (180 ; 1 mois de formation de formulaires sans la ligne : Borlo (mai 2026))"},
+        {"fr", "**Dunor** est en tête de la région (180 ; 1 mois de formation dont le formulaire est venu sans la ligne : Borlo (mai 2026))"},
     };
     for (const auto& [lang, ranking] : cases) {
         SCOPED_TRACE(lang);

@@ -1678,3 +1678,95 @@ TEST_F(HalvernImmunization, ASameVisitGapOverADoseCellLeftBlankIsMarkedAndReadAs
         EXPECT_TRUE(has_line(lines, c.sentence)) << ::testing::PrintToString(lines);
     }
 }
+
+TEST_F(HalvernImmunization, ANegativeDropoutThatWholePercentsWouldRoundToZeroKeepsItsSign) {
+    // Borya counts 299 Penta 3 doses against 298 Penta 1 (-0.34%): its
+    // area's and its facility's dropout are negative, printed with the
+    // decimal that shows the sign in the cell and in the note alike.
+    Json dpop = bands(48000, 48000, 48000);
+    dpop["_health_areas"] = Json::object();
+    Json prof = Json::object();
+    prof["facilities"] = Json::object();
+    Facilities p1, p3;
+    const std::vector<std::tuple<std::string, double, double>> areas = {
+        {"Borya", 298, 299}, {"Calla", 800, 700}, {"Dora", 950, 900}};
+    for (const auto& [name, first, third] : areas) {
+        dpop["_health_areas"]["AS " + name] = {{INFANTS, 12000}};
+        prof["facilities"][name + " IHC"] = {{"health_area", name}};
+        p1.emplace_back(name + " IHC", first);
+        p3.emplace_back(name + " IHC", third);
+    }
+    struct Case {
+        std::string lang, area_row, area_note, facility_row, facility_note;
+    };
+    const Case cases[] = {
+        {"en", "| Borya | 30% (figure to validate) | -0.3% (figure to validate) | To validate |",
+         "a negative dropout, in the health areas Borya (-0.3%)",
+         "| Borya IHC | \u2014 | -0.3% (figure to validate) | \u2014 |",
+         "a negative dropout, in the health facilities Borya IHC (-0.3%)"},
+        {"fr",
+         "| Borya | 30" + nb("_%") + " (chiffre \u00E0 valider) | -0,3" + nb("_%") +
+             " (chiffre \u00E0 valider) | \u00C0 valider |",
+         "un abandon n\u00E9gatif, dans les aires de sant\u00E9 Borya (-0,3" + nb("_%") + ")",
+         "| Borya IHC | \u2014 | -0,3" + nb("_%") + " (chiffre \u00E0 valider) | \u2014 |",
+         "un abandon n\u00E9gatif, dans les formations sanitaires Borya IHC (-0,3" + nb("_%") + ")"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines = build(document("District Dunor", {row(PENTA1, p1), row(PENTA3, p3)}, "202603"), dpop, 1,
+                                 "202603", prof, "March 2026");
+        EXPECT_TRUE(has_line(lines, c.area_row)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(any_contains(lines, c.area_note)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(has_line(lines, c.facility_row)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(any_contains(lines, c.facility_note)) << ::testing::PrintToString(lines);
+        EXPECT_FALSE(any_contains(lines, "(0%)") || any_contains(lines, "(0" + nb("_%") + ")") ||
+                     any_contains(lines, "-0%") || any_contains(lines, "-0" + nb("_%")))
+            << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernImmunization, AFacilityTheDropoutTableMarksForMostMonthsNotSentIsNamedBesideTheRankingAndInTheNote) {
+    // CS Few sent Penta in January alone, 9 first doses: too few to rank,
+    // yet the table lists it (with its BCG) and marks its rates for the
+    // months it did not send; the sentence and the note name it too.
+    const auto month_doc = [&](const std::string& code, const Facilities& bcg, const Facilities& p1,
+                               const Facilities& p3) {
+        put_doc(code, "District_Dunor",
+                document("District Dunor", {row(BCG, bcg), row(PENTA1, p1), row(PENTA3, p3)}, code));
+    };
+    month_doc("202601", {{"CSI Worst", 100}, {"CSI Fine", 100}, {"CS Few", 9}},
+              {{"CSI Worst", 100}, {"CSI Fine", 100}, {"CS Few", 9}}, {{"CSI Worst", 40}, {"CSI Fine", 97}, {"CS Few", 8}});
+    for (const std::string code : {"202602", "202603"})
+        month_doc(code, {{"CSI Worst", 100}, {"CSI Fine", 100}}, {{"CSI Worst", 100}, {"CSI Fine", 100}},
+                  {{"CSI Worst", 40}, {"CSI Fine", 97}});
+    const Json quarter =
+        document("District Dunor",
+                 {row(BCG, {{"CSI Worst", 300}, {"CSI Fine", 300}, {"CS Few", 9}}),
+                  row(PENTA1, {{"CSI Worst", 300}, {"CSI Fine", 300}, {"CS Few", 9}}),
+                  row(PENTA3, {{"CSI Worst", 120}, {"CSI Fine", 291}, {"CS Few", 8}})},
+                 "2026Q1");
+    struct Case {
+        std::string lang, row, ranking, note;
+    };
+    const Case cases[] = {
+        {"en", "| CS Few | 100% (figure to validate) | 11% (figure to validate) | \u2014 |",
+         "Not ranked, as a figure to validate: CS Few.",
+         "_Figure to validate: facilities that sent no Penta figure for most of the period, not ranked: CS Few ("},
+        {"fr",
+         "| CS Few | 100" + nb("_%") + " (chiffre \u00E0 valider) | 11" + nb("_%") + " (chiffre \u00E0 valider) | \u2014 |",
+         "Hors classement, chiffre \u00E0 valider : CS Few.",
+         "_Chiffre \u00E0 valider : formations qui n'ont envoy\u00E9 aucun chiffre de Penta pour la plus grande partie "
+         "de la p\u00E9riode, non class\u00E9es : CS Few ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines = build(quarter, bands(36000, 36000, 36000), 3, "2026Q1", Json::object(), "Q1 2026");
+        EXPECT_TRUE(has_line(lines, c.row)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(any_contains(lines, c.ranking)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(any_contains(lines, c.note)) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}

@@ -1522,3 +1522,31 @@ TEST_F(HalvernTbCauses, TheCausesTotalsNameUnderTheTableTheFacilityMonthsTheyLac
     }
     i18n::set_lang("en");
 }
+
+TEST_F(HalvernTbCauses, OneTbPatientOnArvIsSaidInTheSingular) {
+    // One of 3 HIV-positive TB patients on ARV: "of whom 1 is", with or
+    // without a figure to validate beside it; two keep the plural.
+    struct Case {
+        std::string lang;
+        double hivpos, arv, cpt;
+        std::string sentence;
+    };
+    const Case cases[] = {
+        {"en", 3, 1, 1,
+         "**3** TB patients were HIV-positive, of whom 1 is on ARV and only 1 documented on cotrimoxazole prophylaxis"},
+        {"en", 3, 2, 1,
+         "**3** TB patients were HIV-positive, of whom 2 are on ARV and only 1 documented on cotrimoxazole prophylaxis"},
+        {"en", 3, 1, 5,
+         "**3** (figure to validate) TB patients were HIV-positive, of whom 1 is on ARV and 5 (figure to validate) "
+         "documented on cotrimoxazole prophylaxis."},
+        {"fr", 3, 1, 1,
+         "**3** patients TB étaient VIH+, dont 1 sous ARV et seulement 1 documenté sous prophylaxie au cotrimoxazole"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        i18n::set_lang(c.lang);
+        const auto lines = tb(tb_quarter({{HIVPOS, c.hivpos}, {HIVARV, c.arv}, {CPT, c.cpt}}));
+        EXPECT_TRUE(holds(lines, c.sentence)) << text_of(lines);
+    }
+    i18n::set_lang("en");
+}

@@ -260,7 +260,7 @@ TEST_F(MissingMonths, ATableOfRegionalTotalsNamesEachTotalsFacilityMonthsByDistr
          "forms without the line: Dunor (1)._"},
         {"fr", {{"CPN1", {{"Dunor", {1, 2}}}}},
          "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN1 : 1 mois de formation non reçu : Dunor (1), et "
-         "2 mois de formation de formulaires sans la ligne : Dunor (2)._"},
+         "2 mois de formation dont le formulaire est venu sans la ligne : Dunor (2)._"},
         {"en", {{"ANC1", {{"Dunor", 0}}}, {"BCG", {}}}, ""},
         {"en", {}, ""},
     };
@@ -390,7 +390,7 @@ TEST_F(MissingMonths, AMonthWhoseFormCameWithoutTheLineIsNamedApartFromAMonthNoF
          "(novembre 2026), Umivar IHC (décembre 2026) ; formulaires sans la ligne de CMA Ebtan (décembre 2026), Umivar "
          "IHC (novembre 2026)._",
          " ; 2 mois de formation non reçus : CMA Ebtan (novembre 2026), Umivar IHC (décembre 2026) ; 2 mois de "
-         "formation de formulaires sans la ligne : CMA Ebtan (décembre 2026), Umivar IHC (novembre 2026)"},
+         "formation dont le formulaire est venu sans la ligne : CMA Ebtan (décembre 2026), Umivar IHC (novembre 2026)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
