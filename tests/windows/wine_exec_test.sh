@@ -5,6 +5,9 @@
 #               nothing printed, no status recorded (the next start runs it)
 #   fails       a test program whose case fails at once: it prints, records
 #               status 1 and ends with it (a second start would pass)
+#   unmapped    the loader gives up with another status (a DLL it could not
+#               map), nothing printed, no status recorded
+#   unborn      the server kills the program before it runs (SIGKILL)
 #   silent      the same, but the failure prints nothing (a program may
 #               write only its status)
 #   killed      a test program that records status 0 and is then killed by
@@ -39,6 +42,12 @@ case "$(basename "$program")" in
   loader.exe)
     [ "$starts" -gt 1 ] && passes
     exit 1 ;;
+  unmapped.exe)
+    [ "$starts" -gt 1 ] && passes
+    exit 53 ;;
+  unborn.exe)
+    [ "$starts" -gt 1 ] && passes
+    kill -KILL $$ ;;
   fails.exe)
     [ "$starts" -gt 1 ] && passes
     echo "[  FAILED  ] Flaky.FailsOnItsFirstRun"; record 1; exit 1 ;;
@@ -58,7 +67,7 @@ chmod +x "$work/bin/wine" "$work/bin/wineserver"
 
 # The test programs carry the name of the variable their main reads, as
 # the real ones do; the plain program does not.
-for name in loader fails silent killed; do
+for name in loader unmapped unborn fails silent killed; do
   printf 'MZ...CORVANE_EXIT_STATUS_FILE...' >"$work/programs/$name.exe"
 done
 printf 'MZ...' >"$work/programs/plain.exe"
@@ -91,6 +100,8 @@ check() {
   fi
 }
 check loader 0 2 "\[wine-exec\] .*loader.exe.*started once more"
+check unmapped 0 2 "\[wine-exec\] wine ended with status 53 .*unmapped.exe.*started once more"
+check unborn 0 2 "\[wine-exec\] wine ended with status 137 .*unborn.exe.*started once more"
 check fails  1 1 none
 check silent 1 1 none
 check killed 0 1 "\[wine-exec\] wine's server killed .*killed.exe.* status 0; that status stands"
