@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdint>
 #include <map>
 #include <list>
+#include <memory>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -18,6 +20,7 @@
 #include "base/files.hpp"
 #include "base/json_read.hpp"
 #include "base/markdown_safe.hpp"
+#include "base/regex.hpp"
 #include "base/unicode.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
@@ -101,6 +104,9 @@ struct RegionRun {
     // month they sent, as its own section 7 reads them: over every age band
     // (key "") and over each target's band (made on first use).
     std::map<std::string, std::map<std::string, report::BlankCells>> blank_cells;
+    // Stored district -> its months, read for the cells left blank on any
+    // other line a column sums (made on first use).
+    std::map<std::string, std::unique_ptr<report::Trend>> blank_trends;
     Lines L;
 };
 
@@ -959,6 +965,44 @@ std::set<std::string> column_doubt(RegionRun& run, const Key& column) {
     return out;
 }
 
+// The cells a district's facilities left blank on the line a column sums,
+// in a month they sent their monthly report, named after the column's line
+// (of the column's category, for a column of one); a cell recorded under
+// last year's form counts as recorded.
+report::BlankCells line_cells_left_blank(RegionRun& run, const std::string& stored, const Key& column,
+                                         std::string name = {}) {
+    std::map<std::string, report::BlankCells>& of_line = run.blank_cells[stored];
+    const std::string key = '\x02' + column.first + '\x1f' + column.second;
+    if (const auto at = of_line.find(key); at != of_line.end()) return at->second;
+    std::unique_ptr<report::Trend>& trend = run.blank_trends[stored];
+    if (!trend) trend = std::make_unique<report::Trend>(report::district_file(stored), run.period);
+    // The line under any year of its form's code.
+    const std::string& element = column.first;
+    std::size_t letters = 0;
+    while (letters < element.size() && std::isalpha(static_cast<unsigned char>(element[letters]))) ++letters;
+    std::size_t digits = letters;
+    while (digits < element.size() && std::isdigit(static_cast<unsigned char>(element[digits]))) ++digits;
+    const bool yearly = letters > 0 && digits - letters == 4 && digits < element.size() && element[digits] == '_';
+    const base::Regex rx(yearly ? "^" + base::regex_escape(element.substr(0, letters)) + "[0-9][0-9][0-9][0-9]" +
+                                      base::regex_escape(element.substr(digits)) + "$"
+                                : "^" + base::regex_escape(element) + "$");
+    if (name.empty()) name = lead_name({element, "default"}, labels::UNCUT);
+    report::BlankCells out = report::cells_left_blank(*trend, {{name, &rx}}, [](const std::string& e) {
+        return report::monthly_report_element(e);
+    });
+    if (column.second != ALL_AGES) {
+        const std::string cell = name + '\x1f' + column.second;
+        for (auto facility = out.of.begin(); facility != out.of.end();) {
+            for (auto month = facility->second.begin(); month != facility->second.end();) {
+                std::erase_if(month->second, [&](const std::string& c) { return c != cell; });
+                month = month->second.empty() ? facility->second.erase(month) : std::next(month);
+            }
+            facility = facility->second.empty() ? out.of.erase(facility) : std::next(facility);
+        }
+    }
+    return of_line.emplace(key, std::move(out)).first->second;
+}
+
 // The dose cells a district's facilities left blank that a section 7
 // column counts as nothing, as the district's own section 7 names them: the
 // Penta 3 doses over their target's age band, as its coverage counts them;
@@ -977,7 +1021,6 @@ report::BlankCells column_cells_left_blank(RegionRun& run, const std::string& st
                     of_band.emplace(std::string(a.band), report::immunization::dose_cells_left_blank(trend, fr, a.band));
         of_band.emplace("", std::move(all));
     }
-    if (of_band.at("").of.empty()) return {};
     const bool fr = i18n::is_fr();
     if (column.first == PENTA3_LEAD)
         for (const Antigen& a : ANTIGENS)
@@ -985,14 +1028,26 @@ report::BlankCells column_cells_left_blank(RegionRun& run, const std::string& st
                 const auto band = of_band.find(std::string(a.band));
                 return band == of_band.end() ? report::BlankCells{} : band->second.of_doses({"Penta 3"});
             }
-    if (district_figure(column.first) || column.first.starts_with('\x01') || column.first.starts_with(NAMED_COLUMN))
-        return {};
+    // A district figure counted on one line, on the line the district's own
+    // document counts, named as its column is.
+    if (const DistrictFigure* figure = district_figure(column.first)) {
+        if (figure->sources.size() != 1) return {};
+        const Json* doc = run.district_docs.doc(run.period, stored);
+        if (doc == nullptr) return {};
+        const std::optional<std::string> counted =
+            report::counted_element(report::indicators(*doc), *figure->sources.front());
+        if (!counted) return {};
+        return line_cells_left_blank(run, stored, {*counted, std::string(ALL_AGES)},
+                                     lead_name({column.first, "default"}, labels::UNCUT));
+    }
+    if (column.first.starts_with('\x01') || column.first.starts_with(NAMED_COLUMN)) return {};
     // The dose line a cell of the column's element is named after, as
     // cells_left_blank names it: the first that finds it.
     const std::vector<report::DoseLine> lines = report::immunization::dose_lines(fr);
     const auto line = std::find_if(lines.begin(), lines.end(),
                                    [&](const report::DoseLine& l) { return l.rx->contains(column.first); });
-    if (line == lines.end()) return {};
+    if (line == lines.end()) return line_cells_left_blank(run, stored, column);
+    if (of_band.at("").of.empty()) return {};
     report::BlankCells out = of_band.at("").of_doses({line->name});
     if (column.second == ALL_AGES) return out;
     const std::string cell = line->name + '\x1f' + column.second;
@@ -1490,23 +1545,23 @@ void programme_sections(RegionRun& run) {
                           : district_gaps_of(run, column_lines(table.cols.front()), prev_of_lead != nullptr,
                                              one_line_source(table.cols.front()));
         lead_doubt.insert(gaps.mostly.begin(), gaps.mostly.end());
-        // Section 7's dose cells a district's facilities left blank, counted
-        // as nothing, named beside the district where its figure is ranked
-        // and under the table, as its own section 7 names them.
+        // The cells a district's facilities left blank on the lines a column
+        // sums, counted as nothing, named beside the district where its
+        // figure is ranked and under the table (section 7's dose cells as
+        // its own section 7 names them).
         std::vector<std::pair<std::string, report::BlankCells>> blank_cells;
-        if (key == "7.")
-            for (const std::string& stored : run.dists) {
-                report::BlankCells cells;
-                for (const Key& column : table.cols) {
-                    const report::BlankCells of_column = column_cells_left_blank(run, stored, column);
-                    if (column == table.cols.front())
-                        if (const std::string note = report::blank_note(of_column, report::blank_facilities(of_column));
-                            !note.empty())
-                            gaps.notes[district_name(stored)] += note;
-                    cells.add(of_column);
-                }
-                if (!cells.of.empty()) blank_cells.emplace_back(stored, std::move(cells));
+        for (const std::string& stored : run.dists) {
+            report::BlankCells cells;
+            for (const Key& column : table.cols) {
+                const report::BlankCells of_column = column_cells_left_blank(run, stored, column);
+                if (column == table.cols.front())
+                    if (const std::string note = report::blank_note(of_column, report::blank_facilities(of_column));
+                        !note.empty())
+                        gaps.notes[district_name(stored)] += note;
+                cells.add(of_column);
             }
+            if (!cells.of.empty()) blank_cells.emplace_back(stored, std::move(cells));
+        }
         const FacilityMap dt = district_totals(shown, table.cols.front());
         std::vector<std::string> lead_marked;
         for (const auto& [district, value] : dt)

@@ -595,6 +595,16 @@ void BlankCells::add(const BlankCells& more) {
 
 BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
                             const std::vector<const base::Regex*>& form, std::string_view band) {
+    return cells_left_blank(
+        trend, lines,
+        [&form](const std::string& element) {
+            return std::any_of(form.begin(), form.end(), [&](const base::Regex* rx) { return rx->contains(element); });
+        },
+        band);
+}
+
+BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
+                            const std::function<bool(const std::string&)>& form, std::string_view band) {
     BlankCells out;
     const std::vector<std::string> months = period_months(trend.period());
     if (months.empty()) return out;
@@ -635,9 +645,7 @@ BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
         const auto blanks = doc->find(std::string(parse::BLANK_CELLS));
         if (blanks == doc->end() || !blanks->is_array()) continue;
         // The facilities whose form came with the dose lines that month.
-        const std::set<std::string> sent = holding(*doc, [&](const std::string& element) {
-            return std::any_of(form.begin(), form.end(), [&](const base::Regex* rx) { return rx->contains(element); });
-        });
+        const std::set<std::string> sent = holding(*doc, form);
         Rows cells;
         for (const Json& cell : *blanks)
             if (cell.is_object() && cell.contains("element") && cell.contains("category") && cell.contains("facility") &&

@@ -305,6 +305,11 @@ struct BlankCells {
 };
 BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
                             const std::vector<const base::Regex*>& form, std::string_view band = {});
+// The same where the form is told by a test of the element: a line of the
+// monthly report reads its cells in the months the facility sent that report
+// (monthly_report_element).
+BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
+                            const std::function<bool(const std::string&)>& form, std::string_view band = {});
 // The facilities with their cells: "Belule IHC (Aug 2025: Penta 1 [fixed
 // strategy, 0-11 months])" (names through line_safe); empty when none of
 // `facilities` left one.

@@ -1473,6 +1473,63 @@ TEST_F(RegionalReport, ADoseCellADistrictsFacilityLeftBlankIsNamedWhereItsFigure
     }
 }
 
+TEST_F(RegionalReport, ACellLeftBlankOnAnyLineAColumnSumsIsNamedBesideItsRankingAndUnderTheTable) {
+    // Dunor's Borlo sent its May form with its LLIN cell blank (30 the other
+    // months) and Abusa its cell of another line of the form blank (5 the
+    // other months): Dunor's LLINs and that line's column count them as
+    // nothing, named beside Dunor's ranked figure and under the table as
+    // the dose cells are named. Ash Vale's Kelba left blank a line no column
+    // of the section counts: named nowhere. The rows stand as counted.
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    const std::string llins = "RMA2024_3.1.1_5.MILDA remises aux femmes enceintes en CPN";
+    const std::string line = "RMA2024_3.1.1_9.Femmes enceintes ayant reçu le fer en CPN";
+    const std::string other = "RMA2024_9.9_9.Autre ligne";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    for (int m = 0; m < 3; ++m) {
+        const std::string code = "20260" + std::to_string(4 + m);
+        const bool may = m == 1;
+        Json d = district_doc(dunor, {{llins, "default", may ? Cells{{"Abusa", 40}} : Cells{{"Abusa", 40}, {"Borlo", 30}}},
+                                      {line, "default", may ? Cells{{"Borlo", 7}} : Cells{{"Abusa", 5}, {"Borlo", 7}}}});
+        Json a = district_doc(ash, {{llins, "default", {{"Kelba", 10}}}, {line, "default", {{"Kelba", 3}}},
+                                    {other, "default", may ? Cells{} : Cells{{"Kelba", 5}}}});
+        if (may) {
+            d["values_blank"] = {{{"facility", "Borlo"}, {"element", llins}, {"category", "default"}, {"value", ""}},
+                                 {{"facility", "Abusa"}, {"element", line}, {"category", "default"}, {"value", ""}}};
+            a["values_blank"] = {{{"facility", "Kelba"}, {"element", other}, {"category", "default"}, {"value", ""}}};
+        }
+        put_doc(code, "District_Dunor", d);
+        put_doc(code, "District_Ash_Vale", a);
+    }
+    put_doc("2026Q2", "District_Dunor",
+            district_doc(dunor, {{llins, "default", {{"Abusa", 120}, {"Borlo", 60}}}, {line, "default", {{"Abusa", 10}, {"Borlo", 21}}}}));
+    put_doc("2026Q2", "District_Ash_Vale",
+            district_doc(ash, {{llins, "default", {{"Kelba", 30}}}, {line, "default", {{"Kelba", 9}}}, {other, "default", {{"Kelba", 10}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2", {region_entry(llins, {{dunor, 180}, {ash, 30}}), region_entry(line, {{dunor, 31}, {ash, 9}})}, 3));
+    const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+    const auto heading = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("## 3."); });
+    ASSERT_NE(heading, lines.end()) << ::testing::PrintToString(lines);
+    const auto end = std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
+    const std::vector<std::string> section(heading, end);
+    EXPECT_TRUE(std::any_of(heading, end, [](const std::string& l) {
+        return l.find("**Dunor** led the region (180; ") != std::string::npos &&
+               l.find("; cells left blank, counted as nothing: Borlo (May 2026: LLINs given to pregnant women at ANC)), "
+                      "while Ash Vale") != std::string::npos;
+    })) << ::testing::PrintToString(section);
+    EXPECT_TRUE(std::any_of(heading, end, [](const std::string& l) {
+        return l.starts_with("_Cells left blank in the forms, counted as nothing: District Dunor, Abusa (May 2026: ") &&
+               l.find(", District Dunor, Borlo (May 2026: LLINs given to pregnant women at ANC)._") != std::string::npos;
+    })) << ::testing::PrintToString(section);
+    EXPECT_TRUE(std::none_of(heading, end, [](const std::string& l) { return l.find("Kelba") != std::string::npos; }));
+    EXPECT_TRUE(std::any_of(heading, end, [](const std::string& l) { return l.starts_with("| Dunor | 180 | 31 |"); }))
+        << ::testing::PrintToString(section);
+    const std::vector<std::string> fr = build("2026Q2", std::nullopt, "fr");
+    EXPECT_TRUE(std::any_of(fr.begin(), fr.end(), [](const std::string& l) {
+        return l.starts_with("_Cellules laissées vides dans les formulaires, comptées comme nulles : District Dunor, Abusa "
+                             "(mai 2026 : ");
+    }));
+}
+
 TEST_F(RegionalTables, ACountBelowZeroThatWouldLeadLeavesTheOrderAndTheLeadToValidate) {
     // A's female condoms below zero: counted as they may have been meant
     // they would lead the table, so its head is to validate; the male
