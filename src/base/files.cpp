@@ -8,9 +8,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <mutex>
 #include <new>
 #include <optional>
 #include <random>
+#include <set>
 #include <system_error>
 #include <thread>
 
@@ -62,6 +64,10 @@ void remove_quietly(const fs::path& p) { ::_wunlink(p.c_str()); }
 // The writer's open handle shares no deletion: while it writes, its
 // temporary cannot be removed, and once it is gone it can.
 bool hold_temporary(int) { return true; }
+// The rename needs the handle closed, so no hold outlives it: within this
+// process the writes under way are known (under_way below).
+int keep_hold(int) { return -1; }
+void let_go(int) {}
 bool remove_if_abandoned(const fs::path& p) { return ::_wunlink(p.c_str()) == 0; }
 // MoveFileExW replaces the target in one step; its refusals (a document
 // open in Word, a read-only file) come back as EACCES, as rename(2) gives them.
@@ -119,6 +125,15 @@ bool hold_temporary(int fd) {
     struct stat st {};
     return ::fstat(fd, &st) != 0 || st.st_nlink > 0;
 }
+// The hold outlives the descriptor written through: a copy of it keeps the
+// lock (a lock belongs to the open file, not to one descriptor) until the
+// temporary has been renamed into place or removed, so that no clearing
+// takes it between its closing flush and the rename. -1 when no copy can be
+// made: the closing then ends the hold, as it did.
+int keep_hold(int fd) { return ::fcntl(fd, F_DUPFD_CLOEXEC, 0); }
+void let_go(int hold) {
+    if (hold >= 0) ::close(hold);
+}
 bool remove_if_abandoned(const fs::path& p) {
     const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
@@ -163,6 +178,33 @@ private:
     int error_ = 0;
 };
 
+// The temporaries this process's writes have made and not yet renamed into
+// place or removed, by file name (each holds its write's random number). A
+// clearing leaves them whatever hold the system gives: the reports of one
+// run are written side by side, each clearing the folder first, and the
+// system's hold ends at the closing on Windows, before the rename.
+std::mutex& under_way_lock() {
+    static std::mutex lock;
+    return lock;
+}
+std::multiset<std::string, std::less<>>& under_way_names() {
+    static std::multiset<std::string, std::less<>> names;
+    return names;
+}
+void mark_under_way(const fs::path& tmp) {
+    const std::lock_guard<std::mutex> held(under_way_lock());
+    under_way_names().insert(path_text(tmp.filename()));
+}
+void mark_done(const fs::path& tmp) {
+    const std::lock_guard<std::mutex> held(under_way_lock());
+    auto& names = under_way_names();
+    if (const auto it = names.find(path_text(tmp.filename())); it != names.end()) names.erase(it);
+}
+bool under_way(std::string_view name) {
+    const std::lock_guard<std::mutex> held(under_way_lock());
+    return under_way_names().count(name) > 0;
+}
+
 }  // namespace
 
 namespace detail {
@@ -187,27 +229,41 @@ std::string read_file(const fs::path& path) {
 }
 
 namespace {
-// With `staged`, the temporary is left unrenamed, its path there.
+// The temporary left unrenamed for a later commit: its path, and the hold
+// on it (-1 for none) that its write under way keeps till then.
+struct Staged {
+    fs::path temporary;
+    int hold = -1;
+};
+// With `staged`, the temporary is left unrenamed and there.
 void write_through_temporary(const fs::path& path, const std::function<void(const ByteSink&)>& produce, bool flush,
-                             fs::path* staged = nullptr);
+                             Staged* staged = nullptr);
 }  // namespace
 
 StagedFile::StagedFile(const fs::path& path, std::string_view bytes) : path_(path) {
-    write_through_temporary(path, [&](const ByteSink& sink) { sink(bytes); }, true, &temporary_);
+    Staged staged;
+    write_through_temporary(path, [&](const ByteSink& sink) { sink(bytes); }, true, &staged);
+    temporary_ = staged.temporary;
+    hold_ = staged.hold;
 }
 
 StagedFile::~StagedFile() {
-    if (!temporary_.empty()) remove_quietly(temporary_);
+    if (!temporary_.empty()) {
+        remove_quietly(temporary_);
+        mark_done(temporary_);
+    }
+    let_go(hold_);
 }
 
 void StagedFile::commit() {
     if (temporary_.empty()) return;
-    if (std::error_code ec = replace_file(temporary_, path_)) {
-        remove_quietly(temporary_);
-        temporary_.clear();
-        throw std::system_error(ec, path_text(path_));
-    }
+    const std::error_code ec = replace_file(temporary_, path_);
+    if (ec) remove_quietly(temporary_);
+    mark_done(temporary_);
     temporary_.clear();
+    let_go(hold_);
+    hold_ = -1;
+    if (ec) throw std::system_error(ec, path_text(path_));
 }
 
 void write_file_atomic(const fs::path& path, std::string_view bytes) {
@@ -247,7 +303,7 @@ std::vector<fs::path> remove_abandoned(const fs::path& dir, const std::function<
         const fs::path entry = it->path();
         const std::string name = path_text(entry.filename());
         const auto target = temporary_target(name);
-        if (!target || !wanted(*target)) continue;
+        if (!target || !wanted(*target) || under_way(name)) continue;
         std::error_code entry_ec;
         if (!fs::is_regular_file(fs::symlink_status(entry, entry_ec))) continue;
         // A temporary made a moment ago may be one whose writer has yet to
@@ -274,7 +330,7 @@ std::vector<fs::path> remove_abandoned_temporaries_in(const fs::path& folder, st
 
 namespace {
 void write_through_temporary(const fs::path& path, const std::function<void(const ByteSink&)>& produce, bool flush,
-                             fs::path* staged) {
+                             Staged* staged) {
     fs::path dir = path.parent_path();
     if (dir.empty()) dir = ".";
     std::random_device rd;
@@ -284,18 +340,35 @@ void write_through_temporary(const fs::path& path, const std::function<void(cons
         std::string name = ".";
         name.append(path_text(path.filename())).append(".").append(std::to_string(rd())).append(".tmp");
         tmp = dir / path_from(name);
+        // Known as under way before it exists, so that no clearing of this
+        // process ever finds it unheld.
+        mark_under_way(tmp);
         fd = open_new(tmp);
         if (fd < 0) {
-            if (errno != EEXIST) break;
+            const int err = errno;
+            mark_done(tmp);
+            errno = err;
+            if (err != EEXIST) break;
             continue;
         }
         if (hold_temporary(fd)) break;
-        // Taken for abandoned by a clearing that found it before the hold.
+        // Taken for abandoned by another process's clearing that found it
+        // before the hold.
+        mark_done(tmp);
         close_quietly(fd);
         fd = -1;
         errno = EEXIST;
     }
     if (fd < 0) throw std::system_error(errno, std::generic_category(), path_text(path));
+    // The temporary is this write's until it is renamed into place, or
+    // removed, or handed to its commit.
+    struct UnderWay {
+        const fs::path& tmp;
+        bool handed_on = false;
+        ~UnderWay() {
+            if (!handed_on) mark_done(tmp);
+        }
+    } this_write{tmp};
     // What is written and what of it is on its way to the disk.
     std::uint64_t written = 0, sent = 0, flushed = 0;
     constexpr std::uint64_t WRITEBACK_STEP = 16u << 20;
@@ -332,19 +405,23 @@ void write_through_temporary(const fs::path& path, const std::function<void(cons
         remove_quietly(tmp);
         throw;
     }
+    const int hold = keep_hold(fd);
     if ((flush ? flush_and_close(fd) : close_checked(fd)) != 0) {
         int err = errno;
         remove_quietly(tmp);
+        let_go(hold);
         throw std::system_error(err, std::generic_category(), path_text(path));
     }
     if (staged) {
-        *staged = tmp;
+        staged->temporary = tmp;
+        staged->hold = hold;
+        this_write.handed_on = true;
         return;
     }
-    if (std::error_code ec = replace_file(tmp, path)) {
-        remove_quietly(tmp);
-        throw std::system_error(ec, path_text(path));
-    }
+    const std::error_code ec = replace_file(tmp, path);
+    if (ec) remove_quietly(tmp);
+    let_go(hold);
+    if (ec) throw std::system_error(ec, path_text(path));
 }
 }  // namespace
 

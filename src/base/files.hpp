@@ -36,7 +36,9 @@ void write_file_atomic(const std::filesystem::path& path, const std::function<vo
 // to a temporary beside `path` as write_file_atomic's do (flushed to the
 // disk) and commit() renames it over `path`. Dropped uncommitted, the
 // temporary is removed and `path` stays as it was. Both throw
-// std::system_error on failure; the folder must exist.
+// std::system_error on failure; the folder must exist. Till then the
+// temporary is a write under way, which no clearing of abandoned
+// temporaries takes.
 class StagedFile {
 public:
     StagedFile(const std::filesystem::path& path, std::string_view bytes);
@@ -48,6 +50,7 @@ public:
 private:
     std::filesystem::path path_;
     std::filesystem::path temporary_;  // empty once committed
+    int hold_ = -1;                    // the system's hold on it, -1 for none
 };
 namespace detail {
 // Tests make it small to flush in many steps.

@@ -10,10 +10,11 @@ namespace corvane::base {
 
 // Removes the temporaries that killed writes of `path` left beside it. A
 // temporary that a write still running holds stays (the writer holds it
-// locked, or on Windows open without shared deletion), and so does one
-// younger than `younger_kept`, whose writer may not hold it yet. Returns the
-// files removed; nothing that stays, nor a folder that cannot be listed,
-// throws.
+// locked till it is renamed, or on Windows open without shared deletion),
+// as does every one a write of this process has not yet put in place
+// (a staged file's included), and one younger than `younger_kept`, whose
+// writer may not hold it yet. Returns the files removed; nothing that
+// stays, nor a folder that cannot be listed, throws.
 std::vector<std::filesystem::path> remove_abandoned_temporaries(const std::filesystem::path& path,
                                                                 std::chrono::seconds younger_kept = std::chrono::seconds(10));
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <system_error>
 #include <thread>
@@ -301,6 +302,50 @@ TEST(Files, AbandonedTemporariesOfAFolderAreRemovedWhateverTheirFile) {
     EXPECT_TRUE(remove_abandoned_temporaries_in(dir.path() / "missing").empty());
 }
 
+// Writes side by side in one folder, each run clearing the folder first as
+// a report does: however the threads interleave, no clearing takes the
+// temporary of a write that has yet to rename it into place (between the
+// closing flush and the rename the writer still holds it), so every write
+// succeeds and every file holds its last bytes.
+TEST(Files, AClearingBesideRunningWritesNeverTakesTheirTemporaries) {
+    namespace fs = std::filesystem;
+    corvane::testing::TempDir dir;
+    constexpr int WRITERS = 4, WRITES = 50;
+    std::atomic<int> writing{WRITERS};
+    std::atomic<std::size_t> removed{0};
+    std::vector<std::string> failures(WRITERS);
+    std::vector<std::thread> threads;
+    for (int w = 0; w < WRITERS; ++w)
+        threads.emplace_back([&, w] {
+            const fs::path target = dir.path() / path_from("report_" + std::to_string(w) + ".docx");
+            try {
+                for (int i = 0; i < WRITES; ++i) {
+                    write_file_atomic(target, "write " + std::to_string(i));
+                    write_file_replacing(target, "write " + std::to_string(i) + " again");
+                }
+            } catch (const std::exception& e) {
+                failures[std::size_t(w)] = e.what();
+            }
+            --writing;
+        });
+    // A clearing that never rests, as a second run's would.
+    threads.emplace_back([&] {
+        while (writing.load() > 0)
+            removed += remove_abandoned_temporaries_in(dir.path(), std::chrono::seconds(0)).size();
+    });
+    for (std::thread& t : threads) t.join();
+    for (int w = 0; w < WRITERS; ++w) {
+        SCOPED_TRACE(w);
+        EXPECT_EQ(failures[std::size_t(w)], "");
+        EXPECT_EQ(read_file(dir.path() / path_from("report_" + std::to_string(w) + ".docx")),
+                  "write " + std::to_string(WRITES - 1) + " again");
+    }
+    EXPECT_EQ(removed.load(), 0u);
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(dir.path())) files += e.is_regular_file();
+    EXPECT_EQ(files, WRITERS);
+}
+
 // A file staged beside its target takes its place only when committed;
 // dropped, it leaves the target and no temporary behind.
 TEST(Files, AStagedFileTakesItsPlaceOnlyWhenCommitted) {
@@ -324,4 +369,16 @@ TEST(Files, AStagedFileTakesItsPlaceOnlyWhenCommitted) {
     for (const auto& e : fs::directory_iterator(dir.path())) n += e.is_regular_file();
     EXPECT_EQ(n, 1);
     EXPECT_THROW(StagedFile(dir.path() / "no" / "folder.json", "x"), std::system_error);
+}
+
+// A staged file is a write under way until it is committed or dropped: a
+// clearing of the folder meanwhile leaves its temporary.
+TEST(Files, AStagedFileIsNoAbandonedTemporaryTillItIsCommitted) {
+    corvane::testing::TempDir dir;
+    const std::filesystem::path target = dir.path() / "list.json";
+    StagedFile staged(target, "new");
+    EXPECT_TRUE(remove_abandoned_temporaries_in(dir.path(), std::chrono::seconds(0)).empty());
+    EXPECT_TRUE(remove_abandoned_temporaries(target, std::chrono::seconds(0)).empty());
+    staged.commit();
+    EXPECT_EQ(read_file(target), "new");
 }
