@@ -104,9 +104,9 @@ struct RegionRun {
     // month they sent, as its own section 7 reads them: over every age band
     // (key "") and over each target's band (made on first use).
     std::map<std::string, std::map<std::string, report::BlankCells>> blank_cells;
-    // Stored district -> its months, read for the cells left blank on any
-    // other line a column sums (made on first use).
-    std::map<std::string, std::unique_ptr<report::Trend>> blank_trends;
+    // Stored district -> every cell its facilities left blank on any line
+    // of the monthly report, read with the dose cells.
+    std::map<std::string, std::vector<report::LeftBlank>> left_blank;
     Lines L;
 };
 
@@ -965,17 +965,36 @@ std::set<std::string> column_doubt(RegionRun& run, const Key& column) {
     return out;
 }
 
+// The cells a district's facilities left blank, read from its months once:
+// section 7's dose cells over every age band (key "") and over each
+// target's band, and every cell of the monthly report's lines.
+std::map<std::string, report::BlankCells>& district_blank_cells(RegionRun& run, const std::string& stored) {
+    auto [at, fresh] = run.blank_cells.try_emplace(stored);
+    std::map<std::string, report::BlankCells>& of_band = at->second;
+    if (!fresh) return of_band;
+    report::Trend trend(report::district_file(stored), run.period);
+    const bool fr = i18n::is_fr();
+    report::BlankCells all = report::immunization::dose_cells_left_blank(trend, fr);
+    if (!all.of.empty())
+        for (const Antigen& a : ANTIGENS)
+            if (!of_band.contains(std::string(a.band)))
+                of_band.emplace(std::string(a.band), report::immunization::dose_cells_left_blank(trend, fr, a.band));
+    of_band.emplace("", std::move(all));
+    run.left_blank[stored] =
+        report::left_blank(trend, [](const std::string& e) { return report::monthly_report_element(e); });
+    return of_band;
+}
+
 // The cells a district's facilities left blank on the line a column sums,
 // in a month they sent their monthly report, named after the column's line
 // (of the column's category, for a column of one); a cell recorded under
-// last year's form counts as recorded.
+// last year's form counts as recorded. A count at a date (a stock, the
+// active file) reads only the month the district's figure is taken at.
 report::BlankCells line_cells_left_blank(RegionRun& run, const std::string& stored, const Key& column,
                                          std::string name = {}) {
-    std::map<std::string, report::BlankCells>& of_line = run.blank_cells[stored];
+    std::map<std::string, report::BlankCells>& of_line = district_blank_cells(run, stored);
     const std::string key = '\x02' + column.first + '\x1f' + column.second;
     if (const auto at = of_line.find(key); at != of_line.end()) return at->second;
-    std::unique_ptr<report::Trend>& trend = run.blank_trends[stored];
-    if (!trend) trend = std::make_unique<report::Trend>(report::district_file(stored), run.period);
     // The line under any year of its form's code.
     const std::string& element = column.first;
     std::size_t letters = 0;
@@ -987,19 +1006,23 @@ report::BlankCells line_cells_left_blank(RegionRun& run, const std::string& stor
                                       base::regex_escape(element.substr(digits)) + "$"
                                 : "^" + base::regex_escape(element) + "$");
     if (name.empty()) name = lead_name({element, "default"}, labels::UNCUT);
-    report::BlankCells out = report::cells_left_blank(*trend, {{name, &rx}}, [](const std::string& e) {
-        return report::monthly_report_element(e);
-    });
-    if (column.second != ALL_AGES) {
-        const std::string cell = name + '\x1f' + column.second;
-        for (auto facility = out.of.begin(); facility != out.of.end();) {
-            for (auto month = facility->second.begin(); month != facility->second.end();) {
-                std::erase_if(month->second, [&](const std::string& c) { return c != cell; });
-                month = month->second.empty() ? facility->second.erase(month) : std::next(month);
+    std::optional<std::string> taken_at;
+    if (const std::vector<std::string> months = report::Trend::months_of(run.period); !months.empty())
+        for (const Json& entry : run.doc.at("indicators"))
+            if (region_element_of(entry) == element &&
+                (column.second == ALL_AGES || entry.at("category").get_ref<const std::string&>() == column.second) &&
+                count_at_a_date(entry)) {
+                const auto as_of = entry.find("as_of");
+                taken_at = as_of != entry.end() && as_of->is_object() && as_of->contains(stored)
+                               ? as_of->at(stored).get<std::string>()
+                               : months.back();
+                break;
             }
-            facility = facility->second.empty() ? out.of.erase(facility) : std::next(facility);
-        }
-    }
+    report::BlankCells out;
+    for (const report::LeftBlank& cell : run.left_blank[stored])
+        if (rx.contains(cell.element) && (column.second == ALL_AGES || cell.category == column.second) &&
+            (!taken_at || cell.month == *taken_at))
+            out.of[cell.facility][cell.month].insert(name + '\x1f' + cell.category);
     return of_line.emplace(key, std::move(out)).first->second;
 }
 
@@ -1009,18 +1032,7 @@ report::BlankCells line_cells_left_blank(RegionRun& run, const std::string& stor
 // a line's column the cells of its own dose line (of its category, for a
 // column of one).
 report::BlankCells column_cells_left_blank(RegionRun& run, const std::string& stored, const Key& column) {
-    auto [at, fresh] = run.blank_cells.try_emplace(stored);
-    std::map<std::string, report::BlankCells>& of_band = at->second;
-    if (fresh) {
-        report::Trend trend(report::district_file(stored), run.period);
-        const bool fr = i18n::is_fr();
-        report::BlankCells all = report::immunization::dose_cells_left_blank(trend, fr);
-        if (!all.of.empty())
-            for (const Antigen& a : ANTIGENS)
-                if (!of_band.contains(std::string(a.band)))
-                    of_band.emplace(std::string(a.band), report::immunization::dose_cells_left_blank(trend, fr, a.band));
-        of_band.emplace("", std::move(all));
-    }
+    std::map<std::string, report::BlankCells>& of_band = district_blank_cells(run, stored);
     const bool fr = i18n::is_fr();
     if (column.first == PENTA3_LEAD)
         for (const Antigen& a : ANTIGENS)

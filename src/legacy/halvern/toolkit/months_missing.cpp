@@ -605,62 +605,66 @@ BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
 
 BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
                             const std::function<bool(const std::string&)>& form, std::string_view band) {
-    BlankCells out;
-    const std::vector<std::string> months = period_months(trend.period());
-    if (months.empty()) return out;
-    // The year's months are read only where a month of the period lists a
-    // cell left blank.
-    if (std::none_of(months.begin(), months.end(), [&](const std::string& month) {
-            const Json* doc = trend.doc(month);
-            if (doc == nullptr) return false;
-            const auto blanks = doc->find(std::string(parse::BLANK_CELLS));
-            return blanks != doc->end() && blanks->is_array() && !blanks->empty();
-        }))
-        return out;
     const auto line_of = [&](const std::string& element) {
         return std::find_if(lines.begin(), lines.end(), [&](const DoseLine& l) { return l.rx->contains(element); });
     };
+    BlankCells out;
+    for (const LeftBlank& cell :
+         left_blank(trend, form, [&](const std::string& element) { return line_of(element) != lines.end(); }, band))
+        out.of[cell.facility][cell.month].insert(line_of(cell.element)->name + '\x1f' + cell.category);
+    return out;
+}
+
+std::vector<LeftBlank> left_blank(Trend& trend, const std::function<bool(const std::string&)>& form,
+                                  const std::function<bool(const std::string&)>& keep, std::string_view band) {
+    std::vector<LeftBlank> out;
+    const std::vector<std::string> months = period_months(trend.period());
+    if (months.empty()) return out;
     const auto key_of = [](const Json& entry) {
         return year_free(entry.at("element").get_ref<const std::string&>()) + '\x1f' +
                entry.at("category").get_ref<const std::string&>();
     };
-    // The cells of the lines each facility recorded a number in, over the
-    // months read.
-    std::map<std::string, std::set<std::string>> reported;  // cell -> facilities
-    for (const std::string& month : months_read(trend.period())) {
-        const Json* doc = trend.doc(month);
-        if (doc == nullptr) continue;
-        for (const Json& entry : indicators(*doc)) {
-            if (line_of(entry.at("element").get_ref<const std::string&>()) == lines.end()) continue;
-            const auto at = entry.find("facilities");
-            if (at == entry.end() || !at->is_object()) continue;
-            std::set<std::string>& held = reported[key_of(entry)];
-            for (const auto& item : at->items())
-                if (item.value().is_number()) held.insert(item.key());
-        }
-    }
+    // The cells the period's month documents list as left blank, at a
+    // facility whose form came that month; the year's months are read only
+    // where there is one.
+    std::vector<std::pair<const Json*, std::string>> listed;  // cell, month
     for (const std::string& month : months) {
         const Json* doc = trend.doc(month);
         if (doc == nullptr) continue;
         const auto blanks = doc->find(std::string(parse::BLANK_CELLS));
-        if (blanks == doc->end() || !blanks->is_array()) continue;
-        // The facilities whose form came with the dose lines that month.
+        if (blanks == doc->end() || !blanks->is_array() || blanks->empty()) continue;
+        // The facilities whose form came with the lines that month.
         const std::set<std::string> sent = holding(*doc, form);
         Rows cells;
         for (const Json& cell : *blanks)
             if (cell.is_object() && cell.contains("element") && cell.contains("category") && cell.contains("facility") &&
-                cell.at("element").is_string() && cell.at("category").is_string())
+                cell.at("element").is_string() && cell.at("category").is_string() &&
+                (!keep || keep(cell.at("element").get_ref<const std::string&>())) &&
+                sent.contains(cell.value("facility", "")))
                 cells.push_back(&cell);
-        for (const Json* cell : band.empty() ? cells : target_rows(Entries(cells), band)) {
-            const std::string& element = cell->at("element").get_ref<const std::string&>();
-            const auto line = line_of(element);
-            if (line == lines.end()) continue;
-            const std::string facility = cell->value("facility", "");
-            if (!sent.contains(facility)) continue;
-            const auto recorded = reported.find(key_of(*cell));
-            if (recorded == reported.end() || !recorded->second.contains(facility)) continue;
-            out.of[facility][month].insert(line->name + '\x1f' + cell->at("category").get<std::string>());
+        for (const Json* cell : band.empty() ? cells : target_rows(Entries(cells), band)) listed.emplace_back(cell, month);
+    }
+    if (listed.empty()) return out;
+    // The cells each facility recorded a number in, over the months read.
+    std::map<std::string, std::set<std::string>> reported;  // cell -> facilities
+    for (const auto& [cell, month] : listed) reported.try_emplace(key_of(*cell));
+    for (const std::string& month : months_read(trend.period())) {
+        const Json* doc = trend.doc(month);
+        if (doc == nullptr) continue;
+        for (const Json& entry : indicators(*doc)) {
+            const auto held = reported.find(key_of(entry));
+            if (held == reported.end()) continue;
+            const auto at = entry.find("facilities");
+            if (at == entry.end() || !at->is_object()) continue;
+            for (const auto& item : at->items())
+                if (item.value().is_number()) held->second.insert(item.key());
         }
+    }
+    for (const auto& [cell, month] : listed) {
+        const std::string facility = cell->value("facility", "");
+        if (!reported.at(key_of(*cell)).contains(facility)) continue;
+        out.push_back({cell->at("element").get<std::string>(), cell->at("category").get<std::string>(), facility,
+                       month});
     }
     return out;
 }

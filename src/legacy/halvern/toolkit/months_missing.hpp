@@ -310,6 +310,17 @@ BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
 // (monthly_report_element).
 BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
                             const std::function<bool(const std::string&)>& form, std::string_view band = {});
+// One cell left blank, as cells_left_blank finds it, on whatever line: its
+// element (as the month's document holds it), category, facility and month.
+struct LeftBlank {
+    std::string element, category, facility, month;
+};
+// The cells left blank, as cells_left_blank reads them, on every line `keep`
+// takes (on every line without it), of `band`'s age band when one is given:
+// a caller that names cells on many lines reads the months once.
+std::vector<LeftBlank> left_blank(Trend& trend, const std::function<bool(const std::string&)>& form,
+                                  const std::function<bool(const std::string&)>& keep = {},
+                                  std::string_view band = {});
 // The facilities with their cells: "Belule IHC (Aug 2025: Penta 1 [fixed
 // strategy, 0-11 months])" (names through line_safe); empty when none of
 // `facilities` left one.

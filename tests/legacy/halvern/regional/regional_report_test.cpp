@@ -1530,6 +1530,54 @@ TEST_F(RegionalReport, ACellLeftBlankOnAnyLineAColumnSumsIsNamedBesideItsRanking
     }));
 }
 
+TEST_F(RegionalReport, ACountAtADateNamesOnlyTheCellsLeftBlankInTheMonthItIsTakenAt) {
+    // The active file is taken at the quarter's last month: Abusa's June
+    // cell left blank is counted as nothing in Dunor's figure and named;
+    // Borlo's April cell, left blank in a month the figure does not read, is
+    // named nowhere. The people tested, summed over the quarter, name Borlo's
+    // April cell.
+    const std::string dunor = "District Dunor";
+    const std::string file = "CNLS_5.2.2_1.Nombre de PVVIH sous ARV ayant reçu le traitement du mois (file active)";
+    const std::string tested = "CNLS_5.1_1.Nombre de personnes testees dans le mois";
+    const std::string results = "CNLS_5.1_2.Nombre de personnes ayant retiré leurs résultats";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    const std::string codes[] = {"202604", "202605", "202606"};
+    for (int m = 0; m < 3; ++m) {
+        const bool april = m == 0, june = m == 2;
+        Json d = district_doc(dunor, {{file, "default", april ? Cells{{"Abusa", 40}} : june ? Cells{{"Borlo", 60}}
+                                                                                             : Cells{{"Abusa", 40}, {"Borlo", 60}}},
+                                      {tested, "default", april ? Cells{{"Abusa", 9}} : Cells{{"Abusa", 9}, {"Borlo", 8}}},
+                                      {results, "default", {{"Abusa", 4}, {"Borlo", 5}}}});
+        if (april)
+            d["values_blank"] = {{{"facility", "Borlo"}, {"element", file}, {"category", "default"}, {"value", ""}},
+                                 {{"facility", "Borlo"}, {"element", tested}, {"category", "default"}, {"value", ""}}};
+        if (june) d["values_blank"] = {{{"facility", "Abusa"}, {"element", file}, {"category", "default"}, {"value", ""}}};
+        put_doc(codes[m], "District_Dunor", d);
+        put_doc(codes[m], "REGION",
+                region_doc(codes[m], {region_entry(file, {{dunor, april ? 40.0 : june ? 60.0 : 100.0}}),
+                                      region_entry(tested, {{dunor, april ? 9.0 : 17.0}})},
+                           1));
+    }
+    put_doc("2026Q2", "District_Dunor",
+            district_doc(dunor, {{file, "default", {{"Abusa", 80}, {"Borlo", 120}}}, {tested, "default", {{"Abusa", 27}, {"Borlo", 16}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2", {region_entry(file, {{dunor, 200}}), region_entry(tested, {{dunor, 43}})}, 3));
+    const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+    const auto heading = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("## 9."); });
+    ASSERT_NE(heading, lines.end()) << ::testing::PrintToString(lines);
+    const auto end = std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
+    const std::vector<std::string> section(heading, end);
+    const auto note = std::find_if(heading, end, [](const std::string& l) { return l.starts_with("_Cells left blank in the forms"); });
+    ASSERT_NE(note, end) << ::testing::PrintToString(section);
+    EXPECT_NE(note->find("Abusa (Jun 2026: "), std::string::npos) << *note;
+    EXPECT_NE(note->find("Borlo (Apr 2026: "), std::string::npos) << *note;
+    // Borlo's April cell is named for the people tested only.
+    const std::size_t borlo = note->find("Borlo (Apr 2026: ");
+    const std::string borlo_cells = note->substr(borlo, note->find(')', borlo) - borlo);
+    EXPECT_EQ(borlo_cells.find("file active"), std::string::npos) << *note;
+    EXPECT_EQ(borlo_cells.find("active file"), std::string::npos) << *note;
+}
+
 TEST_F(RegionalTables, ACountBelowZeroThatWouldLeadLeavesTheOrderAndTheLeadToValidate) {
     // A's female condoms below zero: counted as they may have been meant
     // they would lead the table, so its head is to validate; the male
