@@ -689,7 +689,7 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
         years = std::move(labels);
         multi.set(std::string(tracer), values_of(hist));
         for (const YearFigure& year : hist) {
-            if (year.gap.empty() && !year.doubtful) continue;
+            if (year.gap.empty() && !year.doubtful && !year.mostly_absent()) continue;
             const auto held = std::find_if(gap_years.begin(), gap_years.end(),
                                            [&](const YearFigure& y) { return y.label == year.label; });
             if (held == gap_years.end())
@@ -751,7 +751,10 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
     // the two totals lack different facility-months, no course is read from
     // their coverages; the doses are compared over the facilities that sent
     // the line in every month of both, the others named.
-    if (const std::optional<std::string> unlike = doubt || !p3_line || !s.trend
+    // A first year some of whose months have no document lacks them at
+    // every facility: no dose is held by both, and the years' own check
+    // below names it.
+    if (const std::optional<std::string> unlike = doubt || !p3_line || !s.trend || !p3_years.front().absent.empty()
                                                       ? std::nullopt
                                                       : penta3_against_first_year(s, period, from, *p3_line,
                                                                                   antigen_row("Penta 3").band)) {
@@ -772,9 +775,12 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
         // facility-months (the first and the last are alike here, or one of
         // them holds no month document to tell).
         s.out.push_back(T("Comparing the same period across years (" + from + "–" + to +
-                              "), Penta 3 coverage went from " + fpct(first, 0) + " to " + fpct(last, 0),
+                              "), Penta 3 coverage went from " + year_figure_text(p3_years.front(), fpct(first, 0)) +
+                              " to " + year_figure_text(p3_years.back(), fpct(last, 0)),
                           "En comparant la même période entre les années (" + from + "–" + to +
-                              "), la couverture en Penta 3 est passée de " + fpct(first, 0) + " à " + fpct(last, 0)) +
+                              "), la couverture en Penta 3 est passée de " +
+                              year_figure_text(p3_years.front(), fpct(first, 0)) + " à " +
+                              year_figure_text(p3_years.back(), fpct(last, 0))) +
                         years_lacking_text(between));
     } else if (doubt) {
         const std::string why =

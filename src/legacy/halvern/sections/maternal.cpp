@@ -193,8 +193,12 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
         // where the two lack different facility-months, no course is read
         // from their coverages, and the change is counted over the
         // facilities that sent the line in every month of both.
+        // A first year some of whose months have no document lacks them at
+        // every facility: no count is held by both, and the course is left
+        // to the years' own check below, which names it.
         std::optional<std::string> unlike;
-        if (!anc4.to_validate && !years_gap && !hist.front().doubtful && !hist.back().doubtful)
+        if (!anc4.to_validate && !years_gap && !hist.front().doubtful && !hist.back().doubtful &&
+            hist.front().absent.empty())
             if (const std::optional<std::string> first_period = same_period_in_year(period, first))
                 if (const std::optional<Json> first_doc = load_period_doc(district_file(orgunit), *first_period);
                     first_doc && first_doc->contains("indicators")) {

@@ -76,7 +76,12 @@ std::optional<Json> tb_year_doc(const std::string& dfile, const std::string& yea
 // Each year names the areas its population lacks whose facilities it
 // counts, by the facilities' areas the report's band map `bands` keeps,
 // and is marked where its own report marks its rate (tb_treat_doubtful).
-std::vector<YearFigure> tb_yearly_rates(const std::string& dfile, int year, const Json& bands) {
+// A month of a year before `from` (the report period's first month) with
+// no document of the district is one no facility sent: named beside the
+// year's rate, which is to validate when most of its months have none (the
+// report's own months and those still to come are not judged).
+std::vector<YearFigure> tb_yearly_rates(const std::string& dfile, int year, const Json& bands,
+                                        const std::string& from) {
     std::vector<YearFigure> hist;
     for (int y = year - 4; y <= year; ++y) {
         const std::string code = std::to_string(y);
@@ -96,8 +101,12 @@ std::vector<YearFigure> tb_yearly_rates(const std::string& dfile, int year, cons
         }
         const double yt = tb_total(indicators(*ydoc), TB_TREAT_RX());
         if (ypop == 0 || yt == 0) continue;
-        hist.push_back({code, 100000.0 * yt * (12.0 / tb_months_merged(*ydoc)) / ypop, ypop, std::move(gap),
-                        tb_treat_doubtful(*ydoc, yt)});
+        YearFigure figure{code, 100000.0 * yt * (12.0 / tb_months_merged(*ydoc)) / ypop, ypop, std::move(gap),
+                          tb_treat_doubtful(*ydoc, yt)};
+        figure.absent = months_without_document(dfile, code, from, *ydoc);
+        for (const std::string& month : Trend::months_of(code))
+            if (from.empty() || month < from) ++figure.months;
+        hist.push_back(std::move(figure));
     }
     return hist;
 }
@@ -210,8 +219,14 @@ std::string tb_cascade_paragraph(const TbCascade& c, double pop, int months, con
 // The trend sentence and figure over the kept years (three or more). A
 // year counted against a population that lacks areas whose facilities it
 // counts is marked, named in the note under the figure, and no course is
-// read from the series; alike a year whose rate its own report marks.
-void tb_trend(const std::vector<YearFigure>& hist, Figures& figs, Lines& out) {
+// read from the series; alike a year whose rate its own report marks. As
+// the other series across years, no course is read through a year whose
+// patients on treatment lack a facility-month (a month its facility sent
+// no TB figure, or one with no document of the district, before `from`):
+// the rate could fall or rise by no more than the months it counts as
+// nothing.
+void tb_trend(const std::vector<YearFigure>& hist, const std::string& dfile, const std::string& from, Figures& figs,
+              Lines& out) {
     const double first = hist.front().value;
     const double last = hist.back().value;
     const std::string& y0 = hist.front().label;
@@ -223,7 +238,10 @@ void tb_trend(const std::vector<YearFigure>& hist, Figures& figs, Lines& out) {
     const std::string last_text = year_figure_text(hist.back(), fnum(last, 1));
     const bool gap = any_population_gap(hist);
     const bool doubtful = any_year_doubtful(hist);
-    const bool declining = !gap && !doubtful && last < first * 0.85;
+    const std::vector<std::string> between =
+        gap || doubtful ? std::vector<std::string>{}
+                        : years_lacking_months(dfile, y1, labels, TB_TREAT_RX(), from);
+    const bool declining = !gap && !doubtful && between.empty() && last < first * 0.85;
     // The French verb carries its own auxiliary: "a augmenté", "est resté".
     // "Steadily" only for a fall at every step.
     const std::string word = last > first * 1.15 ? T("increased", "a augmenté")
@@ -244,6 +262,12 @@ void tb_trend(const std::vector<YearFigure>& hist, Figures& figs, Lines& out) {
                             last_text + " in " + y1 + "; no trend is drawn from a figure to validate.",
                         "Le taux de notification de la TB est passé de " + first_text + " pour 100 000 en " + y0 +
                             " à " + last_text + " en " + y1 + " ; aucune tendance n'est tirée d'un chiffre à valider."));
+    else if (!between.empty())
+        out.push_back(T("The TB notification rate went from " + first_text + " per 100,000 in " + y0 + " to " +
+                            last_text + " in " + y1,
+                        "Le taux de notification de la TB est passé de " + first_text + " pour 100 000 en " + y0 +
+                            " à " + last_text + " en " + y1) +
+                      years_lacking_text(between));
     else
         out.push_back(T("The TB notification rate has **" + word + "** from " + fnum(first, 1) + " per 100,000 in " +
                             y0 + " to " + fnum(last, 1) + " in " + y1 +
@@ -739,8 +763,10 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
     }
 
     if (const auto year_now = tb_label_year(plabel); year_now && pop != 0) {
-        const auto hist = tb_yearly_rates(district_file(doc.value("orgunit", "")), *year_now, dpop);
-        if (hist.size() >= 3) tb_trend(hist, figs, out);
+        const std::string dfile = district_file(doc.value("orgunit", ""));
+        const std::string from = first_month_of(doc.value("period", ""));
+        const auto hist = tb_yearly_rates(dfile, *year_now, dpop, from);
+        if (hist.size() >= 3) tb_trend(hist, dfile, from, figs, out);
     }
 
     tb_hiv_paragraph(doc, treat, treat_to_validate, deaths, deaths_past, out);

@@ -204,9 +204,15 @@ std::vector<YearFigure> yearly_coverage_rows(std::string_view district_file, con
                 other_line->labels.push_back(label);
             continue;
         }
-        out.push_back({label, 100.0 * count / (*den * fraction), *den,
-                       bands ? year_population_gap(*bands, denominators[orgunit], *doc) : std::vector<std::string>{},
-                       doubtful && doubtful(*doc)});
+        YearFigure figure{label, 100.0 * count / (*den * fraction), *den,
+                          bands ? year_population_gap(*bands, denominators[orgunit], *doc) : std::vector<std::string>{},
+                          doubtful && doubtful(*doc)};
+        // A month of the year with no document counts as nothing for every
+        // facility: named beside the year's figure, which is to validate
+        // when most of its months have none.
+        figure.absent = months_without_document(district_file, year_code, first_month_of(code), *doc);
+        figure.months = Trend::months_of(year_code).size();
+        out.push_back(std::move(figure));
     }
     return out;
 }

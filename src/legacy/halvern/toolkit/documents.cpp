@@ -98,6 +98,70 @@ std::optional<Json> load_period_doc(std::string_view district_file, std::string_
     return out;
 }
 
+namespace {
+
+// Whether the district holds a document of the period (a month, or a
+// period's own) that is not an empty map: a file of some size is one (it is
+// read only when it is small).
+bool document_held(std::string_view district_file, const std::string& month) {
+    const fs::path file = apppaths::ROOT() / base::path_from(base::safe_file_part(month)) / "out" /
+                          base::path_from(base::safe_file_part(district_file) + ".json");
+    std::error_code ec;
+    if (!fs::is_regular_file(file, ec)) return false;
+    const auto size = fs::file_size(file, ec);
+    if (ec) return false;
+    if (size > 64) return true;
+    const auto doc = load(district_file, month);
+    return doc && !doc->empty();
+}
+
+std::vector<std::string> months_held_not(std::string_view district_file, const std::vector<std::string>& months,
+                                         std::string_view from) {
+    std::vector<std::string> out;
+    for (const std::string& month : months) {
+        if (!from.empty() && month >= from) break;
+        if (!document_held(district_file, month)) out.push_back(month);
+    }
+    return out;
+}
+
+// Whether a period's document stands for all of its months: exported whole
+// (no "months_included") or merged from every one of them.
+bool whole_period(const Json& doc, std::size_t months) {
+    const auto merged = doc.find("months_included");
+    return merged == doc.end() || !merged->is_number() || merged->get<double>() >= static_cast<double>(months);
+}
+
+}  // namespace
+
+std::vector<std::string> months_without_document(std::string_view district_file, std::string_view period,
+                                                 std::string_view from) {
+    const std::vector<std::string> months = Trend::months_of(period);
+    if (months.empty()) return {};
+    if (auto own = load(district_file, period); own && own->is_object() && !own->empty() && whole_period(*own, months.size()))
+        return {};
+    return months_held_not(district_file, months, from);
+}
+
+std::vector<std::string> months_without_document(std::string_view district_file, std::string_view period,
+                                                 std::string_view from, const Json& period_doc) {
+    const std::vector<std::string> months = Trend::months_of(period);
+    if (months.empty()) return {};
+    // The document is the period's own where the district holds one (else
+    // it was assembled from the months present).
+    if (period_doc.is_object() && document_held(district_file, std::string(period)) &&
+        whole_period(period_doc, months.size()))
+        return {};
+    return months_held_not(district_file, months, from);
+}
+
+std::string first_month_of(std::string_view period) {
+    const std::vector<std::string> months = Trend::months_of(period);
+    if (!months.empty()) return months.front();
+    if (is_month_code(period)) return std::string(period);
+    return {};
+}
+
 // ---- monthly trends
 
 namespace {

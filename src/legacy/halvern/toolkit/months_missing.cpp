@@ -461,11 +461,18 @@ std::optional<std::string> same_period_in_year(std::string_view period, std::str
 }
 
 std::vector<std::string> years_lacking_months(const std::string& district, std::string_view period,
-                                              const std::vector<std::string>& labels, const base::Regex& lines) {
+                                              const std::vector<std::string>& labels, const base::Regex& lines,
+                                              std::string_view from) {
     std::vector<std::string> out;
+    const std::string first = from.empty() ? first_month_of(period) : std::string(from);
     for (const std::string& label : labels) {
         const std::optional<std::string> code = same_period_in_year(period, label);
         if (!code) continue;
+        // A month with no document of the district is one no facility sent.
+        if (!months_without_document(district, *code, first).empty()) {
+            out.push_back(label);
+            continue;
+        }
         Trend year(district, *code);
         if (months_lacking(missing_months(year, lines)) != 0) out.push_back(label);
     }

@@ -224,10 +224,14 @@ std::optional<std::string> same_period_in_year(std::string_view period, std::str
 // The years of a series across years (their labels, as the series names
 // them, `period` the report's) whose totals of the lines lack a
 // facility-month, in the series' order: a course read through them could
-// be no more than the months they count as nothing. `district` is the
+// be no more than the months they count as nothing. A month of a year with
+// no document of the district (months_without_document, before `from`,
+// by default the period's first month: the report's own months and those
+// still to come are not judged) is one no facility sent. `district` is the
 // district's file stem; each year's months are read once.
 std::vector<std::string> years_lacking_months(const std::string& district, std::string_view period,
-                                              const std::vector<std::string>& labels, const base::Regex& lines);
+                                              const std::vector<std::string>& labels, const base::Regex& lines,
+                                              std::string_view from = {});
 // What a series' sentence says after its first and last figures where such
 // years lie between them: "; the total of Q1 2024 lacks facility-months,
 // counted as nothing, so no course is read across the years." (FR " ; il

@@ -141,6 +141,24 @@ std::string district_file(std::string_view orgunit);
 // when no month contributed an entry. A month code looks at itself only.
 std::optional<Json> load_period_doc(std::string_view district_file, std::string_view period);
 
+// The months of a quarter, semester or year (YYYYMM, ascending) before
+// `from` (YYYYMM, the report period's first month; empty for every month)
+// that the district holds no document of: no form of theirs was received
+// from any facility, so a figure of the period built from its months counts
+// each of them as nothing. The report period's own months, which its
+// readiness names, and months still to come are not judged. None when the
+// period's own document was exported whole (no "months_included") or merged
+// every month of it, and for a month code.
+std::vector<std::string> months_without_document(std::string_view district_file, std::string_view period,
+                                                 std::string_view from = {});
+// The same given the period's document as load_period_doc or load gave it,
+// which is not read again.
+std::vector<std::string> months_without_document(std::string_view district_file, std::string_view period,
+                                                 std::string_view from, const Json& period_doc);
+// The first month (YYYYMM) of a period: a year's January, a quarter's or a
+// semester's first month, a month itself; empty for any other code.
+std::string first_month_of(std::string_view period);
+
 // ---- monthly trends
 
 // One label and one value per month that has a document, in month order.
@@ -422,6 +440,13 @@ struct YearFigure {
     // hold what cannot be), when the caller asked: the series marks it too
     // and draws no course from it.
     bool doubtful = false;
+    // The months of the year's period with no document of the district
+    // (months_without_document), each a month not received from any
+    // facility, and how many months the figure is counted over: with more
+    // than half of them absent the figure is to validate.
+    std::vector<std::string> absent;
+    std::size_t months = 0;
+    bool mostly_absent() const { return months > 0 && 2 * absent.size() > months; }
 };
 // The years a comparison across years leaves out because their document
 // counts none of its line but some of another line of the same quantity

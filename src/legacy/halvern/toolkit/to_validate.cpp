@@ -324,8 +324,19 @@ std::vector<std::string> year_population_gap(const Json& bands, const Json& year
     return areas_without_population(year_bands, profile, year_doc);
 }
 
+std::string year_absent_text(const YearFigure& year) {
+    if (year.absent.empty()) return {};
+    std::string months;
+    for (const std::string& month : year.absent) months += (months.empty() ? "" : ", ") + month_text(month);
+    return i18n::T(" (no form received for " + months + ")", " (aucun formulaire reçu pour " + months + ")");
+}
+
+bool year_to_validate(const YearFigure& year) {
+    return !year.gap.empty() || year.doubtful || year.mostly_absent();
+}
+
 std::string year_figure_text(const YearFigure& year, const std::string& shown) {
-    return shown + validate_tag(!year.gap.empty() || year.doubtful);
+    return shown + year_absent_text(year) + validate_tag(year_to_validate(year));
 }
 
 bool any_population_gap(const std::vector<YearFigure>& years) {
@@ -333,13 +344,17 @@ bool any_population_gap(const std::vector<YearFigure>& years) {
 }
 
 bool any_year_doubtful(const std::vector<YearFigure>& years) {
-    return std::any_of(years.begin(), years.end(), [](const YearFigure& y) { return y.doubtful; });
+    return std::any_of(years.begin(), years.end(), [](const YearFigure& y) { return y.doubtful || y.mostly_absent(); });
+}
+
+bool any_year_absent_months(const std::vector<YearFigure>& years) {
+    return std::any_of(years.begin(), years.end(), [](const YearFigure& y) { return !y.absent.empty(); });
 }
 
 std::string years_caption_to_validate(const std::vector<YearFigure>& years) {
     std::vector<std::string> labels;
     for (const YearFigure& year : years)
-        if (!year.gap.empty() || year.doubtful) labels.push_back(year.label);
+        if (year_to_validate(year)) labels.push_back(year.label);
     return caption_to_validate(labels);
 }
 

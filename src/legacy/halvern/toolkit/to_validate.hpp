@@ -147,17 +147,32 @@ void keep_facility_areas(Json& bands, const Json& profile);
 // whose facilities that year's document `year_doc` counts, by the
 // facilities' areas kept in `bands`; empty when none were kept.
 std::vector<std::string> year_population_gap(const Json& bands, const Json& year_bands, const Json& year_doc);
-// The figure of a year of a series across years as it is printed: marked
-// when its population lacks counted areas or its own report marks it.
+// The months of a year of a series that the district holds no document of,
+// as they stand beside its figure: " (no form received for Apr 2022, May
+// 2022)" (" (aucun formulaire reçu pour avril 2022, mai 2022)"); empty for
+// none.
+std::string year_absent_text(const YearFigure& year);
+// Whether a year's figure is to validate: its population lacks counted
+// areas, its own report marks it, or more than half of its months have no
+// document.
+bool year_to_validate(const YearFigure& year);
+// The figure of a year of a series across years as it is printed: the
+// months it has no document of named beside it, marked when
+// year_to_validate.
 std::string year_figure_text(const YearFigure& year, const std::string& shown);
 // Whether a year of the series is counted against a population that lacks
 // areas whose facilities it counts: no trend is drawn from such a series.
 bool any_population_gap(const std::vector<YearFigure>& years);
-// Whether a year of the series is one its own report marks: no course is
-// read from such a series either.
+// Whether a year of the series is one its own report marks, or one most of
+// whose months have no document: no course is read from such a series
+// either.
 bool any_year_doubtful(const std::vector<YearFigure>& years);
+// Whether a year of the series lacks a month's document: its total counts
+// that month as nothing for every facility, so no course is read through
+// it (years_lacking_months names it).
+bool any_year_absent_months(const std::vector<YearFigure>& years);
 // What the caption of a series across years adds for its years to
-// validate (a population gap or their own report's mark): " — figure to
+// validate (year_to_validate): " — figure to
 // validate: Q1 2022, Q1 2025"; empty for none.
 std::string years_caption_to_validate(const std::vector<YearFigure>& years);
 // The note under such a series: each of those years, the areas its

@@ -815,6 +815,52 @@ TEST_F(HalvernImmunization, AFirstYearHeldInItsMonthsOnlyIsSetAgainstThisPeriodL
     EXPECT_FALSE(any_contains(lines, "tracer coverage shows **")) << ::testing::PrintToString(lines);
 }
 
+TEST_F(HalvernImmunization, AMonthOfTheFirstYearWithNoDocumentIsNamedAndNoCourseIsRead) {
+    // Each first quarter is held in its three months only; the district
+    // holds no document of March 2022. That month is one no facility sent:
+    // Q1 2022 counts it as nothing, so it is named beside the year's Penta 3
+    // and no course is read ("tracer coverage shows **an improvement**"
+    // before, the absent month read as nothing to miss).
+    struct Case {
+        const char* lang;
+        std::string sentence;
+    };
+    const Case cases[] = {
+        {"en",
+         "Comparing the same period across years (Q1 2022\u2013Q1 2026), Penta 3 coverage went from 53% (no form "
+         "received for Mar 2022) to 90%; the total of Q1 2022 lacks facility-months, counted as nothing, so no course "
+         "is read across the years."},
+        {"fr", nb("En comparant la même période entre les années (T1 2022\u2013T1 2026), la couverture en Penta 3 "
+                  "est passée de 53_% (aucun formulaire reçu pour mars 2022) à 90_% ; il manque au total de T1 2022 "
+                  "des mois de formation, comptés comme nuls : aucune évolution n'est lue entre les années.")},
+    };
+    const double alpha[] = {700, 720, 740, 770, 800};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        fs::remove_all(root());
+        for (int y = 2022; y <= 2026; ++y) {
+            for (int m = 1; m <= 3; ++m) {
+                if (y == 2022 && m == 3) continue;
+                put_doc(std::to_string(y) + "0" + std::to_string(m), "District_Dunor",
+                        document("District Dunor",
+                                 {row(BCG, {{ALPHA, 900}}), row(PENTA3, {{ALPHA, alpha[y - 2022]}, {BETA, 100}})}));
+            }
+            denominators(y, bands(12000, 12000, 12000));
+        }
+        const auto lines = build(document("District Dunor", {row(BCG, {{ALPHA, 2700}}),
+                                                             row(PENTA3, {{ALPHA, 2400}, {BETA, 300}})},
+                                          "2026Q1"),
+                                 bands(12000, 12000, 12000), 3, "2026Q1", Json::object(),
+                                 c.lang == std::string("en") ? "Q1 2026" : "T1 2026");
+        EXPECT_TRUE(any_contains(lines, c.sentence)) << ::testing::PrintToString(lines);
+        EXPECT_FALSE(any_contains(lines, c.lang == std::string("en") ? "tracer coverage shows **"
+                                                                     : "la couverture des traceurs "))
+            << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernImmunization, AreasOfOneCoverageAreNamedTogetherPoorestAndLeading) {
     // C1 ties with B1, the second poorest; E1 with A1, the leader.
     const std::vector<std::pair<const char*, double>> areas = {

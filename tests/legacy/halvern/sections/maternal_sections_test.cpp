@@ -939,6 +939,67 @@ TEST_F(HalvernAntenatalYears, ACourseIsReadThroughNoYearWhoseTotalLacksAFacility
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernAntenatalYears, AMonthOfAYearWithNoDocumentIsAMonthNotReceivedNamedBesideTheYear) {
+    // Each first quarter is held in its three months only, ANC4 falling
+    // every year (40% → 20%). A month with no document of the district is
+    // one no facility sent: Q1 2024 without February's document lacks it,
+    // so no course is read through it; Q1 2022 with January's document only
+    // is mostly missing, its figure marked in the sentence and the caption
+    // ("steadily dropping" and "has improved" before, the absent months
+    // read as nothing to miss).
+    struct Case {
+        const char* name;
+        const char* lang;
+        std::vector<std::string> absent;
+        std::string ending, caption;
+    };
+    const Case cases[] = {
+        {"every month held", "en", {},
+         " The coverage of ANC4 has been steadily dropping in the district since Q1 2022 (40.0% → 20.0%).",
+         "Q1 2022 to Q1 2026]"},
+        {"a month of Q1 2024 without its document", "en", {"202402"},
+         " The coverage went from 40.0% in Q1 2022 to 20.0% in Q1 2026; the total of Q1 2024 lacks facility-months, "
+         "counted as nothing, so no course is read across the years.",
+         "Q1 2022 to Q1 2026]"},
+        {"a month of Q1 2024 without its document", "fr", {"202402"},
+         nb(" La couverture est passée de 40,0_% en T1 2022 à 20,0_% en T1 2026 ; il manque au total de T1 2024 des "
+            "mois de formation, comptés comme nuls : aucune évolution n'est lue entre les années."),
+         "T1 2022 à T1 2026]"},
+        {"two months of Q1 2022 without their document", "en", {"202202", "202203"},
+         " The coverage went from 13.3% (no form received for Feb 2022, Mar 2022) (figure to validate) in Q1 2022 to "
+         "20.0% in Q1 2026; no trend is drawn from a figure to validate.",
+         " \u2014 figure to validate: Q1 2022]"},
+        {"two months of Q1 2022 without their document", "fr", {"202202", "202203"},
+         nb(" La couverture est passée de 13,3_% (aucun formulaire reçu pour février 2022, mars 2022) (chiffre à "
+            "valider) en T1 2022 à 20,0_% en T1 2026 ; aucune tendance n'est tirée d'un chiffre à valider."),
+         " \u2014 chiffre à valider : T1 2022]"},
+    };
+    const double coverage[] = {40, 35, 30, 25, 20};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.lang);
+        i18n::set_lang(c.lang);
+        fs::remove_all(root());
+        for (int y = 2022; y <= 2026; ++y) {
+            for (int m = 1; m <= 3; ++m) {
+                const std::string month = std::to_string(y) + "0" + std::to_string(m);
+                if (std::find(c.absent.begin(), c.absent.end(), month) != c.absent.end()) continue;
+                put_doc(month, "District_Dunor",
+                        document("District Dunor", {row(ANC4, {{ALPHA, coverage[y - 2022] * 25 / 3}})}, month));
+            }
+            denominators(y, bands({{EXPECTED, 10000}}));
+        }
+        const Json doc = document("District Dunor", {row(ANC1, {{ALPHA, 5000}}), row(ANC4, {{ALPHA, 500}})}, "2026Q1");
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines = report::prenatal_section(doc, bands({{EXPECTED, 10000}}), 3, f, trend, std::nullopt,
+                                                    c.lang == std::string("en") ? "Q1 2026" : "T1 2026", "DUNOR");
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_TRUE(lines[2].ends_with(c.ending)) << lines[2];
+        EXPECT_NE(lines[3].find(c.caption), std::string::npos) << lines[3];
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernAntenatalYears, AYearOnTheOtherFormsLineOnlyStandsOutAndIsNamed) {
     // Q1 2023, 2025 and 2026 on the reproductive-health form's ANC4 line,
     // Q1 2024 on the malaria form's only: the years compared count one line,

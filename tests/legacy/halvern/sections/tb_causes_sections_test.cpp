@@ -514,6 +514,81 @@ TEST_F(HalvernTbCauses, AYearWhoseRateItsOwnReportMarksIsMarkedInTheTrendAndNoCo
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernTbCauses, TheTrendReadsNoCourseThroughAYearThatLacksFacilityMonthsOrMonthsOfDocuments) {
+    // The yearly rates of the fixture's years stay within 15% (130 → 120:
+    // "remained stable" before, in each case). A year whose months its
+    // facilities did not all send, or whose months the district holds no
+    // document of, counts them as nothing: no course is read through it, as
+    // the other series across years read none; a year most of whose months
+    // have no document is marked and named.
+    struct Case {
+        const char* name;
+        const char* lang;
+        const char* sentence;
+        const char* caption;  // none: no year marked
+    };
+    const Case cases[] = {
+        {"CSI Beta sent no TB figure in June 2022", "en",
+         "The TB notification rate went from 131.0 per 100,000 in 2022 to 120.0 in 2026; the total of 2022 lacks "
+         "facility-months, counted as nothing, so no course is read across the years.",
+         nullptr},
+        {"CSI Beta sent no TB figure in June 2022", "fr",
+         "Le taux de notification de la TB est passé de 131,0 pour 100 000 en 2022 à 120,0 en 2026 ; il manque au "
+         "total de 2022 des mois de formation, comptés comme nuls : aucune évolution n'est lue entre les années.",
+         nullptr},
+        {"2024 merged six months, the others without a document", "en",
+         "The TB notification rate went from 130.0 per 100,000 in 2022 to 120.0 in 2026; the total of 2024 lacks "
+         "facility-months, counted as nothing, so no course is read across the years.",
+         nullptr},
+        {"2022 merged three months, the others without a document", "en",
+         "The TB notification rate went from 130.0 (no form received for Apr 2022, May 2022, Jun 2022, Jul 2022, Aug "
+         "2022, Sep 2022, Oct 2022, Nov 2022, Dec 2022) (figure to validate) per 100,000 in 2022 to 120.0 in 2026; no "
+         "trend is drawn from a figure to validate.",
+         " \u2014 figure to validate: 2022"},
+        {"2022 merged three months, the others without a document", "fr",
+         "Le taux de notification de la TB est passé de 130,0 (aucun formulaire reçu pour avril 2022, mai 2022, juin "
+         "2022, juillet 2022, août 2022, septembre 2022, octobre 2022, novembre 2022, décembre 2022) (chiffre à "
+         "valider) pour 100 000 en 2022 à 120,0 en 2026 ; aucune tendance n'est tirée d'un chiffre à valider.",
+         " \u2014 chiffre à valider : 2022"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + c.lang);
+        i18n::set_lang(c.lang);
+        fs::remove_all(root());
+        const std::string name = c.name;
+        if (name.starts_with("CSI Beta")) {
+            years({131, 125, 120, 118, 30});
+            for (int m = 1; m <= 12; ++m) {
+                const std::string month = std::string("2022") + (m < 10 ? "0" : "") + std::to_string(m);
+                Values treated{{ALPHA, 10}};
+                if (m != 6) treated.emplace_back(BETA, 1);
+                put_doc(month, "District_Dunor", document("District Dunor", {row(TREAT, treated)}, month));
+            }
+        } else if (name.starts_with("2024")) {
+            years({130, 125, 60, 118, 30}, {12, 12, 6, 12, 3});
+            for (int m = 1; m <= 6; ++m)
+                put_doc("20240" + std::to_string(m), "District_Dunor",
+                        document("District Dunor", {row(TREAT, {{ALPHA, 10}})}, "20240" + std::to_string(m)));
+        } else {
+            years({32.5, 125, 120, 118, 30}, {3, 12, 12, 12, 3});
+            for (int m = 1; m <= 3; ++m)
+                put_doc("20220" + std::to_string(m), "District_Dunor",
+                        document("District Dunor", {row(TREAT, {{ALPHA, 10}})}, "20220" + std::to_string(m)));
+        }
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines = report::tb_section(tb_quarter(), bands({{TOTPOP, 100000}}), 3, figs, trend, std::nullopt,
+                                              "Q1 2026", "DUNOR");
+        EXPECT_TRUE(holds(lines, nb(c.sentence))) << text_of(lines);
+        EXPECT_FALSE(holds(lines, c.lang == std::string("fr") ? "est resté stable" : "remained stable"))
+            << text_of(lines);
+        if (c.caption) EXPECT_TRUE(holds(lines, c.caption)) << text_of(lines);
+        else EXPECT_FALSE(holds(lines, c.lang == std::string("fr") ? "chiffre à valider :" : "figure to validate:"))
+            << text_of(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernTbCauses, AStepWhoseLineNoFacilityHoldsIsMissingNotZeroAndNothingIsReadAgainstIt) {
     // The screening lines of the newer form absent from the export: the
     // patients put on treatment stand alone, with no comparison against
