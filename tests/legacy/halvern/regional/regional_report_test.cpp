@@ -2008,6 +2008,20 @@ TEST_F(RegionalReport, ATieOfTheDistrictsRankedIsNoRankingAndItsMonthsNotReceive
          " Tous les districts sauf Upper Wendle enregistrent le même chiffre (60) ; Upper Wendle enregistre le "
          "moins (10).",
          note_fr},
+        {"deliveries: every district alike", "en", "## 4. ",
+         {{dunor, 60}, {ash, 60}, {mire, 60}, {wendle, 60}}, {}, " Every district recorded the same figure (60).",
+         note_en},
+        {"deliveries: every district alike", "fr", "## 4. ",
+         {{dunor, 60}, {ash, 60}, {mire, 60}, {wendle, 60}}, {},
+         " Tous les districts enregistrent le même chiffre (60).", note_fr},
+        {"deliveries: every district ranked alike", "en", "## 4. ",
+         {{dunor, 60}, {ash, 60}, {mire, 60}, {wendle, -5}}, {},
+         " Every district ranked recorded the same figure (60).", note_en},
+        {"deliveries: every district ranked alike", "fr", "## 4. ",
+         {{dunor, 60}, {ash, 60}, {mire, 60}, {wendle, -5}}, {},
+         " Tous les districts classés enregistrent le même chiffre (60).", note_fr},
+        {"deliveries: two districts alike", "en", "## 4. ", {{dunor, 60}, {ash, 60}}, {},
+         " **Dunor** and **Ash Vale** recorded the same figure (60).", note_en},
         {"deliveries: all but one share the least", "en", "## 4. ",
          {{dunor, 10}, {ash, 10}, {mire, 10}, {wendle, 60}}, {},
          " **Upper Wendle** led the region (60); every other district recorded the same figure (10).", note_en},
@@ -2184,6 +2198,37 @@ TEST_F(RegionalReport, TheStockOutCountTakesItsDoubtFromTheTracerMedicinesCellsA
         const auto heading = std::find(lines.begin(), lines.end(), "## 18. ESSENTIAL DRUGS & SUPPLIES");
         ASSERT_NE(heading, lines.end());
         EXPECT_EQ(*(heading + 1), c.paragraph);
+    }
+}
+
+TEST_F(RegionalReport, TheStockOutCountEveryDistrictRankedSharesSaysRankedBesideOneNotRanked) {
+    // Mirebank's Amoxicillin stock-out days below zero leave it unranked;
+    // Dunor and Ash Vale both had the two tracer medicines out of stock:
+    // every district ranked had them, not every district.
+    const std::string ibu = "RMA2026_7.5_11.Ibuprofene 400 mg comprimé";
+    const std::string amox = "RMA2026_7.5_2.Amoxicilline_Nombre de jours de rupture";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale", mire = "District Mirebank";
+    struct Case {
+        std::string lang, sentence;
+    };
+    const Case cases[] = {
+        {"en", " Every district ranked had **2** of them out of stock."},
+        {"fr", " Chaque district classé en a eu **2** en rupture."},
+    };
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(ibu, {{dunor, 6000}, {ash, 3000}, {mire, 3000}}, "Quantité consommée"),
+                        region_entry(ibu, {{dunor, 40}, {ash, 30}, {mire, 0}}, "Nombre de jours de rupture"),
+                        region_entry(amox, {{dunor, 10}, {ash, 5}, {mire, -5}})},
+                       3));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        const auto heading = std::find_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.starts_with("## 18. "); });
+        ASSERT_NE(heading, lines.end());
+        EXPECT_NE((heading + 1)->find(c.sentence), std::string::npos) << *(heading + 1);
+        EXPECT_NE((heading + 1)->find("Mirebank"), std::string::npos) << *(heading + 1);
     }
 }
 
