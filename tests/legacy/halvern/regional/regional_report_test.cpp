@@ -2368,6 +2368,49 @@ TEST_F(RegionalReport, AFacilityPastItsHivPositivesOnArvMarksItsDistrictsCellsTh
     }
 }
 
+TEST_F(RegionalReport, AFacilityPastItsHivPositivesOnCotrimoxazoleMarksItsDistrictsCellsThoughItsSumsHideIt) {
+    // Dunor's Borlo put 6 of its 2 HIV-positive TB patients on
+    // cotrimoxazole; Abusa 14 of 20: Dunor's 20 of 22 hide it, as its own
+    // report names Borlo. Dunor's cells of the pair are marked, Ash Vale's
+    // stand.
+    const std::string hivpos = "RMA2026_5.6_8.Nombre de patients TB positifs au test du VIH";
+    const std::string cpt = "RMA2026_5.6_10.Nombre de patients TB VIH+ (nouveau et connu positif) sous cotrimoxazole";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    for (const bool past : {true, false}) {
+        SCOPED_TRACE(past ? "past its whole" : "within");
+        const double borlo = past ? 6 : 1;
+        Json own = district_doc(dunor, {{hivpos, "default", {{"Abusa", 20}, {"Borlo", 2}}},
+                                        {cpt, "default", {{"Abusa", 14}, {"Borlo", borlo}}}});
+        own["period"] = "202601";
+        own["months_included"] = 1;
+        put_doc("202601", "District_Dunor", own);
+        Json other = district_doc(ash, {{hivpos, "default", {{"Kelba", 5}}}, {cpt, "default", {{"Kelba", 4}}}});
+        other["period"] = "202601";
+        other["months_included"] = 1;
+        put_doc("202601", "District_Ash_Vale", other);
+        put_doc("202601", "REGION",
+                region_doc("202601",
+                           {region_entry(hivpos, {{dunor, 22}, {ash, 5}}),
+                            region_entry(cpt, {{dunor, 14 + borlo}, {ash, 4}})},
+                           1));
+        const std::vector<std::string> lines = build("202601", std::nullopt, "en");
+        std::string text;
+        for (const std::string& line : lines) text += line + "\n";
+        std::vector<std::string> rows;
+        for (const std::string& line : lines)
+            if (line.starts_with("| Dunor | ") || line.starts_with("| Ash Vale | ")) rows.push_back(line);
+        const std::string mark = past ? " (figure to validate)" : "";
+        const std::string dunor_row =
+            "| Dunor | 22" + mark + " | " + std::to_string(static_cast<int>(14 + borlo)) + mark + " |";
+        EXPECT_NE(std::find(rows.begin(), rows.end(), dunor_row), rows.end()) << ::testing::PrintToString(rows);
+        EXPECT_NE(std::find(rows.begin(), rows.end(), "| Ash Vale | 5 | 4 |"), rows.end())
+            << ::testing::PrintToString(rows);
+        const std::string why = "more HIV-positive TB patients on cotrimoxazole than HIV-positive TB patients, which "
+                                "the districts' figures count: District Dunor, Borlo (6 of 2)";
+        EXPECT_EQ(text.find(why) != std::string::npos, past) << text;
+    }
+}
+
 TEST_F(RegionalReport, AColumnAFacilityLeftBlankLeavesTheOrderItCouldChangeToValidate) {
     // Borlo left its persons tested for HIV blank in May: counted as they
     // may have been meant, Dunor's tests could pass the persons started on
