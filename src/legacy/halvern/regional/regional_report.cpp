@@ -855,8 +855,10 @@ std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, 
         for (const auto& [district, value] : dt)
             if (doubtful.contains(district)) unranked.push_back(district);
         if (most == fewest)
-            text += " " + T("Every district had **" + fmt(most) + "** of them out of stock.",
-                            "Chaque district en a eu **" + fmt(most) + "** en rupture.");
+            text += " " + T((unranked.empty() ? "Every district" : "Every district ranked") + std::string(" had **") +
+                                fmt(most) + "** of them out of stock.",
+                            (unranked.empty() ? "Chaque district" : "Chaque district classé") +
+                                std::string(" en a eu **") + fmt(most) + "** en rupture.");
         else if (tie.all_but_one_top)
             // All districts but one share the most: no ranking, one count.
             text += " " + T(tie.every_en + " but " + base::line_safe(bottom.front()) + " had **" + fmt(most) +

@@ -428,7 +428,12 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
                                      : report::tied_names(names, mark, tie.beside);
         };
         const std::string leaders = names_of(top, "**"), least = names_of(bottom, "");
-        if (top.size() == ranked.size())
+        if (top.size() == ranked.size() && ranked.size() >= 3)
+            // Every district ranked holds one figure: no ranking, and no list
+            // of every name.
+            text += " " + T(tie.every_en + " recorded the same figure (" + top_value + ").",
+                            tie.every_fr + " enregistrent le même chiffre (" + top_value + ").");
+        else if (top.size() == ranked.size())
             text += " " + T(leaders + " recorded the same figure (" + top_value + ").",
                             leaders + " enregistrent le même chiffre (" + top_value + ").");
         else if (tie.all_but_one_top)

@@ -106,7 +106,9 @@ DropoutResult dropout_rates(Section& s) {
     std::size_t judged = 0;
     for (const auto& [label, rate, to_validate] : pairs) {
         if (!rate) continue;
-        items.push_back(label + " " + fpct(*rate, 1) + validate_tag(to_validate));
+        // A rate below zero keeps its sign at the decimal shown, as the
+        // facilities' cells do: -0.04 is no "0.0%" and no lack of dropout.
+        items.push_back(label + " " + deviation_text(*rate, 1) + validate_tag(to_validate));
         if (to_validate) continue;
         ++judged;
         if (*rate > 10) above.push_back(items.back());

@@ -312,13 +312,15 @@ void tb_hiv_paragraph(const Json& doc, double treat, bool treat_to_validate, dou
     // The HIV-positive TB patients are the whole of those on ARV and of
     // those on cotrimoxazole: a part past it, as the note under the
     // paragraph names it, makes both figures of that pair to validate, and
-    // no gap is read from them. Those on ARV are a declared pair of theirs,
-    // held facility by facility (lines_doubtful reads it); the sums are
-    // held too.
+    // no gap is read from them. Those on ARV and those on cotrimoxazole are
+    // each a declared pair of theirs, held facility by facility
+    // (lines_doubtful reads it); the sums are held too.
     const DeclaredPair& arv_pair = declared_pair("tb_hiv_arv");
     const PairOver arv_over = pair_over(arv_pair, Entries(ind));
     const bool arv_past = (hivpos != 0 && hivarv > hivpos) || arv_over.any();
-    const bool cpt_past = hivpos != 0 && cpt > hivpos;
+    const DeclaredPair& cpt_pair = declared_pair("tb_hiv_cpt");
+    const PairOver cpt_over = pair_over(cpt_pair, Entries(ind));
+    const bool cpt_past = (hivpos != 0 && cpt > hivpos) || cpt_over.any();
     const auto tag_of = [&](const base::Regex& rx, bool past = false) {
         return validate_tag(past || lines_doubtful(doc, rx));
     };
@@ -427,6 +429,8 @@ void tb_hiv_paragraph(const Json& doc, double treat, bool treat_to_validate, dou
     // pair names it.
     if (!(hivpos != 0 && hivarv > hivpos) && hivpos != 0 && arv_over.any())
         over.push_back(pair_reason(arv_pair, arv_over));
+    if (!(hivpos != 0 && cpt > hivpos) && hivpos != 0 && cpt_over.any())
+        over.push_back(pair_reason(cpt_pair, cpt_over));
     if (treat != 0 && hivtest != 0 && !hiv_tested_over.facilities.empty())
         over.push_back(pair_reason(hiv_tested_pair, hiv_tested_over));
     if (over.empty()) return;

@@ -59,12 +59,14 @@ std::string grade_dev(std::optional<double> value, double good, double warn) {
     return std::string("{{") + letter + "}}" + deviation_text(v);
 }
 
-std::string deviation_text(double v) {
-    // A rate below zero that whole percents would round to "0%" keeps its
-    // sign with the first decimal that shows it (-0.34 is "-0.3%").
+std::string deviation_text(double v, int decimals) {
+    // A rate below zero that the decimals shown would round to "0%" keeps
+    // its sign with the first decimal that shows it (-0.34 is "-0.3%",
+    // -0.04 at one decimal "-0.04%").
     // The text is asked, as it rounds halves as it does (-0.5 is "0%").
-    std::string text = i18n::fpct(v, 0);
-    for (int dec = 1; dec <= 4 && v < 0 && text.find_first_of("123456789") == std::string::npos; ++dec)
+    std::string text = i18n::fpct(v, decimals);
+    for (int dec = decimals + 1; dec <= decimals + 4 && v < 0 && text.find_first_of("123456789") == std::string::npos;
+         ++dec)
         text = i18n::fpct(v, dec);
     return text;
 }

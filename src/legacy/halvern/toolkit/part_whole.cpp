@@ -243,6 +243,11 @@ const DeclaredPair PAIRS[] = {
      on_line<TB_HIVPOS_RX>,
      "section 10: the HIV-positive TB patients and those of them on ARV, no gap read from them; the regional "
      "section 10 columns"},
+    {"tb_hiv_cpt", "HIV-positive TB patients on cotrimoxazole", "patients TB VIH+ sous cotrimoxazole",
+     "HIV-positive TB patients", "patients TB VIH+", all_lines<TB_CPT_RX>, all_lines<TB_HIVPOS_RX>,
+     on_line<TB_CPT_RX>, on_line<TB_HIVPOS_RX>,
+     "section 10: the HIV-positive TB patients and those of them on cotrimoxazole, no CPT gap read from them; the "
+     "regional section 10 columns"},
     {"deaths_by_cause", "deaths attributed to a cause", "décès attribués à une cause", "deaths recorded",
      "décès enregistrés", deaths_given_a_cause_of, recorded_deaths, morbidity_death_line, recorded_deaths_line,
      "section 16: the deaths attributed to identified causes against the deaths recorded, and each cause a "
@@ -274,8 +279,9 @@ namespace {
 // followed to ANC4, tested or given a net at a later visit; a post-natal
 // visit; results collected later; a TB patient tested while on treatment)
 // or count women the whole leaves out (the mothers given vitamin A, iron or
-// breastfeeding support after delivering elsewhere), and is held on the
-// period's sums.
+// breastfeeding support after delivering elsewhere; an HIV-positive TB
+// patient put on ARV or cotrimoxazole in a later month than the test), and
+// is held on the period's sums.
 constexpr std::string_view HELD_BY_MONTH[] = {"test_before_treat", "malaria_positive",   "malaria_act",
                                               "malaria_injectables", "malaria_consultations", "assisted_deliveries",
                                               "amtsl",             "caesareans",         "hiv_positive"};

@@ -516,10 +516,11 @@ std::string grade(std::string_view text, double value, double green_at, double a
 // then the value as a percentage without decimals (7%, French 7 %): G for 0 to
 // `good`, Y for -good to below 0 or above good to warn, R beyond.
 std::string grade_dev(std::optional<double> value, double good = 10, double warn = 25);
-// A deviation rate as a percentage without decimals, but a rate below zero
-// that would round to 0 takes the decimals that keep its sign: -0.34 is
-// "-0.3%" (French "-0,3 %"), never "0%" or "-0%".
-std::string deviation_text(double v);
+// A deviation rate as a percentage with `decimals` (none unless told), but a
+// rate below zero that would round to 0 takes the decimals that keep its
+// sign: -0.34 is "-0.3%" (French "-0,3 %"), never "0%" or "-0%"; at one
+// decimal -0.04 is "-0.04%", never "0.0%".
+std::string deviation_text(double v, int decimals = 0);
 // 100 x (a - b) / a; none when a is 0 or none.
 std::optional<double> dropout(std::optional<double> a, double b);
 // "## " / "### " and the heading in the report language (i18n::TT).

@@ -94,6 +94,13 @@ bool months_missing_note(const std::string& line) {
            line.starts_with("_Cells left blank in the forms, counted as nothing: ") ||
            line.starts_with("_Cellules laissées vides dans les formulaires, comptées comme nulles : ");
 }
+// Nor does the note naming the cells left blank under a table (the months
+// and lines of each facility's blank cells): a change that brings a column
+// into the table brings its blank cells' note with it.
+bool blank_cells_note(const std::string& line) {
+    return line.starts_with("_Cells left blank in the forms, counted as nothing: ") ||
+           line.starts_with("_Cellules laissées vides dans les formulaires, comptées comme nulles : ");
+}
 
 int count_of(const std::vector<std::string>& lines, const std::string& what) {
     int n = 0;
@@ -447,7 +454,7 @@ std::vector<std::string> faults(const std::vector<std::string>& before, const st
             continue;
         }
         const bool sound_lead = leads_with_a_sound_column(after, i);
-        if (!sound_lead && holds_figure(line) && !marked(line) && !months_missing_note(line))
+        if (!sound_lead && holds_figure(line) && !marked(line) && !months_missing_note(line) && !blank_cells_note(line))
             out.push_back("changed, not marked: " + line);
         const bool row = line.starts_with("| ");
         for (const Part& part : parts_after[i]) {

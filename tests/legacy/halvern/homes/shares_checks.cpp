@@ -618,6 +618,7 @@ const PairReading& pair_reading(std::string_view id) {
             "testés pour le VIH|testés au VIH|TB-VIH|TB/VIH");
         add("tb_lab_positive", all, all, "tested positive", "testées? positi");
         add("tb_hiv_arv", all, all, "on ARV", "sous ARV");
+        add("tb_hiv_cpt", all, all, "cotrimoxazole", "cotrimoxazole");
         add("deaths_by_cause", all, either, "attributed|identified causes|specific cause",
             "attribués|causes identifiées|cause précise");
         // The women received at ANC1 are those of the part's own form, which

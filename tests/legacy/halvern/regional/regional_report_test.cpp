@@ -2056,6 +2056,20 @@ TEST_F(RegionalReport, ATieOfTheDistrictsRankedIsNoRankingAndItsMonthsNotReceive
          " Tous les districts sauf Upper Wendle enregistrent le même chiffre (60) ; Upper Wendle enregistre le "
          "moins (10).",
          note_fr},
+        {"deliveries: every district alike", "en", "## 4. ",
+         {{dunor, 60}, {ash, 60}, {mire, 60}, {wendle, 60}}, {}, " Every district recorded the same figure (60).",
+         note_en},
+        {"deliveries: every district alike", "fr", "## 4. ",
+         {{dunor, 60}, {ash, 60}, {mire, 60}, {wendle, 60}}, {},
+         " Tous les districts enregistrent le même chiffre (60).", note_fr},
+        {"deliveries: every district ranked alike", "en", "## 4. ",
+         {{dunor, 60}, {ash, 60}, {mire, 60}, {wendle, -5}}, {},
+         " Every district ranked recorded the same figure (60).", note_en},
+        {"deliveries: every district ranked alike", "fr", "## 4. ",
+         {{dunor, 60}, {ash, 60}, {mire, 60}, {wendle, -5}}, {},
+         " Tous les districts classés enregistrent le même chiffre (60).", note_fr},
+        {"deliveries: two districts alike", "en", "## 4. ", {{dunor, 60}, {ash, 60}}, {},
+         " **Dunor** and **Ash Vale** recorded the same figure (60).", note_en},
         {"deliveries: all but one share the least", "en", "## 4. ",
          {{dunor, 10}, {ash, 10}, {mire, 10}, {wendle, 60}}, {},
          " **Upper Wendle** led the region (60); every other district recorded the same figure (10).", note_en},
@@ -2235,6 +2249,37 @@ TEST_F(RegionalReport, TheStockOutCountTakesItsDoubtFromTheTracerMedicinesCellsA
     }
 }
 
+TEST_F(RegionalReport, TheStockOutCountEveryDistrictRankedSharesSaysRankedBesideOneNotRanked) {
+    // Mirebank's Amoxicillin stock-out days below zero leave it unranked;
+    // Dunor and Ash Vale both had the two tracer medicines out of stock:
+    // every district ranked had them, not every district.
+    const std::string ibu = "RMA2026_7.5_11.Ibuprofene 400 mg comprimé";
+    const std::string amox = "RMA2026_7.5_2.Amoxicilline_Nombre de jours de rupture";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale", mire = "District Mirebank";
+    struct Case {
+        std::string lang, sentence;
+    };
+    const Case cases[] = {
+        {"en", " Every district ranked had **2** of them out of stock."},
+        {"fr", " Chaque district classé en a eu **2** en rupture."},
+    };
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(ibu, {{dunor, 6000}, {ash, 3000}, {mire, 3000}}, "Quantité consommée"),
+                        region_entry(ibu, {{dunor, 40}, {ash, 30}, {mire, 0}}, "Nombre de jours de rupture"),
+                        region_entry(amox, {{dunor, 10}, {ash, 5}, {mire, -5}})},
+                       3));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        const auto heading = std::find_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.starts_with("## 18. "); });
+        ASSERT_NE(heading, lines.end());
+        EXPECT_NE((heading + 1)->find(c.sentence), std::string::npos) << *(heading + 1);
+        EXPECT_NE((heading + 1)->find("Mirebank"), std::string::npos) << *(heading + 1);
+    }
+}
+
 TEST_F(RegionalReport, ALineColumnOfAWholeAFacilityLeftBlankInAMonthIsMarked) {
     // Dunor's Borlo left its persons tested for HIV blank in May, or sent
     // them as 0, while it recorded 2 new positives: Dunor's own report marks
@@ -2368,6 +2413,49 @@ TEST_F(RegionalReport, AFacilityPastItsHivPositivesOnArvMarksItsDistrictsCellsTh
         const std::string why = "more HIV-positive TB patients on ARV than HIV-positive TB patients, which the "
                                 "districts' figures count: District Dunor, Borlo (6 of 2)";
         EXPECT_EQ(section.find(why) != std::string::npos, past) << section;
+    }
+}
+
+TEST_F(RegionalReport, AFacilityPastItsHivPositivesOnCotrimoxazoleMarksItsDistrictsCellsThoughItsSumsHideIt) {
+    // Dunor's Borlo put 6 of its 2 HIV-positive TB patients on
+    // cotrimoxazole; Abusa 14 of 20: Dunor's 20 of 22 hide it, as its own
+    // report names Borlo. Dunor's cells of the pair are marked, Ash Vale's
+    // stand.
+    const std::string hivpos = "RMA2026_5.6_8.Nombre de patients TB positifs au test du VIH";
+    const std::string cpt = "RMA2026_5.6_10.Nombre de patients TB VIH+ (nouveau et connu positif) sous cotrimoxazole";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    for (const bool past : {true, false}) {
+        SCOPED_TRACE(past ? "past its whole" : "within");
+        const double borlo = past ? 6 : 1;
+        Json own = district_doc(dunor, {{hivpos, "default", {{"Abusa", 20}, {"Borlo", 2}}},
+                                        {cpt, "default", {{"Abusa", 14}, {"Borlo", borlo}}}});
+        own["period"] = "202601";
+        own["months_included"] = 1;
+        put_doc("202601", "District_Dunor", own);
+        Json other = district_doc(ash, {{hivpos, "default", {{"Kelba", 5}}}, {cpt, "default", {{"Kelba", 4}}}});
+        other["period"] = "202601";
+        other["months_included"] = 1;
+        put_doc("202601", "District_Ash_Vale", other);
+        put_doc("202601", "REGION",
+                region_doc("202601",
+                           {region_entry(hivpos, {{dunor, 22}, {ash, 5}}),
+                            region_entry(cpt, {{dunor, 14 + borlo}, {ash, 4}})},
+                           1));
+        const std::vector<std::string> lines = build("202601", std::nullopt, "en");
+        std::string text;
+        for (const std::string& line : lines) text += line + "\n";
+        std::vector<std::string> rows;
+        for (const std::string& line : lines)
+            if (line.starts_with("| Dunor | ") || line.starts_with("| Ash Vale | ")) rows.push_back(line);
+        const std::string mark = past ? " (figure to validate)" : "";
+        const std::string dunor_row =
+            "| Dunor | 22" + mark + " | " + std::to_string(static_cast<int>(14 + borlo)) + mark + " |";
+        EXPECT_NE(std::find(rows.begin(), rows.end(), dunor_row), rows.end()) << ::testing::PrintToString(rows);
+        EXPECT_NE(std::find(rows.begin(), rows.end(), "| Ash Vale | 5 | 4 |"), rows.end())
+            << ::testing::PrintToString(rows);
+        const std::string why = "more HIV-positive TB patients on cotrimoxazole than HIV-positive TB patients, which "
+                                "the districts' figures count: District Dunor, Borlo (6 of 2)";
+        EXPECT_EQ(text.find(why) != std::string::npos, past) << text;
     }
 }
 

@@ -1773,6 +1773,40 @@ TEST_F(HalvernImmunization, ANegativeDropoutThatWholePercentsWouldRoundToZeroKee
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernImmunization, ADistrictDropoutBelowZeroThatOneDecimalWouldRoundToZeroKeepsItsSign) {
+    // 2,500 Penta 1 against 2,501 Penta 3 (-0.04%): the district's rate is
+    // no "0.0%", read as no dropout, but keeps its sign at the decimal that
+    // shows it, in the rates' sentence and the negative one alike; the
+    // facilities' cell keeps it too. Tables of cases: a rate that rounds to
+    // a sign at one decimal keeps its one decimal.
+    struct Case {
+        double third;
+        std::string lang, rates, negative, cell;
+    };
+    const Case cases[] = {
+        {2501, "en", "District-wide dropout rates stand at Penta1 \u2192 Penta3 -0.04%.",
+         "A negative dropout (Penta1 \u2192 Penta3 -0.04%) counts more later doses than first ones",
+         "| F1 | \u2014 | -0.04% (figure to validate) | \u2014 |"},
+        {2501, "fr", "Les taux d'abandon \u00E0 l'\u00E9chelle du district sont de Penta1 \u2192 Penta3 -0,04" + nb("_%") + ".",
+         "Un taux d'abandon n\u00E9gatif (Penta1 \u2192 Penta3 -0,04" + nb("_%") + ") compte plus de doses suivantes",
+         "| F1 | \u2014 | -0,04" + nb("_%") + " (chiffre \u00E0 valider) | \u2014 |"},
+        {2510, "en", "District-wide dropout rates stand at Penta1 \u2192 Penta3 -0.4%.",
+         "A negative dropout (Penta1 \u2192 Penta3 -0.4%) counts more later doses than first ones",
+         "| F1 | \u2014 | -0.4% (figure to validate) | \u2014 |"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + " " + std::to_string(c.third));
+        i18n::set_lang(c.lang);
+        const auto lines = month({row(PENTA1, {{"F1", 2500}}), row(PENTA3, {{"F1", c.third}})});
+        EXPECT_TRUE(any_contains(lines, c.rates)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(any_contains(lines, c.negative)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(has_line(lines, c.cell)) << ::testing::PrintToString(lines);
+        EXPECT_FALSE(any_contains(lines, "0.0%") || any_contains(lines, "0,0" + nb("_%")))
+            << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernImmunization, AFacilityTheDropoutTableMarksForMostMonthsNotSentIsNamedBesideTheRankingAndInTheNote) {
     // CS Few sent Penta in January alone, 9 first doses: too few to rank,
     // yet the table lists it (with its BCG) and marks its rates for the

@@ -673,6 +673,50 @@ TEST_F(HalvernTbCauses, AFacilityPastItsHivPositivesOnArvMarksThePairThoughTheSu
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernTbCauses, AFacilityPastItsHivPositivesOnCotrimoxazoleMarksThePairThoughTheSumsHideIt) {
+    // CSI Beta put 5 of its 2 HIV-positive TB patients on cotrimoxazole;
+    // CSI Alpha 10 of 20: the district's 15 of 22 hide it. The pair's two
+    // figures are to validate, no CPT gap is read from them, and the note
+    // names CSI Beta; within its whole (2 of 2), the gap is read as before.
+    struct Case {
+        std::string lang;
+        double beta_cpt;
+        std::string sentence, note, gap;  // gap: what the sentence must not say
+        bool past;
+    };
+    const Case cases[] = {
+        {"en", 5,
+         "**22** (figure to validate) TB patients were HIV-positive, of whom 20 are on ARV and 15 (figure to "
+         "validate) documented on cotrimoxazole prophylaxis.",
+         "more HIV-positive TB patients on cotrimoxazole than HIV-positive TB patients at CSI Beta (5 of 2)",
+         "the CPT gap", true},
+        {"fr", 5,
+         "**22** (chiffre à valider) patients TB étaient VIH+, dont 20 sous ARV et 15 (chiffre à valider) documentés "
+         "sous prophylaxie au cotrimoxazole.",
+         "plus de patients TB VIH+ sous cotrimoxazole que de patients TB VIH+ à CSI Beta (5 sur 2)", "l'écart CPT",
+         true},
+        {"en", 2,
+         "**22** TB patients were HIV-positive, of whom 20 are on ARV and only 12 documented on cotrimoxazole "
+         "prophylaxis — the CPT gap is a documentation or care gap to close.",
+         "on cotrimoxazole than HIV-positive TB patients", "figure to validate", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + " " + std::to_string(c.beta_cpt));
+        i18n::set_lang(c.lang);
+        const Json doc = document("District Dunor",
+                                  {row(TREAT, {{ALPHA, 30}, {BETA, 10}}), row(HIVTEST, {{ALPHA, 28}, {BETA, 10}}),
+                                   row(HIVPOS, {{ALPHA, 20}, {BETA, 2}}), row(HIVARV, {{ALPHA, 18}, {BETA, 2}}),
+                                   row(CPT, {{ALPHA, 10}, {BETA, c.beta_cpt}})},
+                                  "2026Q1");
+        const auto lines = tb(doc);
+        EXPECT_TRUE(holds(lines, c.sentence)) << text_of(lines);
+        EXPECT_EQ(holds(lines, c.note), c.past) << text_of(lines);
+        // Past its whole, no gap is read; within it, nothing is marked.
+        EXPECT_FALSE(holds(lines, c.gap)) << text_of(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernTbCauses, TwoUsableYearsOrNoYearInTheLabelGiveNoTrend) {
     years({150, 0, 0, 0, 35});
     EXPECT_FALSE(holds(tb(tb_quarter()), "notification rate has"));
