@@ -86,13 +86,9 @@ bool holds_figure(const std::string& line) { return line.find_first_of("01234567
 
 // The note naming the facility-months a table's totals lack prints no
 // figure of the data: a cell that held no number is a month its facility
-// did not send on that line, and the note names that month as such. The
-// note naming the cells left blank on a table's columns prints none either
-// (a column a marked head shows anew brings its own).
+// did not send on that line, and the note names that month as such.
 bool months_missing_note(const std::string& line) {
-    return line.starts_with("_Months missing from the ") || line.starts_with("_Mois manquants aux ") ||
-           line.starts_with("_Cells left blank in the forms, counted as nothing: ") ||
-           line.starts_with("_Cellules laissées vides dans les formulaires, comptées comme nulles : ");
+    return line.starts_with("_Months missing from the ") || line.starts_with("_Mois manquants aux ");
 }
 // Nor does the note naming the cells left blank under a table (the months
 // and lines of each facility's blank cells): a change that brings a column
