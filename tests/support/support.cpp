@@ -98,7 +98,10 @@ CommandResult run_program(const fs::path& program, const std::vector<std::string
     corvane::base::ProcessOptions options;
     options.working_dir = working_dir;
     options.env = env;
-    options.timeout = std::chrono::minutes(5);
+    // A guard against a program that hangs, not a measure of speed: a
+    // whole region's run on a loaded machine takes minutes (the test's own
+    // timeout bounds the test).
+    options.timeout = std::chrono::minutes(15);
     options.separate_errors = keep_errors_apart;
     auto r = corvane::base::run_process(program, args, options);
     return {r.exit_code, unix_lines(std::move(r.output)), unix_lines(std::move(r.errors))};
