@@ -965,6 +965,14 @@ std::set<std::string> column_doubt(RegionRun& run, const Key& column) {
     return out;
 }
 
+// A stored district's months, read for the cells its facilities left blank
+// (made on first use).
+report::Trend& blank_trend(RegionRun& run, const std::string& stored) {
+    std::unique_ptr<report::Trend>& trend = run.blank_trends[stored];
+    if (!trend) trend = std::make_unique<report::Trend>(report::district_file(stored), run.period);
+    return *trend;
+}
+
 // The cells a district's facilities left blank on the line a column sums,
 // in a month they sent their monthly report, named after the column's line
 // (of the column's category, for a column of one); a cell recorded under
@@ -974,8 +982,7 @@ report::BlankCells line_cells_left_blank(RegionRun& run, const std::string& stor
     std::map<std::string, report::BlankCells>& of_line = run.blank_cells[stored];
     const std::string key = '\x02' + column.first + '\x1f' + column.second;
     if (const auto at = of_line.find(key); at != of_line.end()) return at->second;
-    std::unique_ptr<report::Trend>& trend = run.blank_trends[stored];
-    if (!trend) trend = std::make_unique<report::Trend>(report::district_file(stored), run.period);
+    report::Trend& trend = blank_trend(run, stored);
     // The line under any year of its form's code.
     const std::string& element = column.first;
     std::size_t letters = 0;
@@ -987,7 +994,7 @@ report::BlankCells line_cells_left_blank(RegionRun& run, const std::string& stor
                                       base::regex_escape(element.substr(digits)) + "$"
                                 : "^" + base::regex_escape(element) + "$");
     if (name.empty()) name = lead_name({element, "default"}, labels::UNCUT);
-    report::BlankCells out = report::cells_left_blank(*trend, {{name, &rx}}, [](const std::string& e) {
+    report::BlankCells out = report::cells_left_blank(trend, {{name, &rx}}, [](const std::string& e) {
         return report::monthly_report_element(e);
     });
     if (column.second != ALL_AGES) {
@@ -1031,7 +1038,23 @@ report::BlankCells column_cells_left_blank(RegionRun& run, const std::string& st
     // A district figure counted on one line, on the line the district's own
     // document counts, named as its column is.
     if (const DistrictFigure* figure = district_figure(column.first)) {
-        if (figure->sources.size() != 1) return {};
+        // One counted over several lines (a form's lines by sex or band, two
+        // forms' lines), on each of them, each cell named after its own line.
+        if (figure->sources.size() != 1) {
+            std::map<std::string, report::BlankCells>& of_line = run.blank_cells[stored];
+            const std::string key = '\x03' + column.first;
+            if (const auto at = of_line.find(key); at != of_line.end()) return at->second;
+            report::BlankCells out = report::named_cells_left_blank(
+                blank_trend(run, stored),
+                [figure](const std::string& element) -> std::optional<std::string> {
+                    if (std::none_of(figure->sources.begin(), figure->sources.end(),
+                                     [&](const base::Regex* rx) { return rx->contains(element); }))
+                        return std::nullopt;
+                    return lead_name({element, "default"}, labels::UNCUT);
+                },
+                [](const std::string& e) { return report::monthly_report_element(e); });
+            return of_line.emplace(key, std::move(out)).first->second;
+        }
         const Json* doc = run.district_docs.doc(run.period, stored);
         if (doc == nullptr) return {};
         const std::optional<std::string> counted =
@@ -1147,6 +1170,9 @@ struct DistrictGaps {
     std::map<std::string, std::string> notes;  // district (as the report names it) -> note
     // District -> how many facility-months its figure lacks (those with one).
     std::map<std::string, report::MonthsLacking> counts;
+    // District -> the facility-months its notes name as forms that came
+    // without the lines (facility -> months; those with one).
+    std::map<std::string, std::map<std::string, std::vector<std::string>>> without_line;
     std::set<std::string> mostly;
     // The region's facility-months on the lines, over every district, and
     // how many of them are missing.
@@ -1195,6 +1221,7 @@ DistrictGaps district_gaps_of(RegionRun& run, const std::function<bool(const std
         if (std::string note = report::district_missing_note(gaps); !note.empty()) out.notes[district] = std::move(note);
         if (const report::MonthsLacking lacking = report::months_lacking_of(gaps); lacking.total() > 0)
             out.counts[district] = lacking;
+        if (!gaps.without_line.empty()) out.without_line[district] = gaps.without_line;
         const report::FacilityMonths months = report::facility_months(gaps, gaps.reporting);
         if (months.mostly()) out.mostly.insert(district);
         out.region += months;
@@ -1554,10 +1581,17 @@ void programme_sections(RegionRun& run) {
             report::BlankCells cells;
             for (const Key& column : table.cols) {
                 const report::BlankCells of_column = column_cells_left_blank(run, stored, column);
-                if (column == table.cols.front())
-                    if (const std::string note = report::blank_note(of_column, report::blank_facilities(of_column));
+                // Beside the ranked district, a facility-month its note names
+                // as a form without the line is not named again for its cells.
+                if (column == table.cols.front()) {
+                    const auto without = gaps.without_line.find(district_name(stored));
+                    const report::BlankCells beside =
+                        without == gaps.without_line.end() ? of_column
+                                                           : report::unnamed_as_without_line(of_column, without->second);
+                    if (const std::string note = report::blank_note(beside, report::blank_facilities(beside));
                         !note.empty())
                         gaps.notes[district_name(stored)] += note;
+                }
                 cells.add(of_column);
             }
             if (!cells.of.empty()) blank_cells.emplace_back(stored, std::move(cells));
@@ -1716,12 +1750,29 @@ void finance_block(RegionRun& run) {
         if (unranked(district)) left_unranked.push_back(district);
     for (const std::string& district : short_of)
         if (!dist_rev.contains(district)) left_unranked.push_back(district);
+    // The cells a district's facilities left blank on the finance lines its
+    // sums count, counted as nothing, as its own section 20 names them: those
+    // of its revenue beside it where it leads, every one under the table.
+    std::map<std::string, std::string> stored_of;
+    std::vector<std::pair<std::string, report::BlankCells>> blank_cells;
+    for (const std::string& stored : run.dists) {
+        stored_of[district_name(stored)] = stored;
+        if (report::BlankCells cells = report::finance_cells_left_blank(blank_trend(run, stored)); !cells.of.empty())
+            blank_cells.emplace_back(stored, std::move(cells));
+    }
     std::string led_en, led_fr;
     if (hi != dist_rev.end()) {
         const auto gap = gaps.notes.find(hi->first);
+        std::string blank;
+        if (const auto stored = stored_of.find(hi->first); stored != stored_of.end()) {
+            report::BlankCells earned = report::finance_cells_left_blank(blank_trend(run, stored->second), true);
+            if (const auto without = gaps.without_line.find(hi->first); without != gaps.without_line.end())
+                earned = report::unnamed_as_without_line(earned, without->second);
+            blank = report::blank_note(earned, report::blank_facilities(earned));
+        }
         const std::string name = base::line_safe(hi->first),
                           amount = fmt(hi->second) + " FCFA" + report::validate_tag(gaps.mostly.contains(hi->first)) +
-                                   (gap == gaps.notes.end() ? std::string() : gap->second);
+                                   (gap == gaps.notes.end() ? std::string() : gap->second) + blank;
         led_en = ", led by **" + name + "** (" + amount + ")";
         led_fr = ", en tête **" + name + "** (" + amount + ")";
     }
@@ -1765,6 +1816,8 @@ void finance_block(RegionRun& run) {
         append_lines(L, table.lines);
         if (const std::string note = table_note(run, run.finance, table); !note.empty()) L.push_back(note);
     }
+    if (const std::string note = report::region_blank_table_note(blank_cells); !note.empty())
+        L.insert(L.end(), {"", note});
     L.push_back("");
 }
 

@@ -605,6 +605,19 @@ BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
 
 BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
                             const std::function<bool(const std::string&)>& form, std::string_view band) {
+    return named_cells_left_blank(
+        trend,
+        [&lines](const std::string& element) -> std::optional<std::string> {
+            const auto line =
+                std::find_if(lines.begin(), lines.end(), [&](const DoseLine& l) { return l.rx->contains(element); });
+            if (line == lines.end()) return std::nullopt;
+            return line->name;
+        },
+        form, band);
+}
+
+BlankCells named_cells_left_blank(Trend& trend, const LineName& name_of,
+                                  const std::function<bool(const std::string&)>& form, std::string_view band) {
     BlankCells out;
     const std::vector<std::string> months = period_months(trend.period());
     if (months.empty()) return out;
@@ -617,8 +630,12 @@ BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
             return blanks != doc->end() && blanks->is_array() && !blanks->empty();
         }))
         return out;
-    const auto line_of = [&](const std::string& element) {
-        return std::find_if(lines.begin(), lines.end(), [&](const DoseLine& l) { return l.rx->contains(element); });
+    // Each element's line name, read once.
+    std::map<std::string, std::optional<std::string>, std::less<>> names;
+    const auto line_of = [&](const std::string& element) -> const std::optional<std::string>& {
+        auto at = names.find(element);
+        if (at == names.end()) at = names.emplace(element, name_of(element)).first;
+        return at->second;
     };
     const auto key_of = [](const Json& entry) {
         return year_free(entry.at("element").get_ref<const std::string&>()) + '\x1f' +
@@ -631,7 +648,7 @@ BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
         const Json* doc = trend.doc(month);
         if (doc == nullptr) continue;
         for (const Json& entry : indicators(*doc)) {
-            if (line_of(entry.at("element").get_ref<const std::string&>()) == lines.end()) continue;
+            if (!line_of(entry.at("element").get_ref<const std::string&>())) continue;
             const auto at = entry.find("facilities");
             if (at == entry.end() || !at->is_object()) continue;
             std::set<std::string>& held = reported[key_of(entry)];
@@ -653,13 +670,13 @@ BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
                 cells.push_back(&cell);
         for (const Json* cell : band.empty() ? cells : target_rows(Entries(cells), band)) {
             const std::string& element = cell->at("element").get_ref<const std::string&>();
-            const auto line = line_of(element);
-            if (line == lines.end()) continue;
+            const std::optional<std::string>& line = line_of(element);
+            if (!line) continue;
             const std::string facility = cell->value("facility", "");
             if (!sent.contains(facility)) continue;
             const auto recorded = reported.find(key_of(*cell));
             if (recorded == reported.end() || !recorded->second.contains(facility)) continue;
-            out.of[facility][month].insert(line->name + '\x1f' + cell->at("category").get<std::string>());
+            out.of[facility][month].insert(*line + '\x1f' + cell->at("category").get<std::string>());
         }
     }
     return out;
@@ -709,6 +726,19 @@ std::string region_blank_table_note(const std::vector<std::pair<std::string, Bla
     if (list.empty()) return {};
     return i18n::T("_Cells left blank in the forms, counted as nothing: " + list + "._",
                    "_Cellules laissées vides dans les formulaires, comptées comme nulles : " + list + "._");
+}
+
+BlankCells unnamed_as_without_line(const BlankCells& blank,
+                                   const std::map<std::string, std::vector<std::string>>& without_line) {
+    BlankCells out;
+    for (const auto& [facility, months] : blank.of) {
+        const auto named = without_line.find(facility);
+        for (const auto& [month, cells] : months)
+            if (named == without_line.end() ||
+                std::find(named->second.begin(), named->second.end(), month) == named->second.end())
+                out.of[facility][month] = cells;
+    }
+    return out;
 }
 
 std::vector<std::string> blank_facilities(const BlankCells& blank) {

@@ -86,9 +86,13 @@ bool holds_figure(const std::string& line) { return line.find_first_of("01234567
 
 // The note naming the facility-months a table's totals lack prints no
 // figure of the data: a cell that held no number is a month its facility
-// did not send on that line, and the note names that month as such.
+// did not send on that line, and the note names that month as such. So
+// does the note naming the cells left blank under a table (a month and a
+// line, no count), which a column shown anew brings with it.
 bool months_missing_note(const std::string& line) {
-    return line.starts_with("_Months missing from the ") || line.starts_with("_Mois manquants aux ");
+    return line.starts_with("_Months missing from the ") || line.starts_with("_Mois manquants aux ") ||
+           line.starts_with("_Cells left blank in the forms, ") ||
+           line.starts_with("_Cellules laissées vides dans les formulaires, ");
 }
 
 int count_of(const std::vector<std::string>& lines, const std::string& what) {
