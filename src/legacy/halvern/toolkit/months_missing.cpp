@@ -641,6 +641,22 @@ BlankCells named_cells_left_blank(Trend& trend, const LineName& name_of,
         return year_free(entry.at("element").get_ref<const std::string&>()) + '\x1f' +
                entry.at("category").get_ref<const std::string&>();
     };
+    const auto is_cell = [](const Json& cell) {
+        return cell.is_object() && cell.contains("element") && cell.contains("category") && cell.contains("facility") &&
+               cell.at("element").is_string() && cell.at("category").is_string();
+    };
+    // The period's cells left blank on the lines: with none, the year's
+    // months are not read.
+    std::set<std::string> wanted;
+    for (const std::string& month : months) {
+        const Json* doc = trend.doc(month);
+        if (doc == nullptr) continue;
+        const auto blanks = doc->find(std::string(parse::BLANK_CELLS));
+        if (blanks == doc->end() || !blanks->is_array()) continue;
+        for (const Json& cell : *blanks)
+            if (is_cell(cell) && line_of(cell.at("element").get_ref<const std::string&>())) wanted.insert(key_of(cell));
+    }
+    if (wanted.empty()) return out;
     // The cells of the lines each facility recorded a number in, over the
     // months read.
     std::map<std::string, std::set<std::string>> reported;  // cell -> facilities
@@ -651,7 +667,9 @@ BlankCells named_cells_left_blank(Trend& trend, const LineName& name_of,
             if (!line_of(entry.at("element").get_ref<const std::string&>())) continue;
             const auto at = entry.find("facilities");
             if (at == entry.end() || !at->is_object()) continue;
-            std::set<std::string>& held = reported[key_of(entry)];
+            std::string key = key_of(entry);
+            if (!wanted.contains(key)) continue;
+            std::set<std::string>& held = reported[std::move(key)];
             for (const auto& item : at->items())
                 if (item.value().is_number()) held.insert(item.key());
         }
@@ -661,13 +679,12 @@ BlankCells named_cells_left_blank(Trend& trend, const LineName& name_of,
         if (doc == nullptr) continue;
         const auto blanks = doc->find(std::string(parse::BLANK_CELLS));
         if (blanks == doc->end() || !blanks->is_array()) continue;
-        // The facilities whose form came with the dose lines that month.
-        const std::set<std::string> sent = holding(*doc, form);
         Rows cells;
         for (const Json& cell : *blanks)
-            if (cell.is_object() && cell.contains("element") && cell.contains("category") && cell.contains("facility") &&
-                cell.at("element").is_string() && cell.at("category").is_string())
-                cells.push_back(&cell);
+            if (is_cell(cell) && line_of(cell.at("element").get_ref<const std::string&>())) cells.push_back(&cell);
+        if (cells.empty()) continue;
+        // The facilities whose form came with the dose lines that month.
+        const std::set<std::string> sent = holding(*doc, form);
         for (const Json* cell : band.empty() ? cells : target_rows(Entries(cells), band)) {
             const std::string& element = cell->at("element").get_ref<const std::string&>();
             const std::optional<std::string>& line = line_of(element);
