@@ -109,7 +109,7 @@ void closing_sections(Context& ctx) {
     auto& L = ctx.L;
     L.push_back(H2("20. HEALTH FINANCING (FCFA)"));
     append(L, finance_section(ctx.finance, *ctx.figs, ctx.plabel, ctx.prev_doc,
-                              missing_months(*ctx.trend, FINANCE_RX())));
+                              missing_months(*ctx.trend, FINANCE_RX()), finance_cells_left_blank(*ctx.trend)));
     L.push_back("");
 
     for (const ManualTable& table : MANUAL_TABLES) {

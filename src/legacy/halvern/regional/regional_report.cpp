@@ -104,9 +104,13 @@ struct RegionRun {
     // month they sent, as its own section 7 reads them: over every age band
     // (key "") and over each target's band (made on first use).
     std::map<std::string, std::map<std::string, report::BlankCells>> blank_cells;
+    // Stored district -> its months, read for the cells its facilities left
+    // blank (made on first use).
+    std::map<std::string, std::unique_ptr<report::Trend>> blank_trends;
     // Stored district -> every cell its facilities left blank on any line
-    // of the monthly report, read with the dose cells.
-    std::map<std::string, std::vector<report::LeftBlank>> left_blank;
+    // of the monthly report, each named by its element ("element\x1fcategory"),
+    // read with the dose cells.
+    std::map<std::string, report::BlankCells> left_blank;
     Lines L;
 };
 
@@ -967,6 +971,14 @@ std::set<std::string> column_doubt(RegionRun& run, const Key& column) {
     return out;
 }
 
+// A stored district's months, read for the cells its facilities left blank
+// (made on first use).
+report::Trend& blank_trend(RegionRun& run, const std::string& stored) {
+    std::unique_ptr<report::Trend>& trend = run.blank_trends[stored];
+    if (!trend) trend = std::make_unique<report::Trend>(report::district_file(stored), run.period);
+    return *trend;
+}
+
 // The cells a district's facilities left blank, read from its months once:
 // section 7's dose cells over every age band (key "") and over each
 // target's band, and every cell of the monthly report's lines.
@@ -974,7 +986,7 @@ std::map<std::string, report::BlankCells>& district_blank_cells(RegionRun& run, 
     auto [at, fresh] = run.blank_cells.try_emplace(stored);
     std::map<std::string, report::BlankCells>& of_band = at->second;
     if (!fresh) return of_band;
-    report::Trend trend(report::district_file(stored), run.period);
+    report::Trend& trend = blank_trend(run, stored);
     const bool fr = i18n::is_fr();
     report::BlankCells all = report::immunization::dose_cells_left_blank(trend, fr);
     if (!all.of.empty())
@@ -982,8 +994,9 @@ std::map<std::string, report::BlankCells>& district_blank_cells(RegionRun& run, 
             if (!of_band.contains(std::string(a.band)))
                 of_band.emplace(std::string(a.band), report::immunization::dose_cells_left_blank(trend, fr, a.band));
     of_band.emplace("", std::move(all));
-    run.left_blank[stored] =
-        report::left_blank(trend, [](const std::string& e) { return report::monthly_report_element(e); });
+    run.left_blank[stored] = report::named_cells_left_blank(
+        trend, [](const std::string& e) -> std::optional<std::string> { return e; },
+        [](const std::string& e) { return report::monthly_report_element(e); });
     return of_band;
 }
 
@@ -1021,10 +1034,16 @@ report::BlankCells line_cells_left_blank(RegionRun& run, const std::string& stor
                 break;
             }
     report::BlankCells out;
-    for (const report::LeftBlank& cell : run.left_blank[stored])
-        if (rx.contains(cell.element) && (column.second == ALL_AGES || cell.category == column.second) &&
-            (!taken_at || cell.month == *taken_at))
-            out.of[cell.facility][cell.month].insert(name + '\x1f' + cell.category);
+    for (const auto& [facility, months] : run.left_blank[stored].of)
+        for (const auto& [month, cells] : months) {
+            if (taken_at && month != *taken_at) continue;
+            for (const std::string& cell : cells) {
+                const std::size_t cut = cell.find('\x1f');
+                const std::string category = cell.substr(cut + 1);
+                if (rx.contains(cell.substr(0, cut)) && (column.second == ALL_AGES || category == column.second))
+                    out.of[facility][month].insert(name + '\x1f' + category);
+            }
+        }
     return of_line.emplace(key, std::move(out)).first->second;
 }
 
@@ -1045,7 +1064,23 @@ report::BlankCells column_cells_left_blank(RegionRun& run, const std::string& st
     // A district figure counted on one line, on the line the district's own
     // document counts, named as its column is.
     if (const DistrictFigure* figure = district_figure(column.first)) {
-        if (figure->sources.size() != 1) return {};
+        // One counted over several lines (a form's lines by sex or band, two
+        // forms' lines), on each of them, each cell named after its own line.
+        if (figure->sources.size() != 1) {
+            std::map<std::string, report::BlankCells>& of_line = run.blank_cells[stored];
+            const std::string key = '\x03' + column.first;
+            if (const auto at = of_line.find(key); at != of_line.end()) return at->second;
+            report::BlankCells out = report::named_cells_left_blank(
+                blank_trend(run, stored),
+                [figure](const std::string& element) -> std::optional<std::string> {
+                    if (std::none_of(figure->sources.begin(), figure->sources.end(),
+                                     [&](const base::Regex* rx) { return rx->contains(element); }))
+                        return std::nullopt;
+                    return lead_name({element, "default"}, labels::UNCUT);
+                },
+                [](const std::string& e) { return report::monthly_report_element(e); });
+            return of_line.emplace(key, std::move(out)).first->second;
+        }
         const Json* doc = run.district_docs.doc(run.period, stored);
         if (doc == nullptr) return {};
         const std::optional<std::string> counted =
@@ -1161,6 +1196,9 @@ struct DistrictGaps {
     std::map<std::string, std::string> notes;  // district (as the report names it) -> note
     // District -> how many facility-months its figure lacks (those with one).
     std::map<std::string, report::MonthsLacking> counts;
+    // District -> the facility-months its notes name as forms that came
+    // without the lines (facility -> months; those with one).
+    std::map<std::string, std::map<std::string, std::vector<std::string>>> without_line;
     std::set<std::string> mostly;
     // The region's facility-months on the lines, over every district, and
     // how many of them are missing.
@@ -1209,6 +1247,7 @@ DistrictGaps district_gaps_of(RegionRun& run, const std::function<bool(const std
         if (std::string note = report::district_missing_note(gaps); !note.empty()) out.notes[district] = std::move(note);
         if (const report::MonthsLacking lacking = report::months_lacking_of(gaps); lacking.total() > 0)
             out.counts[district] = lacking;
+        if (!gaps.without_line.empty()) out.without_line[district] = gaps.without_line;
         const report::FacilityMonths months = report::facility_months(gaps, gaps.reporting);
         if (months.mostly()) out.mostly.insert(district);
         out.region += months;
@@ -1568,10 +1607,17 @@ void programme_sections(RegionRun& run) {
             report::BlankCells cells;
             for (const Key& column : table.cols) {
                 const report::BlankCells of_column = column_cells_left_blank(run, stored, column);
-                if (column == table.cols.front())
-                    if (const std::string note = report::blank_note(of_column, report::blank_facilities(of_column));
+                // Beside the ranked district, a facility-month its note names
+                // as a form without the line is not named again for its cells.
+                if (column == table.cols.front()) {
+                    const auto without = gaps.without_line.find(district_name(stored));
+                    const report::BlankCells beside =
+                        without == gaps.without_line.end() ? of_column
+                                                           : report::unnamed_as_without_line(of_column, without->second);
+                    if (const std::string note = report::blank_note(beside, report::blank_facilities(beside));
                         !note.empty())
                         gaps.notes[district_name(stored)] += note;
+                }
                 cells.add(of_column);
             }
             if (!cells.of.empty()) blank_cells.emplace_back(stored, std::move(cells));
@@ -1730,12 +1776,29 @@ void finance_block(RegionRun& run) {
         if (unranked(district)) left_unranked.push_back(district);
     for (const std::string& district : short_of)
         if (!dist_rev.contains(district)) left_unranked.push_back(district);
+    // The cells a district's facilities left blank on the finance lines its
+    // sums count, counted as nothing, as its own section 20 names them: those
+    // of its revenue beside it where it leads, every one under the table.
+    std::map<std::string, std::string> stored_of;
+    std::vector<std::pair<std::string, report::BlankCells>> blank_cells;
+    for (const std::string& stored : run.dists) {
+        stored_of[district_name(stored)] = stored;
+        if (report::BlankCells cells = report::finance_cells_left_blank(blank_trend(run, stored)); !cells.of.empty())
+            blank_cells.emplace_back(stored, std::move(cells));
+    }
     std::string led_en, led_fr;
     if (hi != dist_rev.end()) {
         const auto gap = gaps.notes.find(hi->first);
+        std::string blank;
+        if (const auto stored = stored_of.find(hi->first); stored != stored_of.end()) {
+            report::BlankCells earned = report::finance_cells_left_blank(blank_trend(run, stored->second), true);
+            if (const auto without = gaps.without_line.find(hi->first); without != gaps.without_line.end())
+                earned = report::unnamed_as_without_line(earned, without->second);
+            blank = report::blank_note(earned, report::blank_facilities(earned));
+        }
         const std::string name = base::line_safe(hi->first),
                           amount = fmt(hi->second) + " FCFA" + report::validate_tag(gaps.mostly.contains(hi->first)) +
-                                   (gap == gaps.notes.end() ? std::string() : gap->second);
+                                   (gap == gaps.notes.end() ? std::string() : gap->second) + blank;
         led_en = ", led by **" + name + "** (" + amount + ")";
         led_fr = ", en tête **" + name + "** (" + amount + ")";
     }
@@ -1779,6 +1842,8 @@ void finance_block(RegionRun& run) {
         append_lines(L, table.lines);
         if (const std::string note = table_note(run, run.finance, table); !note.empty()) L.push_back(note);
     }
+    if (const std::string note = report::region_blank_table_note(blank_cells); !note.empty())
+        L.insert(L.end(), {"", note});
     L.push_back("");
 }
 

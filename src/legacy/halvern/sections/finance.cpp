@@ -132,7 +132,7 @@ charts::Items finance_ranked(const FacilityMap& map) {
 }
 
 std::string revenue_sentence(const charts::Items& top_r, double earned, const std::string& plabel,
-                             const FinanceSums& sums) {
+                             const FinanceSums& sums, const BlankCells& blank) {
     const std::string tag = validate_tag(sums.rev_doubt);
     // The lines of one amount, from `from` on: a tie is named whole, at the
     // lead and after it, each line with its own mark.
@@ -155,7 +155,11 @@ std::string revenue_sentence(const charts::Items& top_r, double earned, const st
     const bool one = lead_end == 1;
     const std::string first = names(0, lead_end, "**");
     const std::string amount = fmt(top_r[0].second) + (one ? line_tag_of(sums, top_r[0].first) : std::string());
-    const std::string of_earned = share(top_r[0].second, earned) + tag;
+    // A leading line whose total counts a cell left blank has it named.
+    const BlankCells lead_blank =
+        one ? blank.of_doses({finance_display(top_r[0].first)}) : BlankCells{};
+    const std::string of_earned =
+        share(top_r[0].second, earned) + tag + blank_note(lead_blank, blank_facilities(lead_blank));
     std::string en = "Facilities of the district generated total revenue of **" + fmt(earned) + " FCFA**" + tag +
                      " in " + plabel + ", led by " + first + " (" + amount + " FCFA, " + of_earned +
                      (one ? ")" : " each)");
@@ -276,10 +280,28 @@ std::vector<Json> finance_entries(const Json& doc) {
     return out;
 }
 
+BlankCells finance_cells_left_blank(Trend& trend, bool earned_only) {
+    return named_cells_left_blank(
+        trend,
+        [earned_only](const std::string& element) -> std::optional<std::string> {
+            const bool earning = REV_RX().match(element).has_value();
+            if (!earning && (earned_only || !EXP_RX().match(element))) return std::nullopt;
+            const std::string name = label(element);
+            if (SOLDE_RX().contains(name)) return std::nullopt;
+            const std::string key = labels::en(name, FINANCE_KEY_WIDTH);
+            if (earned_only && key == LOANS_KEY) return std::nullopt;
+            return finance_display(key);
+        },
+        [](const std::string& element) { return monthly_report_element(element); });
+}
+
 Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std::string& plabel,
-                      const PrevDoc& /*prev_doc*/, const MissingMonths& gaps) {
+                      const PrevDoc& /*prev_doc*/, const MissingMonths& gaps, const BlankCells& blank_cells) {
     // Totals most of whose facility-months were not received are figures to
     // validate, and no judgement is drawn from them.
+    // A facility-month whose form came without any finance line is named
+    // once, as such, not again for its cells left blank.
+    const BlankCells blank = unnamed_as_without_line(blank_cells, gaps.without_line);
     FinanceSums sums = gather_finance(finance);
     if (mostly_missing(gaps, gaps.reporting)) sums.rev_doubt = sums.exp_doubt = true;
     const FinanceTotals totals = finance_totals_of(sums);
@@ -294,7 +316,7 @@ Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std
     const double loans = totals.loans, earned = totals.earned, spent = totals.spent;
     const charts::Items top_r = finance_ranked(sums.rev);
 
-    std::vector<std::string> sentences{revenue_sentence(top_r, earned, plabel, sums)};
+    std::vector<std::string> sentences{revenue_sentence(top_r, earned, plabel, sums, blank)};
     const std::string loans_tag = validate_tag(sums.doubtful.contains(LOANS_KEY));
     if (loans != 0)
         sentences.push_back(T("In addition, " + fmt(loans) + " FCFA" + loans_tag + " was received as loans.",
@@ -311,6 +333,9 @@ Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std
         sentences.push_back(T("These totals count nothing for ", "Ces totaux ne comptent rien pour ") +
                             gap.substr(gap.find(';') + 2) + ".");
     Lines out{paragraph(sentences)};
+    // The cells left blank count as nothing in the totals: named under them.
+    if (const std::string cells = blank_table_note(blank, blank_facilities(blank)); !cells.empty())
+        out.insert(out.end(), {"", cells});
     if (!left_out.empty()) out.insert(out.end(), {"", left_out});
 
     const charts::Items rev_items = finance_chart_items(top_r, FINANCE_CHART_ITEMS);

@@ -144,11 +144,21 @@ std::string finance_left_out_note(const std::vector<std::pair<std::string, std::
 // with a non-zero total, in document order.
 std::vector<Json> finance_entries(const Json& doc);
 
+// The cells the district's facilities left blank on the finance lines its
+// sums count (revenue and expenditure, not the previous month's balance),
+// in a month they sent their monthly report, each named as section 20 names
+// its line. `earned_only`: the revenue lines but the loans, what a
+// district's revenue counts.
+BlankCells finance_cells_left_blank(Trend& trend, bool earned_only = false);
+
 // `finance`: the entries of section 8.4 of the form with a non-zero total;
 // `gaps`: the facility-months the finance lines lack, named beside the
-// totals (most of them missing: the totals are to validate, no judgement).
+// totals (most of them missing: the totals are to validate, no judgement);
+// `blank`: the finance cells left blank (finance_cells_left_blank), counted
+// as nothing, named under the paragraph and beside the leading line whose
+// total counts one.
 Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std::string& plabel,
-                      const PrevDoc& prev_doc, const MissingMonths& gaps = {});
+                      const PrevDoc& prev_doc, const MissingMonths& gaps = {}, const BlankCells& blank = {});
 // At most ten texts in the report language, most urgent first.
 Lines recommendations(const Json& doc, const Json& dpop, int months, const std::vector<std::string>& facs,
                       const Json& profile);

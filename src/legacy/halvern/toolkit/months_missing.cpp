@@ -612,66 +612,96 @@ BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
 
 BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
                             const std::function<bool(const std::string&)>& form, std::string_view band) {
-    const auto line_of = [&](const std::string& element) {
-        return std::find_if(lines.begin(), lines.end(), [&](const DoseLine& l) { return l.rx->contains(element); });
-    };
-    BlankCells out;
-    for (const LeftBlank& cell :
-         left_blank(trend, form, [&](const std::string& element) { return line_of(element) != lines.end(); }, band))
-        out.of[cell.facility][cell.month].insert(line_of(cell.element)->name + '\x1f' + cell.category);
-    return out;
+    return named_cells_left_blank(
+        trend,
+        [&lines](const std::string& element) -> std::optional<std::string> {
+            const auto line =
+                std::find_if(lines.begin(), lines.end(), [&](const DoseLine& l) { return l.rx->contains(element); });
+            if (line == lines.end()) return std::nullopt;
+            return line->name;
+        },
+        form, band);
 }
 
-std::vector<LeftBlank> left_blank(Trend& trend, const std::function<bool(const std::string&)>& form,
-                                  const std::function<bool(const std::string&)>& keep, std::string_view band) {
-    std::vector<LeftBlank> out;
+BlankCells named_cells_left_blank(Trend& trend, const LineName& name_of,
+                                  const std::function<bool(const std::string&)>& form, std::string_view band) {
+    BlankCells out;
     const std::vector<std::string> months = period_months(trend.period());
     if (months.empty()) return out;
+    // The year's months are read only where a month of the period lists a
+    // cell left blank.
+    if (std::none_of(months.begin(), months.end(), [&](const std::string& month) {
+            const Json* doc = trend.doc(month);
+            if (doc == nullptr) return false;
+            const auto blanks = doc->find(std::string(parse::BLANK_CELLS));
+            return blanks != doc->end() && blanks->is_array() && !blanks->empty();
+        }))
+        return out;
+    // Each element's line name, read once.
+    std::map<std::string, std::optional<std::string>, std::less<>> names;
+    const auto line_of = [&](const std::string& element) -> const std::optional<std::string>& {
+        auto at = names.find(element);
+        if (at == names.end()) at = names.emplace(element, name_of(element)).first;
+        return at->second;
+    };
     const auto key_of = [](const Json& entry) {
         return year_free(entry.at("element").get_ref<const std::string&>()) + '\x1f' +
                entry.at("category").get_ref<const std::string&>();
     };
-    // The cells the period's month documents list as left blank, at a
-    // facility whose form came that month; the year's months are read only
-    // where there is one.
-    std::vector<std::pair<const Json*, std::string>> listed;  // cell, month
+    const auto is_cell = [](const Json& cell) {
+        return cell.is_object() && cell.contains("element") && cell.contains("category") && cell.contains("facility") &&
+               cell.at("element").is_string() && cell.at("category").is_string();
+    };
+    // The period's cells left blank on the lines: with none, the year's
+    // months are not read.
+    std::set<std::string> wanted;
     for (const std::string& month : months) {
         const Json* doc = trend.doc(month);
         if (doc == nullptr) continue;
         const auto blanks = doc->find(std::string(parse::BLANK_CELLS));
-        if (blanks == doc->end() || !blanks->is_array() || blanks->empty()) continue;
-        // The facilities whose form came with the lines that month.
-        const std::set<std::string> sent = holding(*doc, form);
-        Rows cells;
+        if (blanks == doc->end() || !blanks->is_array()) continue;
         for (const Json& cell : *blanks)
-            if (cell.is_object() && cell.contains("element") && cell.contains("category") && cell.contains("facility") &&
-                cell.at("element").is_string() && cell.at("category").is_string() &&
-                (!keep || keep(cell.at("element").get_ref<const std::string&>())) &&
-                sent.contains(cell.value("facility", "")))
-                cells.push_back(&cell);
-        for (const Json* cell : band.empty() ? cells : target_rows(Entries(cells), band)) listed.emplace_back(cell, month);
+            if (is_cell(cell) && line_of(cell.at("element").get_ref<const std::string&>())) wanted.insert(key_of(cell));
     }
-    if (listed.empty()) return out;
-    // The cells each facility recorded a number in, over the months read.
+    if (wanted.empty()) return out;
+    // The cells of the lines each facility recorded a number in, over the
+    // months read.
     std::map<std::string, std::set<std::string>> reported;  // cell -> facilities
-    for (const auto& [cell, month] : listed) reported.try_emplace(key_of(*cell));
     for (const std::string& month : months_read(trend.period())) {
         const Json* doc = trend.doc(month);
         if (doc == nullptr) continue;
         for (const Json& entry : indicators(*doc)) {
-            const auto held = reported.find(key_of(entry));
-            if (held == reported.end()) continue;
+            if (!line_of(entry.at("element").get_ref<const std::string&>())) continue;
             const auto at = entry.find("facilities");
             if (at == entry.end() || !at->is_object()) continue;
+            std::string key = key_of(entry);
+            if (!wanted.contains(key)) continue;
+            std::set<std::string>& held = reported[std::move(key)];
             for (const auto& item : at->items())
-                if (item.value().is_number()) held->second.insert(item.key());
+                if (item.value().is_number()) held.insert(item.key());
         }
     }
-    for (const auto& [cell, month] : listed) {
-        const std::string facility = cell->value("facility", "");
-        if (!reported.at(key_of(*cell)).contains(facility)) continue;
-        out.push_back({cell->at("element").get<std::string>(), cell->at("category").get<std::string>(), facility,
-                       month});
+    for (const std::string& month : months) {
+        const Json* doc = trend.doc(month);
+        if (doc == nullptr) continue;
+        const auto blanks = doc->find(std::string(parse::BLANK_CELLS));
+        if (blanks == doc->end() || !blanks->is_array()) continue;
+        Rows cells;
+        for (const Json& cell : *blanks)
+            if (is_cell(cell) && line_of(cell.at("element").get_ref<const std::string&>())) cells.push_back(&cell);
+        if (cells.empty()) continue;
+        // The facilities whose form came with the dose lines that month.
+        const std::set<std::string> sent = holding(*doc, form);
+        for (const Json* cell : band.empty() ? cells : target_rows(Entries(cells), band)) {
+            const std::string& element = cell->at("element").get_ref<const std::string&>();
+            const std::optional<std::string>& line = line_of(element);
+            if (!line) continue;
+            const std::string facility = cell->value("facility", "");
+            if (!sent.contains(facility)) continue;
+            const auto recorded = reported.find(key_of(*cell));
+            if (recorded == reported.end() || !recorded->second.contains(facility)) continue;
+            out.of[facility][month].insert(*line + '\x1f' + cell->at("category").get<std::string>());
+        }
     }
     return out;
 }
@@ -720,6 +750,19 @@ std::string region_blank_table_note(const std::vector<std::pair<std::string, Bla
     if (list.empty()) return {};
     return i18n::T("_Cells left blank in the forms, counted as nothing: " + list + "._",
                    "_Cellules laissées vides dans les formulaires, comptées comme nulles : " + list + "._");
+}
+
+BlankCells unnamed_as_without_line(const BlankCells& blank,
+                                   const std::map<std::string, std::vector<std::string>>& without_line) {
+    BlankCells out;
+    for (const auto& [facility, months] : blank.of) {
+        const auto named = without_line.find(facility);
+        for (const auto& [month, cells] : months)
+            if (named == without_line.end() ||
+                std::find(named->second.begin(), named->second.end(), month) == named->second.end())
+                out.of[facility][month] = cells;
+    }
+    return out;
 }
 
 std::vector<std::string> blank_facilities(const BlankCells& blank) {

@@ -314,17 +314,13 @@ BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
 // (monthly_report_element).
 BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
                             const std::function<bool(const std::string&)>& form, std::string_view band = {});
-// One cell left blank, as cells_left_blank finds it, on whatever line: its
-// element (as the month's document holds it), category, facility and month.
-struct LeftBlank {
-    std::string element, category, facility, month;
-};
-// The cells left blank, as cells_left_blank reads them, on every line `keep`
-// takes (on every line without it), of `band`'s age band when one is given:
-// a caller that names cells on many lines reads the months once.
-std::vector<LeftBlank> left_blank(Trend& trend, const std::function<bool(const std::string&)>& form,
-                                  const std::function<bool(const std::string&)>& keep = {},
-                                  std::string_view band = {});
+// The same over every line `name_of` gives a name (nothing for an element of
+// no line the figure counts), each cell named after its own line: the
+// finance lines as section 20 names them, or the several lines a district
+// figure is counted from.
+using LineName = std::function<std::optional<std::string>(const std::string& element)>;
+BlankCells named_cells_left_blank(Trend& trend, const LineName& name_of,
+                                  const std::function<bool(const std::string&)>& form, std::string_view band = {});
 // The facilities with their cells: "Belule IHC (Aug 2025: Penta 1 [fixed
 // strategy, 0-11 months])" (names through line_safe); empty when none of
 // `facilities` left one.
@@ -342,6 +338,12 @@ std::string blank_table_note(const BlankCells& blank, const std::vector<std::str
 // label as given, then its cells); empty when no district's facility left
 // one.
 std::string region_blank_table_note(const std::vector<std::pair<std::string, BlankCells>>& districts);
+// The cells but those of the facility-months a note names as forms that
+// came without the line (`without_line`, facility -> months, as
+// MissingMonths::without_line holds them): a line the form came without,
+// its cell exported blank, is named once, as a form without the line.
+BlankCells unnamed_as_without_line(const BlankCells& blank,
+                                   const std::map<std::string, std::vector<std::string>>& without_line);
 // Every facility that left a cell blank (ascending).
 std::vector<std::string> blank_facilities(const BlankCells& blank);
 

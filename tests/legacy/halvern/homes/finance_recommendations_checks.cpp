@@ -8,8 +8,12 @@
 
 void check_finance_and_recommendations(const std::vector<std::string>& lines, bool fr) {
     // Section 20: one paragraph with the revenue, the loans, the expenditure
-    // and the balance, then its three figures.
-    const auto body = section_body(lines, "20.");
+    // and the balance, the note naming the finance cells left blank where a
+    // facility left one, then its three figures.
+    auto body = section_body(lines, "20.");
+    if (body.size() > 1 && body[1].starts_with(fr ? "_Cellules laissées vides dans les formulaires, comptées comme nulles : "
+                                                  : "_Cells left blank in the forms, counted as nothing: "))
+        body.erase(body.begin() + 1);
     ASSERT_EQ(body.size(), 4u) << (body.empty() ? "" : body.front());
     const std::string& para = body.front();
     EXPECT_TRUE(para.starts_with(fr ? "Les formations du district ont généré des recettes totales de **"

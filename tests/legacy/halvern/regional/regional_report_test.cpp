@@ -1477,8 +1477,9 @@ TEST_F(RegionalReport, ACellLeftBlankOnAnyLineAColumnSumsIsNamedBesideItsRanking
     // Dunor's Borlo sent its May form with its LLIN cell blank (30 the other
     // months) and Abusa its cell of another line of the form blank (5 the
     // other months): Dunor's LLINs and that line's column count them as
-    // nothing, named beside Dunor's ranked figure and under the table as
-    // the dose cells are named. Ash Vale's Kelba left blank a line no column
+    // nothing, named under the table as the dose cells are named, and
+    // Borlo's beside Dunor's ranked figure as the form without the line it
+    // is. Ash Vale's Kelba left blank a line no column
     // of the section counts: named nowhere. The rows stand as counted.
     const std::string dunor = "District Dunor", ash = "District Ash Vale";
     const std::string llins = "RMA2024_3.1.1_5.MILDA remises aux femmes enceintes en CPN";
@@ -1511,9 +1512,10 @@ TEST_F(RegionalReport, ACellLeftBlankOnAnyLineAColumnSumsIsNamedBesideItsRanking
     ASSERT_NE(heading, lines.end()) << ::testing::PrintToString(lines);
     const auto end = std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
     const std::vector<std::string> section(heading, end);
+    // Borlo's May form came without its one LLIN cell: beside Dunor that
+    // month is named once, as a form without the line.
     EXPECT_TRUE(std::any_of(heading, end, [](const std::string& l) {
-        return l.find("**Dunor** led the region (180; ") != std::string::npos &&
-               l.find("; cells left blank, counted as nothing: Borlo (May 2026: LLINs given to pregnant women at ANC)), "
+        return l.find("**Dunor** led the region (180; 1 facility-month of forms without the line: Borlo (May 2026)), "
                       "while Ash Vale") != std::string::npos;
     })) << ::testing::PrintToString(section);
     EXPECT_TRUE(std::any_of(heading, end, [](const std::string& l) {
@@ -1576,6 +1578,109 @@ TEST_F(RegionalReport, ACountAtADateNamesOnlyTheCellsLeftBlankInTheMonthItIsTake
     const std::string borlo_cells = note->substr(borlo, note->find(')', borlo) - borlo);
     EXPECT_EQ(borlo_cells.find("file active"), std::string::npos) << *note;
     EXPECT_EQ(borlo_cells.find("active file"), std::string::npos) << *note;
+
+TEST_F(RegionalReport, AFinanceCellLeftBlankIsNamedBesideTheLeadingDistrictAndUnderTheTable) {
+    // Dunor's Borlo sent its May form with its consultation fees cell blank
+    // (50 the other months) and Abusa its loans cell blank (20 the other
+    // months): Dunor's revenue counts the fees cell as nothing, named
+    // beside Dunor where it leads; the loans are no revenue, named under
+    // the table only. Ash Vale's Kelba sent every cell. The figures stand as
+    // counted.
+    const std::string fees = "RMA2026_8.4.1_1.Recettes des consultations";
+    const std::string loans = "RMA2026_8.4.1_9.Emprunts";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    for (int m = 0; m < 3; ++m) {
+        const std::string code = "20260" + std::to_string(4 + m);
+        const bool may = m == 1;
+        Json d = district_doc(dunor, {{fees, "default", may ? Cells{{"Abusa", 100}} : Cells{{"Abusa", 100}, {"Borlo", 50}}},
+                                      {loans, "default", may ? Cells{{"Borlo", 5}} : Cells{{"Abusa", 20}, {"Borlo", 5}}}});
+        if (may)
+            d["values_blank"] = {{{"facility", "Borlo"}, {"element", fees}, {"category", "default"}, {"value", ""}},
+                                 {{"facility", "Abusa"}, {"element", loans}, {"category", "default"}, {"value", ""}}};
+        put_doc(code, "District_Dunor", d);
+        put_doc(code, "District_Ash_Vale", district_doc(ash, {{fees, "default", {{"Kelba", 100}}}}));
+    }
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2", {region_entry(fees, {{dunor, 400}, {ash, 300}}), region_entry(loans, {{dunor, 55}})}, 3));
+    struct Case {
+        std::string lang, heading, led, note;
+    };
+    const Case cases[] = {
+        {"en", "## 20. HEALTH FINANCING (RMA 8.4, FCFA)",
+         "led by **Dunor** (400 FCFA; cells left blank, counted as nothing: Borlo (May 2026: Recettes des consultations)).",
+         "_Cells left blank in the forms, counted as nothing: District Dunor, Abusa (May 2026: Loans received), "
+         "District Dunor, Borlo (May 2026: Recettes des consultations)._"},
+        {"fr", "## 20. FINANCEMENT DE LA SANTÉ (RMA 8.4, FCFA)",
+         "en tête **Dunor** (400 FCFA ; cellules laissées vides, comptées comme nulles : Borlo (mai 2026 : ",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : District Dunor, Abusa (mai 2026 : "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        const auto heading = std::find(lines.begin(), lines.end(), c.heading);
+        ASSERT_NE(heading, lines.end()) << ::testing::PrintToString(lines);
+        const auto end = std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
+        const std::vector<std::string> section(heading, end);
+        EXPECT_NE((heading + 1)->find(c.led), std::string::npos) << *(heading + 1);
+        EXPECT_EQ((heading + 1)->find("Abusa"), std::string::npos) << *(heading + 1);
+        EXPECT_TRUE(std::any_of(heading, end, [&](const std::string& l) { return l.starts_with(c.note); }))
+            << ::testing::PrintToString(section);
+        EXPECT_TRUE(std::none_of(heading, end, [](const std::string& l) { return l.find("Kelba") != std::string::npos; }));
+    }
+}
+
+TEST_F(RegionalReport, ACellLeftBlankOnAnyOfTheLinesADistrictFigureSumsIsNamedBesideItsRankingAndUnderTheTable) {
+    // Dunor's suspected malaria cases are counted on last year's combined
+    // line at Abusa and on the 2026 form's two lines at Borlo, which sent its
+    // May form with its severe-suspicion cell blank (5 the other months):
+    // Dunor's figure counts it as nothing, named beside Dunor where it leads
+    // and under the table, after its own line. Ash Vale's Kelba sent every
+    // cell. The row stands as Dunor's own report counts it.
+    const std::string susp = "RMA2024_2.2_1.Nombre de cas suspects de paludisme (simple ou grave)";
+    const std::string simple = "RMA2026_2.2_1.Nombre de cas suspects de paludisme simple (paludisme simple clinique)";
+    const std::string severe = "RMA2026_2.2_2.Nombre de cas hospitalisés pour suspicion de paludisme grave";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    for (int m = 0; m < 3; ++m) {
+        const std::string code = "20260" + std::to_string(4 + m);
+        const bool may = m == 1;
+        Json d = district_doc(dunor, {{susp, "default", {{"Abusa", 40}}},
+                                      {simple, "default", {{"Borlo", 10}}},
+                                      {severe, "default", may ? Cells{} : Cells{{"Borlo", 5}}}});
+        if (may) d["values_blank"] = {{{"facility", "Borlo"}, {"element", severe}, {"category", "default"}, {"value", ""}}};
+        put_doc(code, "District_Dunor", d);
+        put_doc(code, "District_Ash_Vale", district_doc(ash, {{susp, "default", {{"Kelba", 20}}}}));
+    }
+    put_doc("2026Q2", "District_Dunor",
+            district_doc(dunor, {{susp, "default", {{"Abusa", 120}}}, {simple, "default", {{"Borlo", 30}}},
+                                 {severe, "default", {{"Borlo", 10}}}}));
+    put_doc("2026Q2", "District_Ash_Vale", district_doc(ash, {{susp, "default", {{"Kelba", 60}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(susp, {{dunor, 120}, {ash, 60}}), region_entry(simple, {{dunor, 30}}),
+                        region_entry(severe, {{dunor, 10}})},
+                       3));
+    const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+    const auto heading = std::find(lines.begin(), lines.end(), "## 8. MALARIA");
+    ASSERT_NE(heading, lines.end()) << ::testing::PrintToString(lines);
+    const auto end = std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
+    const std::vector<std::string> section(heading, end);
+    EXPECT_NE((heading + 1)->find("**Dunor** led the region (160; cells left blank, counted as nothing: Borlo (May "
+                                  "2026: "),
+              std::string::npos)
+        << *(heading + 1);
+    EXPECT_TRUE(std::any_of(heading, end, [](const std::string& l) {
+        return l.starts_with("_Cells left blank in the forms, counted as nothing: District Dunor, Borlo (May 2026: ") &&
+               l.find("Abusa") == std::string::npos && l.find("Kelba") == std::string::npos;
+    })) << ::testing::PrintToString(section);
+    EXPECT_TRUE(std::any_of(heading, end, [](const std::string& l) { return l.starts_with("| Dunor | 160 |"); }))
+        << ::testing::PrintToString(section);
+    const std::vector<std::string> fr = build("2026Q2", std::nullopt, "fr");
+    EXPECT_TRUE(std::any_of(fr.begin(), fr.end(), [](const std::string& l) {
+        return l.starts_with("_Cellules laissées vides dans les formulaires, comptées comme nulles : District Dunor, Borlo "
+                             "(mai 2026 : ");
+    }));
 }
 
 TEST_F(RegionalTables, ACountBelowZeroThatWouldLeadLeavesTheOrderAndTheLeadToValidate) {

@@ -6,6 +6,8 @@
 // figures' pictures and numbering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/maternal_fixture.hpp"
@@ -20,6 +22,15 @@ using corvane::testing::Json;
 using corvane::testing::nb;
 
 namespace {
+
+using Facilities = corvane::testing::maternal::Values;
+
+bool has_line(const report::Lines& lines, const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+bool any_contains(const report::Lines& lines, const std::string& text) {
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; });
+}
 
 std::string revenue(int n, const std::string& name) { return "RMA2026_8.4.1_" + std::to_string(n) + "." + name; }
 std::string expense(int n, const std::string& name) { return "RMA2026_8.4.2_" + std::to_string(n) + "." + name; }
@@ -53,10 +64,11 @@ std::vector<Json> finance_quarter() {
 class HalvernFinanceSection : public MaternalTree {
 protected:
     report::Lines run(const std::vector<Json>& finance, const std::string& period = "2026Q1", int first = 0,
-                      const report::PrevDoc& prev = std::nullopt, const report::MissingMonths& gaps = {}) {
+                      const report::PrevDoc& prev = std::nullopt, const report::MissingMonths& gaps = {},
+                      const report::BlankCells& blank = {}) {
         report::Figures figs("District_Dunor", period);
         figs.n = first;
-        report::Lines lines = report::finance_section(finance, figs, "Q1 2026", prev, gaps);
+        report::Lines lines = report::finance_section(finance, figs, "Q1 2026", prev, gaps, blank);
         figures = figs.n - first;
         return lines;
     }
@@ -327,4 +339,72 @@ TEST_F(HalvernFinanceSection, TheFacilityMonthsNotReceivedAreNamedAndMostlyMissi
     // No month missing: the paragraph as it was.
     const report::Lines whole = run(finance_quarter(), "2026Q1", 0, std::nullopt, report::MissingMonths{});
     EXPECT_EQ(whole[0].find("count nothing"), std::string::npos) << whole[0];
+}
+
+TEST_F(HalvernFinanceSection, ACellLeftBlankIsNamedBesideTheLeadingLineItCountsAndUnderTheParagraph) {
+    // CSI Beta sent its February form with its pharmacy revenue cell blank
+    // (50,000 the other months), CSI Alpha its March form with its
+    // facility-paid salaries blank: the totals count both as nothing, as
+    // they stand, and say so; the pharmacy leads, so its cell is named
+    // beside it. CS Gamma recorded 0 consultation fees in January: a
+    // figure, not a blank.
+    for (int m = 0; m < 3; ++m) {
+        const std::string code = "20260" + std::to_string(m + 1);
+        Json doc = document("District Dunor",
+                            {row(PHARMACY, m == 1 ? Facilities{{ALPHA, 100000}} : Facilities{{ALPHA, 100000}, {BETA, 50000}}),
+                             row(CONSULT, {{ALPHA, 40000}, {GAMMA, m == 0 ? 0 : 10000}}),
+                             row(STAFF, m == 2 ? Facilities{{BETA, 1000}} : Facilities{{ALPHA, 100000}, {BETA, 1000}}),
+                             row(BALANCE, {{ALPHA, 5000}})},
+                            code);
+        if (m == 1) doc["values_blank"] = {{{"facility", BETA}, {"element", PHARMACY}, {"category", "default"}, {"value", ""}}};
+        if (m == 2) doc["values_blank"] = {{{"facility", ALPHA}, {"element", STAFF}, {"category", "default"}, {"value", ""}}};
+        put_doc(code, "District_Dunor", doc);
+    }
+    const std::vector<Json> quarter = {row(PHARMACY, {{ALPHA, 300000}, {BETA, 100000}}),
+                                       row(CONSULT, {{ALPHA, 120000}, {GAMMA, 20000}}),
+                                       row(STAFF, {{ALPHA, 200000}, {BETA, 3000}}), row(BALANCE, {{ALPHA, 15000}})};
+    const struct {
+        std::string lang, beside, note;
+    } cases[] = {
+        {"en", "; cells left blank, counted as nothing: CSI Beta (Feb 2026: Pharmacy))",
+         "_Cells left blank in the forms, counted as nothing: CSI Alpha (Mar 2026: Salaries (facility)), CSI Beta "
+         "(Feb 2026: Pharmacy)._"},
+        {"fr", " ; cellules laissées vides, comptées comme nulles : CSI Beta (février 2026 : Pharmacie))",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Alpha (mars 2026 : Salaires payé "
+         "par la FOSA), CSI Beta (février 2026 : Pharmacie)._"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        report::Trend trend("District_Dunor", "2026Q1");
+        const report::BlankCells blank = report::finance_cells_left_blank(trend);
+        const report::Lines lines = run(quarter, "2026Q1", 0, std::nullopt, {}, blank);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines[0].find(c.beside), std::string::npos) << lines[0];
+        // The salaries' cell is not the leading line's.
+        EXPECT_EQ(lines[0].find("CSI Alpha ("), std::string::npos) << lines[0];
+        EXPECT_TRUE(has_line(lines, c.note)) << ::testing::PrintToString(lines);
+        EXPECT_FALSE(any_contains(lines, GAMMA + " (")) << ::testing::PrintToString(lines);
+        // The totals stand as counted.
+        EXPECT_NE(lines[0].find(c.lang == "fr" ? "recettes totales de **540" : "total revenue of **540,000 FCFA**"), std::string::npos) << lines[0];
+    }
+    i18n::set_lang("en");
+    // A facility-month the totals name as a form without the finance lines
+    // is named once, as such, not again for its cells.
+    report::Trend trend("District_Dunor", "2026Q1");
+    report::MissingMonths without;
+    without.months = {"202601", "202602", "202603"};
+    without.reporting = {ALPHA, BETA};
+    without.lacking = {{BETA, {"202602"}}};
+    without.without_line = {{BETA, {"202602"}}};
+    const report::Lines once = run(quarter, "2026Q1", 0, std::nullopt, without, report::finance_cells_left_blank(trend));
+    ASSERT_FALSE(once.empty());
+    EXPECT_NE(once[0].find("forms without the line: CSI Beta (Feb 2026)"), std::string::npos) << once[0];
+    EXPECT_EQ(once[0].find("cells left blank"), std::string::npos) << once[0];
+    EXPECT_TRUE(has_line(once, "_Cells left blank in the forms, counted as nothing: CSI Alpha (Mar 2026: Salaries "
+                               "(facility))._"))
+        << ::testing::PrintToString(once);
+    // No cell left blank: the paragraph as it was.
+    const report::Lines whole = run(quarter);
+    EXPECT_FALSE(any_contains(whole, "left blank")) << ::testing::PrintToString(whole);
 }
