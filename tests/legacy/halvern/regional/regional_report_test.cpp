@@ -1578,6 +1578,7 @@ TEST_F(RegionalReport, ACountAtADateNamesOnlyTheCellsLeftBlankInTheMonthItIsTake
     const std::string borlo_cells = note->substr(borlo, note->find(')', borlo) - borlo);
     EXPECT_EQ(borlo_cells.find("file active"), std::string::npos) << *note;
     EXPECT_EQ(borlo_cells.find("active file"), std::string::npos) << *note;
+}
 
 TEST_F(RegionalReport, AFinanceCellLeftBlankIsNamedBesideTheLeadingDistrictAndUnderTheTable) {
     // Dunor's Borlo sent its May form with its consultation fees cell blank
