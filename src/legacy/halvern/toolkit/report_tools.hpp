@@ -326,7 +326,9 @@ base::Regex one_line_rx(const std::string& element);
 // The line a total of `rx` is counted on (counted_element) as a pattern
 // of its own, so that the months a total lacks are read on the line it
 // counts, not on another form's line of the same figure; none when no
-// matching entry lists a facility (read `rx` itself then).
+// matching entry lists a facility (read `rx` itself then). A figure two
+// forms carry (read_on_two_forms) is counted on either form's line, and
+// gives `rx` itself: a facility-month is missing only when it sent neither.
 //
 //   const std::optional<base::Regex> counted = counted_line_rx(rows, ANC_TOTAL_RX());
 //   const MissingMonths gaps = missing_months(trend, counted ? *counted : ANC_TOTAL_RX());
