@@ -183,7 +183,12 @@ Written main(std::string_view district_view, std::string_view period_view, std::
     if (!doc || doc->empty())
         throw Stop("missing out JSON for " + ctx.district + " " + ctx.period + " — run parse first");
     ctx.doc = std::move(*doc);
-    if (prev_period && !prev_period->empty()) ctx.prev_doc = load(ctx.district, *prev_period);
+    if (prev_period && !prev_period->empty()) {
+        ctx.prev_doc = load(ctx.district, *prev_period);
+        // Its ANC4 counted per facility-month on the form each sent it on,
+        // as this period's is.
+        if (ctx.prev_doc) keep_months_on_later_form(*ctx.prev_doc, ctx.district, *prev_period);
+    }
     ctx.year = ctx.period.substr(0, std::min<std::size_t>(4, ctx.period.size()));
     ctx.denoms = read_denominators(ctx.year);
 

@@ -27,11 +27,12 @@ namespace {
 using i18n::T;
 using i18n::TT;
 
-// The line an indicator's total is counted on, one form's line where two
-// forms carry the figure: a facility-month that sent the figure on the
-// other form's line only is one the total counts as nothing.
+// The lines an indicator's total is counted on: its one line, or both
+// forms' lines of a figure two forms carry, each facility-month counted on
+// the one it sent (a facility-month that sent neither is missing).
 base::Regex coverage_lines(const CoverageItem& item) {
     if (!item.line.empty()) return one_line_rx(item.line);
+    if (item.on_two_forms) return base::Regex(ANC4_RX().pattern(), base::Regex::IGNORECASE);
     return base::Regex("(?!)");
 }
 

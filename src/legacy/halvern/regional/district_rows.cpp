@@ -17,6 +17,9 @@ namespace {
 using i18n::T;
 
 report::FacilityMap penta3_doses(const Entries& e) { return report::antigen_doses(e, "Penta 3"); }
+// Each facility-month's ANC4 on the form it was sent on, as the district's
+// own section 3 counts it.
+report::FacilityMap anc4_women(const Entries& e) { return report::facility_totals_rx(e, ANC4_RX()); }
 
 }  // namespace
 
@@ -25,6 +28,8 @@ const std::vector<DistrictFigure>& district_figures() {
     static const std::vector<DistrictFigure> figures = {
         {"3.", ANC1_WOMEN, "Pregnant women received at ANC1", "Femmes enceintes reçues en CPN1", report::anc1_women,
          {&ANC1_RX()}},
+        {"3.", ANC4_WOMEN, "Pregnant women followed up to ANC4", "Femmes enceintes suivies jusqu'à la CPN4",
+         anc4_women, {&ANC4_RX()}},
         {"3.", LLINS_AT_ANC, "LLINs given to pregnant women at ANC", "MILDA remises aux femmes enceintes en CPN",
          report::llins_at_anc, {&MAL_MILDA_ANC_RX()}},
         {"4.", DELIVERIES_LEAD, "Deliveries in facility", "Accouchements réalisés en formation",

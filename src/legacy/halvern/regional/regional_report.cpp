@@ -352,10 +352,38 @@ struct TotalGaps {
 };
 TotalGaps total_gaps(RegionRun& run, const std::function<bool(const std::string&)>& line);
 
+// A key coverage of a figure two forms carry (ANC4) counts, as each
+// district's own key table does, each facility-month on the form it was
+// sent on: summed over the districts' own documents, where the region's
+// export holds each form's line apart.
+void count_on_two_forms(RegionRun& run, std::vector<report::CoverageItem>& cov) {
+    for (report::CoverageItem& item : cov)
+        for (const CoveragePair& row : COVERAGE_PAIRS) {
+            if (row.label != item.label) continue;
+            const base::Regex rx(row.pattern, base::Regex::IGNORECASE);
+            if (!read_on_two_forms(rx)) continue;
+            double achieved = 0;
+            bool counted = false;
+            for (const std::string& stored : run.dists) {
+                const Json* doc = run.district_docs.doc(run.period, stored);
+                if (!doc) continue;
+                counted = true;
+                achieved += report::sum(
+                    report::facility_totals_rx(report::target_rows(report::indicators(*doc), row.band), rx));
+            }
+            if (!counted) continue;
+            item.achieved = achieved;
+            item.coverage = item.target != 0 ? 100.0 * achieved / item.target : 0.0;
+            item.line.clear();
+            item.on_two_forms = true;
+        }
+}
+
 void key_coverage_block(RegionRun& run) {
-    const std::vector<report::CoverageItem> cov =
+    std::vector<report::CoverageItem> cov =
         report::coverage_items(report::indicators(run.doc), run.rpop, run.months);
     if (cov.empty()) return;
+    count_on_two_forms(run, cov);
     auto& figs = *run.figs;
     std::vector<bool> doubtful = report::coverage_to_validate_flags(run.doc, cov, "districts");
     for (std::size_t i = 0; i < cov.size(); ++i)
@@ -372,8 +400,9 @@ void key_coverage_block(RegionRun& run) {
     // Read on the line the total counts: a facility-month that sent the
     // figure on another form's line only is one it counts as nothing.
     for (std::size_t i = 0; i < cov.size(); ++i) {
-        TotalGaps gaps =
-            total_gaps(run, [&line = cov[i].line](const std::string& element) { return element == line; });
+        TotalGaps gaps = total_gaps(run, [&item = cov[i]](const std::string& element) {
+            return item.on_two_forms ? ANC4_RX().contains(element) : element == item.line;
+        });
         if (gaps.mostly) {
             doubtful[i] = true;
             mostly.push_back(TT(cov[i].label));

@@ -72,11 +72,13 @@ inline constexpr std::string_view CONFIRMED_MALARIA_LEAD = "\x01" "confirmed mal
 // Section 8's suspected cases tested, each district's own report's figure.
 inline constexpr std::string_view TESTED_MALARIA = "\x01" "suspected cases tested";
 inline constexpr std::string_view CONSULTATIONS_LEAD = "\x01" "all-cause consultations";
-// Section 3's women received at their first antenatal contact and the
-// LLINs given to them (which the district's malaria section shows), section
+// Section 3's women received at their first antenatal contact, those
+// followed up to the fourth (each facility-month on the form it sent it on),
+// and the LLINs given to them (which the district's malaria section shows), section
 // 10's TB deaths, section 13's birth declarations and section 16's deaths
 // recorded of all causes: each district's own report's figure too.
 inline constexpr std::string_view ANC1_WOMEN = "\x01" "women received at ANC1";
+inline constexpr std::string_view ANC4_WOMEN = "\x01" "women followed up to ANC4";
 inline constexpr std::string_view LLINS_AT_ANC = "\x01" "LLINs given at ANC";
 inline constexpr std::string_view TB_DEATHS = "\x01" "TB deaths";
 inline constexpr std::string_view BIRTH_DECLARATIONS = "\x01" "birth declarations transmitted";

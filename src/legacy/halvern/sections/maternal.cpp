@@ -100,22 +100,10 @@ std::string anc4_like_for_like(const FacilityMap& current_fac, const FacilityMap
 
 std::string anc4_against_previous(const Entries& now, const Entries& before, bool to_validate, Trend& trend,
                                   const std::string& before_period) {
-    const SharedLine shared = shared_line(now, {before}, ANC4_RX());
-    if (!shared.line) {
-        if (!shared.counted || !shared.others_hold) return {};
-        return T(" The previous period holds ANC4 on another form's line only, not on this period's (" +
-                     safe(disp(*shared.counted)) + "): no change is drawn.",
-                 " La période précédente ne tient la CPN4 que sur la ligne d'un autre formulaire, non sur celle "
-                 "de cette période (" +
-                     safe(disp(*shared.counted)) + ") : aucune évolution n'est tirée.");
-    }
-    const std::string named =
-        shared.other_line() ? T(", on the line both periods hold (" + safe(disp(*shared.line)) + ")",
-                                ", sur la ligne que les deux périodes tiennent (" + safe(disp(*shared.line)) + ")")
-                            : std::string();
-    const std::optional<std::string> line = shared.line;
-    if (!line) return {};
-    const base::Regex& line_rx = one_line_rx(*line);
+    // Both periods count each facility-month's ANC4 on the form it was sent
+    // on, so the two totals are of one figure.
+    const std::string named;
+    const base::Regex line_rx(ANC4_RX().pattern(), base::Regex::IGNORECASE);
     const FacilityMap current_fac = facility_totals_rx(now, line_rx), previous_fac = facility_totals_rx(before, line_rx);
     const double current = sum(current_fac), previous = sum(previous_fac);
     if (previous == 0) return {};
@@ -165,11 +153,9 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
 
     const std::string orgunit = doc.value("orgunit", "");
     const std::string period = doc.value("period", "");
-    // The years compared count the line this period counts: a year that
-    // holds only the other form's line stands out of the comparison.
-    const std::optional<std::string> counted = counted_element(indicators(doc), ANC4_RX());
-    const base::Regex line =
-        counted ? one_line_rx(*counted) : base::Regex(ANC4_RX().pattern(), base::Regex::IGNORECASE);
+    // Every year counts each facility-month's ANC4 on the form it was sent
+    // on, as this period does.
+    const base::Regex line(ANC4_RX().pattern(), base::Regex::IGNORECASE);
     YearsOnAnotherLine other_line{&ANC4_RX(), {}};
     // Each year is read as its own report reads it: a year whose ANC4 that
     // report marks is marked in the series too.
@@ -200,8 +186,11 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
         if (!anc4.to_validate && !years_gap && !hist.front().doubtful && !hist.back().doubtful &&
             hist.front().absent.empty())
             if (const std::optional<std::string> first_period = same_period_in_year(period, first))
-                if (const std::optional<Json> first_doc = load_period_doc(district_file(orgunit), *first_period);
+                if (std::optional<Json> first_doc = load_period_doc(district_file(orgunit), *first_period);
                     first_doc && first_doc->contains("indicators")) {
+                    // Read as its own report reads it: each facility-month's
+                    // ANC4 on the form it was sent on.
+                    keep_months_on_later_form(*first_doc, district_file(orgunit), *first_period);
                     Trend first_trend(trend.district(), *first_period);
                     const LikeForLike compared =
                         like_for_like(missing_months(trend, line), missing_months(first_trend, line));
@@ -519,7 +508,9 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     const std::optional<std::string> anc4_whole_line = anc1_line_on_form_of(rows, ANC4_RX());
     std::optional<base::Regex> anc4_whole_rx;
     if (anc4_whole_line) anc4_whole_rx.emplace(one_line_rx(*anc4_whole_line));
-    const FacilityMap anc4_whole_fac = anc4_whole_rx ? facility_totals_rx(rows, *anc4_whole_rx) : anc1_fac;
+    // Each facility-month's ANC4 against the ANC1 of the form it was sent on,
+    // as the pair holds them.
+    const FacilityMap anc4_whole_fac = declared_pair("anc4_followed").whole(rows);
     const DeclaredPair& syph_pair = declared_pair("syphilis_tested");
     const FacilityMap syph_whole = syph_pair.whole(rows);
     const std::set<std::string> syph_doubt =
@@ -537,6 +528,8 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     const PairOver hb_over = over_of("haemoglobin_measured");
     const PairOver hepb_over = over_of("hepatitis_b_screened");
     const PairOver anc4_over = over_of("anc4_followed");
+    // The women received at ANC, past whose total its form's visits stand.
+    over_of("anc_visits");
 
     if (ancT == 0 && anc1 == 0)
         return {no_data_line("No antenatal care data reported in DHIS2 for this period",
@@ -600,8 +593,9 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     if (anc1 != 0) {
         // The drop-off of ANC4 against ANC1 on the form of the ANC4 line;
         // said when that is not the ANC1 the sentence gives.
-        const bool drop_elsewhere = anc4_whole_line && sum(anc4_whole_fac) != 0 &&
-                                    anc4_whole_line != counted_element(rows, ANC1_RX());
+        const bool drop_elsewhere =
+            anc4_whole_line && sum(anc4_whole_fac) != 0 &&
+            (anc4_whole_line != counted_element(rows, ANC1_RX()) || sum(anc4_whole_fac) != anc1);
         const double drop_of = drop_elsewhere ? sum(anc4_whole_fac) : anc1;
         const double drop = 100.0 * (drop_of - anc4) / drop_of;
         const bool drop_doubt = (drop_elsewhere ? lines_doubtful(doc, *anc4_whole_rx) : anc1_c.to_validate) ||

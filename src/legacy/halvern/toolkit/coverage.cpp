@@ -125,18 +125,31 @@ std::vector<CoverageItem> coverage_items(const Entries& indicators, const Json& 
         const CoveragePair& row = COVERAGE_PAIRS[r];
         const auto population = band_value(dpop, row.band);
         if (!population) continue;
-        const FacilityMap per_element = first_form_lines(
-            element_totals(target_rows(indicators, row.band), coverage_patterns()[r]), coverage_patterns()[r]);
+        const Rows rows = target_rows(indicators, row.band);
+        const base::Regex& rx = coverage_patterns()[r];
+        const FacilityMap per_element = first_form_lines(element_totals(rows, rx), rx);
         if (per_element.empty()) continue;
-        const double achieved = largest(per_element);
+        double achieved = largest(per_element);
         CoverageItem item;
         item.label = std::string(row.label);
+        // A figure two forms carry is counted per facility-month on either
+        // line, as the sections count it (a document of districts, which
+        // lists no facility, on its line as it stands).
+        const bool of_facilities = std::all_of(rows.begin(), rows.end(),
+                                               [](const Json* entry) { return entry->contains("facilities"); });
+        const FacilityMap both =
+            read_on_two_forms(rx) && of_facilities ? facility_totals_rx(rows, rx) : FacilityMap{};
+        if (!both.empty()) {
+            achieved = sum(both);
+            item.on_two_forms = true;
+        } else {
+            for (const auto& [element, total] : per_element)
+                if (total == achieved) {
+                    item.line = element;
+                    break;
+                }
+        }
         item.achieved = achieved;
-        for (const auto& [element, total] : per_element)
-            if (total == achieved) {
-                item.line = element;
-                break;
-            }
         item.target = *population * months / 12.0;
         item.coverage = item.target != 0 ? 100.0 * achieved / item.target : 0.0;
         out.push_back(std::move(item));

@@ -1,6 +1,7 @@
 // Element matching, per-facility totals, the facility table of a section
 // without a builder of its own, and the data-entry suspects.
 #include <algorithm>
+#include <set>
 
 #include "base/markdown_safe.hpp"
 #include "base/unicode.hpp"
@@ -146,6 +147,8 @@ base::Regex one_line_rx(const std::string& element) {
 }
 
 std::optional<base::Regex> counted_line_rx(const Entries& indicators, const base::Regex& rx) {
+    // A figure two forms carry is counted on either line, per facility-month.
+    if (read_on_two_forms(rx)) return base::Regex(rx.pattern(), base::Regex::IGNORECASE);
     if (const std::optional<std::string> line = counted_element(indicators, rx)) return one_line_rx(*line);
     return std::nullopt;
 }
@@ -195,9 +198,17 @@ LinesCountedAs::LinesCountedAs(const Entries& reference) : reference_(reference)
 
 LinesCountedAs::~LinesCountedAs() { lines_counted_as = outer_; }
 
+namespace {
+FacilityMap on_two_forms(const Entries& indicators,
+                         const std::vector<std::pair<std::string, FacilityMap>>& per_element, const base::Regex& rx);
+}  // namespace
+
 FacilityMap facility_totals_rx(const Entries& indicators, const base::Regex& rx) {
     const auto per_element = matching_per_element(indicators, rx);
     if (per_element.empty()) return {};
+    // Every period counts the same facility-months' figure, on whichever
+    // form each sent it: no line to share.
+    if (read_on_two_forms(rx)) return on_two_forms(indicators, per_element, rx);
     if (lines_counted_as != nullptr) {
         const SharedLine shared = shared_line(*lines_counted_as, {indicators}, rx);
         if (shared.line)
@@ -207,6 +218,34 @@ FacilityMap facility_totals_rx(const Entries& indicators, const base::Regex& rx)
         if (shared.counted) return {};
     }
     return per_element[matching_counted(per_element, rx)].second;
+}
+
+std::set<std::string> on_first_form(const Entries& indicators, const base::Regex& rx) {
+    std::set<std::string> out;
+    for (const Json* entry : indicators)
+        if (const std::string& element = element_of(*entry); rx.contains(element) && !later_form_line(rx, element))
+            for (const auto& [facility, v] : entry->at("facilities").items()) out.insert(facility);
+    return out;
+}
+
+FacilityMap later_form_alone(const Entries& indicators, const std::string& line,
+                             const std::set<std::string>& first_form) {
+    FacilityMap kept, whole;
+    bool any_kept = false;
+    for (const Json* entry : indicators) {
+        if (element_of(*entry) != line) continue;
+        add_facilities(whole, *entry);
+        const auto at = entry->find(LATER_FORM_ALONE_KEY);
+        if (at == entry->end() || !at->is_object()) continue;
+        any_kept = true;
+        for (const auto& [facility, v] : at->items())
+            if (v.is_number()) add(kept, facility, v.get<double>());
+    }
+    if (any_kept) return kept;
+    FacilityMap out;
+    for (const auto& [facility, v] : whole)
+        if (!first_form.contains(facility)) out.set(facility, v);
+    return out;
 }
 
 namespace {
@@ -249,6 +288,23 @@ std::size_t matching_counted(const std::vector<std::pair<std::string, FacilityMa
         return total;
     };
     return first_largest(per_element, countable_sum);
+}
+
+// A figure two forms carry, per facility-month: the line counted of the
+// form read first, where the facility sent a line of that form, and the
+// line counted of the later form in the months it sent none
+// (later_form_alone).
+FacilityMap on_two_forms(const Entries& indicators,
+                         const std::vector<std::pair<std::string, FacilityMap>>& per_element, const base::Regex& rx) {
+    std::vector<std::pair<std::string, FacilityMap>> first, later;
+    for (const auto& item : per_element) (later_form_line(rx, item.first) ? later : first).push_back(item);
+    if (later.empty()) return first[matching_counted(first, rx)].second;
+    const std::string& later_line = later[matching_counted(later, rx)].first;
+    if (first.empty()) return later[matching_counted(later, rx)].second;
+    FacilityMap out = first[matching_counted(first, rx)].second;
+    for (const auto& [facility, v] : later_form_alone(indicators, later_line, on_first_form(indicators, rx)))
+        add(out, facility, v);
+    return out;
 }
 
 }  // namespace

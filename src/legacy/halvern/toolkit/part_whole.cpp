@@ -121,6 +121,40 @@ FacilityMap first_contacts_on_form_of(const Entries& e) {
     return anc1_women_on_form_of(e, RX());
 }
 
+// The women received at ANC1 that each facility-month's ANC4 is held
+// against, on the form that facility-month's ANC4 is read on
+// (facility_totals_rx): the reproductive-health form's ANC1 where it sent
+// that form's ANC4, the malaria form's ANC1 in the months it sent ANC4 on
+// the malaria form alone.
+FacilityMap first_contacts_beside_anc4(const Entries& e) {
+    FacilityMap out = anc1_women_on_form_of(e, ANC4_RX());
+    const std::optional<std::string> counted = counted_element(e, ANC4_RX());
+    // ANC4 read on the later form alone: its ANC1 is that form's already.
+    if (!counted || later_form_line(ANC4_RX(), *counted)) return out;
+    Rows later_anc4;
+    for (const Json* entry : e)
+        if (later_form_line(ANC4_RX(), entry->at("element").get_ref<const std::string&>())) later_anc4.push_back(entry);
+    const std::optional<std::string> later_line = counted_element(later_anc4, ANC4_RX());
+    if (!later_line) return out;
+    const std::string_view form = form_of_line(*later_line);
+    Rows on_form;
+    for (const Json* entry : e) {
+        const std::string& element = entry->at("element").get_ref<const std::string&>();
+        if (first_contact_any_form_rx().contains(element) && !form.empty() && form_of_line(element) == form)
+            on_form.push_back(entry);
+    }
+    const std::optional<std::string> anc1_line = counted_element(on_form, first_contact_any_form_rx());
+    if (!anc1_line) return out;
+    const std::set<std::string> first_form = on_first_form(e, ANC4_RX());
+    for (const auto& [facility, v] : later_form_alone(e, *anc1_line, first_form)) {
+        const double* held = out.find(facility);
+        // A facility that sent no ANC4 on the first form is held against the
+        // later form's ANC1 alone.
+        out.set(facility, (held && first_form.contains(facility) ? *held : 0.0) + v);
+    }
+    return out;
+}
+
 // The table. A pair's sides are counted as the section that prints it
 // counts them; `used_in` says where it stands.
 const DeclaredPair PAIRS[] = {
@@ -140,8 +174,13 @@ const DeclaredPair PAIRS[] = {
      on_line<HEPB_ANC_RX>, rh_first_contact_line,
      "section 3: the hepatitis B share and its judgement, the performance chart; the regional section 3 columns",
      false, nullptr, HEPB_ANC_RX},
+    {"anc_visits", "women received at ANC1 to ANC4", "femmes reçues de la CPN1 à la CPN4",
+     "pregnant women received at ANC", "femmes enceintes reçues en CPN", all_lines<ANC_VISITS_RX>,
+     best_line<ANC_TOTAL_RX>, on_line<ANC_VISITS_RX>, on_line<ANC_TOTAL_RX>,
+     "section 3: the women received at ANC and the facility that received most; the regional section 3 "
+     "column"},
     {"anc4_followed", "women followed up to ANC4", "femmes suivies jusqu'à la CPN4", "women received at ANC1",
-     "femmes reçues en CPN1", best_line<ANC4_RX>, first_contacts_on_form_of<ANC4_RX>, on_line<ANC4_RX>,
+     "femmes reçues en CPN1", best_line<ANC4_RX>, first_contacts_beside_anc4, on_line<ANC4_RX>,
      first_contact_line_of_a_form, "section 3: the ANC drop-off rate, ANC4 against ANC1 on the form of ANC4", false,
      nullptr, ANC4_RX},
     {"assisted_deliveries", "assisted deliveries", "accouchements assistés", "deliveries conducted",
@@ -268,7 +307,8 @@ const DeclaredPair& declared_pair(std::string_view id) {
 namespace {
 
 // The pairs whose part is counted from the same events as its whole, in
-// the same month and on the same register: a test done of the suspected
+// the same month and on the same register: a woman received at her first
+// to fourth antenatal contact of the women received that month, a test done of the suspected
 // cases received, a positive of the tests done, a treatment of the cases
 // confirmed, a malaria consultation of the consultations, an assisted
 // delivery, a delivery with active management of the third stage or a
@@ -282,7 +322,7 @@ namespace {
 // breastfeeding support after delivering elsewhere; an HIV-positive TB
 // patient put on ARV or cotrimoxazole in a later month than the test), and
 // is held on the period's sums.
-constexpr std::string_view HELD_BY_MONTH[] = {"test_before_treat", "malaria_positive",   "malaria_act",
+constexpr std::string_view HELD_BY_MONTH[] = {"anc_visits", "test_before_treat", "malaria_positive",   "malaria_act",
                                               "malaria_injectables", "malaria_consultations", "assisted_deliveries",
                                               "amtsl",             "caesareans",         "hiv_positive"};
 bool held_by_month(const DeclaredPair& pair) {
@@ -517,8 +557,49 @@ PairOver pair_over(const DeclaredPair& pair, const Entries& indicators, std::str
                         band_sides(pair, indicators));
 }
 
+// What each facility recorded on the malaria form's antenatal lines in the
+// months it sent no ANC4 on the reproductive-health form, kept on the
+// period's entries of those lines (element and category alike), so that
+// the period counts each facility-month's ANC4, and the ANC1 it is held
+// against, on the form that facility-month sent it on (facility_totals_rx).
+void keep_months_on_later_form(Json& doc, const std::vector<std::pair<std::string, const Json*>>& months) {
+    if (months.size() < 2 || !doc.contains("indicators")) return;
+    std::map<std::pair<std::string, std::string>, FacilityMap> alone;  // (element, category) -> facility values
+    for (const auto& [month, month_doc] : months) {
+        if (!month_doc || !month_doc->contains("indicators")) continue;
+        const Json& entries = month_doc->at("indicators");
+        std::set<std::string> on_first_form;
+        for (const Json& entry : entries) {
+            const std::string& element = entry.at("element").get_ref<const std::string&>();
+            if (!ANC4_RX().contains(element) || later_form_line(ANC4_RX(), element)) continue;
+            if (const auto at = entry.find("facilities"); at != entry.end() && at->is_object())
+                for (const auto& [facility, v] : at->items()) on_first_form.insert(facility);
+        }
+        for (const Json& entry : entries) {
+            const std::string& element = entry.at("element").get_ref<const std::string&>();
+            if (!later_form_antenatal_line(element)) continue;
+            FacilityMap& of = alone[{element, entry.at("category").get<std::string>()}];
+            if (const auto at = entry.find("facilities"); at != entry.end() && at->is_object())
+                for (const auto& [facility, v] : at->items())
+                    if (v.is_number() && !on_first_form.contains(facility)) {
+                        const double* held = of.find(facility);
+                        of.set(facility, (held ? *held : 0.0) + v.get<double>());
+                    }
+        }
+    }
+    for (Json& entry : doc["indicators"]) {
+        if (!entry.is_object() || !entry.contains("element") || !entry.contains("category")) continue;
+        const auto at = alone.find({entry["element"].get<std::string>(), entry["category"].get<std::string>()});
+        if (at == alone.end()) continue;
+        Json kept = Json::object();
+        for (const auto& [facility, v] : at->second) kept[facility] = v;
+        entry[std::string(LATER_FORM_ALONE_KEY)] = std::move(kept);
+    }
+}
+
 void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, const Json*>>& months) {
     if (months.size() < 2 || !doc.contains("indicators")) return;
+    keep_months_on_later_form(doc, months);
     std::map<std::string_view, Json> kept;  // pair id -> its facility-months
     for (const auto& [month, month_doc] : months) {
         if (!month_doc || !month_doc->contains("indicators")) continue;
@@ -574,6 +655,19 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
         for (const auto& [id, items] : kept)
             if (declared_pair(id).whole_line(element)) entry[std::string(MONTHS_PAST_KEY)][std::string(id)] = items;
     }
+}
+
+void keep_months_on_later_form(Json& doc, std::string_view district_file, std::string_view period) {
+    const std::vector<std::string> months = Trend::months_of(period);
+    if (months.size() < 2 || !doc.contains("indicators")) return;
+    std::vector<std::optional<Json>> month_docs;
+    month_docs.reserve(months.size());
+    std::vector<std::pair<std::string, const Json*>> kept;
+    for (const std::string& month : months) {
+        month_docs.push_back(load(district_file, month));
+        kept.emplace_back(month, month_docs.back() ? &*month_docs.back() : nullptr);
+    }
+    keep_months_on_later_form(doc, kept);
 }
 
 void keep_months_past_whole(Json& doc, std::string_view district_file, std::string_view period) {

@@ -187,6 +187,16 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
 // then reads as that period's own report reads it. A series across years
 // reads each year so, and marks a year whose figure its own report marks.
 void keep_months_past_whole(Json& doc, std::string_view district_file, std::string_view period);
+// A period of several months: keeps on its document, on the entries of the
+// malaria form's antenatal lines, what each facility recorded on them in
+// the months it sent no ANC4 on the reproductive-health form
+// (LATER_FORM_ALONE_KEY), so that the period's ANC4, and the ANC1 it is
+// held against, count each facility-month on the form it was sent on
+// (facility_totals_rx). keep_months_past_whole does this too; a document
+// read for one figure only (the previous period's, a first year's) is kept
+// so by this alone. Nothing for fewer than two months.
+void keep_months_on_later_form(Json& doc, const std::vector<std::pair<std::string, const Json*>>& months);
+void keep_months_on_later_form(Json& doc, std::string_view district_file, std::string_view period);
 // The facilities of those pairs whose part exceeds its whole: none of their
 // figures counted from those lines is ranked or graded.
 std::set<std::string> facilities_past_whole(const Json& doc, const Rows& rows);

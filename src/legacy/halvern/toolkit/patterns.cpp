@@ -18,17 +18,26 @@ constexpr unsigned EXACT = base::Regex::NONE;
 HALVERN_PATTERN(ANC1_RX, ICASE, R"(enregistr[ée]es en CPN1|CPN1 \(1er contact\) au cours)")
 HALVERN_PATTERN(ANC4_RX, ICASE, "CPN ?4")
 HALVERN_PATTERN(ANC_TOTAL_RX, ICASE, "Nombre total de femmes enceintes re[çc]ues en CPN")
+HALVERN_PATTERN(ANC_VISITS_RX, ICASE, R"(Consultation Pr[ée]natale \(CPN ?[1-4]\))")
 HALVERN_PATTERN(TD2_RX, ICASE, "2nde dose de T[ée]tanos Diphterie")
 HALVERN_PATTERN(SYPH_ANC_RX, ICASE, "Nombre total de femmes en CPN ayant effectue un test de syphilis")
 HALVERN_PATTERN(HB_ANC_RX, ICASE, "taux d.h[ée]moglobine en CPN")
 HALVERN_PATTERN(HEPB_ANC_RX, ICASE, "enceintes d[ée]pist[ée]es [àa] l.h[ée]patite B en CPN")
 
-bool later_form_line(const base::Regex& rx, std::string_view element) {
+bool later_form_antenatal_line(std::string_view element) {
     // The malaria form's antenatal lines ("VURU_1.9.Consultation Prénatale (CPN4)").
     static const base::Regex malaria_form(R"(Consultation Pr[ée]natale \(CPN)", ICASE);
+    return malaria_form.contains(element);
+}
+
+bool read_on_two_forms(const base::Regex& rx) {
     // Held by pattern text, so that a pattern compiled again from the same
     // text (the key coverage table's) keeps the same order.
-    return rx.pattern() == ANC4_RX().pattern() && malaria_form.contains(element);
+    return rx.pattern() == ANC4_RX().pattern();
+}
+
+bool later_form_line(const base::Regex& rx, std::string_view element) {
+    return read_on_two_forms(rx) && later_form_antenatal_line(element);
 }
 
 // Pentavalent doses.

@@ -25,20 +25,33 @@ namespace corvane::legacy::halvern {
 const base::Regex& ANC1_RX();       // women registered at CPN1, either wording
 const base::Regex& ANC4_RX();       // fourth antenatal contact, "CPN4" or "CPN 4"
 const base::Regex& ANC_TOTAL_RX();  // all pregnant women received at antenatal care
+// The malaria form's women received at their first to fourth antenatal
+// contact ("Consultation Prénatale (CPN1)" ... "(CPN4)"): each woman its
+// total of the month (ANC_TOTAL_RX) counts is at one of them.
+const base::Regex& ANC_VISITS_RX();
 const base::Regex& TD2_RX();        // second tetanus-diphtheria dose (unaccented "Diphterie")
 const base::Regex& SYPH_ANC_RX();   // syphilis tests (unaccented "effectue")
 const base::Regex& HB_ANC_RX();     // haemoglobin measured
 const base::Regex& HEPB_ANC_RX();   // hepatitis B screening
 // The fourth contact is carried by two forms, each on a line of its own:
 // the reproductive-health form ("...reçues en CPN 4") and the malaria form
-// ("Consultation Prénatale (CPN4)"). It is read on the reproductive-health
-// form's line whatever either line holds, the malaria form's only in a
-// period that holds no line of the other: a facility-month's figure is then
-// the same in the month's report, the quarter's and the region's, and a
-// change sets one line against itself. True when `element` is a line that
-// `rx` finds on a form read only after another (the malaria form's, for
-// ANC4_RX or a pattern of the same text); false for every other pattern.
+// ("Consultation Prénatale (CPN4)"). Each facility-month's figure is read
+// on the reproductive-health form's line where that facility sent it that
+// month, else on the malaria form's line where it sent that
+// (facility_totals_rx, matching.hpp): a facility-month is missing only when
+// it sent neither. True when `element` is a line that `rx` finds on a form
+// read only after another (the malaria form's, for ANC4_RX or a pattern of
+// the same text); false for every other pattern.
 bool later_form_line(const base::Regex& rx, std::string_view element);
+// Whether `rx` (ANC4_RX, or a pattern of the same text) finds a figure two
+// forms carry, read per facility-month on the form read first, else on the
+// later one.
+bool read_on_two_forms(const base::Regex& rx);
+// A line of the malaria form's antenatal block ("VURU_1.6.Consultation
+// Prénatale (CPN1)" ... "(CPN4)"): a period's document keeps, on each of its
+// entries, what the facilities recorded on it in the months they sent no
+// ANC4 on the reproductive-health form (keep_months_past_whole).
+bool later_form_antenatal_line(std::string_view element);
 
 // --- Pentavalent doses, short or long vaccine name ------------------------
 const base::Regex& PENTA1_RX();

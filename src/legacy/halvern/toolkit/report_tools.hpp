@@ -311,11 +311,31 @@ FacilityMap first_form_lines(const FacilityMap& per_element, const base::Regex& 
 std::optional<std::string> best_element(const Entries& indicators, const base::Regex& rx);
 // The facility values of the entries with exactly this element and category.
 FacilityMap facility_totals(const Entries& rows, const Key& key);
+// On each entry of a later form's line of a figure two forms carry
+// (read_on_two_forms), in a period's document: facility -> what it
+// recorded on that entry in the months it sent no line of the form read
+// first (keep_months_past_whole).
+inline constexpr std::string_view LATER_FORM_ALONE_KEY = "_months_on_later_form_alone";
 // The facility map of the one matching element whose facility values sum
 // largest, counting only the values above zero and below SUSPECT_VALUE
 // (the first to list a facility on equal sums); empty when no matching
-// entry lists a facility. Entry totals play no part.
+// entry lists a facility. Entry totals play no part. A figure two forms
+// carry (ANC4) is counted per facility-month instead: on the line of the
+// form read first where the facility sent it, else on the later form's
+// line (later_form_line, patterns.hpp).
 FacilityMap facility_totals_rx(const Entries& indicators, const base::Regex& rx);
+// The facilities that sent a line `rx` finds on the form read first
+// (later_form_line): of a figure two forms carry, those whose figure is
+// read on that form, in the months they sent it.
+std::set<std::string> on_first_form(const Entries& indicators, const base::Regex& rx);
+// Facility -> what it recorded on `line`, a later form's line of a figure
+// two forms carry (or a line of that later form read with it, the ANC1 that
+// ANC4 is held against), in the months it sent no line of the first form:
+// what a period's document keeps on the line's entries
+// (LATER_FORM_ALONE_KEY); without it (a month's document), the line's
+// values of the facilities `first_form` does not hold.
+FacilityMap later_form_alone(const Entries& indicators, const std::string& line,
+                             const std::set<std::string>& first_form);
 // The element facility_totals_rx counts; none when no matching entry lists
 // a facility.
 std::optional<std::string> counted_element(const Entries& indicators, const base::Regex& rx);
@@ -324,7 +344,9 @@ base::Regex one_line_rx(const std::string& element);
 // The line a total of `rx` is counted on (counted_element) as a pattern
 // of its own, so that the months a total lacks are read on the line it
 // counts, not on another form's line of the same figure; none when no
-// matching entry lists a facility (read `rx` itself then).
+// matching entry lists a facility (read `rx` itself then). A figure two
+// forms carry (read_on_two_forms) is counted on either form's line, and
+// gives `rx` itself: a facility-month is missing only when it sent neither.
 //
 //   const std::optional<base::Regex> counted = counted_line_rx(rows, ANC_TOTAL_RX());
 //   const MissingMonths gaps = missing_months(trend, counted ? *counted : ANC_TOTAL_RX());
@@ -421,6 +443,9 @@ struct CoverageItem {
     double target = 0;    // yearly band population x months / 12
     double coverage = 0;  // 100 x achieved / target (0 when the target is 0), uncapped
     std::string line;     // the line `achieved` is counted on (the first of equal sums)
+    // `achieved` is a figure two forms carry, counted per facility-month on
+    // either form's line (facility_totals_rx); `line` is then empty.
+    bool on_two_forms = false;
 };
 // One item per row of COVERAGE_PAIRS whose band `dpop` holds with a non-zero
 // value and whose pattern matches at least one entry, in table order.

@@ -239,7 +239,8 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
     const std::string hiv_tests = R"(A total of \*\*([\d,]+)\*\*(?: \(figure to validate\))? HIV tests were conducted)";
     const std::string blood_collected = R"(\*\*([\d,]+)\*\* blood units were collected)";
     const std::vector<Counterpart> counterparts = {
-        {"3.", "Pregnant women received at ANC", sentence(R"(A total of \*\*([\d,]+)\*\* pregnant women were received at ANC )")},
+        {"3.", "Pregnant women received at ANC",
+         sentence(R"(A total of \*\*([\d,]+)\*\*(?: \(figure to validate\))? pregnant women were received at ANC )")},
         {"3.", "Pregnant women received at ANC1", sentence(R"(\*\*([\d,]+)\*\*(?: \([^)]*\))* pregnant women were received at ANC1)")},
         {"4.", "Deliveries in facility", sentence(R"(A total of \*\*([\d,]+)\*\*(?: \(figure to validate\))? deliveries were conducted in the district)")},
         {"7.", "Penta 3 doses", sentence(R"(^\| Penta 3 \| ([\d,]+) \|)"), "*", penta3_rule},

@@ -627,6 +627,9 @@ const PairReading& pair_reading(std::string_view id) {
         add("haemoglobin_measured", either, either, "haemoglobin|hemoglobin", "hémoglobine");
         add("hepatitis_b_screened", either, either, "hepatitis B", "hépatite B");
         add("anc4_followed", either, either, "drop-off|dropped out", "déperdition|abandon");
+        // The malaria form's visits (all four lines) against its total.
+        add("anc_visits", all, largest, "pregnant women were received at ANC(?!\\d)",
+            "femmes enceintes ont été reçues en CPN(?!\\d)");
         add("llins_at_anc", either, either, "LLIN", "MILDA");
         add("breastfeeding_initiated", either, either, "initiated breastfeeding|breastfeeding initiation",
             "allaitement[^.|]*imm[ée]diat|mise au sein");

@@ -1909,11 +1909,12 @@ TEST_F(RegionalReport, TheKeyCoverageTotalsNameTheFacilityMonthsTheirDistrictsLa
     }
 }
 
-TEST_F(RegionalReport, TheKeyAnc4TotalNamesTheMonthsADistrictSentOnTheOtherFormsLineOnly) {
-    // ANC4 is counted on the reproductive-health form's line. In May Ash
-    // Vale's Kelba sent its ANC4 on the malaria form's line only: the
-    // regional total does not count it, and the note names Ash Vale's
-    // month as a form without the line.
+TEST_F(RegionalReport, TheKeyAnc4TotalCountsTheMonthADistrictSentOnTheMalariaFormsLineOnly) {
+    // ANC4 is counted per facility-month on the reproductive-health form's
+    // line, else on the malaria form's. In May Ash Vale's Kelba sent its
+    // ANC4 on the malaria form's line only: the regional total counts its 9
+    // (60 + 90 + 9; it counted 150 and named the month as a form without
+    // the line), and no month is missing.
     const std::string& anc1 = t::maternal::ANC1;
     const std::string& anc4 = t::maternal::ANC4;
     const std::string vuru = "VURU_1.9.Consultation Prénatale (CPN4)";
@@ -1944,14 +1945,10 @@ TEST_F(RegionalReport, TheKeyAnc4TotalNamesTheMonthsADistrictSentOnTheOtherForms
                         region_entry(vuru, {{ash, 9}})},
                        3));
     const std::pair<std::string, std::string> cases[] = {
-        {"en",
-         "_Months missing from the totals of the table, counted as nothing: ANC4 (4th ANC contact): 1 facility-month "
-         "of forms without the line: Ash Vale (1)._"},
-        {"fr",
-         "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN4 (4e contact) : 1 mois de formation dont le formulaire "
-         "est venu sans la ligne : Ash Vale (1)._"},
+        {"en", "| ANC4 (4th ANC contact) | 159 |"},
+        {"fr", "| CPN4 (4e contact) | 159 |"},
     };
-    for (const auto& [lang, note] : cases) {
+    for (const auto& [lang, row] : cases) {
         SCOPED_TRACE(lang);
         const std::vector<std::string> lines = build("2026Q2", std::nullopt, lang);
         const std::string all = ::testing::PrintToString(lines);
@@ -1959,7 +1956,34 @@ TEST_F(RegionalReport, TheKeyAnc4TotalNamesTheMonthsADistrictSentOnTheOtherForms
             lang == "fr" ? "### INDICATEURS CLÉS DE COUVERTURE (RÉGION)" : "### KEY COVERAGE INDICATORS (REGION)";
         const auto head = std::find(lines.begin(), lines.end(), heading);
         ASSERT_NE(head, lines.end()) << all;
-        EXPECT_NE(std::find(head, lines.end(), note), lines.end()) << all;
+        EXPECT_TRUE(std::any_of(head, lines.end(), [&](const std::string& l) { return l.starts_with(row); })) << all;
+        EXPECT_FALSE(std::any_of(head, lines.end(), [&](const std::string& l) {
+            return l.starts_with(lang == "fr" ? "_Mois manquants aux totaux" : "_Months missing from the totals");
+        })) << all;
+        // Section 3's column of the districts counts the same figure, Ash
+        // Vale's 99 (it printed each form's line apart: 90 and 9).
+        const std::string column =
+            lang == "fr" ? "Femmes enceintes suivies jusqu'à la CPN4" : "Pregnant women followed up to ANC4";
+        const auto table = std::find_if(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.starts_with("|") && l.find(column) != std::string::npos;
+        });
+        ASSERT_NE(table, lines.end()) << all;
+        const auto cells_of = [](const std::string& line) {
+            std::vector<std::string> cells;
+            for (std::size_t at = 1, end; (end = line.find('|', at)) != std::string::npos; at = end + 1)
+                cells.push_back(line.substr(at, end - at));
+            return cells;
+        };
+        const std::vector<std::string> heads = cells_of(*table);
+        const auto col = std::find_if(heads.begin(), heads.end(),
+                                      [&](const std::string& h) { return h.find(column) != std::string::npos; });
+        const auto ash_row = std::find_if(table, lines.end(), [](const std::string& l) { return l.starts_with("| Ash Vale |"); });
+        ASSERT_NE(ash_row, lines.end()) << all;
+        const std::vector<std::string> cells = cells_of(*ash_row);
+        const std::size_t at = static_cast<std::size_t>(col - heads.begin());
+        ASSERT_LT(at, cells.size()) << *ash_row;
+        EXPECT_EQ(cells[at], " 99 ") << *table << "\n" << *ash_row;
+        EXPECT_EQ(all.find("Antenatal visit (ANC4)"), std::string::npos) << all;
     }
 }
 

@@ -151,11 +151,13 @@ TEST_F(HalvernKeyCoverage, AMonthWhoseFormCameWithoutTheCountedLineIsNamedApartF
     i18n::set_lang("en");
 }
 
-TEST_F(HalvernKeyCoverage, AnAnc4TotalNamesTheMonthsSentOnTheOtherFormsLineOnlyAsFormsWithoutTheLine) {
-    // ANC4 is counted on the reproductive-health form's line. In May CSI
-    // Beta sent its ANC4 on the malaria form's line only (its
-    // reproductive-health form did not come) and CS Gamma sent nothing: the
-    // total of 30 counts neither, and the note names both.
+TEST_F(HalvernKeyCoverage, AnAnc4TotalCountsAMonthSentOnTheMalariaFormsLineAndNamesOnlyAMonthSentOnNeither) {
+    // ANC4 is read on the reproductive-health form's line where a
+    // facility-month sent it, else on the malaria form's. In May CSI Beta
+    // sent its ANC4 on the malaria form's line only (its reproductive-health
+    // form did not come) and CS Gamma sent nothing: the total counts Alpha's
+    // 30 and Beta's 9 (Alpha's malaria line is a second reading of its 30),
+    // and the note names Gamma alone.
     const std::string vuru = "VURU_1.9.Consultation Prénatale (CPN4)";
     put_doc("202604", "District_Yarrow",
             document("District Yarrow", {row(ANC4, {{ALPHA, 30}, {BETA, 20}, {GAMMA, 10}})}, "202604"));
@@ -166,12 +168,12 @@ TEST_F(HalvernKeyCoverage, AnAnc4TotalNamesTheMonthsSentOnTheOtherFormsLineOnlyA
         std::string lang, row, note;
     };
     const Case cases[] = {
-        {"en", "| ANC4 (4th ANC contact) | 30 |",
+        {"en", "| ANC4 (4th ANC contact) | 39 |",
          "_Months missing from the totals of the table, counted as nothing: ANC4 (4th ANC contact): no form received "
-         "from CS Gamma (May 2026); forms without the line from CSI Beta (May 2026)._"},
-        {"fr", "| CPN4 (4e contact) | 30 |",
+         "from CS Gamma (May 2026)._"},
+        {"fr", "| CPN4 (4e contact) | 39 |",
          "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN4 (4e contact) : aucun formulaire reçu de "
-         "CS Gamma (mai 2026) ; formulaires sans la ligne de CSI Beta (mai 2026)._"},
+         "CS Gamma (mai 2026)._"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);

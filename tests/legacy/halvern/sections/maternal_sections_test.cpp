@@ -170,6 +170,99 @@ TEST_F(HalvernAntenatal, TheFacilityChartsCaptionNamesTheFacilitiesWhoseAnc1OrAn
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernAntenatal, AQuartersAnc4CountsEachFacilityMonthOnTheFormItWasSentOn) {
+    // CSI Alpha sent its reproductive-health ANC4 in January and March and
+    // the malaria form's alone in February; CSI Beta sent the malaria form's
+    // alone. The quarter counts Alpha's 40 + 30 + 50 and Beta's 30 (150; it
+    // counted the reproductive-health line alone, 90), and the pair holds
+    // each facility-month's ANC4 against the ANC1 of its own form: Beta's 30
+    // against its malaria-form ANC1 of 15 is past it, Alpha's February 30
+    // against that month's malaria-form 35 is not.
+    const std::string MAL4 = "VURU_1.9.Consultation Prénatale (CPN4)";
+    const std::string MAL1 = "VURU_1.6.Consultation Prénatale (CPN1)";
+    put_doc("202601", "District_Dunor",
+            document("District Dunor",
+                     {row(ANC1, {{ALPHA, 100}}), row(ANC4, {{ALPHA, 40}}), row(MAL1, {{BETA, 5}}),
+                      row(MAL4, {{ALPHA, 40}, {BETA, 10}})},
+                     "202601"));
+    put_doc("202602", "District_Dunor",
+            document("District Dunor", {row(MAL1, {{ALPHA, 35}, {BETA, 5}}), row(MAL4, {{ALPHA, 30}, {BETA, 10}})},
+                     "202602"));
+    put_doc("202603", "District_Dunor",
+            document("District Dunor",
+                     {row(ANC1, {{ALPHA, 100}}), row(ANC4, {{ALPHA, 50}}), row(MAL1, {{BETA, 5}}),
+                      row(MAL4, {{ALPHA, 50}, {BETA, 10}})},
+                     "202603"));
+    struct Case {
+        std::string lang, count, drop, pair, not_past;
+    };
+    const Case cases[] = {
+        {"en", "only **150**", "ANC drop-off rate of **40%**", "more women followed up to ANC4 than women received at ANC1 at CSI Beta (30 of 15)",
+         "CSI Alpha ("},
+        {"fr", "seules **150**", "taux d'abandon en CPN de **40\u00a0%**", "plus de femmes suivies jusqu'à la CPN4 que de femmes reçues en CPN1 à CSI Beta (30 sur 15)",
+         "CSI Alpha ("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        Json doc = document("District Dunor",
+                            {row(ANC1, {{ALPHA, 200}}), row(ANC4, {{ALPHA, 90}}), row(MAL1, {{ALPHA, 35}, {BETA, 15}}),
+                             row(MAL4, {{ALPHA, 120}, {BETA, 30}})},
+                            "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        std::vector<std::pair<std::string, const Json*>> months;
+        for (const std::string& month : trend.months()) months.emplace_back(month, trend.doc(month));
+        report::keep_months_past_whole(doc, months);
+        report::Figures f("District_Dunor", "2026Q1");
+        const report::Lines lines =
+            report::prenatal_section(doc, bands({{EXPECTED, 12000}}), 3, f, trend, std::nullopt, "P", "DUNOR");
+        const std::string all = ::testing::PrintToString(lines);
+        EXPECT_NE(all.find(c.count), std::string::npos) << all;
+        // Against the 250 women received at ANC1 on the forms those
+        // facility-months sent ANC4 on (it read 200 against 90: 55%).
+        EXPECT_NE(all.find(c.drop), std::string::npos) << all;
+        const std::size_t pair_at = all.find(c.pair);
+        EXPECT_NE(pair_at, std::string::npos) << all;
+        // Alpha is named past nothing.
+        if (pair_at != std::string::npos)
+            EXPECT_EQ(all.substr(pair_at, 400).find(c.not_past), std::string::npos) << all;
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernAntenatal, AnAncTotalOfZeroBesideTheVisitsOfItsFormIsNoWholeAndTheTotalIsToValidate) {
+    // The malaria form's total of the women received at ANC counts each
+    // woman at her first to fourth contact of the month. CSI Beta sent a
+    // total of 0 beside 48 women at those contacts (the total printed 100
+    // bare and named Alpha the highest); CS Gamma's 30 of 50 is sound.
+    const std::string TOTAL = "VURU_1.10.Nombre total de femmes enceintes reçues en CPN au cours du mois";
+    const std::vector<Json> rows = {
+        row(ANC1, {{ALPHA, 40}, {GAMMA, 10}}),
+        row(TOTAL, {{ALPHA, 100}, {BETA, 0}, {GAMMA, 50}}),
+        row("VURU_1.6.Consultation Prénatale (CPN1)", {{ALPHA, 40}, {BETA, 20}, {GAMMA, 10}}),
+        row("VURU_1.7.Consultation Prénatale (CPN2)", {{ALPHA, 30}, {BETA, 15}, {GAMMA, 10}}),
+        row("VURU_1.8.Consultation Prénatale (CPN3)", {{ALPHA, 20}, {BETA, 8}, {GAMMA, 5}}),
+        row("VURU_1.9.Consultation Prénatale (CPN4)", {{ALPHA, 10}, {BETA, 5}, {GAMMA, 5}}),
+    };
+    struct Case {
+        std::string lang, total, note;
+    };
+    const Case cases[] = {
+        {"en", "A total of **150** (figure to validate) pregnant women were received at ANC",
+         "more women received at ANC1 to ANC4 than pregnant women received at ANC at CSI Beta (48 of 0)"},
+        {"fr", "Au total, **150** (chiffre à valider) femmes enceintes ont été reçues en CPN",
+         "plus de femmes reçues de la CPN1 à la CPN4 que de femmes enceintes reçues en CPN à CSI Beta (48 sur 0)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const std::string all = ::testing::PrintToString(run(rows));
+        EXPECT_NE(all.find(c.total), std::string::npos) << all;
+        EXPECT_NE(all.find(c.note), std::string::npos) << all;
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernAntenatal, NoAttendanceGivesTheNoDataLineWhateverElseIsThere) {
     for (const std::string lang : {"en", "fr"}) {
         i18n::set_lang(lang);
@@ -273,10 +366,11 @@ TEST_F(HalvernAntenatal, ChangeAgainstThePreviousPeriod) {
     EXPECT_TRUE(para(std::nullopt).ends_with("four visits."));
 }
 
-TEST_F(HalvernAntenatal, TheChangeAgainstThePreviousPeriodCountsOneLineInBoth) {
+TEST_F(HalvernAntenatal, TheChangeAgainstThePreviousPeriodCountsEachFacilityMonthOnTheFormItSentAnc4On) {
     // ANC4 on the reproductive-health form's line and on the malaria form's:
-    // a change counts the line this period counts in both periods, or the
-    // line both hold, named, or none.
+    // each period counts a facility's ANC4 on the reproductive-health line
+    // where it sent that, else on the malaria line, so the change sets one
+    // figure against itself whichever forms each period holds.
     const std::string RH = "RMA2026_3.1.1_1.4.Nombre de femmes enceintes reçues en CPN 4";
     const std::string MAL = "VURU_1.9.Consultation Prénatale (CPN4)";
     struct Case {
@@ -285,24 +379,27 @@ TEST_F(HalvernAntenatal, TheChangeAgainstThePreviousPeriodCountsOneLineInBoth) {
         std::string ends;
     };
     const std::vector<Case> cases = {
-        {"this period on the malaria line only, the previous on both: the malaria line in both",
+        {"this period on the malaria line only, the previous on both: the previous period's on its first form",
          {row(ANC1, {{ALPHA, 2000}}), row(MAL, {{ALPHA, 399}})},
          {row(RH, {{ALPHA, 496}}), row(MAL, {{ALPHA, 375}})},
-         " Attendance at ANC4 rose by **6.4%** against the previous period (375)."},
-        {"this period on both, the previous on the malaria line only: the line both hold, named",
+         " Attendance at ANC4 fell by **19.6%** against the previous period (496)."},
+        {"this period on both, the previous on the malaria line only",
          {row(ANC1, {{ALPHA, 2000}}), row(RH, {{ALPHA, 1512}}), row(MAL, {{ALPHA, 1200}})},
          {row(MAL, {{ALPHA, 1104}})},
-         " Attendance at ANC4 rose by **8.7%** against the previous period (1,104), on the line both periods "
-         "hold (Antenatal visit (ANC4))."},
-        {"each period on the other form's line only: no change",
+         " Attendance at ANC4 rose by **37.0%** against the previous period (1,104)."},
+        {"each period on one form's line only",
          {row(ANC1, {{ALPHA, 2000}}), row(RH, {{ALPHA, 1512}})},
          {row(MAL, {{ALPHA, 1104}})},
-         " The previous period holds ANC4 on another form's line only, not on this period's "
-         "(Pregnant women received at ANC 4): no change is drawn."},
+         " Attendance at ANC4 rose by **37.0%** against the previous period (1,104)."},
         {"one line in both",
          {row(ANC1, {{ALPHA, 2000}}), row(RH, {{ALPHA, 1512}})},
          {row(RH, {{ALPHA, 1372}}), row(MAL, {{ALPHA, 1104}})},
          " Attendance at ANC4 rose by **10.2%** against the previous period (1,372)."},
+        {"a facility on the malaria line only beside one on the first form's, in both",
+         {row(ANC1, {{ALPHA, 2000}}), row("VURU_1.6.Consultation Prénatale (CPN1)", {{BETA, 300}}),
+          row(RH, {{ALPHA, 1000}}), row(MAL, {{ALPHA, 900}, {BETA, 200}})},
+         {row(RH, {{ALPHA, 900}}), row(MAL, {{BETA, 200}})},
+         " Attendance at ANC4 rose by **9.1%** against the previous period (1,100)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -1000,10 +1097,10 @@ TEST_F(HalvernAntenatalYears, AMonthOfAYearWithNoDocumentIsAMonthNotReceivedName
     i18n::set_lang("en");
 }
 
-TEST_F(HalvernAntenatalYears, AYearOnTheOtherFormsLineOnlyStandsOutAndIsNamed) {
+TEST_F(HalvernAntenatalYears, AYearOnTheOtherFormsLineOnlyIsCountedOnThatLine) {
     // Q1 2023, 2025 and 2026 on the reproductive-health form's ANC4 line,
-    // Q1 2024 on the malaria form's only: the years compared count one line,
-    // and the year left out is named.
+    // Q1 2024 on the malaria form's only: each year counts its facilities'
+    // ANC4 on the form they sent it on, so Q1 2024 stands in the series.
     const std::string MAL = "VURU_1.9.Consultation Prénatale (CPN4)";
     const std::vector<std::pair<int, std::string>> years = {{2023, ANC4}, {2024, MAL}, {2025, ANC4}};
     for (const auto& [year, line] : years) {
@@ -1022,13 +1119,10 @@ TEST_F(HalvernAntenatalYears, AYearOnTheOtherFormsLineOnlyStandsOutAndIsNamed) {
         const auto lines =
             report::prenatal_section(doc, bands({{EXPECTED, 10000}}), 3, f, trend, std::nullopt, "Q1 2026", "DUNOR");
         ASSERT_GE(lines.size(), 3u);
-        EXPECT_TRUE(lines[2].ends_with(
-            lang == "en" ? " Coverage has fallen against Q1 2023 (40.0% → 30.0%). The years compared count this "
-                           "period's ANC4 line; Q1 2024, which holds ANC4 on another form's line only, stands out "
-                           "of the comparison."
-                         : " Les années comparées comptent la ligne de CPN4 de cette période ; T1 2024, qui ne "
-                           "tient la CPN4 que sur la ligne d'un autre formulaire, reste hors de la comparaison."))
+        EXPECT_TRUE(lines[2].ends_with(lang == "en" ? " Coverage has fallen against Q1 2023 (40.0% → 30.0%)."
+                                                    : " La couverture a baissé par rapport à T1 2023 (40,0\u00a0% → 30,0\u00a0%)."))
             << lines[2];
+        EXPECT_EQ(lines[2].find(lang == "en" ? "stands out" : "hors de la comparaison"), std::string::npos) << lines[2];
     }
 }
 
