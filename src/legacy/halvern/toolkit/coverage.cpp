@@ -138,6 +138,7 @@ std::vector<CoverageItem> coverage_items(const Entries& indicators, const Json& 
                 break;
             }
         item.target = *population * months / 12.0;
+        item.band = std::string(row.band);
         item.coverage = item.target != 0 ? 100.0 * achieved / item.target : 0.0;
         out.push_back(std::move(item));
     }

@@ -403,6 +403,7 @@ struct CoverageItem {
     double target = 0;    // yearly band population x months / 12
     double coverage = 0;  // 100 x achieved / target (0 when the target is 0), uncapped
     std::string line;     // the line `achieved` is counted on (the first of equal sums)
+    std::string band;     // the population band of its target (target_rows)
 };
 // One item per row of COVERAGE_PAIRS whose band `dpop` holds with a non-zero
 // value and whose pattern matches at least one entry, in table order.
