@@ -65,6 +65,20 @@ void key_coverage(Context& ctx) {
                 }
                 lacking.emplace_back(TT(cov[i].label), std::move(gaps));
             }
+        // The cells each total's facilities left blank on its line (of its
+        // target's band) in a month they sent their monthly report, counted
+        // as nothing: named under the table, their months there alone.
+        BlankCells blank;
+        if (ctx.trend)
+            for (std::size_t i = 0; i < cov.size(); ++i) {
+                if (cov[i].line.empty() && !cov[i].on_two_forms) continue;
+                const base::Regex rx = coverage_lines(cov[i]);
+                const BlankCells of_item = cells_left_blank(
+                    *ctx.trend, {{TT(cov[i].label), &rx}},
+                    [](const std::string& element) { return monthly_report_element(element); }, cov[i].band);
+                lacking[i].second = without_cells_named(std::move(lacking[i].second), of_item);
+                blank.add(of_item);
+            }
         charts::Items items;
         std::vector<std::string> marked;
         for (std::size_t i = 0; i < cov.size(); ++i) {
@@ -149,6 +163,10 @@ void key_coverage(Context& ctx) {
             L.push_back("");
         }
         if (const std::string note = missing_totals_note(lacking); !note.empty()) {
+            L.push_back(note);
+            L.push_back("");
+        }
+        if (const std::string note = blank_table_note(blank, blank_facilities(blank)); !note.empty()) {
             L.push_back(note);
             L.push_back("");
         }

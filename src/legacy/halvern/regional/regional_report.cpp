@@ -350,7 +350,28 @@ struct TotalGaps {
     std::vector<std::pair<std::string, report::MonthsLacking>> districts;
     bool mostly = false;
 };
-TotalGaps total_gaps(RegionRun& run, const std::function<bool(const std::string&)>& line);
+// `named`, when given: district (as the report names it) -> the cells left
+// blank that a note names with their cells, not counted again.
+TotalGaps total_gaps(RegionRun& run, const std::function<bool(const std::string&)>& line,
+                     const std::map<std::string, report::BlankCells>* named = nullptr);
+report::BlankCells line_cells_left_blank(RegionRun& run, const std::string& stored, const Key& column,
+                                         std::string name);
+
+// Of the cells of `blank`, left blank on `element`, those of the categories
+// a target of `band` counts (target_rows), named `name`.
+report::BlankCells band_cells(const report::BlankCells& blank, const std::string& element, std::string_view band,
+                              const std::string& name) {
+    report::BlankCells out;
+    for (const auto& [facility, months] : blank.of)
+        for (const auto& [month, cells] : months)
+            for (const std::string& cell : cells) {
+                const std::string category = cell.substr(cell.find('\x1f') + 1);
+                const Json entry = {{"element", element}, {"category", category}};
+                if (!report::target_rows(report::Rows{&entry}, band).empty())
+                    out.of[facility][month].insert(name + '\x1f' + category);
+            }
+    return out;
+}
 
 // A key coverage of a figure two forms carry (ANC4) counts, as each
 // district's own key table does, each facility-month on the form it was
@@ -397,12 +418,38 @@ void key_coverage_block(RegionRun& run) {
     // are missing is to validate, not ranked.
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, report::MonthsLacking>>>> lacking;
     std::vector<std::string> mostly;
-    // Read on the line the total counts: a facility-month that sent the
-    // figure on another form's line only is one it counts as nothing.
+    // The cells each district's facilities left blank on a total's line
+    // (of its target's band), counted as nothing: named under the table
+    // within their district, their months there alone.
+    std::map<std::string, report::BlankCells> blank_of;  // stored district -> its cells
     for (std::size_t i = 0; i < cov.size(); ++i) {
-        TotalGaps gaps = total_gaps(run, [&item = cov[i]](const std::string& element) {
-            return item.on_two_forms ? ANC4_RX().contains(element) : element == item.line;
-        });
+        std::map<std::string, report::BlankCells> named;  // district -> the total's cells
+        // A total read on both forms' ANC4 lines names the cells of both.
+        std::vector<std::string> counted_lines;
+        if (cov[i].on_two_forms) {
+            for (const Json& entry : run.doc.at("indicators"))
+                if (const std::string& element = region_element_of(entry);
+                    ANC4_RX().contains(element) &&
+                    std::find(counted_lines.begin(), counted_lines.end(), element) == counted_lines.end())
+                    counted_lines.push_back(element);
+        } else if (!cov[i].line.empty()) {
+            counted_lines.push_back(cov[i].line);
+        }
+        for (const std::string& stored : run.dists) {
+            report::BlankCells cells;
+            for (const std::string& line : counted_lines)
+                cells.add(band_cells(line_cells_left_blank(run, stored, {line, std::string(ALL_AGES)}, {}), line,
+                                     cov[i].band, TT(cov[i].label)));
+            if (cells.of.empty()) continue;
+            blank_of[stored].add(cells);
+            named.emplace(district_name(stored), std::move(cells));
+        }
+        TotalGaps gaps = total_gaps(
+            run,
+            [&item = cov[i]](const std::string& element) {
+                return item.on_two_forms ? ANC4_RX().contains(element) : element == item.line;
+            },
+            &named);
         if (gaps.mostly) {
             doubtful[i] = true;
             mostly.push_back(TT(cov[i].label));
@@ -490,6 +537,13 @@ void key_coverage_block(RegionRun& run) {
         L.push_back("");
     }
     if (const std::string note = report::region_missing_totals_note(lacking); !note.empty()) {
+        L.push_back(note);
+        L.push_back("");
+    }
+    std::vector<std::pair<std::string, report::BlankCells>> blank_cells;
+    for (const std::string& stored : run.dists)
+        if (const auto at = blank_of.find(stored); at != blank_of.end()) blank_cells.emplace_back(stored, at->second);
+    if (const std::string note = report::region_blank_table_note(blank_cells); !note.empty()) {
         L.push_back(note);
         L.push_back("");
     }
@@ -1016,12 +1070,18 @@ std::map<std::string, report::BlankCells>& district_blank_cells(RegionRun& run, 
     std::map<std::string, report::BlankCells>& of_band = at->second;
     if (!fresh) return of_band;
     report::Trend& trend = blank_trend(run, stored);
-    const bool fr = i18n::is_fr();
-    report::BlankCells all = report::immunization::dose_cells_left_blank(trend, fr);
-    if (!all.of.empty())
-        for (const Antigen& a : ANTIGENS)
-            if (!of_band.contains(std::string(a.band)))
-                of_band.emplace(std::string(a.band), report::immunization::dose_cells_left_blank(trend, fr, a.band));
+    // The district's period entries, whose lines the dose figures count.
+    report::BlankCells all;
+    if (const Json* period_doc = run.district_docs.doc(run.period, stored); period_doc != nullptr) {
+        const report::Entries counted = report::indicators(*period_doc);
+        const bool fr = i18n::is_fr();
+        all = report::immunization::dose_cells_left_blank(trend, fr, counted);
+        if (!all.of.empty())
+            for (const Antigen& a : ANTIGENS)
+                if (!of_band.contains(std::string(a.band)))
+                    of_band.emplace(std::string(a.band),
+                                    report::immunization::dose_cells_left_blank(trend, fr, counted, a.band));
+    }
     of_band.emplace("", std::move(all));
     run.left_blank[stored] = report::named_cells_left_blank(
         trend, [](const std::string& e) -> std::optional<std::string> { return e; },
@@ -1124,7 +1184,14 @@ report::BlankCells column_cells_left_blank(RegionRun& run, const std::string& st
     const std::vector<report::DoseLine> lines = report::immunization::dose_lines(fr);
     const auto line = std::find_if(lines.begin(), lines.end(),
                                    [&](const report::DoseLine& l) { return l.rx->contains(column.first); });
-    if (line == lines.end()) return line_cells_left_blank(run, stored, column);
+    // A column of a dose's other line (vulnerable populations, catch-up) is
+    // no line the dose figures count: its own cells.
+    const Json* period_doc = run.district_docs.doc(run.period, stored);
+    const auto counted = line == lines.end() || period_doc == nullptr
+                             ? std::nullopt
+                             : report::counted_element(report::indicators(*period_doc), *line->rx);
+    if (!counted || report::year_free(*counted) != report::year_free(column.first))
+        return line_cells_left_blank(run, stored, column);
     if (of_band.at("").of.empty()) return {};
     report::BlankCells out = of_band.at("").of_doses({line->name});
     if (column.second == ALL_AGES) return out;
@@ -1195,12 +1262,23 @@ report::MissingMonths district_gaps(RegionRun& run, const std::string& stored,
             return out;
         };
     };
-    // The last: the facilities that sent their monthly report, with or
-    // without the lines.
+    // Then the facilities that sent their monthly report, with or without
+    // the lines, and those whose form of the period's month left a cell of
+    // the lines blank.
+    std::vector<std::string> in_period = report::Trend::months_of(run.period);
+    if (in_period.empty()) in_period.push_back(run.period);
+    const auto blank_of = [&run, &stored, &line,
+                           in_period](const std::string& month) -> std::optional<std::set<std::string>> {
+        if (std::find(in_period.begin(), in_period.end(), month) == in_period.end()) return std::nullopt;
+        const Json* doc = run.district_docs.doc(month, stored);
+        if (doc == nullptr) return std::nullopt;
+        return report::facilities_leaving_blank(*doc, line);
+    };
     return report::missing_months(period, holders(line), closed == run.closures.end() ? NONE : closed->second,
                                   holders([](const std::string& element) {
                                       return report::monthly_report_element(element);
-                                  }));
+                                  }),
+                                  blank_of);
 }
 
 // The lines a regional column is counted from in a district's months: a
@@ -1223,6 +1301,8 @@ std::function<bool(const std::string&)> column_lines(const Key& column) {
 // facility-months are missing (figures to validate, not ranked).
 struct DistrictGaps {
     std::map<std::string, std::string> notes;  // district (as the report names it) -> note
+    // District (as the report names it) -> the gaps its note names.
+    std::map<std::string, report::MissingMonths> of;
     // District -> how many facility-months its figure lacks (those with one).
     std::map<std::string, report::MonthsLacking> counts;
     // District -> the facility-months its notes name as forms that came
@@ -1274,6 +1354,7 @@ DistrictGaps district_gaps_of(RegionRun& run, const std::function<bool(const std
         const report::MissingMonths gaps = district_gaps(run, stored, district_line, run.period);
         const std::string district = district_name(stored);
         if (std::string note = report::district_missing_note(gaps); !note.empty()) out.notes[district] = std::move(note);
+        out.of[district] = gaps;
         if (const report::MonthsLacking lacking = report::months_lacking_of(gaps); lacking.total() > 0)
             out.counts[district] = lacking;
         if (!gaps.without_line.empty()) out.without_line[district] = gaps.without_line;
@@ -1287,8 +1368,20 @@ DistrictGaps district_gaps_of(RegionRun& run, const std::function<bool(const std
     return out;
 }
 
-TotalGaps total_gaps(RegionRun& run, const std::function<bool(const std::string&)>& line) {
-    const DistrictGaps gaps = district_gaps_of(run, line);
+TotalGaps total_gaps(RegionRun& run, const std::function<bool(const std::string&)>& line,
+                     const std::map<std::string, report::BlankCells>* named) {
+    DistrictGaps gaps = district_gaps_of(run, line);
+    if (named != nullptr)
+        for (const auto& [district, cells] : *named) {
+            const auto of = gaps.of.find(district);
+            if (of == gaps.of.end()) continue;
+            const report::MonthsLacking lacking =
+                report::months_lacking_of(report::without_cells_named(of->second, cells));
+            if (lacking.total() > 0)
+                gaps.counts[district] = lacking;
+            else
+                gaps.counts.erase(district);
+        }
     return {{gaps.counts.begin(), gaps.counts.end()}, gaps.region.mostly()};
 }
 
@@ -1637,15 +1730,22 @@ void programme_sections(RegionRun& run) {
             for (const Key& column : table.cols) {
                 const report::BlankCells of_column = column_cells_left_blank(run, stored, column);
                 // Beside the ranked district, a facility-month its note names
-                // as a form without the line is not named again for its cells.
+                // as a form without the line is not named again for its cells;
+                // the months the note names with their cells are named there
+                // alone.
                 if (column == table.cols.front()) {
-                    const auto without = gaps.without_line.find(district_name(stored));
+                    const std::string district = district_name(stored);
+                    const auto without = gaps.without_line.find(district);
                     const report::BlankCells beside =
                         without == gaps.without_line.end() ? of_column
                                                            : report::unnamed_as_without_line(of_column, without->second);
                     if (const std::string note = report::blank_note(beside, report::blank_facilities(beside));
-                        !note.empty())
-                        gaps.notes[district_name(stored)] += note;
+                        !note.empty()) {
+                        if (const auto at = gaps.of.find(district); at != gaps.of.end())
+                            gaps.notes[district] =
+                                report::district_missing_note(report::without_cells_named(at->second, beside));
+                        gaps.notes[district] += note;
+                    }
                 }
                 cells.add(of_column);
             }

@@ -59,22 +59,38 @@ std::vector<DoseLine> dose_lines(bool fr) {
     return out;
 }
 
-BlankCells dose_cells_left_blank(Trend& trend, bool fr, std::string_view band) {
+BlankCells dose_cells_left_blank(Trend& trend, bool fr, const Entries& counted, std::string_view band) {
     const std::vector<DoseLine> lines = dose_lines(fr);
     // The form came when it held a value on any dose line.
     std::vector<const base::Regex*> form;
     for (const DoseLine& line : lines) form.push_back(line.rx);
-    return cells_left_blank(trend, lines, form, band);
+    // A dose's cells are those of the one line its figures count, under any
+    // year of its form's code, not of the dose's other lines (vulnerable
+    // populations, catch-up), which no dose figure counts.
+    const Rows of_band = band.empty() ? Rows{} : target_rows(counted, band);
+    const Entries read = band.empty() ? counted : Entries(of_band);
+    std::vector<base::Regex> own;
+    own.reserve(lines.size());
+    std::vector<std::string> names;
+    for (const DoseLine& line : lines)
+        if (const std::optional<std::string> element = counted_element(read, *line.rx)) {
+            own.push_back(line_any_year_rx(*element));
+            names.push_back(line.name);
+        }
+    std::vector<DoseLine> counted_lines;
+    for (std::size_t i = 0; i < own.size(); ++i) counted_lines.push_back({names[i], &own[i]});
+    if (counted_lines.empty()) return {};
+    return cells_left_blank(trend, counted_lines, form, band);
 }
 
 void Section::find_blank_cells() {
     if (trend == nullptr) return;
-    blank = dose_cells_left_blank(*trend, fr);
+    blank = dose_cells_left_blank(*trend, fr, ind);
     // A cell blank in a band is blank over every band.
     if (blank.of.empty()) return;
     for (const Antigen& a : ANTIGENS)
         if (!blank_in_band.contains(std::string(a.band)))
-            blank_in_band.emplace(std::string(a.band), dose_cells_left_blank(*trend, fr, a.band));
+            blank_in_band.emplace(std::string(a.band), dose_cells_left_blank(*trend, fr, ind, a.band));
 }
 
 const BlankCells& Section::blank_of_band(std::string_view band) const {

@@ -58,8 +58,10 @@ std::vector<DoseLine> dose_lines(bool fr);
 
 // The dose cells left blank on those lines (cells_left_blank), the form
 // counted as sent when it held a value on any of them; over `band` alone
-// when one is given, as a coverage counts them.
-BlankCells dose_cells_left_blank(Trend& trend, bool fr, std::string_view band = {});
+// when one is given, as a coverage counts them. Of each dose, only the cells
+// of the line its figures count over the period's entries `counted`
+// (counted_element), not of its other lines.
+BlankCells dose_cells_left_blank(Trend& trend, bool fr, const Entries& counted, std::string_view band = {});
 
 // Dropout rates: the district paragraph and the facility table. Gives
 // back the Penta 1 doses per facility (read whatever it writes) and whether

@@ -272,7 +272,9 @@ DropoutResult dropout_rates(Section& s) {
                       "| Formation sanitaire | BCG → RR1 | Penta1 → Penta3 | RR1 → RR2 |"));
     s.out.emplace_back("|---|---|---|---|");
     s.out.insert(s.out.end(), rows.begin(), rows.end());
-    if (const std::string note = missing_table_note(dose_gaps, listed); !note.empty()) {
+    // A month whose dose cell was left blank is named with its cell alone.
+    if (const std::string note = missing_table_note(without_cells_named(dose_gaps, pairs_blank), listed);
+        !note.empty()) {
         s.out.emplace_back();
         s.out.push_back(note);
     }

@@ -151,6 +151,7 @@ std::vector<CoverageItem> coverage_items(const Entries& indicators, const Json& 
         }
         item.achieved = achieved;
         item.target = *population * months / 12.0;
+        item.band = std::string(row.band);
         item.coverage = item.target != 0 ? 100.0 * achieved / item.target : 0.0;
         out.push_back(std::move(item));
     }
@@ -219,7 +220,7 @@ std::vector<YearFigure> yearly_coverage_rows(std::string_view district_file, con
         }
         YearFigure figure{label, 100.0 * count / (*den * fraction), *den,
                           bands ? year_population_gap(*bands, denominators[orgunit], *doc) : std::vector<std::string>{},
-                          doubtful && doubtful(*doc)};
+                          doubtful && doubtful(*doc), {}, 0};
         // A month of the year with no document counts as nothing for every
         // facility: named beside the year's figure, which is to validate
         // when most of its months have none.

@@ -90,6 +90,18 @@ Closures closures_of(const Json& profile) {
     return out;
 }
 
+std::set<std::string> facilities_leaving_blank(const Json& doc, const std::function<bool(const std::string&)>& line) {
+    std::set<std::string> out;
+    const auto blanks = doc.find(std::string(parse::BLANK_CELLS));
+    if (blanks == doc.end() || !blanks->is_array()) return out;
+    for (const Json& cell : *blanks)
+        if (cell.is_object() && cell.contains("element") && cell.at("element").is_string() &&
+            cell.contains("facility") && cell.at("facility").is_string() &&
+            line(cell.at("element").get_ref<const std::string&>()))
+            out.insert(cell.at("facility").get<std::string>());
+    return out;
+}
+
 MissingMonths missing_months(Trend& trend, const std::vector<const base::Regex*>& lines) {
     const auto line = [&lines](const std::string& element) {
         return std::any_of(lines.begin(), lines.end(), [&](const base::Regex* rx) { return rx->contains(element); });
@@ -106,11 +118,16 @@ MissingMonths missing_months(Trend& trend, const std::vector<const base::Regex*>
             const Json* doc = trend.doc(month);
             if (doc == nullptr) return std::nullopt;
             return sending(*doc);
+        },
+        [&](const std::string& month) -> std::optional<std::set<std::string>> {
+            const Json* doc = trend.doc(month);
+            if (doc == nullptr) return std::nullopt;
+            return facilities_leaving_blank(*doc, line);
         });
 }
 
 MissingMonths missing_months(std::string_view period, const HeldOf& held_of, const Closures& closed,
-                             const HeldOf& sent_of) {
+                             const HeldOf& sent_of, const HeldOf& blank_of) {
     MissingMonths out;
     const std::vector<std::string> months = period_months(std::string(period));
     if (months.empty()) return out;
@@ -127,7 +144,7 @@ MissingMonths missing_months(std::string_view period, const HeldOf& held_of, con
         const auto at = held.find(month);
         if (at == held.end()) continue;
         out.months.push_back(month);
-        std::optional<std::set<std::string>> sent;
+        std::optional<std::set<std::string>> sent, blank;
         for (const std::string& facility : reporting) {
             if (at->second.contains(facility)) continue;
             // A month the facility was closed is no month it failed to send.
@@ -137,6 +154,13 @@ MissingMonths missing_months(std::string_view period, const HeldOf& held_of, con
                 continue;
             }
             out.lacking[facility].push_back(month);
+            // A cell of the lines exported blank: the form came with the
+            // line, its figure left blank.
+            if (!blank && blank_of) blank = blank_of(month);
+            if (blank && blank->contains(facility)) {
+                out.left_blank[facility].push_back(month);
+                continue;
+            }
             if (!sent && sent_of) sent = sent_of(month);
             if (sent && sent->contains(facility)) out.without_line[facility].push_back(month);
         }
@@ -148,43 +172,53 @@ MissingMonths missing_months(Trend& trend, const base::Regex& lines) { return mi
 
 namespace {
 
-// A facility's lacking months parted: those no form came in, and those
-// whose forms came without the lines.
-std::pair<std::vector<std::string>, std::vector<std::string>> parted(const MissingMonths& gaps,
-                                                                     const std::string& facility) {
-    std::pair<std::vector<std::string>, std::vector<std::string>> out;
+// A facility's lacking months parted: those no form came in, those whose
+// forms came without the lines, and those whose forms left a cell of them
+// blank.
+struct Parted {
+    std::vector<std::string> no_form, without, blank;
+};
+Parted parted(const MissingMonths& gaps, const std::string& facility) {
+    Parted out;
     const auto at = gaps.lacking.find(facility);
     if (at == gaps.lacking.end()) return out;
-    const auto with_form = gaps.without_line.find(facility);
-    for (const std::string& month : at->second) {
-        const bool sent = with_form != gaps.without_line.end() &&
-                          std::binary_search(with_form->second.begin(), with_form->second.end(), month);
-        (sent ? out.second : out.first).push_back(month);
-    }
+    const auto in = [&](const std::map<std::string, std::vector<std::string>>& of, const std::string& month) {
+        const auto of_facility = of.find(facility);
+        return of_facility != of.end() &&
+               std::binary_search(of_facility->second.begin(), of_facility->second.end(), month);
+    };
+    for (const std::string& month : at->second)
+        (in(gaps.left_blank, month) ? out.blank : in(gaps.without_line, month) ? out.without : out.no_form)
+            .push_back(month);
     return out;
 }
 
 }  // namespace
 
 std::string missing_note(const MissingMonths& gaps, const std::vector<std::string>& facilities) {
-    std::string none, sent;
+    std::string none, sent, blank;
     for (const std::string& facility : facilities) {
-        const auto [no_form, without] = parted(gaps, facility);
+        const auto [no_form, without, left] = parted(gaps, facility);
         if (!no_form.empty())
             none += (none.empty() ? "" : ", ") + base::line_safe(facility) + " (" + months_text(no_form) + ")";
         if (!without.empty())
             sent += (sent.empty() ? "" : ", ") + base::line_safe(facility) + " (" + months_text(without) + ")";
+        if (!left.empty())
+            blank += (blank.empty() ? "" : ", ") + base::line_safe(facility) + " (" + months_text(left) + ")";
     }
     std::string out;
     if (!none.empty())
         out += i18n::T("; no form received from " + none, " ; aucun formulaire reçu " + i18n::elide("de", none));
     if (!sent.empty())
         out += i18n::T("; forms without the line from " + sent, " ; formulaires sans la ligne " + i18n::elide("de", sent));
+    if (!blank.empty())
+        out += i18n::T("; cells left blank, counted as nothing: " + blank,
+                       " ; cellules laissées vides, comptées comme nulles : " + blank);
     return out;
 }
 
 std::string missing_note(const MissingMonths& gaps, const std::string& facility) {
-    const auto [no_form, without] = parted(gaps, facility);
+    const auto [no_form, without, left] = parted(gaps, facility);
     std::string out;
     if (!no_form.empty())
         out += i18n::T("; no form received for " + months_text(no_form),
@@ -192,6 +226,9 @@ std::string missing_note(const MissingMonths& gaps, const std::string& facility)
     if (!without.empty())
         out += i18n::T("; forms without the line for " + months_text(without),
                        " ; formulaires sans la ligne pour " + months_text(without));
+    if (!left.empty())
+        out += i18n::T("; cells left blank, counted as nothing, for " + months_text(left),
+                       " ; cellules laissées vides, comptées comme nulles, pour " + months_text(left));
     return out;
 }
 
@@ -234,9 +271,14 @@ std::string totals_note(const std::string& list) {
 // Dunor (2)" after ", and " (", et "); empty when no district lacks a
 // month.
 std::string districts_lacking_text(const std::vector<std::pair<std::string, MonthsLacking>>& districts) {
-    std::size_t none = 0, without = 0;
-    std::string none_list, without_list;
+    std::size_t none = 0, without = 0, blank = 0;
+    std::string none_list, without_list, blank_list;
     for (const auto& [district, months] : districts) {
+        if (months.left_blank > 0) {
+            blank += months.left_blank;
+            blank_list += (blank_list.empty() ? "" : ", ") + base::line_safe(district) + " (" +
+                          std::to_string(months.left_blank) + ")";
+        }
         if (months.not_received > 0) {
             none += months.not_received;
             none_list += (none_list.empty() ? "" : ", ") + base::line_safe(district) + " (" +
@@ -248,21 +290,33 @@ std::string districts_lacking_text(const std::vector<std::pair<std::string, Mont
                             std::to_string(months.without_line) + ")";
         }
     }
-    std::string out;
+    std::vector<std::string> parts;
     if (none > 0) {
         const std::string n = std::to_string(none);
-        out = none == 1 ? i18n::T("1 facility-month not received: " + none_list, "1 mois de formation non reçu : " + none_list)
-                        : i18n::T(n + " facility-months not received: " + none_list,
-                                  n + " mois de formation non reçus : " + none_list);
+        parts.push_back(none == 1 ? i18n::T("1 facility-month not received: " + none_list,
+                                            "1 mois de formation non reçu : " + none_list)
+                                  : i18n::T(n + " facility-months not received: " + none_list,
+                                            n + " mois de formation non reçus : " + none_list));
     }
     if (without > 0) {
         const std::string n = std::to_string(without);
-        out += (out.empty() ? "" : i18n::T(", and ", ", et ")) +
-               (without == 1 ? i18n::T("1 facility-month of forms without the line: " + without_list,
-                                       "1 mois de formation dont le formulaire est venu sans la ligne : " + without_list)
-                             : i18n::T(n + " facility-months of forms without the line: " + without_list,
-                                       n + " mois de formation dont le formulaire est venu sans la ligne : " + without_list));
+        parts.push_back(without == 1
+                            ? i18n::T("1 facility-month of forms without the line: " + without_list,
+                                      "1 mois de formation dont le formulaire est venu sans la ligne : " + without_list)
+                            : i18n::T(n + " facility-months of forms without the line: " + without_list,
+                                      n + " mois de formation dont le formulaire est venu sans la ligne : " + without_list));
     }
+    if (blank > 0) {
+        const std::string n = std::to_string(blank);
+        parts.push_back(blank == 1 ? i18n::T("1 facility-month of cells left blank: " + blank_list,
+                                             "1 mois de formation aux cellules laissées vides : " + blank_list)
+                                   : i18n::T(n + " facility-months of cells left blank: " + blank_list,
+                                             n + " mois de formation aux cellules laissées vides : " + blank_list));
+    }
+    // "A, and B"; "A, B, and C".
+    std::string out;
+    for (std::size_t i = 0; i < parts.size(); ++i)
+        out += (i == 0 ? "" : i + 1 == parts.size() ? i18n::T(", and ", ", et ") : std::string(", ")) + parts[i];
     return out;
 }
 
@@ -280,7 +334,8 @@ std::string missing_totals_note(const std::vector<std::pair<std::string, Missing
 MonthsLacking months_lacking_of(const MissingMonths& gaps) {
     MonthsLacking out;
     for (const auto& [facility, months] : gaps.without_line) out.without_line += months.size();
-    out.not_received = months_lacking(gaps) - out.without_line;
+    for (const auto& [facility, months] : gaps.left_blank) out.left_blank += months.size();
+    out.not_received = months_lacking(gaps) - out.without_line - out.left_blank;
     return out;
 }
 
@@ -304,10 +359,12 @@ std::string mostly_missing_totals_note(const std::vector<std::string>& labels) {
 std::string district_missing_note(const MissingMonths& gaps) {
     if (gaps.lacking.empty()) return {};
     std::size_t none = 0, without = 0;
-    std::string none_list, without_list;
+    std::string none_list, without_list, blank_list;
     for (const auto& item : gaps.lacking) {
         const std::string& facility = item.first;
-        const auto [no_form, with_form] = parted(gaps, facility);
+        const auto [no_form, with_form, left] = parted(gaps, facility);
+        if (!left.empty())
+            blank_list += (blank_list.empty() ? "" : ", ") + base::line_safe(facility) + " (" + months_text(left) + ")";
         if (!no_form.empty()) {
             none += no_form.size();
             none_list += (none_list.empty() ? "" : ", ") + base::line_safe(facility) + " (" + months_text(no_form) + ")";
@@ -333,6 +390,9 @@ std::string district_missing_note(const MissingMonths& gaps) {
                             : i18n::T("; " + n + " facility-months of forms without the line: " + without_list,
                                       " ; " + n + " mois de formation dont le formulaire est venu sans la ligne : " + without_list);
     }
+    if (!blank_list.empty())
+        out += i18n::T("; cells left blank, counted as nothing: " + blank_list,
+                       " ; cellules laissées vides, comptées comme nulles : " + blank_list);
     return out;
 }
 
@@ -562,11 +622,6 @@ std::string count_gaps_text(const MissingMonths& count, const MissingMonths& for
     return out;
 }
 
-namespace {
-
-// A line's name without the year of its form's code ("RMA2026_7.1_6…" and
-// "RMA2025_7.1_6…" are one line), so that a cell recorded under last year's
-// form reports it this year too.
 std::string year_free(const std::string& element) {
     std::size_t at = 0;
     while (at < element.size() && std::isalpha(static_cast<unsigned char>(element[at]))) ++at;
@@ -576,7 +631,14 @@ std::string year_free(const std::string& element) {
     return element.substr(0, at) + element.substr(digits);
 }
 
-}  // namespace
+base::Regex line_any_year_rx(const std::string& element) {
+    const std::string free = year_free(element);
+    if (free == element) return base::Regex("^" + base::regex_escape(element) + "$");
+    std::size_t at = 0;
+    while (at < free.size() && std::isalpha(static_cast<unsigned char>(free[at]))) ++at;
+    return base::Regex("^" + base::regex_escape(free.substr(0, at)) + "[0-9][0-9][0-9][0-9]" +
+                       base::regex_escape(free.substr(at)) + "$");
+}
 
 bool BlankCells::any_of(const std::vector<std::string>& facilities) const {
     return std::any_of(facilities.begin(), facilities.end(), [&](const std::string& f) { return left(f); });
@@ -763,6 +825,23 @@ BlankCells unnamed_as_without_line(const BlankCells& blank,
                 out.of[facility][month] = cells;
     }
     return out;
+}
+
+MissingMonths without_cells_named(MissingMonths gaps, const BlankCells& named) {
+    for (auto facility = gaps.left_blank.begin(); facility != gaps.left_blank.end();) {
+        const auto cells = named.of.find(facility->first);
+        if (cells != named.of.end()) {
+            std::vector<std::string>& lacking = gaps.lacking[facility->first];
+            std::erase_if(facility->second, [&](const std::string& month) {
+                if (!cells->second.contains(month)) return false;
+                std::erase(lacking, month);
+                return true;
+            });
+            if (lacking.empty()) gaps.lacking.erase(facility->first);
+        }
+        facility = facility->second.empty() ? gaps.left_blank.erase(facility) : std::next(facility);
+    }
+    return gaps;
 }
 
 std::vector<std::string> blank_facilities(const BlankCells& blank) {

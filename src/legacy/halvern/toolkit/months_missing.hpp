@@ -38,6 +38,12 @@ struct MissingMonths {
     // its forms, not a form never received (ascending; only facilities with
     // one). The notes name the two apart.
     std::map<std::string, std::vector<std::string>> without_line;
+    // Of those, the months in which its form came with a cell of the lines
+    // exported blank (the month document's parse::BLANK_CELLS): a cell left
+    // blank, counted as nothing, neither a form not received nor a line left
+    // off the form (ascending; only facilities with one; none of them in
+    // `without_line`).
+    std::map<std::string, std::vector<std::string>> left_blank;
     // The facilities that recorded the lines in some month of the twelve up
     // to the period's end.
     std::vector<std::string> reporting;
@@ -57,6 +63,10 @@ Closures closures_of(const Json& profile);
 MissingMonths missing_months(Trend& trend, const std::vector<const base::Regex*>& lines);
 MissingMonths missing_months(Trend& trend, const base::Regex& lines);
 
+// The facilities whose form the month document `doc` lists a cell of the
+// lines `line` accepts exported blank in (parse::BLANK_CELLS).
+std::set<std::string> facilities_leaving_blank(const Json& doc, const std::function<bool(const std::string&)>& line);
+
 // The months a period's figures are read over to tell who reports: the
 // twelve months up to the period's last month (a year's period, its own).
 std::vector<std::string> months_read(std::string_view period);
@@ -66,24 +76,30 @@ std::vector<std::string> months_read(std::string_view period);
 // the facilities that hold a value on the lines, or nothing when the month
 // has no document; `sent_of`, when given, the facilities that sent their
 // monthly report that month (a value on any line of the monthly forms),
-// which tells a line left off a form from a form not received.
+// which tells a line left off a form from a form not received; `blank_of`,
+// when given, the facilities whose form that month exported a cell of the
+// lines blank, which tells a cell left blank from both.
 using HeldOf = std::function<std::optional<std::set<std::string>>(const std::string& month)>;
 MissingMonths missing_months(std::string_view period, const HeldOf& held_of, const Closures& closed = {},
-                             const HeldOf& sent_of = {});
+                             const HeldOf& sent_of = {}, const HeldOf& blank_of = {});
 
 // What a ranking adds beside a place whose total counts `facilities`,
 // the months no form came named apart from those whose forms came without
 // the lines: "; no form received from Umivar IHC (Oct 2025, Nov 2025);
 // forms without the line from CMA Ebtan (Dec 2025)" (" ; aucun formulaire
 // reçu d'Umivar IHC (octobre 2025, novembre 2025) ; formulaires sans la
-// ligne de CMA Ebtan (décembre 2025)"), names through line_safe; empty
-// when none of them lacks a month.
+// ligne de CMA Ebtan (décembre 2025)"), then the months whose forms left
+// a cell of the lines blank: "; cells left blank, counted as nothing: Verda
+// IHC (Apr 2026)" (" ; cellules laissées vides, comptées comme nulles :
+// …"); names through line_safe; empty when none of them lacks a month.
 std::string missing_note(const MissingMonths& gaps, const std::vector<std::string>& facilities);
 
 // The same beside a facility ranked on its own figure: "; no form received
-// for Oct 2025; forms without the line for Nov 2025" (" ; aucun formulaire
-// reçu pour octobre 2025 ; formulaires sans la ligne pour novembre 2025");
-// empty when it lacks no month.
+// for Oct 2025; forms without the line for Nov 2025; cells left blank,
+// counted as nothing, for Dec 2025" (" ; aucun formulaire reçu pour octobre
+// 2025 ; formulaires sans la ligne pour novembre 2025 ; cellules laissées
+// vides, comptées comme nulles, pour décembre 2025"); empty when it lacks
+// no month.
 std::string missing_note(const MissingMonths& gaps, const std::string& facility);
 
 // The note under a table of facilities whose counts lack months: "_Months
@@ -101,11 +117,13 @@ std::string missing_table_note(const MissingMonths& gaps, const std::vector<std:
 std::string missing_totals_note(const std::vector<std::pair<std::string, MissingMonths>>& rows);
 
 // How many facility-months a district's figure lacks: those no form came
-// in, and those whose forms came without the lines.
+// in, those whose forms came without the lines, and those whose forms left
+// a cell of the lines blank.
 struct MonthsLacking {
-    std::size_t not_received = 0, without_line = 0;
-    MonthsLacking(std::size_t none = 0, std::size_t without = 0) : not_received(none), without_line(without) {}
-    std::size_t total() const { return not_received + without_line; }
+    std::size_t not_received = 0, without_line = 0, left_blank = 0;
+    MonthsLacking(std::size_t none = 0, std::size_t without = 0, std::size_t blank = 0)
+        : not_received(none), without_line(without), left_blank(blank) {}
+    std::size_t total() const { return not_received + without_line + left_blank; }
 };
 MonthsLacking months_lacking_of(const MissingMonths& gaps);
 
@@ -114,8 +132,9 @@ MonthsLacking months_lacking_of(const MissingMonths& gaps);
 // facilities): "_Months missing from the totals of the table, counted as
 // nothing: ANC1, ANC4: 5 facility-months not received: Ash Vale (3), Dunor
 // (2), and 2 facility-months of forms without the line: Dunor (2); BCG:
-// …._" (labels as given, names through line_safe); empty when no row
-// lacks a month.
+// …._" (then ", and 1 facility-month of cells left blank: Dunor (1)";
+// labels as given, names through line_safe); empty when no row lacks a
+// month.
 std::string region_missing_totals_note(
     const std::vector<std::pair<std::string, std::vector<std::pair<std::string, MonthsLacking>>>>& rows);
 
@@ -131,7 +150,10 @@ std::string mostly_missing_totals_note(const std::vector<std::string>& labels);
 // reçus : …"), then those whose forms came without the lines: "; 1
 // facility-month of forms without the line: Selonkon IHC (Dec 2025)"
 // (" ; 1 mois de formation dont le formulaire est venu sans la ligne :
-// …"), names through line_safe; empty when none lacks a month.
+// …"), then those whose forms left a cell of the lines blank: "; cells
+// left blank, counted as nothing: Verda IHC (Apr 2026)" (" ; cellules
+// laissées vides, comptées comme nulles : …"), names through line_safe;
+// empty when none lacks a month.
 std::string district_missing_note(const MissingMonths& gaps);
 
 // The note under a regional ranking whose tie names several districts:
@@ -309,6 +331,12 @@ struct BlankCells {
 };
 BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
                             const std::vector<const base::Regex*>& form, std::string_view band = {});
+// A line's name without the year of its form's code ("RMA2026_7.1_6…" and
+// "RMA2025_7.1_6…" are one line), so that a cell recorded under last year's
+// form reports it this year too; the name itself when it has no such code.
+std::string year_free(const std::string& element);
+// A pattern that finds exactly this line under any year of its form's code.
+base::Regex line_any_year_rx(const std::string& element);
 // The same where the form is told by a test of the element: a line of the
 // monthly report reads its cells in the months the facility sent that report
 // (monthly_report_element).
@@ -344,6 +372,10 @@ std::string region_blank_table_note(const std::vector<std::pair<std::string, Bla
 // its cell exported blank, is named once, as a form without the line.
 BlankCells unnamed_as_without_line(const BlankCells& blank,
                                    const std::map<std::string, std::vector<std::string>>& without_line);
+// The gaps without the facility-months of cells left blank (`left_blank`)
+// that `named` names with their cells, for a figure whose blank-cells note
+// names them: each named once.
+MissingMonths without_cells_named(MissingMonths gaps, const BlankCells& named);
 // Every facility that left a cell blank (ascending).
 std::vector<std::string> blank_facilities(const BlankCells& blank);
 

@@ -443,6 +443,7 @@ struct CoverageItem {
     double target = 0;    // yearly band population x months / 12
     double coverage = 0;  // 100 x achieved / target (0 when the target is 0), uncapped
     std::string line;     // the line `achieved` is counted on (the first of equal sums)
+    std::string band;     // the population band of its target (target_rows)
     // `achieved` is a figure two forms carry, counted per facility-month on
     // either form's line (facility_totals_rx); `line` is then empty.
     bool on_two_forms = false;

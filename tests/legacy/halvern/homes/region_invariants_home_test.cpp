@@ -448,12 +448,35 @@ using Lacking = std::map<std::string, std::map<std::string, std::vector<std::str
 // month files read by the tests' own reader, the facilities named by the
 // org-unit tree. `with_form` receives those of the months in which the
 // facility sent a value on some other line of the monthly forms (not the
-// weekly MAPE lines): its forms came without the line.
+// weekly MAPE lines): its forms came without the line. `left_blank`
+// receives, apart from those, the months whose month file holds a row of
+// the line for the facility with its value blank: a cell left blank.
 Lacking months_not_sent(const fs::path& root, const MonthValues& values, const corvane::base::Regex& rx,
-                        Lacking* with_form = nullptr) {
+                        Lacking* with_form = nullptr, Lacking* left_blank = nullptr) {
     std::map<std::string, std::string> unit_names;  // org unit id -> name
     for (const auto& unit : report::Json::parse(corvane::base::read_file(root / "_metadata" / "orgunit_tree_LM.json")))
         unit_names[unit.at("id").get<std::string>()] = unit.at("name").get<std::string>();
+    // district -> month -> the facilities whose row of the line is blank
+    std::map<std::string, std::vector<std::set<std::string>>> blank;
+    if (left_blank != nullptr) {
+        const ExportNames names = export_names(root);
+        for (std::size_t m = 0; m < Q1_2026.size(); ++m) {
+            const std::string prefix = "LM_" + Q1_2026[m] + "_";
+            for (const auto& file : fs::directory_iterator(root / Q1_2026[m])) {
+                const std::string name = corvane::base::path_text(file.path().filename());
+                if (!name.starts_with(prefix) || !name.ends_with(".csv")) continue;
+                const std::string district = name.substr(prefix.size(), name.size() - prefix.size() - 4);
+                for_each_row(file.path(), [&](const ExportRow& r) {
+                    if (r.deleted || r.value.find_first_not_of(" \t") != std::string::npos) return;
+                    const auto element = names.elements.find(r.element);
+                    if (element == names.elements.end() || !rx.contains(element->second)) return;
+                    auto& months = blank[district];
+                    months.resize(Q1_2026.size());
+                    months[m].insert(unit_names[r.unit]);
+                });
+            }
+        }
+    }
     // district -> month -> the facilities that sent the lines, and those
     // that sent any monthly line
     std::map<std::string, std::vector<std::set<std::string>>> sent, reported;
@@ -480,6 +503,10 @@ Lacking months_not_sent(const fs::path& root, const MonthValues& values, const c
             for (std::size_t m = 0; m < months.size(); ++m)
                 if (!months[m].contains(facility)) {
                     out[district][facility].push_back(Q1_2026[m]);
+                    if (const auto b = blank.find(district); b != blank.end() && b->second[m].contains(facility)) {
+                        (*left_blank)[district][facility].push_back(Q1_2026[m]);
+                        continue;
+                    }
                     if (with_form != nullptr && reported[district][m].contains(facility))
                         (*with_form)[district][facility].push_back(Q1_2026[m]);
                 }
@@ -511,14 +538,19 @@ std::string months_en_list(const std::vector<std::string>& months) {
     return out;
 }
 
-// "; no form received for Jan 2026; forms without the line for Mar 2026"
-// beside a facility ranked on its own count; empty when it lacks no month.
+// "; no form received for Jan 2026; forms without the line for Mar 2026;
+// cells left blank, counted as nothing, for Feb 2026" beside a facility
+// ranked on its own count; empty when it lacks no month.
 std::string facility_note(const Lacking& lacking, const Lacking& with_form, const std::string& district,
-                          const std::string& facility) {
-    const auto [none, without] = parted(lacking, with_form, district, facility);
+                          const std::string& facility, const Lacking& left_blank = {}) {
+    const auto [unsent, blank] = parted(lacking, left_blank, district, facility);
+    Lacking rest;
+    if (!unsent.empty()) rest[district][facility] = unsent;
+    const auto [none, without] = parted(rest, with_form, district, facility);
     std::string out;
     if (!none.empty()) out += "; no form received for " + months_en_list(none);
     if (!without.empty()) out += "; forms without the line for " + months_en_list(without);
+    if (!blank.empty()) out += "; cells left blank, counted as nothing, for " + months_en_list(blank);
     return out;
 }
 
@@ -589,8 +621,9 @@ TEST(HalvernRegionDocuments, EveryRankedFacilityNamesTheMonthsItsCountLacks) {
     // Section 13: the facility of the weakest registration practice, with
     // the months its declarations lack.
     const corvane::base::Regex declarations("d[ée]clarations de naissances transmises", corvane::base::Regex::IGNORECASE);
-    Lacking declared_with_form;
-    const Lacking declared_lacking = months_not_sent(documents.root, values, declarations, &declared_with_form);
+    Lacking declared_with_form, declared_blank;
+    const Lacking declared_lacking =
+        months_not_sent(documents.root, values, declarations, &declared_with_form, &declared_blank);
     const corvane::base::Regex weakest(
         R"(The weakest registration practice is at \*\*(.+?)\*\* \([\d.]+% of its live births declared((?:; [^()]*)?)\))");
     std::size_t weakest_named = 0, weakest_with_months = 0;
@@ -599,7 +632,8 @@ TEST(HalvernRegionDocuments, EveryRankedFacilityNamesTheMonthsItsCountLacks) {
         SCOPED_TRACE(d.district);
         for (const std::string& line : section_body(d.lines, "13."))
             if (const auto m = weakest.search(line)) {
-                const std::string expected = facility_note(declared_lacking, declared_with_form, d.file, m->str(1));
+                const std::string expected =
+                    facility_note(declared_lacking, declared_with_form, d.file, m->str(1), declared_blank);
                 EXPECT_EQ(m->str(2), expected) << line;
                 ++weakest_named;
                 weakest_with_months += !expected.empty();

@@ -1512,11 +1512,12 @@ TEST_F(RegionalReport, ACellLeftBlankOnAnyLineAColumnSumsIsNamedBesideItsRanking
     ASSERT_NE(heading, lines.end()) << ::testing::PrintToString(lines);
     const auto end = std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
     const std::vector<std::string> section(heading, end);
-    // Borlo's May form came without its one LLIN cell: beside Dunor that
-    // month is named once, as a form without the line.
+    // Borlo's May form came with its one LLIN cell left blank: beside Dunor
+    // that month is named once, as a cell left blank (no form without the
+    // line).
     EXPECT_TRUE(std::any_of(heading, end, [](const std::string& l) {
-        return l.find("**Dunor** led the region (180; 1 facility-month of forms without the line: Borlo (May 2026)), "
-                      "while Ash Vale") != std::string::npos;
+        return l.find("**Dunor** led the region (180; cells left blank, counted as nothing: Borlo (May 2026: LLINs "
+                      "given to pregnant women at ANC)), while Ash Vale") != std::string::npos;
     })) << ::testing::PrintToString(section);
     EXPECT_TRUE(std::any_of(heading, end, [](const std::string& l) {
         return l.starts_with("_Cells left blank in the forms, counted as nothing: District Dunor, Abusa (May 2026: ") &&
@@ -1905,6 +1906,66 @@ TEST_F(RegionalReport, TheKeyCoverageTotalsNameTheFacilityMonthsTheirDistrictsLa
         EXPECT_NE((head + 1)->find(c.not_ranked), std::string::npos) << *(head + 1);
         EXPECT_NE(std::find(head, lines.end(), c.months_note), lines.end()) << all;
         EXPECT_TRUE(std::any_of(head, lines.end(), [&](const std::string& l) { return l.starts_with(c.mostly_note); }))
+            << all;
+    }
+}
+
+TEST_F(RegionalReport, TheKeyCoverageTotalsNameACellLeftBlankAsACellLeftBlankOnce) {
+    // Dunor's Borlo sent its June form with its ANC4 cell exported blank
+    // (10 the other months): the ANC4 total counts it as nothing, named
+    // under the table with its cell, within its district, and counted
+    // nowhere as a form without the line. Ash Vale's Kelba sent no ANC4 at
+    // all in June, its form without the line.
+    const std::string& anc1 = t::maternal::ANC1;
+    const std::string& anc4 = t::maternal::ANC4;
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    for (const char* month : {"202604", "202605", "202606"}) {
+        const bool june = std::string(month) == "202606";
+        Json d = district_doc(dunor, {{anc1, "default", Cells{{"Abusa", 40}, {"Borlo", 30}}},
+                                      {anc4, "default", june ? Cells{{"Abusa", 20}} : Cells{{"Abusa", 20}, {"Borlo", 10}}}});
+        if (june) d["values_blank"] = {{{"facility", "Borlo"}, {"element", anc4}, {"category", "default"}, {"value", ""}}};
+        put_doc(month, "District_Dunor", d);
+        put_doc(month, "District_Ash_Vale",
+                district_doc(ash, {{anc1, "default", Cells{{"Kelba", 50}}},
+                                   {anc4, "default", june ? Cells{} : Cells{{"Kelba", 30}}}}));
+    }
+    put_doc("2026Q2", "District_Dunor",
+            district_doc(dunor, {{anc1, "default", {{"Abusa", 120}, {"Borlo", 90}}},
+                                 {anc4, "default", {{"Abusa", 60}, {"Borlo", 20}}}}));
+    put_doc("2026Q2", "District_Ash_Vale",
+            district_doc(ash, {{anc1, "default", {{"Kelba", 150}}}, {anc4, "default", {{"Kelba", 60}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(anc1, {{dunor, 210}, {ash, 150}}), region_entry(anc4, {{dunor, 80}, {ash, 60}})},
+                       3));
+    struct Case {
+        std::string lang, months_note, blank_note;
+    };
+    const Case cases[] = {
+        {"en",
+         "_Months missing from the totals of the table, counted as nothing: ANC4 (4th ANC contact): 1 facility-month "
+         "of forms without the line: Ash Vale (1)._",
+         "_Cells left blank in the forms, counted as nothing: District Dunor, Borlo (Jun 2026: ANC4 (4th ANC "
+         "contact))._"},
+        {"fr",
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN4 (4e contact) : 1 mois de formation dont le "
+         "formulaire est venu sans la ligne : Ash Vale (1)._",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : District Dunor, Borlo (juin 2026 : "
+         "CPN4 (4e contact))._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        const std::string all = ::testing::PrintToString(lines);
+        const std::string heading =
+            c.lang == "fr" ? "### INDICATEURS CLÉS DE COUVERTURE (RÉGION)" : "### KEY COVERAGE INDICATORS (REGION)";
+        const auto head = std::find(lines.begin(), lines.end(), heading);
+        ASSERT_NE(head, lines.end()) << all;
+        const auto end = std::find_if(head + 1, lines.end(), [](const std::string& l) { return l.starts_with("#"); });
+        EXPECT_NE(std::find(head, end, c.months_note), end) << all;
+        EXPECT_NE(std::find(head, end, c.blank_note), end) << all;
+        EXPECT_EQ(std::count_if(head, end, [](const std::string& l) { return l.find("Borlo") != std::string::npos; }), 1)
             << all;
     }
 }

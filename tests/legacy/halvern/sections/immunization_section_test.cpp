@@ -1677,6 +1677,58 @@ TEST_F(HalvernImmunization, ADoseCellAFacilityLeftBlankInAMonthItSentDecidesNoGr
               2);
 }
 
+TEST_F(HalvernImmunization, ABlankCellOnADosesOtherLineIsNoBlankCellOfTheDose) {
+    // The Penta doses of vulnerable populations and the catch-up doses are
+    // lines of their own, which no Penta figure counts. CS Beta left its
+    // January cell of each blank (it recorded both in December); CS Gamma
+    // left its fixed Penta 1 cell of the counted line blank. Only Gamma's
+    // dropout counts a blank cell as nothing: Beta's is graded and ranked,
+    // and neither note names Beta.
+    const std::string fixed = "Strat\u00E9gie fixe, 0-11 mois", toddlers = "Strat\u00E9gie fixe, 12-23 mois";
+    const std::string vulnerable =
+        "RMA2026_7.1_6.Nombre d'enfants ayant re\u00E7u le vaccin (Penta 1) - populations vuln\u00E9rables";
+    const std::string catch_up = "RMA2026_7.1_8.Nombre d'enfants rattrap\u00E9s (Penta 3) (12-23 mois)";
+    put_doc("202512", "District_Dunor",
+            document("District Dunor",
+                     {row(PENTA1, {{ALPHA, 100}, {BETA, 60}, {GAMMA, 40}}, fixed),
+                      row(PENTA3, {{ALPHA, 95}, {BETA, 55}, {GAMMA, 36}}, fixed),
+                      row(vulnerable.c_str(), {{BETA, 3}}, fixed), row(catch_up.c_str(), {{BETA, 2}}, toddlers)},
+                     "202512"));
+    Json doc = document("District Dunor",
+                        {row(PENTA1, {{ALPHA, 100}, {BETA, 60}}, fixed),
+                         row(PENTA3, {{ALPHA, 95}, {BETA, 50}, {GAMMA, 30}}, fixed)},
+                        "202601");
+    doc["values_blank"] = {{{"facility", BETA}, {"element", vulnerable}, {"category", fixed}, {"value", ""}},
+                           {{"facility", BETA}, {"element", catch_up}, {"category", toddlers}, {"value", ""}},
+                           {{"facility", GAMMA}, {"element", PENTA1}, {"category", fixed}, {"value", ""}}};
+    put_doc("202601", "District_Dunor", doc);
+    struct Case {
+        std::string lang, beta_row, note;
+    };
+    const std::vector<Case> cases = {
+        {"en", "| CS Beta | \u2014 | {{Y}}17% | \u2014 |",
+         "_Cells left blank in the forms, counted as nothing: CS Gamma (Jan 2026: Penta 1 [fixed strategy, 0-11 "
+         "months])._"},
+        {"fr", "| CS Beta | \u2014 | {{Y}}17\u00A0% | \u2014 |",
+         "_Cellules laiss\u00E9es vides dans les formulaires, compt\u00E9es comme nulles : CS Gamma (janvier 2026 : "
+         "Penta 1 [Strat\u00E9gie fixe, 0-11 mois])._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines = build(doc, bands(12000, 12000, 12000), 1, "202601", profile(),
+                                 c.lang == "fr" ? "janvier 2026" : "January 2026");
+        const auto dropout = table_after(lines, c.lang == "fr" ? "### Taux d'abandon par formation sanitaire"
+                                                               : "### Dropout rates per health facility");
+        EXPECT_TRUE(std::find(dropout.begin(), dropout.end(), c.beta_row) != dropout.end())
+            << ::testing::PrintToString(lines);
+        EXPECT_TRUE(has_line(lines, c.note)) << ::testing::PrintToString(lines);
+        EXPECT_FALSE(any_contains(lines, "CS Beta (Jan 2026") || any_contains(lines, "CS Beta (janvier 2026"))
+            << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernImmunization, ASameVisitGapOverADoseCellLeftBlankIsMarkedAndReadAsNothing) {
     // Selonro IHC records PCV-13-1 in outreach (December), but its January
     // form exported that cell blank beside 7 outreach Penta 1 doses: the gap

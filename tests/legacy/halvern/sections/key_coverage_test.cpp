@@ -151,6 +151,58 @@ TEST_F(HalvernKeyCoverage, AMonthWhoseFormCameWithoutTheCountedLineIsNamedApartF
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernKeyCoverage, ACellLeftBlankOnATotalsLineIsNamedAsACellLeftBlankOnce) {
+    // In March CSI Beta's form came with its ANC1 cell and its outreach
+    // Penta 3 cell exported blank (it recorded both in February) beside 20
+    // fixed Penta 3 doses; CS Gamma sent nothing. The ANC1 and Penta 3
+    // totals count Beta's cells as nothing: named under the table as cells
+    // left blank, and Beta's ANC1 month is no form without the line.
+    const std::string palu = "PALU_Femmes enceintes enregistrées en CPN1 (1er contact), 1er trimestre compris";
+    const std::string penta3 = "RMA2026_7.1_8.Nombre d'enfants ayant re\u00E7u le vaccin (Penta 3)";
+    const std::string fixed = "Strat\u00E9gie fixe, 0-11 mois", outreach = "Strat\u00E9gie avanc\u00E9e, 0-11 mois";
+    put_doc("202602", "District_Yarrow",
+            document("District Yarrow",
+                     {row(palu, {{ALPHA, 30}, {BETA, 20}, {GAMMA, 10}}), row(penta3, {{ALPHA, 40}, {BETA, 20}}, fixed),
+                      row(penta3, {{ALPHA, 10}, {BETA, 5}}, outreach)},
+                     "202602"));
+    Json march = document("District Yarrow",
+                          {row(palu, {{ALPHA, 30}}), row(penta3, {{ALPHA, 40}, {BETA, 20}}, fixed),
+                           row(penta3, {{ALPHA, 10}}, outreach)},
+                          "202603");
+    march["values_blank"] = {{{"facility", BETA}, {"element", palu}, {"category", "default"}, {"value", ""}},
+                             {{"facility", BETA}, {"element", penta3}, {"category", outreach}, {"value", ""}}};
+    put_doc("202603", "District_Yarrow", march);
+    struct Case {
+        std::string lang, missing, blank;
+    };
+    const Case cases[] = {
+        {"en",
+         "_Months missing from the totals of the table, counted as nothing: ANC1 (1st ANC contact): no form received "
+         "from CS Gamma (Mar 2026)._",
+         "_Cells left blank in the forms, counted as nothing: CSI Beta (Mar 2026: ANC1 (1st ANC contact), Penta 3 "
+         "[outreach strategy, 0-11 months])._"},
+        {"fr",
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : CPN1 (1er contact) : aucun formulaire reçu de "
+         "CS Gamma (mars 2026)._",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Beta (mars 2026 : CPN1 (1er "
+         "contact), Penta 3 [Strat\u00E9gie avanc\u00E9e, 0-11 mois])._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const report::Lines lines = key_coverage("Yarrow", "202603", march,
+                                                 bands({{EXPECTED, 12000}, {"Population_0-11 mois", 12000}}), 1);
+        const std::string all = ::testing::PrintToString(lines);
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), c.missing) != lines.end()) << all;
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), c.blank) != lines.end()) << all;
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [](const std::string& l) { return l.find(BETA) != std::string::npos; }),
+                  1)
+            << all;
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernKeyCoverage, AnAnc4TotalCountsAMonthSentOnTheMalariaFormsLineAndNamesOnlyAMonthSentOnNeither) {
     // ANC4 is read on the reproductive-health form's line where a
     // facility-month sent it, else on the malaria form's. In May CSI Beta

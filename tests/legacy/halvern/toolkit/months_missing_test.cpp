@@ -237,6 +237,70 @@ TEST_F(MissingMonths, ATableOfTotalsNamesEachTotalsMonthsAndTotalsOfOneGapTogeth
     i18n::set_lang("en");
 }
 
+TEST_F(MissingMonths, AMonthWhoseFormLeftTheLinesCellBlankIsNamedAsACellLeftBlank) {
+    // Verda's April form came with its consultations and its Penta 3 cell
+    // exported blank: a cell left blank, not a form without the line.
+    // Umivar's April form came with its consultations and no Penta 3 row at
+    // all; Selonkon sent nothing in April.
+    month("202603", {{"Verda IHC", 10}, {"Umivar IHC", 8}, {"Selonkon IHC", 5}});
+    Json april = t::document("District Dunor", {entry(CONS, "default", 0, {{"Verda IHC", 40}, {"Umivar IHC", 30}})},
+                             "202604");
+    april["values_blank"] = {{{"facility", "Verda IHC"}, {"element", PENTA3}, {"category", "default"}, {"value", ""}},
+                             {{"facility", "Umivar IHC"}, {"element", CONS}, {"category", "default"}, {"value", ""}}};
+    put_doc("202604", "District_Dunor", april);
+    report::Trend trend("District_Dunor", "202604");
+    const report::MissingMonths gaps = report::missing_months(trend, Regex("Penta ?3", Regex::IGNORECASE));
+    using Months = std::map<std::string, std::vector<std::string>>;
+    EXPECT_EQ(gaps.lacking, (Months{{"Selonkon IHC", {"202604"}}, {"Umivar IHC", {"202604"}}, {"Verda IHC", {"202604"}}}));
+    EXPECT_EQ(gaps.without_line, (Months{{"Umivar IHC", {"202604"}}}));
+    EXPECT_EQ(gaps.left_blank, (Months{{"Verda IHC", {"202604"}}}));
+    const std::vector<std::string> all = {"Selonkon IHC", "Umivar IHC", "Verda IHC"};
+    struct Case {
+        std::string lang, places, place, table, district;
+    };
+    const Case cases[] = {
+        {"en",
+         "; no form received from Selonkon IHC (Apr 2026); forms without the line from Umivar IHC (Apr 2026); cells "
+         "left blank, counted as nothing: Verda IHC (Apr 2026)",
+         "; cells left blank, counted as nothing, for Apr 2026",
+         "_Months missing from the totals of the table, counted as nothing: Penta 3: no form received from Selonkon "
+         "IHC (Apr 2026); forms without the line from Umivar IHC (Apr 2026); cells left blank, counted as nothing: "
+         "Verda IHC (Apr 2026)._",
+         "; 1 facility-month not received: Selonkon IHC (Apr 2026); 1 facility-month of forms without the line: "
+         "Umivar IHC (Apr 2026); cells left blank, counted as nothing: Verda IHC (Apr 2026)"},
+        {"fr",
+         " ; aucun formulaire reçu de Selonkon IHC (avril 2026) ; formulaires sans la ligne d'Umivar IHC (avril 2026) ; "
+         "cellules laissées vides, comptées comme nulles : Verda IHC (avril 2026)",
+         " ; cellules laissées vides, comptées comme nulles, pour avril 2026",
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : Penta 3 : aucun formulaire reçu de Selonkon IHC "
+         "(avril 2026) ; formulaires sans la ligne d'Umivar IHC (avril 2026) ; cellules laissées vides, comptées comme "
+         "nulles : Verda IHC (avril 2026)._",
+         " ; 1 mois de formation non reçu : Selonkon IHC (avril 2026) ; 1 mois de formation dont le formulaire est venu "
+         "sans la ligne : Umivar IHC (avril 2026) ; cellules laissées vides, comptées comme nulles : Verda IHC (avril "
+         "2026)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        EXPECT_EQ(report::missing_note(gaps, all), c.places);
+        EXPECT_EQ(report::missing_note(gaps, std::string("Verda IHC")), c.place);
+        EXPECT_EQ(report::missing_totals_note({{"Penta 3", gaps}}), c.table);
+        EXPECT_EQ(report::district_missing_note(gaps), c.district);
+    }
+    i18n::set_lang("en");
+    // The month is missing from the total all the same.
+    EXPECT_EQ(report::months_lacking(gaps), 3u);
+    EXPECT_EQ(report::months_lacking_of(gaps).not_received, 1u);
+    EXPECT_EQ(report::months_lacking_of(gaps).without_line, 1u);
+    EXPECT_EQ(report::months_lacking_of(gaps).left_blank, 1u);
+    EXPECT_TRUE(report::mostly_missing(gaps, {"Verda IHC"}));
+    // A regional table counts them apart.
+    EXPECT_EQ(report::region_missing_totals_note({{"Penta 3", {{"Dunor", {1, 1, 1}}}}}),
+              "_Months missing from the totals of the table, counted as nothing: Penta 3: 1 facility-month not "
+              "received: Dunor (1), 1 facility-month of forms without the line: Dunor (1), and 1 facility-month of "
+              "cells left blank: Dunor (1)._");
+}
+
 TEST_F(MissingMonths, ATableOfRegionalTotalsNamesEachTotalsFacilityMonthsByDistrict) {
     using Districts = std::vector<std::pair<std::string, report::MonthsLacking>>;
     struct Case {
