@@ -711,6 +711,34 @@ std::string region_blank_table_note(const std::vector<std::pair<std::string, Bla
                    "_Cellules laissées vides dans les formulaires, comptées comme nulles : " + list + "._");
 }
 
+BlankCells counted_cells_left_blank(Trend& trend, const Entries& indicators, const std::vector<DoseLine>& lines) {
+    if (lines.empty()) return {};
+    std::vector<std::optional<base::Regex>> counted;
+    counted.reserve(lines.size());
+    std::vector<DoseLine> read;
+    for (const DoseLine& line : lines) {
+        const std::optional<std::string> element = counted_element(indicators, *line.rx);
+        if (element) counted.push_back(any_year_line_rx(*element));
+        else counted.emplace_back();
+        read.push_back({line.name, counted.back() ? &*counted.back() : line.rx});
+    }
+    return counted_cells_left_blank(trend, read);
+}
+
+base::Regex any_year_line_rx(const std::string& element) {
+    const std::string free = year_free(element);
+    if (free == element) return base::Regex("^" + base::regex_escape(element) + "$");
+    std::size_t letters = 0;
+    while (letters < element.size() && std::isalpha(static_cast<unsigned char>(element[letters]))) ++letters;
+    return base::Regex("^" + base::regex_escape(element.substr(0, letters)) + "[0-9][0-9][0-9][0-9]" +
+                       base::regex_escape(element.substr(letters + 4)) + "$");
+}
+
+BlankCells counted_cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines) {
+    if (lines.empty()) return {};
+    return cells_left_blank(trend, lines, [](const std::string& element) { return monthly_report_element(element); });
+}
+
 std::vector<std::string> blank_facilities(const BlankCells& blank) {
     std::vector<std::string> out;
     for (const auto& item : blank.of) out.push_back(item.first);

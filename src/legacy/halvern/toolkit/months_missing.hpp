@@ -330,6 +330,26 @@ std::string region_blank_table_note(const std::vector<std::pair<std::string, Bla
 // Every facility that left a cell blank (ascending).
 std::vector<std::string> blank_facilities(const BlankCells& blank);
 
+// The cells a section's counted lines (each named as the section's notes
+// name it: "ANC1", "sixth-week visit") hold blank in a month the facility
+// sent its monthly report, counted as nothing by the section's figures;
+// one step for every section whose figures are sums of report lines. Each
+// line is read on the one element the period's `indicators` count it on
+// (counted_line_rx), so that a blank cell of another form's line of the
+// same figure is not named; on its pattern where no element lists a
+// facility.
+//
+//   const BlankCells blank = counted_cells_left_blank(trend, rows, {{T("ANC1", "CPN1"), &ANC1_RX()}});
+//   where += missing_note(gaps, name) + blank_note(blank, {name});
+//   out.push_back(blank_table_note(blank, blank_facilities(blank)));
+BlankCells counted_cells_left_blank(Trend& trend, const Entries& indicators, const std::vector<DoseLine>& lines);
+// The same for figures summed over every line their patterns find.
+BlankCells counted_cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines);
+// A pattern that finds this element under any year of its form's code
+// ("RMA2026_3.1_8…" and "RMA2025_3.1_8…"), so that a cell recorded under
+// last year's form reports it this year too.
+base::Regex any_year_line_rx(const std::string& element);
+
 // How many facility-months `gaps` lacks.
 std::size_t months_lacking(const MissingMonths& gaps);
 
