@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <unordered_map>
 
 #include "base/markdown_safe.hpp"
 #include "base/regex.hpp"
@@ -617,8 +618,13 @@ BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
             return blanks != doc->end() && blanks->is_array() && !blanks->empty();
         }))
         return out;
+    // Each element's line, found once: the months repeat the same elements.
+    std::unordered_map<std::string, std::vector<DoseLine>::const_iterator> found;
     const auto line_of = [&](const std::string& element) {
-        return std::find_if(lines.begin(), lines.end(), [&](const DoseLine& l) { return l.rx->contains(element); });
+        if (const auto at = found.find(element); at != found.end()) return at->second;
+        const auto line =
+            std::find_if(lines.begin(), lines.end(), [&](const DoseLine& l) { return l.rx->contains(element); });
+        return found.emplace(element, line).first->second;
     };
     const auto key_of = [](const Json& entry) {
         return year_free(entry.at("element").get_ref<const std::string&>()) + '\x1f' +

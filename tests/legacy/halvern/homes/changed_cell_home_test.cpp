@@ -86,9 +86,14 @@ bool holds_figure(const std::string& line) { return line.find_first_of("01234567
 
 // The note naming the facility-months a table's totals lack prints no
 // figure of the data: a cell that held no number is a month its facility
-// did not send on that line, and the note names that month as such.
+// did not send on that line, and the note names that month as such. Nor
+// does the note naming the cells left blank on a table's lines (months,
+// lines and categories only), which comes with a column the changed cell
+// brings into the table.
 bool months_missing_note(const std::string& line) {
-    return line.starts_with("_Months missing from the ") || line.starts_with("_Mois manquants aux ");
+    return line.starts_with("_Months missing from the ") || line.starts_with("_Mois manquants aux ") ||
+           line.starts_with("_Cells left blank in the forms, counted as nothing: ") ||
+           line.starts_with("_Cellules laissées vides dans les formulaires, comptées comme nulles : ");
 }
 
 int count_of(const std::vector<std::string>& lines, const std::string& what) {
