@@ -71,8 +71,8 @@ void outline_sections(Context& ctx) {
     const std::map<std::string_view, std::function<Lines()>> builders = {
         {"3.", [&] { return prenatal_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
         {"4.", [&] { return deliveries_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
-        {"5.", [&] { return postnatal_mother_section(doc, figs, plabel); }},
-        {"6.", [&] { return postnatal_newborn_section(doc, figs, plabel); }},
+        {"5.", [&] { return postnatal_mother_section(doc, figs, plabel, &trend); }},
+        {"6.", [&] { return postnatal_newborn_section(doc, figs, plabel, &trend); }},
         {"6b.", [&] { return family_planning_section(doc, dpop, months, figs, trend, plabel); }},
         {"7.", [&] { return immunization_section(doc, dpop, months, figs, trend, prev, plabel, dname, ctx.profile); }},
         {"7b.", [&] { return campaigns_section(doc, dname, ctx.period, plabel, figs, trend); }},

@@ -1101,14 +1101,7 @@ report::BlankCells line_cells_left_blank(RegionRun& run, const std::string& stor
     if (const auto at = of_line.find(key); at != of_line.end()) return at->second;
     // The line under any year of its form's code.
     const std::string& element = column.first;
-    std::size_t letters = 0;
-    while (letters < element.size() && std::isalpha(static_cast<unsigned char>(element[letters]))) ++letters;
-    std::size_t digits = letters;
-    while (digits < element.size() && std::isdigit(static_cast<unsigned char>(element[digits]))) ++digits;
-    const bool yearly = letters > 0 && digits - letters == 4 && digits < element.size() && element[digits] == '_';
-    const base::Regex rx(yearly ? "^" + base::regex_escape(element.substr(0, letters)) + "[0-9][0-9][0-9][0-9]" +
-                                      base::regex_escape(element.substr(digits)) + "$"
-                                : "^" + base::regex_escape(element) + "$");
+    const base::Regex rx = report::line_any_year_rx(element);
     if (name.empty()) name = lead_name({element, "default"}, labels::UNCUT);
     std::optional<std::string> taken_at;
     if (const std::vector<std::string> months = report::Trend::months_of(run.period); !months.empty())

@@ -306,6 +306,26 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
         if (const std::string note = missing_table_note(gaps, gaps.reporting); !note.empty())
             out.insert(out.end(), {"", note});
     }
+    // So is a cell of a cause's line, or of the all-cause consultations the
+    // lead's share is taken of, left blank in a month the facility sent its
+    // report. (A death cause's cell is left blank in a month without one.)
+    if (!deaths && trend) {
+        std::vector<base::Regex> patterns;
+        std::vector<std::string> names;
+        for (const Json* entry : Entries(ind)) {
+            const std::string& element = entry->at("element").get_ref<const std::string&>();
+            if (std::string cause = cause_of_line(element, kind); !cause.empty()) {
+                patterns.push_back(one_line_rx(element));
+                names.push_back(std::move(cause));
+            }
+        }
+        std::vector<DoseLine> lines;
+        for (std::size_t i = 0; i < patterns.size(); ++i) lines.push_back({names[i], &patterns[i]});
+        if (kind == "Cons") lines.push_back({T("all consultations", "toutes les consultations"), &ALL_CONS_RX()});
+        const BlankCells blank = counted_cells_left_blank(*trend, Entries(ind), lines);
+        if (const std::string note = blank_table_note(blank, blank_facilities(blank)); !note.empty())
+            out.insert(out.end(), {"", note});
+    }
     // The early neonatal deaths are a count of the maternity's form: a
     // month a facility that reports them sent the form without their line,
     // or sent no form, counts as none, and is named under the table.

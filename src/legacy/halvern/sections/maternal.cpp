@@ -537,6 +537,15 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                              absent_lines(rows, {{&ANC_TOTAL_RX(), "", ""}, {&ANC1_RX(), "", ""}, {&ANC4_RX(), "", ""}})
                                      .size() == 3)};
 
+    // The cells of the lines the section counts that a facility left blank
+    // in a month it sent its report: counted as nothing, named beside the
+    // facility ranked and under the paragraph.
+    const std::string total_name = T("women received at ANC", "femmes reçues en CPN"), anc1_name = T("ANC1", "CPN1");
+    std::vector<DoseLine> counted_lines = {{anc1_name, &ANC1_RX()}, {T("ANC4", "CPN4"), &ANC4_RX()}};
+    if (!anc_of_first) counted_lines.insert(counted_lines.begin(), {total_name, &ANC_TOTAL_RX()});
+    const BlankCells anc_blank = counted_cells_left_blank(trend, rows, counted_lines);
+    const BlankCells total_blank = anc_blank.of_doses({anc_of_first ? anc1_name : total_name});
+
     Lines out;
     std::vector<std::string> s;
     std::string anc_missing_note;
@@ -576,7 +585,9 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
             if (open_all.empty()) open_all = ranked, closed.clear();
             const std::vector<std::string> hi = largest_keys(open_all);
             const std::string where = tied_places(hi, fmt(open_all.at(hi.front())), "**",
-                                                  [&](const std::string& name) { return missing_note(gaps, name); });
+                                                  [&](const std::string& name) {
+                                                      return missing_note(gaps, name) + blank_note(total_blank, {name});
+                                                  });
             s.push_back(T("A total of " + total + " pregnant women were received at ANC throughout " + plabel +
                               " in the district; the highest number was received in " + where + "." +
                               not_ranked_sentence(unranked),
@@ -630,6 +641,8 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     }
     out.push_back(paragraph(s));
     if (!anc_missing_note.empty()) out.insert(out.end(), {"", anc_missing_note});
+    if (const std::string note = blank_table_note(anc_blank, blank_facilities(anc_blank)); !note.empty())
+        out.insert(out.end(), {"", note});
 
     if (!anc1_fac.empty() && !anc4_fac.empty()) {
         const PairRows pair = pair_rows(anc1_fac, anc4_fac);

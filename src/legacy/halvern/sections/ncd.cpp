@@ -9,6 +9,7 @@
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/death_causes.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -99,6 +100,17 @@ Lines ncd_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
                       "La morbidité liée à l'hypertension n'apparaît pas dans l'export de routine — son rapportage "
                       "dans le RMA devrait être vérifié."));
     Lines out{paragraph(s)};
+    // The cells of the lines these counts add up that a facility left blank
+    // in a month it sent its report, each count holding them as nothing.
+    const BlankCells blank = counted_cells_left_blank(
+        trend, {{T("diabetes consultations", "consultations pour diabète"), &DIAB_CONS_RX()},
+                {T("new diabetes cases", "nouveaux cas de diabète"), &DIAB_NEW_RX()},
+                {T("diabetes screening", "dépistage du diabète"), &DIAB_SCREEN_RX()},
+                {T("hypertension screening", "dépistage de l'hypertension"), &HTA_SCREEN_RX()},
+                {T("health talks", "causeries éducatives"), &NCD_TALKS_RX()},
+                {T("hypertension consultations", "consultations pour hypertension"), &HTA_CONS_RX()}});
+    if (const std::string note = blank_table_note(blank, blank_facilities(blank)); !note.empty())
+        out.insert(out.end(), {"", note});
 
     if (trend.months().empty()) return out;
     const Series series = trend.series_rx(DIAB_CONS_RX());

@@ -7,6 +7,7 @@
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
@@ -57,9 +58,19 @@ std::string wholes_past_note(const Json& doc, const base::Regex& whole) {
     return reasons.empty() ? std::string() : figure_to_validate(reasons_text(reasons));
 }
 
+// Under a section, the cells of the lines its shares count that a facility
+// left blank in a month it sent its report, each share counting them as
+// nothing; nothing without the period's months.
+void blank_cells_note(Trend* trend, const Json& doc, const std::vector<DoseLine>& lines, Lines& out) {
+    if (trend == nullptr) return;
+    const BlankCells blank = counted_cells_left_blank(*trend, Entries(indicators(doc)), lines);
+    if (const std::string note = blank_table_note(blank, blank_facilities(blank)); !note.empty())
+        out.insert(out.end(), {"", note});
+}
+
 }  // namespace
 
-Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string& plabel) {
+Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string& plabel, Trend* trend) {
     const Checked deliv = checked_count(doc, DELIV_FAC_RX());
     const Checked stay48 = checked_count(doc, MOTHER_STAY48_RX());
     const Checked pnc = checked_count(doc, PNC_MOTHER_RX());
@@ -190,10 +201,20 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
     // names them all.
     if (const std::string note = wholes_past_note(doc, DELIV_FAC_RX()); !note.empty())
         out.insert(out.end(), {"", note});
+    blank_cells_note(trend, doc,
+                     {{T("deliveries", "accouchements"), &DELIV_FAC_RX()},
+                      {T("48-hour stay", "séjour de 48 heures"), &MOTHER_STAY48_RX()},
+                      {T("post-natal consultation day 6-10", "consultation postnatale jour 6-10"), &PNC_MOTHER_RX()},
+                      {T("sixth-week visit", "visite de la 6e semaine"), &PNC_MOTHER_W6_RX()},
+                      {T("breastfeeding counselling", "counseling sur l'allaitement"), &EBF_COUNSEL48_RX()},
+                      {T("breastfeeding initiated", "allaitement initié"), &EBF_INIT48_RX()},
+                      {T("vitamin A post partum", "vitamine A post-partum"), &VITA_PP_RX()},
+                      {T("iron/folic acid post partum", "fer/acide folique post-partum"), &IRON_PP_RX()}},
+                     out);
     return out;
 }
 
-Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::string& plabel) {
+Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::string& plabel, Trend* trend) {
     const Checked liveb = checked_count(doc, LIVEB_FAC_RX());
     const Checked nb48 = checked_count(doc, NB_PNC48_RX());
     const Checked nb610 = checked_count(doc, NB_PNC610_RX());
@@ -260,6 +281,13 @@ Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::strin
     // Every pair past the live births doubts each share of them.
     if (const std::string note = wholes_past_note(doc, LIVEB_FAC_RX()); !note.empty())
         out.insert(out.end(), {"", note});
+    blank_cells_note(trend, doc,
+                     {{T("live births", "naissances vivantes"), &LIVEB_FAC_RX()},
+                      {T("newborns seen within 48 hours", "nouveau-nés vus dans les 48 heures"), &NB_PNC48_RX()},
+                      {T("newborns seen day 6-10", "nouveau-nés vus jour 6-10"), &NB_PNC610_RX()},
+                      {T("kangaroo care", "méthode Kangourou"), &KMC_RX()},
+                      {T("low-birth-weight newborns", "nouveau-nés de faible poids"), &LBW_RX()}},
+                     out);
     return out;
 }
 

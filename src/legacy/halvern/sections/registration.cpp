@@ -263,23 +263,29 @@ Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const s
     to_validate.insert(to_validate.end(), mostly.begin(), mostly.end());
     const FacilityMap rankable =
         without_places(ratio, std::set<std::string>(to_validate.begin(), to_validate.end()));
+    // Named, in the sentence and the figure's caption alike: every place
+    // left out, the ones whose count held no number, and the facilities
+    // that declare births but sent none of the period's months (named with
+    // their months as the ones mostly missing are).
+    std::vector<std::string> skipped = to_validate;
+    for (const std::string& name : facilities_doubtful)
+        if (!ratio.contains(name)) skipped.push_back(name);
+    std::vector<std::string> silent;
+    for (const std::string& name : sent_none_of(gaps, [&](const std::string& n) { return ratio.contains(n); }))
+        if (std::find(skipped.begin(), skipped.end(), name) == skipped.end()) {
+            skipped.push_back(name);
+            silent.push_back(name);
+        }
+    // The cells of the declarations and the live births left blank in a
+    // month the facility sent its report: each rate counts them as nothing.
+    const BlankCells blank = counted_cells_left_blank(
+        trend, rows, {{T("birth declarations", "déclarations de naissance"), &CIVREG_RX()},
+                {T("live births", "naissances vivantes"), &LIVEB_FAC_RX()}});
     if (ratio.size() >= 2 && !rankable.empty()) {
         const std::string& lo = first_smallest_key(rankable);
         const std::string lo_rate = share_text(Checked{rankable.at(lo), false});
-        const std::string lo_gap = missing_note(gaps, lo);
-        // Named: every place left out, the one list the figure's caption
-        // gives, and the ones whose count held no number.
-        std::vector<std::string> skipped = to_validate;
-        for (const std::string& name : facilities_doubtful)
-            if (!ratio.contains(name)) skipped.push_back(name);
-        // And the facilities that declare births but sent none of the
-        // period's months, named with their months as the ones mostly
-        // missing are.
-        for (const std::string& name : sent_none_of(gaps, [&](const std::string& n) { return ratio.contains(n); }))
-            if (std::find(skipped.begin(), skipped.end(), name) == skipped.end()) {
-                skipped.push_back(name);
-                mostly.push_back(name);
-            }
+        const std::string lo_gap = missing_note(gaps, lo) + blank_note(blank, {lo});
+        mostly.insert(mostly.end(), silent.begin(), silent.end());
         const std::string left_out = not_ranked_sentence(skipped);
         // Every facility of a tie is named, each with the months it lacks.
         const std::vector<std::string> lowest = smallest_keys(rankable);
@@ -290,7 +296,9 @@ Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const s
                                 lo_rate + " de ses naissances vivantes déclarées" + lo_gap + ")." + left_out));
         else {
             const std::string where =
-                tied_names(lowest, "**", [&](const std::string& name) { return missing_note(gaps, name); });
+                tied_names(lowest, "**", [&](const std::string& name) {
+                    return missing_note(gaps, name) + blank_note(blank, {name});
+                });
             out.push_back(T("The weakest registration practice is at " + where + " (" + lo_rate +
                                 " of their live births declared)." + left_out,
                             "La plus faible pratique d'enregistrement est à " + where + " (" + lo_rate +
@@ -301,7 +309,7 @@ Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const s
         add_figure(figs, out,
                    T("Percentage of births declared to the civil status registry per facility, " + plabel,
                      "Pourcentage de naissances déclarées à l'état civil par formation, " + plabel) +
-                       caption_to_validate(to_validate),
+                       caption_to_validate(skipped),
                    [&](const fs::path& png) {
                        return charts::barh_facilities(
                            ratio,
@@ -316,6 +324,8 @@ Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const s
             not_ranked_months_note(gaps, mostly, "birth-declaration", "de déclarations de naissance");
         !months_note.empty())
         out.insert(out.end(), {"", months_note});
+    if (const std::string cells = blank_table_note(blank, blank_facilities(blank)); !cells.empty())
+        out.insert(out.end(), {"", cells});
     return out;
 }
 

@@ -31,8 +31,10 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                        const PrevDoc& prev_doc, const std::string& plabel, const std::string& dname);
 Lines deliveries_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
                          const PrevDoc& prev_doc, const std::string& plabel, const std::string& dname);
-Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string& plabel);
-Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::string& plabel);
+// With the period's `trend`, the cells of the lines they count left blank
+// in a month a facility sent its report are named under the section.
+Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string& plabel, Trend* trend = nullptr);
+Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::string& plabel, Trend* trend = nullptr);
 Lines family_planning_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
                               const std::string& plabel);
 Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const std::string& plabel);

@@ -61,6 +61,8 @@ void add_into(FacilityMap& to, const FacilityMap& from) {
 
 }  // namespace
 
+std::string cause_of_line(const std::string& element, std::string_view kind) { return morbidity_cause(element, kind); }
+
 CauseFacilities causes_by_facility(const Entries& period, std::string_view kind, const MonthEntries& months,
                                    bool every_count) {
     CauseFacilities all;

@@ -41,6 +41,10 @@ CauseFacilities causes_by_facility(const Entries& period, std::string_view kind,
 std::set<std::string> causes_counted_from(const Entries& period, std::string_view kind,
                                           const std::function<bool(const std::string& element)>& line);
 
+// The cause a morbidity line of `kind` records, by the name the ranking
+// gives it ("Malaria", FR "Paludisme"); empty for any other line.
+std::string cause_of_line(const std::string& element, std::string_view kind);
+
 // Per facility, the deaths given a cause: the counts of every cause added.
 FacilityMap deaths_given_a_cause(const Entries& period, const MonthEntries& months);
 // Whether an element is a line the deaths given a cause are counted from.

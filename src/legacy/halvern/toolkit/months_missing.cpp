@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <unordered_map>
 
 #include "base/markdown_safe.hpp"
 #include "base/regex.hpp"
@@ -842,6 +843,25 @@ MissingMonths without_cells_named(MissingMonths gaps, const BlankCells& named) {
         facility = facility->second.empty() ? gaps.left_blank.erase(facility) : std::next(facility);
     }
     return gaps;
+}
+
+BlankCells counted_cells_left_blank(Trend& trend, const Entries& indicators, const std::vector<DoseLine>& lines) {
+    if (lines.empty()) return {};
+    std::vector<std::optional<base::Regex>> counted;
+    counted.reserve(lines.size());
+    std::vector<DoseLine> read;
+    for (const DoseLine& line : lines) {
+        const std::optional<std::string> element = counted_element(indicators, *line.rx);
+        if (element) counted.push_back(line_any_year_rx(*element));
+        else counted.emplace_back();
+        read.push_back({line.name, counted.back() ? &*counted.back() : line.rx});
+    }
+    return counted_cells_left_blank(trend, read);
+}
+
+BlankCells counted_cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines) {
+    if (lines.empty()) return {};
+    return cells_left_blank(trend, lines, [](const std::string& element) { return monthly_report_element(element); });
 }
 
 std::vector<std::string> blank_facilities(const BlankCells& blank) {

@@ -379,6 +379,22 @@ MissingMonths without_cells_named(MissingMonths gaps, const BlankCells& named);
 // Every facility that left a cell blank (ascending).
 std::vector<std::string> blank_facilities(const BlankCells& blank);
 
+// The cells a section's counted lines (each named as the section's notes
+// name it: "ANC1", "sixth-week visit") hold blank in a month the facility
+// sent its monthly report, counted as nothing by the section's figures;
+// one step for every section whose figures are sums of report lines. Each
+// line is read on the one element the period's `indicators` count it on
+// (counted_line_rx), so that a blank cell of another form's line of the
+// same figure is not named; on its pattern where no element lists a
+// facility.
+//
+//   const BlankCells blank = counted_cells_left_blank(trend, rows, {{T("ANC1", "CPN1"), &ANC1_RX()}});
+//   where += missing_note(gaps, name) + blank_note(blank, {name});
+//   out.push_back(blank_table_note(blank, blank_facilities(blank)));
+BlankCells counted_cells_left_blank(Trend& trend, const Entries& indicators, const std::vector<DoseLine>& lines);
+// The same for figures summed over every line their patterns find.
+BlankCells counted_cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines);
+
 // How many facility-months `gaps` lacks.
 std::size_t months_lacking(const MissingMonths& gaps);
 

@@ -6,11 +6,19 @@ void check_hiv_and_ncd_sections(const std::vector<std::string>& lines, bool fr) 
     // The note under the active file naming the facilities that did not
     // report in its month (some of Dunor's did not in March 2026).
     const std::string not_counted = fr ? "_Non comptées en " : "_Not counted in ";
+    // The note naming the cells of the section's lines left blank (some of
+    // Dunor's facilities left one of the NCD lines blank).
+    const std::string cells_left_blank =
+        fr ? "_Cellules laissées vides dans les formulaires, comptées comme nulles : "
+           : "_Cells left blank in the forms, counted as nothing: ";
     for (const char* key : {"9.", "12."}) {
         const auto body = section_body(lines, key);
         ASSERT_FALSE(body.empty()) << key;
         // Neither the no-data line nor a missing-source line.
-        EXPECT_EQ(count_starting(body, "_") - count_starting(body, not_counted), 0u) << key << ": " << body.front();
+        EXPECT_EQ(count_starting(body, "_") - count_starting(body, not_counted) -
+                      (std::string(key) == "12." ? count_starting(body, cells_left_blank) : 0u),
+                  0u)
+            << key << ": " << body.front();
         EXPECT_EQ(count_starting(body, "["), 0u) << key << ": " << body.front();
     }
     // Section 9: the testing paragraph with its cascade, the active file's
@@ -25,9 +33,10 @@ void check_hiv_and_ncd_sections(const std::vector<std::string>& lines, bool fr) 
                                      : "The district's active file stands at **"),
               1u);
     EXPECT_EQ(count_starting(hiv, fr ? "Pour la PTME, sur les **" : "For PMTCT, of the **"), 1u);
-    // Section 12: its paragraph and the monthly diabetes chart.
+    // Section 12: its paragraph, the note of its cells left blank, if any,
+    // and the monthly diabetes chart.
     const auto ncd = section_body(lines, "12.");
-    EXPECT_EQ(ncd.size(), 2u);
+    EXPECT_EQ(ncd.size(), 2u + count_starting(ncd, cells_left_blank));
     EXPECT_EQ(count_starting(ncd, fr ? "Le district a enregistr\u00E9 **" : "The district recorded **"), 1u);
     EXPECT_EQ(count_starting(ncd, "![Figure "), 1u);
 }

@@ -4,7 +4,10 @@
 // same bytes again for the same inputs, and the edges of sections 3 and 4.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <map>
+#include <optional>
 
 #include "base/files.hpp"
 #include "legacy/halvern/charts/charts.hpp"
@@ -795,6 +798,69 @@ TEST_F(HalvernAntenatal, AFacilityThatSentItsTestsForOneMonthOfThreeIsNotRankedL
                                                     nb("75_%") + "). Hors classement, chiffre à valider : CSI Beta."),
                   1u);
         EXPECT_EQ(holding(lines, "CSI Beta has the lowest"), 0u);
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernAntenatal, ACellOfTheCountedLinesLeftBlankIsNamedBesideTheRankingAndUnderTheParagraph) {
+    // CSI Alpha's October form exported its ANC total cell blank (300 in
+    // November and December), CSI Beta's November form its ANC1 cell (50
+    // the other months): the quarter counts both as nothing. The facility
+    // ranked highest names its cell beside its figure, the paragraph's note
+    // both; the figures stay as counted.
+    const std::map<std::string, std::array<std::optional<double>, 3>> total = {
+        {ALPHA, {std::nullopt, 300, 300}}, {BETA, {150, 150, 150}}};
+    const std::map<std::string, std::array<std::optional<double>, 3>> first = {
+        {ALPHA, {100, 100, 100}}, {BETA, {50, std::nullopt, 50}}};
+    const std::string months[3] = {"202510", "202511", "202512"};
+    for (int m = 0; m < 3; ++m) {
+        const auto values = [&](const std::map<std::string, std::array<std::optional<double>, 3>>& of) {
+            Values out;
+            for (const auto& [facility, v] : of)
+                if (v[m]) out.push_back({facility, *v[m]});
+            return out;
+        };
+        Json doc = document("District Dunor", {row(ANC_TOT, values(total)), row(ANC1, values(first))}, months[m]);
+        if (m == 0) doc["values_blank"] = {{{"facility", ALPHA}, {"element", ANC_TOT}, {"category", "default"}, {"value", ""}}};
+        if (m == 1) doc["values_blank"] = {{{"facility", BETA}, {"element", ANC1}, {"category", "default"}, {"value", ""}}};
+        put_doc(months[m], "District_Dunor", doc);
+    }
+    const Json quarter = document("District Dunor", {row(ANC_TOT, {{ALPHA, 600}, {BETA, 450}}),
+                                                     row(ANC1, {{ALPHA, 300}, {BETA, 100}})});
+    // (The month's gap, named by the months-missing note, stands between
+    // the figure and its cells.)
+    struct Case {
+        const char* lang;
+        std::string ranked, cells, note;
+    };
+    const Case cases[] = {
+        {"en",
+         "A total of **1,050** pregnant women were received at ANC throughout P in the district; the highest number "
+         "was received in **CSI Alpha** (600",
+         "; cells left blank, counted as nothing: CSI Alpha (Oct 2025: women received at ANC)).",
+         "_Cells left blank in the forms, counted as nothing: CSI Alpha (Oct 2025: women received at ANC), CSI Beta "
+         "(Nov 2025: ANC1)._"},
+        {"fr",
+         "Au total, **" + nb("1_050") + "** femmes enceintes ont été reçues en CPN durant P dans le district ; le "
+         "nombre le plus élevé a été enregistré à **CSI Alpha** (600",
+         " ; cellules laissées vides, comptées comme nulles : CSI Alpha (octobre 2025 : femmes reçues en CPN)).",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Alpha (octobre 2025 : femmes "
+         "reçues en CPN), CSI Beta (novembre 2025 : CPN1)._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        report::Figures f("District_Dunor", "2025Q4");
+        report::Trend trend("District_Dunor", "2025Q4");
+        const auto lines =
+            report::prenatal_section(quarter, bands({{EXPECTED, 12000}}), 3, f, trend, std::nullopt, "P", "DUNOR");
+        const auto ranking = std::find_if(lines.begin(), lines.end(),
+                                          [&](const std::string& line) { return line.find(c.ranked) != std::string::npos; });
+        ASSERT_NE(ranking, lines.end()) << ::testing::PrintToString(lines);
+        EXPECT_NE(ranking->find(c.cells, ranking->find(c.ranked)), std::string::npos) << *ranking;
+        // CSI Beta, not ranked highest, has its cell named under the paragraph only.
+        EXPECT_EQ(ranking->find("CSI Beta"), std::string::npos) << *ranking;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.note), 1) << ::testing::PrintToString(lines);
     }
     i18n::set_lang("en");
 }
@@ -2002,6 +2068,192 @@ TEST_F(HalvernAntenatalYears, ACourseAcrossYearsOverTotalsLackingDifferentMonths
                       !beta_silent)
                 << all;
         }
+    }
+    i18n::set_lang("en");
+}
+
+// ---- cells left blank on the lines a section counts
+
+namespace {
+
+class HalvernBlankCells : public MaternalTree {};
+
+}  // namespace
+
+TEST_F(HalvernBlankCells, EachSectionNamesTheCellsOfItsCountedLinesLeftBlankInAMonthTheFacilitySent) {
+    // Over Q1 2026 each facility records the same figures every month; one
+    // cell is exported blank in February at one facility, which sent the
+    // rest of its report: the section's figures count it as nothing, and
+    // the section names it (beside the facility where it is ranked).
+    enum class Kind { mother, newborn, civil, causes, ncd };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::vector<std::pair<std::string, Values>> lines;  // each month's
+        std::string blank_line, blank_facility;
+        std::string en, fr;            // the note under the section
+        std::string beside_en, beside_fr;  // what ends the ranking's sentence, if any
+    };
+    const std::string liveb_text_fr = "naissances vivantes";
+    const Case cases[] = {
+        {"the sixth-week visit, a share of the deliveries",
+         Kind::mother,
+         {{DELIV, {{ALPHA, 20}, {BETA, 10}}}, {PNC, {{ALPHA, 15}, {BETA, 8}}}, {W6, {{ALPHA, 10}, {BETA, 6}}}},
+         W6,
+         BETA,
+         "_Cells left blank in the forms, counted as nothing: CSI Beta (Feb 2026: sixth-week visit)._",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Beta (février 2026 : visite de "
+         "la 6e semaine)._",
+         "",
+         ""},
+        {"the vitamin A post partum",
+         Kind::mother,
+         {{DELIV, {{ALPHA, 20}, {BETA, 10}}}, {PNC, {{ALPHA, 15}, {BETA, 8}}}, {VITA, {{ALPHA, 18}, {BETA, 9}}}},
+         VITA,
+         ALPHA,
+         "_Cells left blank in the forms, counted as nothing: CSI Alpha (Feb 2026: vitamin A post partum)._",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Alpha (février 2026 : vitamine A "
+         "post-partum)._",
+         "",
+         ""},
+        {"the newborns seen within 48 hours, a share of the live births",
+         Kind::newborn,
+         {{LIVEB, {{ALPHA, 20}, {BETA, 10}}}, {NB48, {{ALPHA, 18}, {BETA, 9}}}},
+         NB48,
+         ALPHA,
+         "_Cells left blank in the forms, counted as nothing: CSI Alpha (Feb 2026: newborns seen within 48 hours)._",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Alpha (février 2026 : nouveau-nés "
+         "vus dans les 48 heures)._",
+         "",
+         ""},
+        {"the birth declarations of the facility ranked weakest",
+         Kind::civil,
+         {{LIVEB, {{ALPHA, 20}, {BETA, 10}}}, {CIV, {{ALPHA, 18}, {BETA, 6}}}},
+         CIV,
+         BETA,
+         "_Cells left blank in the forms, counted as nothing: CSI Beta (Feb 2026: birth declarations)._",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Beta (février 2026 : déclarations "
+         "de naissance)._",
+         "; cells left blank, counted as nothing: CSI Beta (Feb 2026: birth declarations)).",
+         " ; cellules laissées vides, comptées comme nulles : CSI Beta (février 2026 : déclarations de naissance))."},
+        {"the live births the declarations are a share of",
+         Kind::civil,
+         {{LIVEB, {{ALPHA, 20}, {BETA, 10}, {GAMMA, 10}}}, {CIV, {{ALPHA, 18}, {BETA, 6}, {GAMMA, 9}}}},
+         LIVEB,
+         GAMMA,
+         "_Cells left blank in the forms, counted as nothing: CS Gamma (Feb 2026: live births)._",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CS Gamma (février 2026 : naissances "
+         "vivantes)._",
+         "",
+         ""},
+        {"a cause of consultation",
+         Kind::causes,
+         {{"RMA2026_5.1_1.Cons_Paludisme", {{ALPHA, 40}, {BETA, 30}}},
+          {"RMA2026_5.1_2.Cons_Diarrhee", {{ALPHA, 20}, {BETA, 10}}}},
+         "RMA2026_5.1_2.Cons_Diarrhee",
+         BETA,
+         "_Cells left blank in the forms, counted as nothing: CSI Beta (Feb 2026: Diarrhee)._",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Beta (février 2026 : Diarrhee)._",
+         "",
+         ""},
+        {"the diabetes consultations",
+         Kind::ncd,
+         {{"RMA2026_5.1_30.Cons_Diabete", {{ALPHA, 12}, {BETA, 5}}},
+          {"RMA2026_5.10_2.Nouveaux cas de diabète de type 2", {{ALPHA, 2}, {BETA, 1}}}},
+         "RMA2026_5.1_30.Cons_Diabete",
+         ALPHA,
+         "_Cells left blank in the forms, counted as nothing: CSI Alpha (Feb 2026: diabetes consultations)._",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Alpha (février 2026 : "
+         "consultations pour diabète)._",
+         "",
+         ""},
+    };
+    const std::string months[3] = {"202601", "202602", "202603"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, std::map<std::string, double>> sums;
+        for (int m = 0; m < 3; ++m) {
+            std::vector<Json> rows;
+            for (const auto& [element, values] : c.lines) {
+                Values sent;
+                for (const auto& [facility, v] : values)
+                    if (m != 1 || element != c.blank_line || facility != c.blank_facility) {
+                        sent.push_back({facility, v});
+                        sums[element][facility] += v;
+                    }
+                rows.push_back(row(element, sent));
+            }
+            Json doc = document("District Dunor", rows, months[m]);
+            if (m == 1)
+                doc["values_blank"] = {
+                    {{"facility", c.blank_facility}, {"element", c.blank_line}, {"category", "default"}, {"value", ""}}};
+            put_doc(months[m], "District_Dunor", doc);
+        }
+        std::vector<Json> quarter_rows;
+        for (const auto& [element, values] : c.lines)
+            quarter_rows.push_back(row(element, Values(sums[element].begin(), sums[element].end())));
+        const Json quarter = document("District Dunor", quarter_rows, "2026Q1");
+        for (const std::string lang : {"en", "fr"}) {
+            SCOPED_TRACE(lang);
+            i18n::set_lang(lang);
+            report::Figures f("District_Dunor", "2026Q1");
+            report::Trend trend("District_Dunor", "2026Q1");
+            report::Lines lines;
+            switch (c.kind) {
+                case Kind::mother: lines = report::postnatal_mother_section(quarter, f, "P", &trend); break;
+                case Kind::newborn: lines = report::postnatal_newborn_section(quarter, f, "P", &trend); break;
+                case Kind::civil: lines = report::civil_status_section(quarter, f, trend, "P"); break;
+                case Kind::causes:
+                    lines = report::causes_section(quarter, "Cons", "consultations", f, "P", nullptr, &trend);
+                    break;
+                case Kind::ncd:
+                    lines = report::ncd_section(quarter, bands({{EXPECTED, 1000}}), 3, f, trend, std::nullopt, "P",
+                                                "DUNOR");
+                    break;
+            }
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), lang == "en" ? c.en : c.fr), 1)
+                << ::testing::PrintToString(lines);
+            const std::string& beside = lang == "en" ? c.beside_en : c.beside_fr;
+            // The facility ranked names its cell beside its figure (after the
+            // months its count lacks).
+            if (!beside.empty())
+                EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                        [&](const std::string& line) {
+                                            return line.starts_with(lang == "en" ? "The weakest registration practice is at **CSI Beta** ("
+                                                                                 : "La plus faible pratique d'enregistrement est à **CSI Beta** (") &&
+                                                   line.ends_with(beside);
+                                        }),
+                          1)
+                    << ::testing::PrintToString(lines);
+        }
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernBlankCells, TheDeclarationsChartNamesTheFacilitiesTheWeakestSentenceLeavesUnranked) {
+    // CS Gamma declared 27 births and saw 27 newborns within 48 hours but
+    // sent its live births blank: no rate of its own, left unranked by the
+    // sentence; the chart's caption names the same facilities as the
+    // sentence (it named none).
+    const Json month = document("District Dunor",
+                                {row(LIVEB, {{ALPHA, 60}, {BETA, 30}}), row(NB48, {{ALPHA, 58}, {BETA, 29}, {GAMMA, 27}}),
+                                 row(CIV, {{ALPHA, 54}, {BETA, 18}, {GAMMA, 27}})},
+                                "202604");
+    put_doc("202604", "District_Dunor", month);
+    for (const std::string lang : {"en", "fr"}) {
+        SCOPED_TRACE(lang);
+        i18n::set_lang(lang);
+        report::Figures f("District_Dunor", "202604");
+        report::Trend trend("District_Dunor", "202604");
+        const auto lines = report::civil_status_section(month, f, trend, "P");
+        EXPECT_EQ(holding(lines, lang == "en" ? "). Not ranked, as a figure to validate: CS Gamma."
+                                              : "). Hors classement, chiffre à valider : CS Gamma."),
+                  1u)
+            << ::testing::PrintToString(lines);
+        EXPECT_EQ(holding(lines, lang == "en" ? "per facility, P \u2014 figure to validate: CS Gamma]("
+                                              : "par formation, P \u2014 chiffre à valider : CS Gamma]("),
+                  1u)
+            << ::testing::PrintToString(lines);
     }
     i18n::set_lang("en");
 }
