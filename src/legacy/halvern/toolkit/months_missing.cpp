@@ -277,6 +277,30 @@ std::string missing_totals_note(const std::vector<std::pair<std::string, Missing
     return totals_note(totals_lacking_list(lacking));
 }
 
+std::string missing_counts_note(const std::vector<std::pair<std::string, MissingMonths>>& rows) {
+    std::vector<std::pair<std::string, std::string>> lacking;
+    for (const auto& [label, gaps] : rows) {
+        const std::string gap = missing_note(gaps, gaps.reporting);
+        lacking.emplace_back(label, gap.empty() ? std::string() : gap.substr(gap.find(';') + 2));
+    }
+    const std::string list = totals_lacking_list(lacking);
+    if (list.empty()) return {};
+    return i18n::T("_Months missing from the counts above, counted as nothing: " + list + "._",
+                   "_Mois manquants aux effectifs ci-dessus, comptés comme nuls : " + list + "._");
+}
+
+std::string left_out_months_note(const std::vector<std::pair<std::string, MissingMonths>>& rows) {
+    std::vector<std::pair<std::string, std::string>> lacking;
+    for (const auto& [label, gaps] : rows) {
+        const std::string gap = missing_note(gaps, gaps.reporting);
+        lacking.emplace_back(label, gap.empty() ? std::string() : gap.substr(gap.find(';') + 2));
+    }
+    const std::string list = totals_lacking_list(lacking);
+    if (list.empty()) return {};
+    return i18n::T("_Facility-months that sent no figure on the lines, left out of the table's figures: " + list + "._",
+                   "_Mois de formation sans chiffre sur les lignes, écartés des chiffres du tableau : " + list + "._");
+}
+
 MonthsLacking months_lacking_of(const MissingMonths& gaps) {
     MonthsLacking out;
     for (const auto& [facility, months] : gaps.without_line) out.without_line += months.size();
@@ -692,6 +716,15 @@ std::string blank_note(const BlankCells& blank, const std::vector<std::string>& 
     if (list.empty()) return {};
     return i18n::T("; cells left blank, counted as nothing: " + list,
                    " ; cellules laissées vides, comptées comme nulles : " + list);
+}
+
+std::string total_gaps_note(const MissingMonths& gaps, const BlankCells& blank) {
+    return missing_note(gaps, gaps.reporting) + blank_note(blank, blank_facilities(blank));
+}
+
+std::string bracketed(const std::string& note) {
+    if (note.empty()) return {};
+    return " (" + note.substr(note.find(';') + 2) + ")";
 }
 
 std::string blank_table_note(const BlankCells& blank, const std::vector<std::string>& facilities) {

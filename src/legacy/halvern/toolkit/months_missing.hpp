@@ -100,6 +100,21 @@ std::string missing_table_note(const MissingMonths& gaps, const std::vector<std:
 // line_safe); empty when no row lacks a month.
 std::string missing_totals_note(const std::vector<std::pair<std::string, MissingMonths>>& rows);
 
+// The same under a paragraph of district counts (one label a count, each
+// over every facility that reports its lines): "_Months missing from the
+// counts above, counted as nothing: family-planning visits, new acceptors:
+// no form received from Umivar IHC (Oct 2025); …._" (labels as given, names
+// through line_safe); empty when no count lacks a month.
+std::string missing_counts_note(const std::vector<std::pair<std::string, MissingMonths>>& rows);
+
+// The note under a table whose figures are counted over the facility-months
+// that sent their lines (not over every facility-month), naming the others
+// for each row: "_Facility-months that sent no figure on the lines, left out
+// of the table's figures: ACT, Amoxicillin: no form received from Umivar
+// IHC (Oct 2025); …._" (labels as given, names through line_safe); empty
+// when no row lacks a month.
+std::string left_out_months_note(const std::vector<std::pair<std::string, MissingMonths>>& rows);
+
 // How many facility-months a district's figure lacks: those no form came
 // in, and those whose forms came without the lines.
 struct MonthsLacking {
@@ -329,6 +344,19 @@ std::string blank_table_note(const BlankCells& blank, const std::vector<std::str
 std::string region_blank_table_note(const std::vector<std::pair<std::string, BlankCells>>& districts);
 // Every facility that left a cell blank (ascending).
 std::vector<std::string> blank_facilities(const BlankCells& blank);
+
+// What a district total (over every facility that reports its lines) adds
+// beside it where it is judged: the facility-months it lacks, as
+// missing_note names them, then its cells left blank, as blank_note does:
+// "; no form received from Umivar IHC (Oct 2025); cells left blank, counted
+// as nothing: Belule IHC (Aug 2025: new acceptors)"; empty when it lacks
+// none.
+//
+//   share += "**" + pct(n, target) + "**" + bracketed(total_gaps_note(gaps, blank));
+std::string total_gaps_note(const MissingMonths& gaps, const BlankCells& blank);
+// A note of the kind above as a bracket after a figure: " (no form received
+// from …)"; empty for an empty note.
+std::string bracketed(const std::string& note);
 
 // How many facility-months `gaps` lacks.
 std::size_t months_lacking(const MissingMonths& gaps);
