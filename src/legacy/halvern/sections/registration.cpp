@@ -131,24 +131,12 @@ Lines family_planning_section(const Json& doc, const Json& dpop, int months, Fig
     // section judges, under the paragraph for the other counts), and a count
     // most of whose facility-months are missing is to validate, with no
     // judgement drawn from it.
-    struct Count {
-        const base::Regex* rx;
-        std::string label;
-        MissingMonths gaps;
-        BlankCells blank;
-        bool mostly;
-    };
-    const auto count_of = [&](const base::Regex& rx, std::string label) {
-        Count c{&rx, std::move(label), missing_months(trend, rx), {}, false};
-        c.blank = cells_left_blank(trend, {{c.label, &rx}}, monthly_report_element);
-        c.mostly = mostly_missing(c.gaps, c.gaps.reporting);
-        return c;
-    };
-    const Count visits_c = count_of(FP_VISITS_RX(), T("family-planning visits", "visites de planification familiale"));
-    const Count new_c = count_of(FP_NEW_RX(), T("new acceptors", "nouvelles acceptatrices"));
-    const Count counsel_c = count_of(FP_COUNSEL_RX(), T("clients counselled", "clientes conseillées"));
-    const Count pp_c = count_of(FP_PP_RX(), T("post-partum adopters", "adoptantes en post-partum"));
-    Count methods_c = count_of(FP_METHOD_RX(), T("contraceptive methods", "méthodes contraceptives"));
+    const CountGaps visits_c =
+        count_gaps(trend, FP_VISITS_RX(), T("family-planning visits", "visites de planification familiale"));
+    const CountGaps new_c = count_gaps(trend, FP_NEW_RX(), T("new acceptors", "nouvelles acceptatrices"));
+    const CountGaps counsel_c = count_gaps(trend, FP_COUNSEL_RX(), T("clients counselled", "clientes conseillées"));
+    const CountGaps pp_c = count_gaps(trend, FP_PP_RX(), T("post-partum adopters", "adoptantes en post-partum"));
+    CountGaps methods_c = count_gaps(trend, FP_METHOD_RX(), T("contraceptive methods", "méthodes contraceptives"));
     // A method's blank cell is named by its method.
     {
         std::vector<std::string> names;
@@ -159,21 +147,25 @@ Lines family_planning_section(const Json& doc, const Json& dpop, int months, Fig
         method_rx.reserve(names.size());
         std::vector<DoseLine> lines;
         for (const std::string& name : names) {
-            method_rx.emplace_back("M[ée]thode de contraception_" + base::regex_escape(name) + "$", base::Regex::IGNORECASE);
+            method_rx.emplace_back("M[ée]thode de contraception_" + base::regex_escape(name) + "$",
+                                   base::Regex::IGNORECASE);
             lines.push_back({method_display(base::strip(charts::without_brackets(name))), &method_rx.back()});
         }
         if (!lines.empty()) methods_c.blank = cells_left_blank(trend, lines, monthly_report_element);
     }
-    const auto tag = [&](const Count& c) { return validate_tag(lines_doubtful(doc, *c.rx) || c.mostly); };
-    const std::string visits_t = tag(visits_c), new_t = tag(new_c), counsel_t = tag(counsel_c), pp_t = tag(pp_c),
-                      methods_t = tag(methods_c);
+    const auto tag = [&](const base::Regex& rx, const CountGaps& c) {
+        return validate_tag(lines_doubtful(doc, rx) || c.mostly);
+    };
+    const std::string visits_t = tag(FP_VISITS_RX(), visits_c), new_t = tag(FP_NEW_RX(), new_c),
+                      counsel_t = tag(FP_COUNSEL_RX(), counsel_c), pp_t = tag(FP_PP_RX(), pp_c),
+                      methods_t = tag(FP_METHOD_RX(), methods_c);
     std::vector<std::string> s{fp_counts_sentence(visits, visits_t, new_acc, new_t, counsel, counsel_t, plabel)};
     // Against a population that lacks areas whose facilities are counted,
     // the share is to validate and read against nothing.
     const std::vector<std::string> gap = population_gap(dpop);
     const bool share_told = fap != 0 && new_acc.value_or(0) != 0;
     if (share_told) {
-        const std::string lacking = bracketed(total_gaps_note(new_c.gaps, new_c.blank));
+        const std::string lacking = judged_gaps({&new_c});
         if (!new_t.empty() || !gap.empty())
             s.push_back(T("New acceptors represent **" + pct(*new_acc, fap) + "**" + validate_tag(true) + lacking +
                               " of the estimated women of reproductive age.",
@@ -195,35 +187,18 @@ Lines family_planning_section(const Json& doc, const Json& dpop, int months, Fig
         out.insert(out.end(), {"", figure_to_validate(T("the share of the women of reproductive age, counted against ",
                                                         "la part des femmes en âge de procréer, rapportée à ") +
                                                       population_gap_reason(gap))});
-    // The counts printed, but the acceptors where the share names theirs.
-    std::vector<const Count*> printed;
+    // The counts printed, but the acceptors where the share names theirs
+    // (the notes still say the share is to validate when most of its
+    // months are missing).
+    const CountGaps share_named{new_c.label, {}, {}, new_c.mostly};
+    std::vector<const CountGaps*> printed;
+    if (share_told) printed.push_back(&share_named);
     if (visits) printed.push_back(&visits_c);
     if (new_acc && !share_told) printed.push_back(&new_c);
     if (counsel) printed.push_back(&counsel_c);
     if (pp != 0) printed.push_back(&pp_c);
     if (!methods.empty()) printed.push_back(&methods_c);
-    std::vector<std::pair<std::string, MissingMonths>> lacking;
-    BlankCells blank;
-    std::vector<std::string> mostly;
-    for (const Count* c : printed) {
-        lacking.emplace_back(c->label, c->gaps);
-        blank.add(c->blank);
-        if (c->mostly) mostly.push_back(c->label);
-    }
-    Lines notes;
-    if (const std::string note = missing_counts_note(lacking); !note.empty()) notes.insert(notes.end(), {"", note});
-    if (const std::string note = blank_table_note(blank, blank_facilities(blank)); !note.empty())
-        notes.insert(notes.end(), {"", note});
-    if (new_c.mostly && share_told) mostly.insert(mostly.begin(), new_c.label);
-    if (!mostly.empty()) {
-        std::string list;
-        for (const std::string& label : mostly) list += (list.empty() ? "" : ", ") + label;
-        notes.insert(notes.end(), {"", figure_to_validate(T("counts most of whose facility-months were not received, "
-                                                        "from which nothing is judged: ",
-                                                        "effectifs dont la plupart des mois de formation n'ont pas "
-                                                        "été reçus, dont rien n'est jugé : ") +
-                                                      list)});
-    }
+    const Lines notes = counts_gaps_notes(printed);
     if (methods.empty()) {
         out.insert(out.end(), notes.begin(), notes.end());
         return out;

@@ -722,6 +722,47 @@ std::string total_gaps_note(const MissingMonths& gaps, const BlankCells& blank) 
     return missing_note(gaps, gaps.reporting) + blank_note(blank, blank_facilities(blank));
 }
 
+CountGaps count_gaps(Trend& trend, const base::Regex& lines, std::string label) {
+    CountGaps out{std::move(label), missing_months(trend, lines), {}, false};
+    out.blank = cells_left_blank(trend, {{out.label, &lines}}, monthly_report_element);
+    out.mostly = mostly_missing(out.gaps, out.gaps.reporting);
+    return out;
+}
+
+std::string judged_gaps(const std::vector<const CountGaps*>& counts, bool within) {
+    std::string out;
+    for (const CountGaps* c : counts) {
+        const std::string note = total_gaps_note(c->gaps, c->blank);
+        if (note.empty()) continue;
+        out += (out.empty() ? "" : i18n::T("; ", " ; ")) + (counts.size() == 1 ? "" : c->label + i18n::T(": ", " : ")) +
+               note.substr(note.find(';') + 2);
+    }
+    if (out.empty()) return out;
+    return within ? i18n::T("; ", " ; ") + out : " (" + out + ")";
+}
+
+std::vector<std::string> counts_gaps_notes(const std::vector<const CountGaps*>& counts) {
+    std::vector<std::pair<std::string, MissingMonths>> lacking;
+    BlankCells blank;
+    std::string mostly;
+    for (const CountGaps* c : counts) {
+        lacking.emplace_back(c->label, c->gaps);
+        blank.add(c->blank);
+        if (c->mostly) mostly += (mostly.empty() ? "" : ", ") + c->label;
+    }
+    std::vector<std::string> out;
+    if (const std::string note = missing_counts_note(lacking); !note.empty()) out.insert(out.end(), {"", note});
+    if (const std::string note = blank_table_note(blank, blank_facilities(blank)); !note.empty())
+        out.insert(out.end(), {"", note});
+    if (!mostly.empty())
+        out.insert(out.end(), {"", figure_to_validate(i18n::T("counts most of whose facility-months were not received, "
+                                                              "from which nothing is judged: ",
+                                                              "effectifs dont la plupart des mois de formation n'ont "
+                                                              "pas été reçus, dont rien n'est jugé : ") +
+                                                      mostly)});
+    return out;
+}
+
 std::string bracketed(const std::string& note) {
     if (note.empty()) return {};
     return " (" + note.substr(note.find(';') + 2) + ")";

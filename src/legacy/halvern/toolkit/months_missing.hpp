@@ -358,6 +358,34 @@ std::string total_gaps_note(const MissingMonths& gaps, const BlankCells& blank);
 // from …)"; empty for an empty note.
 std::string bracketed(const std::string& note);
 
+// A district count over every facility that reports its lines, with what
+// it counts as nothing: the facility-months no form came in or whose forms
+// came without the lines, and the cells its facilities' monthly forms left
+// blank. A count most of whose facility-months are missing is to validate,
+// and nothing is judged from it.
+//
+//   const CountGaps pcr = count_gaps(trend, PMTCT_PCR_RX(), T("PCR-tested infants", "…"));
+//   share += judged_gaps({&pcr, &born});
+struct CountGaps {
+    std::string label;  // in the report's language: "new acceptors"
+    MissingMonths gaps;
+    BlankCells blank;
+    bool mostly = false;
+};
+CountGaps count_gaps(Trend& trend, const base::Regex& lines, std::string label);
+// What a judged figure drawn from `counts` adds after it: " (no form received
+// from …; cells left blank, counted as nothing: …)" for one count, each
+// labelled for several: " (PCR-tested infants: no form received from …;
+// exposed infants: forms without the line from …)"; with `within`, for a
+// figure already in brackets: "; no form received from …"; empty when none
+// lacks a month or a cell.
+std::string judged_gaps(const std::vector<const CountGaps*>& counts, bool within = false);
+// The notes under a paragraph of counts: their months missing
+// (missing_counts_note), their cells left blank (blank_table_note) and,
+// where most of a count's facility-months are missing, that it is to
+// validate; each note after an empty line, none when nothing lacks.
+std::vector<std::string> counts_gaps_notes(const std::vector<const CountGaps*>& counts);
+
 // How many facility-months `gaps` lacks.
 std::size_t months_lacking(const MissingMonths& gaps);
 
