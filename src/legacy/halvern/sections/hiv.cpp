@@ -286,7 +286,7 @@ void hiv_pmtct(const Json& doc, Figures& figs, Trend& trend, const std::string& 
                  "Cascade PTME — mère et enfant exposé, " + plabel) +
                    caption_to_validate(marked),
                [&](const fs::path& png) {
-                   return charts::top_causes(pm, T("PMTCT cascade, " + plabel, "Cascade PTME, " + plabel), png);
+                   return charts::top_causes(pm, T("PMTCT cascade, " + plabel, "Cascade PTME, " + plabel), png, marked);
                });
 }
 
