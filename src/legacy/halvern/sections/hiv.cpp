@@ -3,12 +3,14 @@
 // month, and the mother-to-child transmission cascade from ANC1 to the
 // infants' PCR test.
 #include <algorithm>
+#include <set>
 #include <tuple>
 
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
@@ -28,9 +30,32 @@ struct HivDoubts {
     bool tested = false, results = false, newpos = false, newtreat = false, onart = false;
 };
 
+// The counts a paragraph prints with what each counts as nothing (the
+// facility-months not received, the cells left blank): a reading drawn from
+// counts names theirs beside it (`beside`), and the notes under the
+// paragraph name the others'.
+struct Named {
+    std::set<const CountGaps*> beside_figures;
+    std::string beside(const std::vector<const CountGaps*>& counts, bool within = false) {
+        beside_figures.insert(counts.begin(), counts.end());
+        return judged_gaps(counts, within);
+    }
+    // The notes for `printed` but those named beside a figure.
+    Lines notes(const std::vector<const CountGaps*>& printed) const {
+        std::vector<const CountGaps*> rest;
+        for (const CountGaps* c : printed)
+            if (!beside_figures.contains(c)) rest.push_back(c);
+        return counts_gaps_notes(rest);
+    }
+};
+
+struct HivGaps {
+    CountGaps tested, results, newpos, newtreat, onart;
+};
+
 std::string hiv_testing_paragraph(double tested, double results, double newpos, double newtreat, double onart,
                                   const std::string& plabel, std::string results_tag, std::string positivity_tag,
-                                  const HivDoubts& doubt) {
+                                  const HivDoubts& doubt, const HivGaps& gaps, Named& named) {
     const std::string tested_t = validate_tag(doubt.tested), newpos_t = validate_tag(doubt.newpos),
                       newtreat_t = validate_tag(doubt.newtreat), onart_t = validate_tag(doubt.onart);
     if (results_tag.empty() && (doubt.results || doubt.tested)) results_tag = validate_tag(true);
@@ -59,9 +84,10 @@ std::string hiv_testing_paragraph(double tested, double results, double newpos, 
             fr += ", et **" + fmt(newtreat) + "**" + newtreat_t + " ont été mises sous traitement (" +
                   pct(newtreat, newpos) + treat_t + ").";
         } else if (newtreat > newpos) {
-            en += ", and **" + fmt(newtreat) + "** were put on treatment (" + pct(newtreat, newpos) +
+            const std::string lacking = named.beside({&gaps.newtreat, &gaps.newpos}, true);
+            en += ", and **" + fmt(newtreat) + "** were put on treatment (" + pct(newtreat, newpos) + lacking +
                   " — above 100% because people diagnosed earlier or referred in also start treatment).";
-            fr += ", et **" + fmt(newtreat) + "** ont été mises sous traitement (" + pct(newtreat, newpos) +
+            fr += ", et **" + fmt(newtreat) + "** ont été mises sous traitement (" + pct(newtreat, newpos) + lacking +
                   " — au-dessus de 100 % car des personnes diagnostiquées antérieurement ou référées débutent aussi le "
                   "traitement).";
         } else if (newtreat != 0) {
@@ -76,14 +102,16 @@ std::string hiv_testing_paragraph(double tested, double results, double newpos, 
         if (onart != 0 && (doubt.onart || doubt.newpos))
             s.push_back(T("**" + fmt(onart) + "**" + onart_t + " persons in total were initiated on ARV.",
                           "**" + fmt(onart) + "**" + onart_t + " personnes au total ont été mises sous ARV."));
-        else if (onart != 0 && onart > 1.5 * newpos)
-            s.push_back(T("However, **" + fmt(onart) +
-                              "** persons in total were initiated on ARV — well above the number of new positives, "
+        else if (onart != 0 && onart > 1.5 * newpos) {
+            const std::string lacking = named.beside({&gaps.onart, &gaps.newpos});
+            s.push_back(T("However, **" + fmt(onart) + "** persons in total were initiated on ARV" + lacking +
+                              " — well above the number of new positives, "
                               "which points to transfers-in or documentation incoherence that should be reconciled.",
-                          "Toutefois, **" + fmt(onart) +
-                              "** personnes au total ont été mises sous ARV — bien au-dessus du nombre de nouveaux "
+                          "Toutefois, **" + fmt(onart) + "** personnes au total ont été mises sous ARV" + lacking +
+                              " — bien au-dessus du nombre de nouveaux "
                               "positifs, ce qui évoque des transferts entrants ou une incohérence de documentation à "
                               "réconcilier."));
+        }
     }
     return paragraph(s);
 }
@@ -147,13 +175,9 @@ void hiv_active_file(Trend& trend, Figures& figs, const std::string& plabel, Lin
 // known positives, ART initiations or exposed births are reported.
 // A figure counted from lines that hold what cannot be is marked, its
 // judgement drawn no more.
-void hiv_pmtct(const Json& doc, Figures& figs, const std::string& plabel, Lines& out) {
+void hiv_pmtct(const Json& doc, Figures& figs, Trend& trend, const std::string& plabel, Lines& out) {
     const Json& rows = indicators(doc);
     const double anc1 = rows_total(rows, ANC1_RX());
-    const auto tag = [&](const base::Regex& rx) { return validate_tag(lines_doubtful(doc, rx)); };
-    const std::string anc1_t = tag(ANC1_RX()), knownpos_t = tag(PMTCT_KNOWNPOS_RX()), init_t = tag(PMTCT_INIT_RX()),
-                      already_t = tag(PMTCT_ALREADY_RX()), deliv_t = tag(PMTCT_DELIV_RX()),
-                      born_t = tag(PMTCT_BORN_RX()), nvp_t = tag(PMTCT_NVP_RX()), pcr_t = tag(PMTCT_PCR_RX());
     const double knownpos = rows_total_all(rows, PMTCT_KNOWNPOS_RX());
     const double initart = rows_total_all(rows, PMTCT_INIT_RX());
     const double already = rows_total_all(rows, PMTCT_ALREADY_RX());
@@ -162,6 +186,24 @@ void hiv_pmtct(const Json& doc, Figures& figs, const std::string& plabel, Lines&
     const double nvp = rows_total_all(rows, PMTCT_NVP_RX());
     const double pcr = rows_total_all(rows, PMTCT_PCR_RX());
     if (anc1 == 0 || (knownpos == 0 && initart == 0 && born == 0)) return;
+    // What each count counts as nothing; one most of whose facility-months
+    // are missing is marked as a count whose lines cannot be is.
+    const CountGaps knownpos_c = count_gaps(trend, PMTCT_KNOWNPOS_RX(), T("known HIV-positive", "déjà connues VIH+")),
+                    already_c = count_gaps(trend, PMTCT_ALREADY_RX(), T("already on ART", "déjà sous TARV")),
+                    init_c = count_gaps(trend, PMTCT_INIT_RX(), T("initiated on ART", "TARV initié")),
+                    deliv_c = count_gaps(trend, PMTCT_DELIV_RX(), T("HIV-positive deliveries", "accouchements VIH+")),
+                    born_c = count_gaps(trend, PMTCT_BORN_RX(), T("exposed infants", "enfants exposés")),
+                    nvp_c = count_gaps(trend, PMTCT_NVP_RX(), T("NVP prophylaxis", "prophylaxie NVP")),
+                    pcr_c = count_gaps(trend, PMTCT_PCR_RX(), T("PCR-tested infants", "enfants testés par PCR"));
+    const auto tag = [&](const base::Regex& rx, const CountGaps* c = nullptr) {
+        return validate_tag(lines_doubtful(doc, rx) || (c && c->mostly));
+    };
+    const std::string anc1_t = tag(ANC1_RX()), knownpos_t = tag(PMTCT_KNOWNPOS_RX(), &knownpos_c),
+                      init_t = tag(PMTCT_INIT_RX(), &init_c), already_t = tag(PMTCT_ALREADY_RX(), &already_c),
+                      deliv_t = tag(PMTCT_DELIV_RX(), &deliv_c), born_t = tag(PMTCT_BORN_RX(), &born_c),
+                      nvp_t = tag(PMTCT_NVP_RX(), &nvp_c), pcr_t = tag(PMTCT_PCR_RX(), &pcr_c);
+    Named named;
+    std::vector<const CountGaps*> printed{&knownpos_c, &already_c, &init_c};
 
     std::vector<std::string> s;
     s.push_back(T("For PMTCT, of the **" + fmt(anc1) + "**" + anc1_t + " women received at ANC1, " + fmt(knownpos) +
@@ -171,16 +213,18 @@ void hiv_pmtct(const Json& doc, Figures& figs, const std::string& plabel, Lines&
                       knownpos_t + " étaient déjà connues VIH+, " + fmt(already) + already_t +
                       " étaient déjà sous TARV et **" + fmt(initart) + "**" + init_t + " ont initié le TARV sur site."));
     if (hivdeliv != 0 || born != 0) {
+        printed.insert(printed.end(), {&deliv_c, &born_c, &nvp_c});
         const bool beyond = nvp_t.empty() && born_t.empty() && nvp > born;
+        const std::string lacking = beyond ? named.beside({&nvp_c, &born_c}) : std::string();
         s.push_back(T("**" + fmt(hivdeliv) + "**" + deliv_t + " HIV-positive women delivered in facility and " +
                           fmt(born) + born_t + " exposed infants were born, of whom **" + fmt(nvp) + "**" + nvp_t +
-                          " started ARV prophylaxis (NVP)" +
+                          " started ARV prophylaxis (NVP)" + lacking +
                           (beyond ? " — more than facility births, consistent with out-of-facility deliveries "
                                     "returning within 72h."
                                   : "."),
                       "**" + fmt(hivdeliv) + "**" + deliv_t + " femmes VIH+ ont accouché en formation et " +
                           fmt(born) + born_t + " enfants exposés sont nés, dont **" + fmt(nvp) + "**" + nvp_t +
-                          " ont débuté la prophylaxie ARV (NVP)" +
+                          " ont débuté la prophylaxie ARV (NVP)" + lacking +
                           (beyond ? " — plus que les naissances en formation, cohérent avec des accouchements hors "
                                     "formation revenant sous 72h."
                                   : ".")));
@@ -196,17 +240,23 @@ void hiv_pmtct(const Json& doc, Figures& figs, const std::string& plabel, Lines&
                               validate_tag(true) + ") were PCR-tested at 6–8 weeks.",
                           "**" + fmt(pcr) + "**" + pcr_t + " enfants exposés (" + i18n::fpct(pcr_p, 0) +
                               validate_tag(true) + ") ont été testés par PCR à 6–8 semaines."));
-        else
+        else {
             // "Only" says the share falls short: it stands before a weak one
             // alone, not before one on track.
+            const std::string lacking = named.beside({&pcr_c, &born_c}, true);
             s.push_back(T(std::string(weak ? "Only **" : "**") + fmt(pcr) + "** exposed infants (" +
-                              i18n::fpct(pcr_p, 0) + ") were PCR-tested at 6–8 weeks — early infant diagnosis " +
+                              i18n::fpct(pcr_p, 0) + lacking + ") were PCR-tested at 6–8 weeks — early infant diagnosis " +
                               (weak ? "must be strengthened." : "is on track."),
                           std::string(weak ? "Seuls **" : "**") + fmt(pcr) + "** enfants exposés (" +
-                              i18n::fpct(pcr_p, 0) + ") ont été testés par PCR à 6–8 semaines — le diagnostic précoce du nourrisson " +
+                              i18n::fpct(pcr_p, 0) + lacking +
+                              ") ont été testés par PCR à 6–8 semaines — le diagnostic précoce du nourrisson " +
                               (weak ? "doit être renforcé." : "est sur la bonne voie.")));
+        }
+        printed.push_back(&pcr_c);
     }
     out.push_back(paragraph(s));
+    const Lines notes = named.notes(printed);
+    out.insert(out.end(), notes.begin(), notes.end());
 
     const std::tuple<std::string, double, bool> candidates[] = {
         {T("ANC1", "CPN1"), anc1, !anc1_t.empty()},
@@ -236,7 +286,7 @@ void hiv_pmtct(const Json& doc, Figures& figs, const std::string& plabel, Lines&
                  "Cascade PTME — mère et enfant exposé, " + plabel) +
                    caption_to_validate(marked),
                [&](const fs::path& png) {
-                   return charts::top_causes(pm, T("PMTCT cascade, " + plabel, "Cascade PTME, " + plabel), png);
+                   return charts::top_causes(pm, T("PMTCT cascade, " + plabel, "Cascade PTME, " + plabel), png, marked);
                });
 }
 
@@ -260,11 +310,35 @@ Lines hiv_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
     const PairOver results_over = pair_over(results_pair, entries);
     const PairOver positive_over = pair_over(positive_pair, entries);
     const auto doubtful = [&](const base::Regex& rx) { return lines_doubtful(doc, rx); };
-    const HivDoubts doubt{doubtful(HIV_TESTED_RX()), doubtful(HIV_RESULTS_RX()), doubtful(HIV_NEWPOS_RX()),
-                          doubtful(HIV_NEWTREAT_RX()), doubtful(HIV_ONART_RX())};
+    // Each count is a total over the facilities that report its lines: the
+    // months they sent none and the cells they left blank count as nothing,
+    // and are named; one most of whose facility-months are missing is to
+    // validate, nothing drawn from it.
+    const HivGaps gaps{count_gaps(trend, HIV_TESTED_RX(), T("persons tested", "personnes testées")),
+                       count_gaps(trend, HIV_RESULTS_RX(), T("results collected", "résultats retirés")),
+                       count_gaps(trend, HIV_NEWPOS_RX(), T("new positives", "nouveaux positifs")),
+                       count_gaps(trend, HIV_NEWTREAT_RX(), T("new positives put on treatment", "nouveaux positifs mis sous traitement")),
+                       count_gaps(trend, HIV_ONART_RX(), T("persons initiated on ARV", "personnes mises sous ARV"))};
+    const HivDoubts doubt{doubtful(HIV_TESTED_RX()) || gaps.tested.mostly,
+                          doubtful(HIV_RESULTS_RX()) || gaps.results.mostly,
+                          doubtful(HIV_NEWPOS_RX()) || gaps.newpos.mostly,
+                          doubtful(HIV_NEWTREAT_RX()) || gaps.newtreat.mostly,
+                          doubtful(HIV_ONART_RX()) || gaps.onart.mostly};
+    Named named;
     Lines out{hiv_testing_paragraph(tested, results, newpos, newtreat, onart, plabel,
                                     validate_tag(results != 0 && results_over.any()),
-                                    validate_tag(newpos != 0 && positive_over.any()), doubt)};
+                                    validate_tag(newpos != 0 && positive_over.any()), doubt, gaps, named)};
+    {
+        std::vector<const CountGaps*> printed{&gaps.tested};
+        if (results != 0) printed.push_back(&gaps.results);
+        if (newpos != 0) {
+            printed.push_back(&gaps.newpos);
+            if (newtreat != 0) printed.push_back(&gaps.newtreat);
+            if (onart != 0) printed.push_back(&gaps.onart);
+        }
+        const Lines notes = named.notes(printed);
+        out.insert(out.end(), notes.begin(), notes.end());
+    }
     std::vector<std::string> past;
     if (results != 0) past.push_back(pair_reason(results_pair, results_over));
     if (newpos != 0) past.push_back(pair_reason(positive_pair, positive_over));
@@ -294,7 +368,7 @@ Lines hiv_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
                });
 
     hiv_active_file(trend, figs, plabel, out);
-    hiv_pmtct(doc, figs, plabel, out);
+    hiv_pmtct(doc, figs, trend, plabel, out);
     return out;
 }
 

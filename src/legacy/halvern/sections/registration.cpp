@@ -104,7 +104,7 @@ std::string fp_counts_sentence(const std::optional<double>& visits, const std::s
 
 }  // namespace
 
-Lines family_planning_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend&,
+Lines family_planning_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
                               const std::string& plabel) {
     const Json& rows = indicators(doc);
     // A line no facility reports is missing ("—"), not a recorded 0.
@@ -125,36 +125,84 @@ Lines family_planning_section(const Json& doc, const Json& dpop, int months, Fig
     const double fap = period_target(dpop, FAP_BAND, months);
     // A count whose lines hold what cannot be is marked, and so is what is
     // drawn from it; no judgement is.
-    const auto tag = [&](const base::Regex& rx) { return validate_tag(lines_doubtful(doc, rx)); };
-    const std::string visits_t = tag(FP_VISITS_RX()), new_t = tag(FP_NEW_RX()), counsel_t = tag(FP_COUNSEL_RX()),
-                      pp_t = tag(FP_PP_RX()), methods_t = tag(FP_METHOD_RX());
+    // Each count is a total over the facilities that report its lines: a
+    // month a facility sent no form, or a form without the line, and a cell
+    // it left blank count as nothing. They are named (beside the share the
+    // section judges, under the paragraph for the other counts), and a count
+    // most of whose facility-months are missing is to validate, with no
+    // judgement drawn from it.
+    const CountGaps visits_c =
+        count_gaps(trend, FP_VISITS_RX(), T("family-planning visits", "visites de planification familiale"));
+    const CountGaps new_c = count_gaps(trend, FP_NEW_RX(), T("new acceptors", "nouvelles acceptatrices"));
+    const CountGaps counsel_c = count_gaps(trend, FP_COUNSEL_RX(), T("clients counselled", "clientes conseillées"));
+    const CountGaps pp_c = count_gaps(trend, FP_PP_RX(), T("post-partum adopters", "adoptantes en post-partum"));
+    CountGaps methods_c = count_gaps(trend, FP_METHOD_RX(), T("contraceptive methods", "méthodes contraceptives"));
+    // A method's blank cell is named by its method.
+    {
+        std::vector<std::string> names;
+        for (const Json& entry : rows)
+            if (const auto found = FP_METHOD_RX().search(entry.at("element").get_ref<const std::string&>()))
+                if (std::find(names.begin(), names.end(), found->str(1)) == names.end()) names.push_back(found->str(1));
+        std::vector<base::Regex> method_rx;
+        method_rx.reserve(names.size());
+        std::vector<DoseLine> lines;
+        for (const std::string& name : names) {
+            method_rx.emplace_back("M[ée]thode de contraception_" + base::regex_escape(name) + "$",
+                                   base::Regex::IGNORECASE);
+            lines.push_back({method_display(base::strip(charts::without_brackets(name))), &method_rx.back()});
+        }
+        if (!lines.empty()) methods_c.blank = cells_left_blank(trend, lines, monthly_report_element);
+    }
+    const auto tag = [&](const base::Regex& rx, const CountGaps& c) {
+        return validate_tag(lines_doubtful(doc, rx) || c.mostly);
+    };
+    const std::string visits_t = tag(FP_VISITS_RX(), visits_c), new_t = tag(FP_NEW_RX(), new_c),
+                      counsel_t = tag(FP_COUNSEL_RX(), counsel_c), pp_t = tag(FP_PP_RX(), pp_c),
+                      methods_t = tag(FP_METHOD_RX(), methods_c);
     std::vector<std::string> s{fp_counts_sentence(visits, visits_t, new_acc, new_t, counsel, counsel_t, plabel)};
     // Against a population that lacks areas whose facilities are counted,
     // the share is to validate and read against nothing.
     const std::vector<std::string> gap = population_gap(dpop);
-    if (fap != 0 && new_acc.value_or(0) != 0) {
+    const bool share_told = fap != 0 && new_acc.value_or(0) != 0;
+    if (share_told) {
+        const std::string lacking = judged_gaps({&new_c});
         if (!new_t.empty() || !gap.empty())
-            s.push_back(T("New acceptors represent **" + pct(*new_acc, fap) + "**" + validate_tag(true) +
+            s.push_back(T("New acceptors represent **" + pct(*new_acc, fap) + "**" + validate_tag(true) + lacking +
                               " of the estimated women of reproductive age.",
                           "Les nouvelles acceptatrices représentent **" + pct(*new_acc, fap) + "**" +
-                              validate_tag(true) + " des femmes en âge de procréer estimées."));
+                              validate_tag(true) + lacking + " des femmes en âge de procréer estimées."));
         else
-            s.push_back(T("New acceptors represent **" + pct(*new_acc, fap) +
-                              "** of the estimated women of reproductive age — modern contraceptive uptake remains an "
+            s.push_back(T("New acceptors represent **" + pct(*new_acc, fap) + "**" + lacking +
+                              " of the estimated women of reproductive age — modern contraceptive uptake remains an "
                               "area to expand.",
-                          "Les nouvelles acceptatrices représentent **" + pct(*new_acc, fap) +
-                              "** des femmes en âge de procréer estimées — l'adoption de la contraception moderne reste à "
+                          "Les nouvelles acceptatrices représentent **" + pct(*new_acc, fap) + "**" + lacking +
+                              " des femmes en âge de procréer estimées — l'adoption de la contraception moderne reste à "
                               "développer."));
     }
     if (pp != 0)
         s.push_back(T(fmt(pp) + pp_t + " women adopted a method in the immediate post-partum period.",
                       fmt(pp) + pp_t + " femmes ont adopté une méthode dans le post-partum immédiat."));
     Lines out{paragraph(s)};
-    if (!gap.empty() && fap != 0 && new_acc.value_or(0) != 0)
+    if (!gap.empty() && share_told)
         out.insert(out.end(), {"", figure_to_validate(T("the share of the women of reproductive age, counted against ",
                                                         "la part des femmes en âge de procréer, rapportée à ") +
                                                       population_gap_reason(gap))});
-    if (methods.empty()) return out;
+    // The counts printed, but the acceptors where the share names theirs
+    // (the notes still say the share is to validate when most of its
+    // months are missing).
+    const CountGaps share_named{new_c.label, {}, {}, new_c.mostly};
+    std::vector<const CountGaps*> printed;
+    if (share_told) printed.push_back(&share_named);
+    if (visits) printed.push_back(&visits_c);
+    if (new_acc && !share_told) printed.push_back(&new_c);
+    if (counsel) printed.push_back(&counsel_c);
+    if (pp != 0) printed.push_back(&pp_c);
+    if (!methods.empty()) printed.push_back(&methods_c);
+    const Lines notes = counts_gaps_notes(printed);
+    if (methods.empty()) {
+        out.insert(out.end(), notes.begin(), notes.end());
+        return out;
+    }
 
     std::vector<std::pair<std::string, double>> top(methods.begin(), methods.end());
     std::stable_sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
@@ -184,6 +232,7 @@ Lines family_planning_section(const Json& doc, const Json& dpop, int months, Fig
                 items, T("Contraceptive method mix, " + plabel, "Éventail des méthodes contraceptives, " + plabel),
                 png);
         });
+    out.insert(out.end(), notes.begin(), notes.end());
     return out;
 }
 

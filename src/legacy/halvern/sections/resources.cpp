@@ -14,6 +14,7 @@
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -44,7 +45,55 @@ struct DrugRow {
     double avg = 0;
     double avail = 0;
     bool to_validate = false;
+    // The facility-months whose forms held the drug's stock-out days, of
+    // those expected of the facilities that report them.
+    FacilityMonths months;
+    // The facility-months the days are counted over, of those expected (a
+    // month with no document of the district counted for each facility).
+    std::size_t counted = 0, expected = 0;
+    // Most of them missing: the days and the availability are to validate.
+    bool mostly = false;
+    bool doubted() const { return to_validate || mostly; }
 };
+
+// A line of a drug's stock-out days: named so, or under a stock-out
+// category.
+bool stockout_entry(const Json& e) {
+    return RUPTURE_ELEMENT_RX().match(e.at("element").get_ref<const std::string&>()) ||
+           RUPTURE_CAT_RX().contains(e.at("category").get_ref<const std::string&>());
+}
+
+// The facilities that hold a number on the entries `keep` takes.
+template <class Keep>
+std::set<std::string> holding_entries(const Json& doc, const Keep& keep) {
+    std::set<std::string> out;
+    for (const Json& e : indicators(doc)) {
+        if (!keep(e)) continue;
+        const auto at = e.find("facilities");
+        if (at == e.end() || !at->is_object()) continue;
+        for (const auto& item : at->items())
+            if (item.value().is_number()) out.insert(item.key());
+    }
+    return out;
+}
+
+// The months each facility that reports the drug's stock-out days sent
+// none of them: no form, or a form without the lines.
+MissingMonths stockout_gaps(Trend& trend, const std::string& drug) {
+    const auto of_month = [&trend](const std::string& month, const auto& keep) -> std::optional<std::set<std::string>> {
+        const Json* doc = trend.doc(month);
+        if (doc == nullptr) return std::nullopt;
+        return holding_entries(*doc, keep);
+    };
+    return missing_months(
+        trend.period(),
+        [&](const std::string& month) {
+            return of_month(month, [&](const Json& e) {
+                return stockout_entry(e) && tracer_medicine(e.at("element").get_ref<const std::string&>()) == drug;
+            });
+        },
+        trend.closures(), [&](const std::string& month) { return of_month(month, monthly_report_line); });
+}
 
 // The drugs (as drug_stocks names them) whose lines hold what cannot be: a
 // count below zero, one no register holds, a cell that held no number.
@@ -123,18 +172,37 @@ Lines uhc_section(const Json& doc, Figures&, const std::string& plabel) {
     return out;
 }
 
-Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Trend&, const PrevDoc&,
+Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Trend& trend, const PrevDoc&,
                     const std::string& plabel, const std::string&) {
     std::vector<DrugRow> rows;
     // A drug counted from lines that hold what cannot be is marked where it
     // stands, graded and ranked no more, and so is the mean that counts it.
     const std::set<std::string> doubtful = drugs_to_validate(doc);
+    std::vector<std::pair<std::string, MissingMonths>> lacking;
     for (const auto& [name, acc] : drug_stocks(doc, "facilities")) {
         if (acc.facs.empty()) continue;
-        DrugRow r{name, acc.so.size(), acc.facs.size()};
+        DrugRow r;
+        r.name = name;
+        r.stocked_out = acc.so.size();
+        r.nf = acc.facs.size();
         r.to_validate = doubtful.contains(name);
-        r.avg = acc.rupt / (static_cast<double>(r.nf) * months);
+        // The days are counted over the facility-months that sent them: a
+        // month a facility sent no form, or a form without the lines, is no
+        // month fully stocked. A month with no document of the district is
+        // read as each facility's (its readiness names it).
+        MissingMonths gaps = stockout_gaps(trend, name);
+        r.months = facility_months(gaps, gaps.reporting);
+        const std::size_t undocumented = static_cast<std::size_t>(months) > gaps.months.size()
+                                             ? static_cast<std::size_t>(months) - gaps.months.size()
+                                             : 0;
+        r.counted = r.months.expected - r.months.lacking + r.nf * undocumented;
+        r.expected = r.months.expected + r.nf * undocumented;
+        r.avg = r.counted > 0 ? acc.rupt / static_cast<double>(r.counted) : 0.0;
         r.avail = std::max(0.0, 100.0 * (1.0 - r.avg / DRUGS_DAYS_PER_MONTH));
+        r.mostly = r.months.mostly();
+        // The note names a drug whose cells cannot be as to validate: its
+        // months may move with them.
+        lacking.emplace_back(name + validate_tag(r.to_validate), std::move(gaps));
         rows.push_back(std::move(r));
     }
     if (rows.empty())
@@ -145,31 +213,47 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
     std::size_t n_so = 0;
     const DrugRow* worst = nullptr;
     std::vector<std::string> unranked;
-    bool any_doubt = false;
+    bool any_doubt = false, any_cell_doubt = false;
     for (const DrugRow& r : rows) {
         sum_avail += r.avail;
         n_so += r.stocked_out > 0;
-        any_doubt = any_doubt || r.to_validate;
-        if (r.to_validate) unranked.push_back(r.name);
+        any_doubt = any_doubt || r.doubted();
+        any_cell_doubt = any_cell_doubt || r.to_validate;
+        if (r.doubted()) unranked.push_back(r.name);
         else if (!worst || r.avail < worst->avail) worst = &r;
     }
     const double dist_avail = sum_avail / static_cast<double>(rows.size());
     const std::string tag = validate_tag(any_doubt);
-    const std::string count = std::to_string(rows.size()), so = std::to_string(n_so) + tag,
-                      mean = fpct(dist_avail, 0) + tag;
+    // Beside an availability, the facility-months it is counted over where
+    // some were not received.
+    const auto counted_over = [](const FacilityMonths& fm) -> std::string {
+        if (fm.lacking == 0) return {};
+        const std::string held = fmt(static_cast<double>(fm.expected - fm.lacking)),
+                          of = fmt(static_cast<double>(fm.expected));
+        return T("over the facility-months that sent their stock-out days: " + held + " of " + of,
+                 "sur les mois de formation qui ont envoyé leurs jours de rupture : " + held + " sur " + of);
+    };
+    FacilityMonths all_months;
+    for (const DrugRow& r : rows) all_months += r.months;
+    const std::string mean_over = counted_over(all_months);
+    // The count of medicines out of stock is counted from their cells; the
+    // mean availability from the facility-months as well.
+    const std::string count = std::to_string(rows.size()), so = std::to_string(n_so) + validate_tag(any_cell_doubt),
+                      mean = fpct(dist_avail, 0) + tag,
+                      over = mean_over.empty() ? "" : " (" + mean_over + ")";
     const bool below = dist_avail < DRUGS_TARGET;
 
     Lines out;
     out.push_back(T("The district tracked **" + count + "** national tracer medicines in " + plabel + "; **" + so +
                         "** experienced at least one stockout. Mean tracer-drug availability was **" + mean + "**" +
-                        (any_doubt ? "."
+                        over + (any_doubt ? "."
                          : below   ? " — below the 95% target, so supply-chain follow-up is needed."
                                    : ", meeting the 95% availability target."),
                     "Le district a suivi **" + count + "** médicaments traceurs nationaux en " + plabel + " ; **" + so +
                         "** " + std::string(i18n::agree(static_cast<double>(n_so), "a connu", "ont connu")) +
                         " au moins une rupture. La disponibilité moyenne des médicaments traceurs était "
                         "de **" +
-                        mean + "**" +
+                        mean + "**" + over +
                         (any_doubt ? "."
                          : below   ? " — en deçà de la cible de 95 %, un suivi de la chaîne d'approvisionnement est "
                                      "nécessaire."
@@ -177,12 +261,14 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
     if (worst && worst->avail < DRUGS_TARGET) {
         const std::string name = base::line_safe(worst->name), avail = fpct(worst->avail, 0),
                           out_of = std::to_string(worst->stocked_out), nf = std::to_string(worst->nf);
+        const std::string over = counted_over(worst->months);
+        const std::string over_t = over.empty() ? "" : T("; ", " ; ") + over;
         out.push_back(T("The least available product was **" + name + "** (" + avail +
-                            " availability, out of stock in " + out_of + " of " + nf + " reporting facilities)." +
-                            not_ranked_sentence(unranked),
+                            " availability, out of stock in " + out_of + " of " + nf + " reporting facilities" +
+                            over_t + ")." + not_ranked_sentence(unranked),
                         "Le produit le moins disponible était **" + name + "** (" + avail +
                             " de disponibilité, en rupture dans " + out_of + " des " + nf +
-                            " formations rapportantes)." + not_ranked_sentence(unranked)));
+                            " formations rapportantes" + over_t + ")." + not_ranked_sentence(unranked)));
     }
     base::OrderedMap<double> bars;
     for (const DrugRow& r : rows) bars.set(r.name, r.avail);
@@ -197,20 +283,25 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
                                                   png, unranked);
                });
     out.push_back("");
-    out.push_back(T("| Tracer drug | Facilities stocked-out | Avg stockout days / facility / month | Availability |",
-                    "| Médicament traceur | Formations en rupture | Jours de rupture moy. / formation / mois | "
-                    "Disponibilité |"));
-    out.push_back("|---|---|---|---|");
+    out.push_back(T("| Tracer drug | Facilities stocked-out | Facility-months reported | Avg stockout days / facility / "
+                    "month | Availability |",
+                    "| Médicament traceur | Formations en rupture | Mois de formation rapportés | Jours de rupture moy. / "
+                    "formation / mois | Disponibilité |"));
+    out.push_back("|---|---|---|---|---|");
     std::stable_sort(rows.begin(), rows.end(), [](const DrugRow& a, const DrugRow& b) { return a.avail < b.avail; });
     // A medicine whose lines hold what cannot be: each figure of its row is
     // counted from them, and each carries the mark.
     for (const DrugRow& r : rows)
         out.push_back("| " + base::cell_safe(r.name) + " | " + std::to_string(r.stocked_out) + "/" +
-                      std::to_string(r.nf) + validate_tag(r.to_validate) + " | " + fnum(r.avg, 1) +
-                      validate_tag(r.to_validate) + " | " +
-                      (r.to_validate ? fpct(r.avail, 0) + validate_tag(true)
-                                     : grade(fpct(r.avail, 0), r.avail, DRUGS_TARGET, DRUGS_AMBER)) +
+                      std::to_string(r.nf) + validate_tag(r.to_validate) + " | " + std::to_string(r.counted) + "/" +
+                      std::to_string(r.expected) + validate_tag(r.to_validate) + " | " + fnum(r.avg, 1) +
+                      validate_tag(r.doubted()) + " | " +
+                      (r.doubted() ? fpct(r.avail, 0) + validate_tag(true)
+                                   : grade(fpct(r.avail, 0), r.avail, DRUGS_TARGET, DRUGS_AMBER)) +
                       " |");
+    // The drugs in the order the document lists them, so that a row's move
+    // leaves the note as it stands.
+    if (const std::string note = left_out_months_note(lacking); !note.empty()) out.insert(out.end(), {"", note});
     return out;
 }
 

@@ -332,6 +332,30 @@ std::string missing_totals_note(const std::vector<std::pair<std::string, Missing
     return totals_note(totals_lacking_list(lacking));
 }
 
+std::string missing_counts_note(const std::vector<std::pair<std::string, MissingMonths>>& rows) {
+    std::vector<std::pair<std::string, std::string>> lacking;
+    for (const auto& [label, gaps] : rows) {
+        const std::string gap = missing_note(gaps, gaps.reporting);
+        lacking.emplace_back(label, gap.empty() ? std::string() : gap.substr(gap.find(';') + 2));
+    }
+    const std::string list = totals_lacking_list(lacking);
+    if (list.empty()) return {};
+    return i18n::T("_Months missing from the counts above, counted as nothing: " + list + "._",
+                   "_Mois manquants aux effectifs ci-dessus, comptés comme nuls : " + list + "._");
+}
+
+std::string left_out_months_note(const std::vector<std::pair<std::string, MissingMonths>>& rows) {
+    std::vector<std::pair<std::string, std::string>> lacking;
+    for (const auto& [label, gaps] : rows) {
+        const std::string gap = missing_note(gaps, gaps.reporting);
+        lacking.emplace_back(label, gap.empty() ? std::string() : gap.substr(gap.find(';') + 2));
+    }
+    const std::string list = totals_lacking_list(lacking);
+    if (list.empty()) return {};
+    return i18n::T("_Facility-months that sent no figure on the lines, left out of the table's figures: " + list + "._",
+                   "_Mois de formation sans chiffre sur les lignes, écartés des chiffres du tableau : " + list + "._");
+}
+
 MonthsLacking months_lacking_of(const MissingMonths& gaps) {
     MonthsLacking out;
     for (const auto& [facility, months] : gaps.without_line) out.without_line += months.size();
@@ -796,6 +820,59 @@ std::string blank_note(const BlankCells& blank, const std::vector<std::string>& 
     if (list.empty()) return {};
     return i18n::T("; cells left blank, counted as nothing: " + list,
                    " ; cellules laissées vides, comptées comme nulles : " + list);
+}
+
+std::string total_gaps_note(const MissingMonths& gaps, const BlankCells& blank) {
+    return missing_note(gaps, gaps.reporting) + blank_note(blank, blank_facilities(blank));
+}
+
+CountGaps count_gaps(Trend& trend, const base::Regex& lines, std::string label) {
+    CountGaps out{std::move(label), missing_months(trend, lines), {}, false};
+    out.blank = cells_left_blank(trend, {{out.label, &lines}}, monthly_report_element);
+    out.mostly = mostly_missing(out.gaps, out.gaps.reporting);
+    // A month whose cell is named with the cells left blank is named there
+    // alone (it still counts towards the months missing above).
+    out.gaps = without_cells_named(std::move(out.gaps), out.blank);
+    return out;
+}
+
+std::string judged_gaps(const std::vector<const CountGaps*>& counts, bool within) {
+    std::string out;
+    for (const CountGaps* c : counts) {
+        const std::string note = total_gaps_note(c->gaps, c->blank);
+        if (note.empty()) continue;
+        out += (out.empty() ? "" : i18n::T("; ", " ; ")) + (counts.size() == 1 ? "" : c->label + i18n::T(": ", " : ")) +
+               note.substr(note.find(';') + 2);
+    }
+    if (out.empty()) return out;
+    return within ? i18n::T("; ", " ; ") + out : " (" + out + ")";
+}
+
+std::vector<std::string> counts_gaps_notes(const std::vector<const CountGaps*>& counts) {
+    std::vector<std::pair<std::string, MissingMonths>> lacking;
+    BlankCells blank;
+    std::string mostly;
+    for (const CountGaps* c : counts) {
+        lacking.emplace_back(c->label, c->gaps);
+        blank.add(c->blank);
+        if (c->mostly) mostly += (mostly.empty() ? "" : ", ") + c->label;
+    }
+    std::vector<std::string> out;
+    if (const std::string note = missing_counts_note(lacking); !note.empty()) out.insert(out.end(), {"", note});
+    if (const std::string note = blank_table_note(blank, blank_facilities(blank)); !note.empty())
+        out.insert(out.end(), {"", note});
+    if (!mostly.empty())
+        out.insert(out.end(), {"", figure_to_validate(i18n::T("counts most of whose facility-months were not received, "
+                                                              "from which nothing is judged: ",
+                                                              "effectifs dont la plupart des mois de formation n'ont "
+                                                              "pas été reçus, dont rien n'est jugé : ") +
+                                                      mostly)});
+    return out;
+}
+
+std::string bracketed(const std::string& note) {
+    if (note.empty()) return {};
+    return " (" + note.substr(note.find(';') + 2) + ")";
 }
 
 std::string blank_table_note(const BlankCells& blank, const std::vector<std::string>& facilities) {

@@ -116,6 +116,21 @@ std::string missing_table_note(const MissingMonths& gaps, const std::vector<std:
 // line_safe); empty when no row lacks a month.
 std::string missing_totals_note(const std::vector<std::pair<std::string, MissingMonths>>& rows);
 
+// The same under a paragraph of district counts (one label a count, each
+// over every facility that reports its lines): "_Months missing from the
+// counts above, counted as nothing: family-planning visits, new acceptors:
+// no form received from Umivar IHC (Oct 2025); …._" (labels as given, names
+// through line_safe); empty when no count lacks a month.
+std::string missing_counts_note(const std::vector<std::pair<std::string, MissingMonths>>& rows);
+
+// The note under a table whose figures are counted over the facility-months
+// that sent their lines (not over every facility-month), naming the others
+// for each row: "_Facility-months that sent no figure on the lines, left out
+// of the table's figures: ACT, Amoxicillin: no form received from Umivar
+// IHC (Oct 2025); …._" (labels as given, names through line_safe); empty
+// when no row lacks a month.
+std::string left_out_months_note(const std::vector<std::pair<std::string, MissingMonths>>& rows);
+
 // How many facility-months a district's figure lacks: those no form came
 // in, those whose forms came without the lines, and those whose forms left
 // a cell of the lines blank.
@@ -394,6 +409,46 @@ std::vector<std::string> blank_facilities(const BlankCells& blank);
 BlankCells counted_cells_left_blank(Trend& trend, const Entries& indicators, const std::vector<DoseLine>& lines);
 // The same for figures summed over every line their patterns find.
 BlankCells counted_cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines);
+// What a district total (over every facility that reports its lines) adds
+// beside it where it is judged: the facility-months it lacks, as
+// missing_note names them, then its cells left blank, as blank_note does:
+// "; no form received from Umivar IHC (Oct 2025); cells left blank, counted
+// as nothing: Belule IHC (Aug 2025: new acceptors)"; empty when it lacks
+// none.
+//
+//   share += "**" + pct(n, target) + "**" + bracketed(total_gaps_note(gaps, blank));
+std::string total_gaps_note(const MissingMonths& gaps, const BlankCells& blank);
+// A note of the kind above as a bracket after a figure: " (no form received
+// from …)"; empty for an empty note.
+std::string bracketed(const std::string& note);
+
+// A district count over every facility that reports its lines, with what
+// it counts as nothing: the facility-months no form came in or whose forms
+// came without the lines, and the cells its facilities' monthly forms left
+// blank. A count most of whose facility-months are missing is to validate,
+// and nothing is judged from it.
+//
+//   const CountGaps pcr = count_gaps(trend, PMTCT_PCR_RX(), T("PCR-tested infants", "…"));
+//   share += judged_gaps({&pcr, &born});
+struct CountGaps {
+    std::string label;  // in the report's language: "new acceptors"
+    MissingMonths gaps;
+    BlankCells blank;
+    bool mostly = false;
+};
+CountGaps count_gaps(Trend& trend, const base::Regex& lines, std::string label);
+// What a judged figure drawn from `counts` adds after it: " (no form received
+// from …; cells left blank, counted as nothing: …)" for one count, each
+// labelled for several: " (PCR-tested infants: no form received from …;
+// exposed infants: forms without the line from …)"; with `within`, for a
+// figure already in brackets: "; no form received from …"; empty when none
+// lacks a month or a cell.
+std::string judged_gaps(const std::vector<const CountGaps*>& counts, bool within = false);
+// The notes under a paragraph of counts: their months missing
+// (missing_counts_note), their cells left blank (blank_table_note) and,
+// where most of a count's facility-months are missing, that it is to
+// validate; each note after an empty line, none when nothing lacks.
+std::vector<std::string> counts_gaps_notes(const std::vector<const CountGaps*>& counts);
 
 // How many facility-months `gaps` lacks.
 std::size_t months_lacking(const MissingMonths& gaps);

@@ -6,18 +6,21 @@ void check_hiv_and_ncd_sections(const std::vector<std::string>& lines, bool fr) 
     // The note under the active file naming the facilities that did not
     // report in its month (some of Dunor's did not in March 2026).
     const std::string not_counted = fr ? "_Non comptées en " : "_Not counted in ";
-    // The note naming the cells of the section's lines left blank (some of
-    // Dunor's facilities left one of the NCD lines blank).
-    const std::string cells_left_blank =
-        fr ? "_Cellules laissées vides dans les formulaires, comptées comme nulles : "
-           : "_Cells left blank in the forms, counted as nothing: ";
+    // The notes under the HIV paragraphs naming the facility-months and the
+    // cells their counts lack (Dunor's quarter lacks some).
+    const auto count_notes = [&](const std::vector<std::string>& body) {
+        std::size_t n = 0;
+        for (const char* en_fr : {"_Months missing from the counts above", "_Mois manquants aux effectifs ci-dessus",
+                                  "_Cells left blank in the forms", "_Cellules laissées vides dans les formulaires",
+                                  "_Figure to validate: counts most of whose", "_Chiffre à valider : effectifs dont"})
+            n += count_starting(body, en_fr);
+        return n;
+    };
     for (const char* key : {"9.", "12."}) {
         const auto body = section_body(lines, key);
         ASSERT_FALSE(body.empty()) << key;
         // Neither the no-data line nor a missing-source line.
-        EXPECT_EQ(count_starting(body, "_") - count_starting(body, not_counted) -
-                      (std::string(key) == "12." ? count_starting(body, cells_left_blank) : 0u),
-                  0u)
+        EXPECT_EQ(count_starting(body, "_") - count_starting(body, not_counted) - count_notes(body), 0u)
             << key << ": " << body.front();
         EXPECT_EQ(count_starting(body, "["), 0u) << key << ": " << body.front();
     }
@@ -27,7 +30,10 @@ void check_hiv_and_ncd_sections(const std::vector<std::string>& lines, bool fr) 
     const auto hiv = section_body(lines, "9.");
     EXPECT_EQ(count_starting(hiv, "![Figure "), 3u);
     EXPECT_EQ(count_starting(hiv, not_counted), 1u);
-    EXPECT_EQ(hiv.size(), 7u);
+    // ...and the notes of the months and cells its counts lack.
+    const std::size_t notes = count_notes(hiv);
+    EXPECT_GE(notes, 1u);
+    EXPECT_EQ(hiv.size(), 7u + notes);
     EXPECT_EQ(count_starting(hiv, fr ? "Au total, **" : "A total of **"), 1u);
     EXPECT_EQ(count_starting(hiv, fr ? "La file active du district s'\u00E9l\u00E8ve \u00E0 **"
                                      : "The district's active file stands at **"),
@@ -36,7 +42,7 @@ void check_hiv_and_ncd_sections(const std::vector<std::string>& lines, bool fr) 
     // Section 12: its paragraph, the note of its cells left blank, if any,
     // and the monthly diabetes chart.
     const auto ncd = section_body(lines, "12.");
-    EXPECT_EQ(ncd.size(), 2u + count_starting(ncd, cells_left_blank));
+    EXPECT_EQ(ncd.size(), 2u + count_notes(ncd));
     EXPECT_EQ(count_starting(ncd, fr ? "Le district a enregistr\u00E9 **" : "The district recorded **"), 1u);
     EXPECT_EQ(count_starting(ncd, "![Figure "), 1u);
 }

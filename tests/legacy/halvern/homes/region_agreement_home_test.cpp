@@ -321,11 +321,11 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
          "printed where stillbirths or early neonatal deaths were recorded"},
         {"18.", "Tracer medicines out of stock", sentence(R"(\*\*([\d,]+)\*\* experienced at least one stockout)")},
         // The average days out of stock per facility and month of the
-        // district's table: the days over its facilities reporting the
-        // medicine and the quarter's three months.
+        // district's table: the days over the facility-months that sent
+        // them, which the table gives.
         {"18.", R"(Ibuprofen 400 mg tablet \[days out of stock\])", nullptr, "", "",
-         R"(^\| Ibuprofen 400 mg tablet \| [\d,]+/[\d,]+ \| ([\d.]+) \|)", R"(^\| Ibuprofen 400 mg tablet \| [\d,]+/([\d,]+) \|)",
-         "18.", 1.0 / 3},
+         R"(^\| Ibuprofen 400 mg tablet \| [\d,]+/[\d,]+ \| [\d,]+/[\d,]+ \| ([\d.]+) \|)",
+         R"(^\| Ibuprofen 400 mg tablet \| [\d,]+/[\d,]+ \| ([\d,]+)/[\d,]+ \|)", "18.", 1.0},
         {"19.", "Blood units transfused", sentence(R"(blood units were collected in [^*]* and \*\*([\d,]+)\*\* transfused)")},
         {"20.", "Pharmacy", sentence(R"(Pharmacy(?:\*\*)? \(([\d,]+) FCFA)"), "", ranked},
         {"20.", "Consultations", sentence(R"(Consultations(?:\*\*)? \(([\d,]+)\))"), "", ranked},

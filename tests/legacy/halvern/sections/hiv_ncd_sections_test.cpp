@@ -561,6 +561,98 @@ TEST_F(HalvernHivNcd, PmtctParagraphAndFigureAtTheirBounds) {
     }
 }
 
+TEST_F(HalvernHivNcd, EveryJudgedHivFigureNamesTheFacilityMonthsAndCellsItsCountsLack) {
+    // CSI Beta sent no form in February; in March its form held its persons
+    // tested alone and left its known-positive cell blank. The quarter's
+    // totals count those months as nothing: the reading of the ART
+    // initiations and of the PCR share names them beside the figure, the
+    // counts not judged under their paragraph.
+    const std::vector<std::string> lines_of_both{TESTED, NEWPOS, ONART, KNOWNPOS, BORN, PCR};
+    for (const char* month : {"202601", "202602", "202603"}) {
+        const std::string m(month);
+        std::vector<Json> rows;
+        for (const std::string& element : lines_of_both) {
+            Values values{{ALPHA, 2}};
+            if (m == "202601" || (m == "202603" && element == TESTED)) values.emplace_back(BETA, 1);
+            rows.push_back(row(element, values));
+        }
+        Json doc = document("District Dunor", rows, month);
+        if (m == "202603")
+            doc["values_blank"] = Json::array(
+                {{{"facility", BETA}, {"element", KNOWNPOS}, {"category", "default"}, {"value", ""}}});
+        put_doc(month, "District_Dunor", doc);
+    }
+    const Json quarter = document("District Dunor", {row(TESTED, {{ALPHA, 200}, {BETA, 100}}),
+                                                     row(NEWPOS, {{ALPHA, 10}, {BETA, 5}}),
+                                                     row(ONART, {{ALPHA, 40}, {BETA, 10}}),
+                                                     row(ANC1, {{ALPHA, 100}, {BETA, 50}}),
+                                                     row(KNOWNPOS, {{ALPHA, 3}, {BETA, 1}}),
+                                                     row(BORN, {{ALPHA, 6}, {BETA, 4}}),
+                                                     row(PCR, {{ALPHA, 5}, {BETA, 1}})});
+    const std::string beta_en = "no form received from CSI Beta (Feb 2026); forms without the line from CSI Beta (Mar 2026)";
+    const std::string beta_fr =
+        "aucun formulaire reçu de CSI Beta (février 2026) ; formulaires sans la ligne de CSI Beta (mars 2026)";
+    struct Case {
+        std::string lang;
+        std::vector<std::string> held;
+    };
+    const Case cases[] = {
+        {"en",
+         {"However, **50** persons in total were initiated on ARV (persons initiated on ARV: " + beta_en + "; new positives: " +
+              beta_en + ") — well above the number of new positives",
+          "Only **6** exposed infants (60%; PCR-tested infants: " + beta_en + "; exposed infants: " + beta_en +
+              ") were PCR-tested at 6–8 weeks — early infant diagnosis must be strengthened.",
+          "_Months missing from the counts above, counted as nothing: persons tested: no form received from CSI Beta "
+          "(Feb 2026)._",
+          // CSI Beta's March cell of the line was left blank: named with the
+          // cells left blank alone.
+          "_Months missing from the counts above, counted as nothing: known HIV-positive: no form received from CSI "
+          "Beta (Feb 2026)._",
+          "_Cells left blank in the forms, counted as nothing: CSI Beta (Mar 2026: known HIV-positive)._"}},
+        {"fr",
+         {"Toutefois, **50** personnes au total ont été mises sous ARV (personnes mises sous ARV : " + beta_fr +
+              " ; nouveaux positifs : " + beta_fr + ") — bien au-dessus du nombre de nouveaux positifs",
+          nb("Seuls **6** enfants exposés (60_% ; enfants testés par PCR : " + beta_fr + " ; enfants exposés : " +
+             beta_fr + ") ont été testés par PCR à 6–8 semaines — le diagnostic précoce du nourrisson doit être "
+                       "renforcé."),
+          "_Mois manquants aux effectifs ci-dessus, comptés comme nuls : personnes testées : aucun formulaire reçu de "
+          "CSI Beta (février 2026)._",
+          "_Mois manquants aux effectifs ci-dessus, comptés comme nuls : déjà connues VIH+ : aucun formulaire reçu de "
+          "CSI Beta (février 2026)._",
+          "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Beta (mars 2026 : déjà connues "
+          "VIH+)._"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::string text = text_of(build(c.lang, quarter).hiv);
+        for (const std::string& held : c.held) EXPECT_NE(text.find(held), std::string::npos) << held << "\n" << text;
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernHivNcd, NoReadingIsDrawnFromAPmtctCountMostOfWhoseMonthsAreMissing) {
+    // CSI Alpha, the one facility of the PCR line, sent it in January alone
+    // (its February and March forms hold the exposed births only): the PCR
+    // count and its share are to validate and no judgement follows.
+    for (const char* month : {"202601", "202602", "202603"}) {
+        std::vector<Json> rows{one(BORN, 2)};
+        if (std::string(month) == "202601") rows.push_back(one(PCR, 2));
+        put_doc(month, "District_Dunor", document("District Dunor", rows, month));
+    }
+    const Json quarter =
+        document("District Dunor", {one(TESTED, 100), one(ANC1, 100), one(BORN, 10), one(PCR, 6)});
+    const std::string text = text_of(build("en", quarter).hiv);
+    EXPECT_NE(text.find("**6** (figure to validate) exposed infants (60% (figure to validate)) were PCR-tested at "
+                        "6–8 weeks."),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("must be strengthened"), std::string::npos) << text;
+    EXPECT_NE(text.find("_Figure to validate: counts most of whose facility-months were not received, from which "
+                        "nothing is judged: PCR-tested infants."),
+              std::string::npos)
+        << text;
+}
+
 TEST_F(HalvernHivNcd, ThreeCascadeValuesLeaveTheNumberToTheNextFigure) {
     months();
     const Json doc = document(

@@ -17,6 +17,10 @@ using corvane::testing::nb;
 
 namespace {
 
+std::string T_(const std::string& en, const std::string& fr, const std::string& lang) {
+    return lang == "fr" ? fr : en;
+}
+
 class HalvernRhSections : public MaternalTree {
 protected:
     report::Lines mother(const std::vector<Json>& rows) {
@@ -314,6 +318,111 @@ TEST_F(HalvernRhSections, FamilyPlanningLineNoFacilityReportsIsMissingNotZero) {
         }
         i18n::set_lang("en");
     }
+}
+
+TEST_F(HalvernRhSections, FamilyPlanningNamesTheFacilityMonthsItsCountsLackBesideTheJudgedShare) {
+    // CSI Beta sent its February form without the acceptors' line and no
+    // form in March; CS Gamma's March form left the acceptors' cell blank.
+    // The quarter's share counts those months as nothing: it names them,
+    // and the visits the month Beta sent nothing.
+    const auto blank_new = [](const std::string& facility) {
+        return Json::array({{{"facility", facility}, {"element", FP_NEW}, {"category", "default"}, {"value", ""}}});
+    };
+    put_doc("202601", "District_Dunor",
+            document("District Dunor",
+                     {row(FP_VISITS, {{ALPHA, 100}, {BETA, 40}, {GAMMA, 30}}),
+                      row(FP_NEW, {{ALPHA, 20}, {BETA, 5}, {GAMMA, 4}})},
+                     "202601"));
+    put_doc("202602", "District_Dunor",
+            document("District Dunor",
+                     {row(FP_VISITS, {{ALPHA, 100}, {BETA, 40}, {GAMMA, 30}}), row(FP_NEW, {{ALPHA, 20}, {GAMMA, 4}})},
+                     "202602"));
+    Json march = document("District Dunor", {row(FP_VISITS, {{ALPHA, 100}, {GAMMA, 30}}), row(FP_NEW, {{ALPHA, 20}})},
+                          "202603");
+    march["values_blank"] = blank_new(GAMMA);
+    put_doc("202603", "District_Dunor", march);
+    const Json quarter = document("District Dunor", {row(FP_VISITS, {{ALPHA, 300}, {BETA, 80}, {GAMMA, 90}}),
+                                                     row(FP_NEW, {{ALPHA, 60}, {BETA, 5}, {GAMMA, 8}})});
+    const Json fap = bands({{FAP, 40000}});
+    struct Case {
+        std::string lang, share, note;
+    };
+    const Case cases[] = {
+        {"en",
+         "New acceptors represent **0.7%** (no form received from CSI Beta (Mar 2026); forms without the line from CSI "
+         "Beta (Feb 2026); cells left blank, counted as nothing: CS Gamma (Mar 2026: new "
+         "acceptors)) of the estimated women of reproductive age — modern contraceptive uptake remains an area to "
+         "expand.",
+         "_Months missing from the counts above, counted as nothing: family-planning visits: no form received from CSI "
+         "Beta (Mar 2026)._"},
+        {"fr",
+         nb("Les nouvelles acceptatrices représentent **0,7_%** (aucun formulaire reçu de CSI Beta (mars 2026) ; "
+            "formulaires sans la ligne de CSI Beta (février 2026) ; cellules laissées vides, "
+            "comptées comme nulles : CS Gamma (mars 2026 : nouvelles acceptatrices)) des femmes en âge de procréer "
+            "estimées — l'adoption de la contraception moderne reste à développer."),
+         "_Mois manquants aux effectifs ci-dessus, comptés comme nuls : visites de planification familiale : aucun "
+         "formulaire reçu de CSI Beta (mars 2026)._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines = report::family_planning_section(quarter, fap, 3, f, trend, "P");
+        const std::string text = ::testing::PrintToString(lines);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines[0].find(c.share), std::string::npos) << text;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.note), lines.end()) << text;
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernRhSections, FamilyPlanningJudgesNoShareMostOfWhoseFacilityMonthsAreMissing) {
+    // CSI Alpha, the one facility recording acceptors, sent their line in
+    // January alone (its February and March forms hold visits only): the
+    // share is to validate and no judgement follows it.
+    for (const char* month : {"202601", "202602", "202603"}) {
+        std::vector<Json> rows{row(FP_VISITS, {{ALPHA, 100}})};
+        if (std::string(month) == "202601") rows.push_back(row(FP_NEW, {{ALPHA, 20}}));
+        put_doc(month, "District_Dunor", document("District Dunor", rows, month));
+    }
+    const Json quarter = document("District Dunor", {row(FP_VISITS, {{ALPHA, 300}}), row(FP_NEW, {{ALPHA, 20}})});
+    const Json fap = bands({{FAP, 40000}});
+    struct Case {
+        std::string lang, share, note, judgement;
+    };
+    const Case cases[] = {
+        {"en",
+         "New acceptors represent **0.2%** (figure to validate) (forms without the line from CSI Alpha (Feb 2026, Mar "
+         "2026)) of the estimated women of reproductive age.",
+         "_Figure to validate: counts most of whose facility-months were not received, from which nothing is judged: "
+         "new acceptors. Check the recording with the facilities before publication._",
+         "remains an area to expand"},
+        {"fr",
+         nb("Les nouvelles acceptatrices représentent **0,2_%** (chiffre à valider) (formulaires sans la ligne de CSI "
+            "Alpha (février 2026, mars 2026)) des femmes en âge de procréer estimées."),
+         "_Chiffre à valider : effectifs dont la plupart des mois de formation n'ont pas été reçus, dont rien n'est "
+         "jugé : nouvelles acceptatrices. Vérifier l'enregistrement auprès des formations sanitaires avant "
+         "publication._",
+         "reste à développer"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines = report::family_planning_section(quarter, fap, 3, f, trend, "P");
+        const std::string text = ::testing::PrintToString(lines);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines[0].find(c.share), std::string::npos) << text;
+        EXPECT_EQ(text.find(c.judgement), std::string::npos) << text;
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.note), lines.end()) << text;
+        // The acceptors' count is marked where the district's counts are given.
+        EXPECT_NE(lines[0].find(T_("**20** (figure to validate)", "**20** (chiffre à valider)", c.lang)),
+                  std::string::npos)
+            << text;
+    }
+    i18n::set_lang("en");
 }
 
 TEST_F(HalvernRhSections, MethodMix) {

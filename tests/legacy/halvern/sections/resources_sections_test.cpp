@@ -170,16 +170,16 @@ TEST_F(HalvernResourceSections, DrugAvailabilityAtItsBounds) {
     };
     const Case cases[] = {
         {"12 days at 2 of 5 facilities in a month", stocked(AMOX, 5, {{ALPHA, 8}, {BETA, 4}, {GAMMA, 0}}), 1,
-         "| Amoxicilline 250 mg comprimé | 2/5 | 2.4 | {{Y}}92% |"},
+         "| Amoxicilline 250 mg comprimé | 2/5 | 5/5 | 2.4 | {{Y}}92% |"},
         {"36 days at 4 facilities over a quarter", stocked(AMOX, 4, {{ALPHA, 36}}), 3,
-         "| Amoxicilline 250 mg comprimé | 1/4 | 3.0 | {{Y}}90% |"},
+         "| Amoxicilline 250 mg comprimé | 1/4 | 12/12 | 3.0 | {{Y}}90% |"},
         {"1.5 days at one facility: 95", stocked(AMOX, 1, {{ALPHA, 1.5}}), 1,
-         "| Amoxicilline 250 mg comprimé | 1/1 | 1.5 | {{G}}95% |"},
+         "| Amoxicilline 250 mg comprimé | 1/1 | 1/1 | 1.5 | {{G}}95% |"},
         {"200 days over 5 facilities floor at 0", stocked(AMOX, 5, {{ALPHA, 200}}), 1,
-         "| Amoxicilline 250 mg comprimé | 1/5 | 40.0 | {{R}}0% |"},
+         "| Amoxicilline 250 mg comprimé | 1/5 | 5/5 | 40.0 | {{R}}0% |"},
         {"a negative stock-out entry adds nothing, its availability to validate", stocked(AMOX, 2, {{ALPHA, -30}}), 1,
-         "| Amoxicilline 250 mg comprimé | 0/2 (figure to validate) | 0.0 (figure to validate) | 100% (figure to "
-         "validate) |"},
+         "| Amoxicilline 250 mg comprimé | 0/2 (figure to validate) | 2/2 (figure to validate) | 0.0 (figure to "
+         "validate) | 100% (figure to validate) |"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -212,8 +212,8 @@ TEST_F(HalvernResourceSections, DrugTiesAndReportingFacilities) {
     // Equal availabilities: the first in the document is named and listed first.
     auto lines = drugs(join({stocked(OXY, 1, {}), stocked(ORS, 1, {{ALPHA, 6}}), stocked(AMOX, 1, {{ALPHA, 6}})}));
     EXPECT_NE(lines[1].find("**Sels de réhydratation orale**"), std::string::npos);
-    EXPECT_EQ(lines[lines.size() - 3], "| Sels de réhydratation orale | 1/1 | 6.0 | {{R}}80% |");
-    EXPECT_EQ(lines[lines.size() - 2], "| Amoxicilline 250 mg comprimé | 1/1 | 6.0 | {{R}}80% |");
+    EXPECT_EQ(lines[lines.size() - 3], "| Sels de réhydratation orale | 1/1 | 1/1 | 6.0 | {{R}}80% |");
+    EXPECT_EQ(lines[lines.size() - 2], "| Amoxicilline 250 mg comprimé | 1/1 | 1/1 | 6.0 | {{R}}80% |");
     // A zero-total line adds no reporting facility; a drug with none is left out.
     lines = drugs({drug(AMOX, STOCK, {{ALPHA, 0}, {BETA, 0}}), drug(AMOX, RUPTURE, {{ALPHA, 0}}),
                    drug(OXY, STOCK, {{ALPHA, 5}, {BETA, 0}}), drug(OXY, RUPTURE, {{BETA, 3}, {ALPHA, -3}})});
@@ -221,9 +221,83 @@ TEST_F(HalvernResourceSections, DrugTiesAndReportingFacilities) {
     // Beta stocked out although the line's total is 0: counted, with no
     // day; Alpha's days below zero leave every figure of the row to
     // validate: its stocked-out count, its days and its availability.
-    EXPECT_EQ(lines.back(), "| Ocytocine 10 UI injectable | 1/2 (figure to validate) | 0.0 (figure to validate) | "
+    EXPECT_EQ(lines.back(), "| Ocytocine 10 UI injectable | 1/2 (figure to validate) | 2/2 (figure to validate) | 0.0 (figure to "
+                            "validate) | "
                             "100% (figure to validate) |");
     EXPECT_EQ(holding(lines, "Amoxicilline"), 0u);
+}
+
+TEST_F(HalvernResourceSections, AvailabilityIsCountedOverTheFacilityMonthsThatSentTheirStockOutDays) {
+    // Four facilities keep amoxicillin. CS Gamma's February and March forms
+    // came without its stock-out days, CMA Delta sent no form those months:
+    // 8 of the quarter's 12 facility-months hold the line. CSI Alpha's 15
+    // days over those 8 are 1.9 a facility-month (93.75 %), not 15 over 12
+    // (95.8 %, "meeting the target"). Oral rehydration salts' two facilities
+    // sent their days in January alone: most of its months are missing, so
+    // it is to validate, and so is the mean counting it.
+    const Values all{{ALPHA, 10}, {BETA, 10}, {GAMMA, 10}, {DELTA, 10}};
+    for (const char* month : {"202601", "202602", "202603"}) {
+        const bool january = std::string(month) == "202601";
+        std::vector<Json> rows{drug(AMOX, STOCK, january ? all : Values{{ALPHA, 10}, {BETA, 10}, {GAMMA, 10}}),
+                               drug(AMOX, RUPTURE,
+                                    january ? Values{{ALPHA, 5}, {BETA, 0}, {GAMMA, 0}, {DELTA, 0}}
+                                            : Values{{ALPHA, 5}, {BETA, 0}})};
+        put_doc(month, "District_Dunor", document("District Dunor", rows, month));
+    }
+    const std::vector<Json> quarter =
+        join({stocked(AMOX, 4, {{ALPHA, 15}, {BETA, 0}, {GAMMA, 0}, {DELTA, 0}})});
+    struct Case {
+        std::string lang, mean, least, cell, note;
+    };
+    const Case cases[] = {
+        {"en",
+         "Mean tracer-drug availability was **94%** (over the facility-months that sent their stock-out days: 8 of 12) "
+         "— below the 95% target, so supply-chain follow-up is needed.",
+         "(94% availability, out of stock in 1 of 4 reporting facilities; over the facility-months that sent their "
+         "stock-out days: 8 of 12).",
+         "| 1/4 | 8/12 | 1.9 | {{Y}}94% |",
+         "left out of the table's figures: Amoxicilline 250 mg comprimé: no form received from CMA Delta (Feb 2026, Mar "
+         "2026); forms without the line from CS Gamma (Feb 2026, Mar 2026)._"},
+        {"fr",
+         nb("La disponibilité moyenne des médicaments traceurs était de **94_%** (sur les mois de formation qui ont "
+            "envoyé leurs jours de rupture : 8 sur 12) — en deçà de la cible de 95"),
+         nb("(94_% de disponibilité, en rupture dans 1 des 4 formations rapportantes ; sur les mois de formation qui "
+            "ont envoyé leurs jours de rupture : 8 sur 12)."),
+         nb("| 1/4 | 8/12 | 1,9 | {{Y}}94_% |"),
+         "écartés des chiffres du tableau : Amoxicilline 250 mg comprimé : aucun formulaire reçu de CMA Delta (février "
+         "2026, mars 2026) ; formulaires sans la ligne de CS Gamma (février 2026, mars 2026)._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines = drugs(quarter, 3, "2026Q1");
+        const std::string text = text_of(lines);
+        EXPECT_NE(text.find(c.mean), std::string::npos) << text;
+        EXPECT_NE(text.find(c.least), std::string::npos) << text;
+        EXPECT_NE(text.find(c.cell), std::string::npos) << text;
+        EXPECT_NE(text.find(c.note), std::string::npos) << text;
+    }
+    i18n::set_lang("en");
+
+    // Oral rehydration salts sent in January alone.
+    for (const char* month : {"202601", "202602", "202603"}) {
+        const bool january = std::string(month) == "202601";
+        std::vector<Json> rows{drug(ORS, STOCK, {{ALPHA, 10}, {BETA, 10}})};
+        if (january) rows.push_back(drug(ORS, RUPTURE, {{ALPHA, 0}, {BETA, 0}}));
+        put_doc(month, "District_Dunor", document("District Dunor", rows, month));
+    }
+    const auto lines = drugs(stocked(ORS, 2, {{ALPHA, 0}, {BETA, 0}}), 3, "2026Q1");
+    const std::string text = text_of(lines);
+    EXPECT_NE(text.find("Mean tracer-drug availability was **100% (figure to validate)** (over the facility-months "
+                        "that sent their stock-out days: 2 of 6)."),
+              std::string::npos)
+        << text;
+    EXPECT_EQ(text.find("meeting the 95% availability target"), std::string::npos) << text;
+    // Its stock-outs are counted from its cells, which hold what they can.
+    EXPECT_NE(text.find("**0** experienced at least one stockout."), std::string::npos) << text;
+    EXPECT_NE(text.find("| 0/2 | 2/6 | 0.0 (figure to validate) | 100% (figure to validate) |"),
+              std::string::npos)
+        << text;
 }
 
 TEST_F(HalvernResourceSections, NoTracerDrugNoFigure) {
@@ -244,7 +318,7 @@ TEST_F(HalvernResourceSections, DrugNamesAreMadeSafe) {
     const std::string odd = "RMA2026_7.5_9.Paracetamol | 500\nmg*";
     const auto lines = drugs(stocked(odd, 1, {{ALPHA, 6}}));
     EXPECT_EQ(lines[1].find('\n'), std::string::npos);
-    EXPECT_EQ(lines.back(), "| Paracetamol \u2223 500 mg | 1/1 | 6.0 | {{R}}80% |");
+    EXPECT_EQ(lines.back(), "| Paracetamol \u2223 500 mg | 1/1 | 1/1 | 6.0 | {{R}}80% |");
 }
 
 TEST_F(HalvernResourceSections, DrugFigureIsAPictureOfItsKind) {
@@ -359,7 +433,7 @@ TEST_F(HalvernResourceSections, StockOutDaysInTheElementsNameUnderTheDefaultCate
               0u)
         << lines[0];
     // 55 days over 3 facilities in one month.
-    EXPECT_EQ(holding(lines, "| Amoxicillin | 2/3 | 18.3 | {{R}}39% |"), 1u);
+    EXPECT_EQ(holding(lines, "| Amoxicillin | 2/3 | 3/3 | 18.3 | {{R}}39% |"), 1u);
     EXPECT_EQ(holding(lines, "Nombre de jours"), 0u);
 }
 
@@ -377,10 +451,10 @@ TEST_F(HalvernResourceSections, TheActAndOrsZincStockOutLinesAreTracerMedicines)
     const Case cases[] = {
         {"en", "The district tracked **2** national tracer medicines in Q1 2026; **2** experienced at least one "
                "stockout.",
-         "| ACT | 2/3 | 5.0 | {{R}}83% |", "| ORS-Zinc | 1/2 | 3.0 | {{Y}}90% |"},
+         "| ACT | 2/3 | 3/3 | 5.0 | {{R}}83% |", "| ORS-Zinc | 1/2 | 2/2 | 3.0 | {{Y}}90% |"},
         {"fr", "Le district a suivi **2** médicaments traceurs nationaux en Q1 2026 ; **2** ont connu au moins une "
                "rupture.",
-         nb("| ACT | 2/3 | 5,0 | {{R}}83_% |"), nb("| SRO-Zinc | 1/2 | 3,0 | {{Y}}90_% |")},
+         nb("| ACT | 2/3 | 3/3 | 5,0 | {{R}}83_% |"), nb("| SRO-Zinc | 1/2 | 2/2 | 3,0 | {{Y}}90_% |")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
