@@ -323,34 +323,33 @@ std::string districts_lacking_text(const std::vector<std::pair<std::string, Mont
 
 }  // namespace
 
-std::string missing_totals_note(const std::vector<std::pair<std::string, MissingMonths>>& rows) {
+namespace {
+
+// Each row's facility-months as missing_note names them, after its label.
+std::string rows_lacking_list(const std::vector<std::pair<std::string, MissingMonths>>& rows) {
     std::vector<std::pair<std::string, std::string>> lacking;
     for (const auto& [label, gaps] : rows) {
         const std::string gap = missing_note(gaps, gaps.reporting);
         lacking.emplace_back(label, gap.empty() ? std::string() : gap.substr(gap.find(';') + 2));
     }
-    return totals_note(totals_lacking_list(lacking));
+    return totals_lacking_list(lacking);
+}
+
+}  // namespace
+
+std::string missing_totals_note(const std::vector<std::pair<std::string, MissingMonths>>& rows) {
+    return totals_note(rows_lacking_list(rows));
 }
 
 std::string missing_counts_note(const std::vector<std::pair<std::string, MissingMonths>>& rows) {
-    std::vector<std::pair<std::string, std::string>> lacking;
-    for (const auto& [label, gaps] : rows) {
-        const std::string gap = missing_note(gaps, gaps.reporting);
-        lacking.emplace_back(label, gap.empty() ? std::string() : gap.substr(gap.find(';') + 2));
-    }
-    const std::string list = totals_lacking_list(lacking);
+    const std::string list = rows_lacking_list(rows);
     if (list.empty()) return {};
     return i18n::T("_Months missing from the counts above, counted as nothing: " + list + "._",
                    "_Mois manquants aux effectifs ci-dessus, comptés comme nuls : " + list + "._");
 }
 
 std::string left_out_months_note(const std::vector<std::pair<std::string, MissingMonths>>& rows) {
-    std::vector<std::pair<std::string, std::string>> lacking;
-    for (const auto& [label, gaps] : rows) {
-        const std::string gap = missing_note(gaps, gaps.reporting);
-        lacking.emplace_back(label, gap.empty() ? std::string() : gap.substr(gap.find(';') + 2));
-    }
-    const std::string list = totals_lacking_list(lacking);
+    const std::string list = rows_lacking_list(rows);
     if (list.empty()) return {};
     return i18n::T("_Facility-months that sent no figure on the lines, left out of the table's figures: " + list + "._",
                    "_Mois de formation sans chiffre sur les lignes, écartés des chiffres du tableau : " + list + "._");

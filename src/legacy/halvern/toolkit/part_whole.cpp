@@ -657,29 +657,32 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
     }
 }
 
-void keep_months_on_later_form(Json& doc, std::string_view district_file, std::string_view period) {
-    const std::vector<std::string> months = Trend::months_of(period);
-    if (months.size() < 2 || !doc.contains("indicators")) return;
-    std::vector<std::optional<Json>> month_docs;
-    month_docs.reserve(months.size());
+namespace {
+
+// A period's month documents of a district, each beside its month (none for
+// a month with no document), for the keeping steps above.
+struct PeriodMonths {
+    std::vector<std::optional<Json>> docs;
     std::vector<std::pair<std::string, const Json*>> kept;
-    for (const std::string& month : months) {
-        month_docs.push_back(load(district_file, month));
-        kept.emplace_back(month, month_docs.back() ? &*month_docs.back() : nullptr);
+    PeriodMonths(std::string_view district_file, std::string_view period) {
+        const std::vector<std::string> months = Trend::months_of(period);
+        docs.reserve(months.size());
+        for (const std::string& month : months) {
+            docs.push_back(load(district_file, month));
+            kept.emplace_back(month, docs.back() ? &*docs.back() : nullptr);
+        }
     }
-    keep_months_on_later_form(doc, kept);
+};
+
+}  // namespace
+
+void keep_months_on_later_form(Json& doc, std::string_view district_file, std::string_view period) {
+    if (Trend::months_of(period).size() < 2 || !doc.contains("indicators")) return;
+    keep_months_on_later_form(doc, PeriodMonths(district_file, period).kept);
 }
 
 void keep_months_past_whole(Json& doc, std::string_view district_file, std::string_view period) {
-    const std::vector<std::string> months = Trend::months_of(period);
-    std::vector<std::optional<Json>> month_docs;
-    month_docs.reserve(months.size());
-    std::vector<std::pair<std::string, const Json*>> kept;
-    for (const std::string& month : months) {
-        month_docs.push_back(load(district_file, month));
-        kept.emplace_back(month, month_docs.back() ? &*month_docs.back() : nullptr);
-    }
-    keep_months_past_whole(doc, kept);
+    keep_months_past_whole(doc, PeriodMonths(district_file, period).kept);
 }
 
 std::string pair_reason(const DeclaredPair& pair, const PairOver& over) {
