@@ -255,6 +255,12 @@ StagedFile::~StagedFile() {
     let_go(hold_);
 }
 
+void StagedFile::keep_time_and_permissions_of(const fs::path& from) {
+    if (temporary_.empty()) return;
+    fs::last_write_time(temporary_, fs::last_write_time(from));
+    fs::permissions(temporary_, fs::status(from).permissions(), fs::perm_options::replace);
+}
+
 void StagedFile::commit() {
     if (temporary_.empty()) return;
     const std::error_code ec = replace_file(temporary_, path_);

@@ -45,6 +45,11 @@ public:
     ~StagedFile();
     StagedFile(const StagedFile&) = delete;
     StagedFile& operator=(const StagedFile&) = delete;
+    // Gives the temporary `from`'s modification time and permissions, so
+    // that they arrive with the bytes: set once in place, they would be
+    // set on a file another process may be replacing or reading by then
+    // (which Windows refuses).
+    void keep_time_and_permissions_of(const std::filesystem::path& from);
     void commit();
 
 private:

@@ -371,6 +371,32 @@ TEST(Files, AStagedFileTakesItsPlaceOnlyWhenCommitted) {
     EXPECT_THROW(StagedFile(dir.path() / "no" / "folder.json", "x"), std::system_error);
 }
 
+// A copy staged with its source's time and permissions arrives with them,
+// over the file it replaces, while the source keeps its own.
+TEST(Files, AStagedFileKeepingItsSourcesTimeArrivesWithIt) {
+    namespace fs = std::filesystem;
+    corvane::testing::TempDir dir;
+    const fs::path source = dir.path() / "source.json", target = dir.path() / "target.json";
+    write_file_atomic(source, "reference");
+    write_file_atomic(target, "older copy");
+    const fs::file_time_type then = fs::last_write_time(source) - std::chrono::hours(24 * 400);
+    fs::last_write_time(source, then);
+    fs::permissions(source, fs::perms::owner_write, fs::perm_options::remove);
+    const fs::perms source_perms = fs::status(source).permissions();
+    {
+        StagedFile staged(target, read_file(source));
+        staged.keep_time_and_permissions_of(source);
+        EXPECT_EQ(read_file(target), "older copy");
+        staged.commit();
+    }
+    EXPECT_EQ(read_file(target), "reference");
+    EXPECT_EQ(fs::last_write_time(target), then);
+    EXPECT_EQ(fs::status(target).permissions(), source_perms);
+    EXPECT_EQ(fs::last_write_time(source), then);
+    fs::permissions(target, fs::perms::owner_write, fs::perm_options::add);
+    fs::permissions(source, fs::perms::owner_write, fs::perm_options::add);
+}
+
 // A staged file is a write under way until it is committed or dropped: a
 // clearing of the folder meanwhile leaves its temporary.
 TEST(Files, AStagedFileIsNoAbandonedTemporaryTillItIsCommitted) {

@@ -39,20 +39,21 @@ int copy_bundle(const fs::path& src, const fs::path& dest, bool quiet, std::ostr
         if (!fs::is_regular_file(from)) continue;
         std::error_code ec;
         if (fs::exists(fs::symlink_status(to, ec))) continue;
-        // Into place whole or not at all: a run killed part way, or one
-        // started beside this one, never finds a truncated reference file
-        // (which every later run would skip as present and then fail to
-        // read).
+        // Into place whole, with its time, or not at all: a run killed part
+        // way, or one started beside this one, never finds a truncated
+        // reference file (which every later run would skip as present and
+        // then fail to read), and nothing is changed on the file once it is
+        // in place, where a run beside this one may already be reading it.
         try {
-            base::write_file_atomic(to, base::read_file(from));
+            base::StagedFile staged(to, base::read_file(from));
+            staged.keep_time_and_permissions_of(from);
+            staged.commit();
         } catch (const std::system_error&) {
             // A run started beside this one put it in place first (Windows
             // refuses to replace a file another process holds open).
             if (fs::exists(fs::symlink_status(to, ec))) continue;
             throw;
         }
-        fs::last_write_time(to, fs::last_write_time(from));
-        fs::permissions(to, fs::status(from).permissions(), fs::perm_options::replace);
         ++copied;
     }
     if (!quiet) {
