@@ -810,6 +810,33 @@ TEST_F(HalvernReport, AFacilityTheProfileSaysIsClosedLacksNoMonthAfterItClosed) 
     }
 }
 
+// CS Gamma, closed since February as its profile says, still sent a form
+// in February: it is named with the month it closed, not with the first
+// month it sent nothing in.
+TEST_F(HalvernReport, AFacilityThatSentAFormAfterItClosedIsNamedWithItsClosingMonth) {
+    const char* deliv = "RMA2026_3.1_2.Nombre total d'accouchements effectues dans la formation sanitaire";
+    put_month("202601", report::Json::array({staff_entry(deliv, "default", {{"CSI Alpha", 40}, {"CS Gamma", 90}})}));
+    put_month("202602", report::Json::array({staff_entry(deliv, "default", {{"CSI Alpha", 40}, {"CS Gamma", 5}})}));
+    put_month("202603", report::Json::array({staff_entry(deliv, "default", {{"CSI Alpha", 40}})}));
+    tree.put("2026Q1/out/District_Dunor.json",
+             report::Json{{"orgunit", "District Dunor"}, {"generated", "2026-04-01T00:00:00"}, {"months_included", 3},
+                          {"indicators", report::Json::array({staff_entry(deliv, "default",
+                                                                          {{"CSI Alpha", 120}, {"CS Gamma", 95}})})}}
+                 .dump());
+    const report::Json profiles = {{"District Dunor",
+                                    {{"facilities",
+                                      {{"CSI Alpha", {{"health_area", "Alpha"}}},
+                                       {"CS Gamma", {{"health_area", "Alpha"}, {"remark", "Closed since 2026-02"}}}}}}}};
+    tree.put("closing_profiles.json", profiles.dump());
+    run("2026Q1", "en", corvane::base::path_text(tree.root() / "closing_profiles.json"));
+    const auto lines = lines_of(reports() / "District_Dunor_2026Q1.md");
+    const auto at = std::find_if(lines.begin(), lines.end(),
+                                 [](const std::string& l) { return l.starts_with("A total of **215**"); });
+    ASSERT_NE(at, lines.end());
+    EXPECT_NE(at->find("Not ranked, closed during the period: CS Gamma (closed since Feb 2026)."), std::string::npos)
+        << *at;
+}
+
 TEST_F(HalvernReport, AFacilityClosedBeforeThePeriodIsNeitherExpectedNorSilent) {
     // CS Borlo, whose November report held its staff, sent nothing in
     // December: closed since December, as its profile says, it is not one of

@@ -152,6 +152,7 @@ MissingMonths missing_months(std::string_view period, const HeldOf& held_of, con
             const auto shut = closed.find(facility);
             if (shut != closed.end() && month >= shut->second) {
                 out.closed[facility].push_back(month);
+                out.closed_since[facility] = shut->second;
                 continue;
             }
             out.lacking[facility].push_back(month);
@@ -486,7 +487,9 @@ std::string closed_sentence(const MissingMonths& gaps, const std::vector<std::st
     for (const std::string& facility : closed) {
         const auto at = gaps.closed.find(facility);
         if (at == gaps.closed.end() || at->second.empty()) continue;
-        const std::string since = month_text(at->second.front());
+        // The month it closed, though it still sent a form after.
+        const auto shut = gaps.closed_since.find(facility);
+        const std::string since = month_text(shut != gaps.closed_since.end() ? shut->second : at->second.front());
         en += (en.empty() ? "" : ", ") + base::line_safe(facility) + " (closed since " + since + ")";
         fr += (fr.empty() ? "" : ", ") + base::line_safe(facility) + " (fermée depuis " + since + ")";
     }

@@ -50,6 +50,9 @@ struct MissingMonths {
     // Facility -> the months of `months` it sent nothing in, closed (the
     // profile's closures): no month of a total lacks them.
     std::map<std::string, std::vector<std::string>> closed;
+    // Of those, the month each closed (the profile's), which a form it
+    // still sent after may precede.
+    std::map<std::string, std::string> closed_since;
 };
 
 // Facility -> the first month it was closed (YYYYMM), read from the
