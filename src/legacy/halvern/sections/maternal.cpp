@@ -495,6 +495,10 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                 total_rows.push_back(entry);
         const std::set<std::string> past = wholes_past(doc, total_rows);
         total_doubt.insert(past.begin(), past.end());
+        // And one whose count is itself a part past its whole (the ANC1 map
+        // standing for the total, its first contacts past its form's total).
+        const std::set<std::string> part_past = facilities_past_whole(doc, total_rows);
+        total_doubt.insert(part_past.begin(), part_past.end());
     }
     // The screening shares and the drop-off are taken of the women received
     // at ANC1 on their own form's line, where that form holds one: a part
@@ -528,8 +532,10 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     const PairOver hb_over = over_of("haemoglobin_measured");
     const PairOver hepb_over = over_of("hepatitis_b_screened");
     const PairOver anc4_over = over_of("anc4_followed");
-    // The women received at ANC, past whose total its form's visits stand.
+    // The women received at ANC, past whose total its form's visits stand,
+    // or the first contacts of the same form and month.
     over_of("anc_visits");
+    const PairOver anc1_over = over_of("anc1_received");
 
     if (ancT == 0 && anc1 == 0)
         return {no_data_line("No antenatal care data reported in DHIS2 for this period",
@@ -545,6 +551,14 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     if (!anc_of_first) counted_lines.insert(counted_lines.begin(), {total_name, &ANC_TOTAL_RX()});
     const BlankCells anc_blank = counted_cells_left_blank(trend, rows, counted_lines);
     const BlankCells total_blank = anc_blank.of_doses({anc_of_first ? anc1_name : total_name});
+    // Alike the screening lines each share of the quality paragraph counts.
+    const std::string syph_name = T("syphilis tests", "tests de syphilis");
+    const BlankCells screening_blank =
+        counted_cells_left_blank(trend, rows,
+                                 {{T("second tetanus–diphtheria dose", "deuxième dose de tétanos–diphtérie"), &TD2_RX()},
+                                  {syph_name, &SYPH_ANC_RX()},
+                                  {T("haemoglobin tests", "dosages de l'hémoglobine"), &HB_ANC_RX()},
+                                  {T("hepatitis B screening", "dépistage de l'hépatite B"), &HEPB_ANC_RX()}});
 
     Lines out;
     std::vector<std::string> s;
@@ -569,13 +583,29 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
         unranked.insert(unranked.end(), silent.begin(), silent.end());
         anc_missing_note = not_ranked_months_note(gaps, silent, "ANC", "de CPN");
         const FacilityMap ranked = without_places(anc_fac, left_out);
-        const std::string total = "**" + fmt(ancT) + "**" + validate_tag(ancT_c);
-        if (ranked.empty())
+        // The total counts as nothing each facility-month no form came in,
+        // whose form came without the line or left its cell blank: named
+        // beside it, whatever the period, but for those of the facility
+        // ranked on it, which are named beside that facility.
+        const MissingMonths total_gaps = without_cells_named(gaps, total_blank);
+        const auto total_text = [&](const std::vector<std::string>& named_apart) {
+            const auto others = [&](const std::vector<std::string>& facilities) {
+                std::vector<std::string> out;
+                for (const std::string& f : facilities)
+                    if (std::find(named_apart.begin(), named_apart.end(), f) == named_apart.end()) out.push_back(f);
+                return out;
+            };
+            return "**" + fmt(ancT) + "**" + validate_tag(ancT_c) +
+                   bracketed(missing_note(total_gaps, others(total_gaps.reporting)) +
+                             blank_note(total_blank, others(blank_facilities(total_blank))));
+        };
+        if (ranked.empty()) {
+            const std::string total = total_text({});
             s.push_back(T("A total of " + total + " pregnant women were received at ANC throughout " + plabel +
                               " in the district." + not_ranked_sentence(unranked),
                           "Au total, " + total + " femmes enceintes ont été reçues en CPN durant " + plabel +
                               " dans le district." + not_ranked_sentence(unranked)));
-        else {
+        } else {
             // Every facility of a tie, each with the months its count lacks, if any.
             // A facility closed during the period is not ranked against the
             // others open all of it.
@@ -584,6 +614,7 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
             FacilityMap open_all = without_places(ranked, {closed.begin(), closed.end()});
             if (open_all.empty()) open_all = ranked, closed.clear();
             const std::vector<std::string> hi = largest_keys(open_all);
+            const std::string total = total_text(hi);
             const std::string where = tied_places(hi, fmt(open_all.at(hi.front())), "**",
                                                   [&](const std::string& name) {
                                                       return missing_note(gaps, name) + blank_note(total_blank, {name});
@@ -659,6 +690,7 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
             doubted.insert(past.begin(), past.end());
         }
         doubted.insert(anc4_over.facilities.begin(), anc4_over.facilities.end());
+        doubted.insert(anc1_over.facilities.begin(), anc1_over.facilities.end());
         const MissingMonths drawn_gaps = missing_months(trend, {&ANC1_RX(), &ANC4_RX()});
         std::vector<std::string> drawn_doubtful;
         for (const std::string& name : pair.labels)
@@ -710,8 +742,12 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                                      : ancT_c;
     charts::Items perf;
     std::vector<std::string> marked;
+    const std::size_t quality_at = out.size();
     anc_quality(td2, syph_c, syph_over.any(), pair_checked(hb, hb_over), pair_checked(hepb, hepb_over), base, perf,
                 marked, out);
+    if (out.size() > quality_at)
+        if (const std::string note = blank_table_note(screening_blank, blank_facilities(screening_blank)); !note.empty())
+            out.insert(out.end(), {"", note});
     if (expected != 0) {
         perf.insert(perf.begin(),
                     {{T("ANC1", "CPN1"), 100.0 * anc1 / expected}, {T("ANC4", "CPN4"), 100.0 * anc4 / expected}});
@@ -767,6 +803,15 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
             not_ranked.push_back(name);
             silent.push_back(name);
         }
+        // A facility whose women received at ANC1 stand but whose tests were
+        // counted as nothing in most of its months (its cells left blank, or
+        // its forms without the line) has no share, and is named so.
+        for (const auto& [name, first] : syph_whole)
+            if (first != 0 && !cov_fac.contains(name) && !syph_doubt.contains(name) && mostly_missing(gaps, {name}) &&
+                std::find(not_ranked.begin(), not_ranked.end(), name) == not_ranked.end()) {
+                not_ranked.push_back(name);
+                silent.push_back(name);
+            }
         if (cov_fac.size() >= 2 && !ranked.empty()) {
             // Every facility of a tie, each with the months its tests lack, if any.
             const std::vector<std::string> lo = smallest_keys(ranked);

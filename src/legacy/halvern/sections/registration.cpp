@@ -266,16 +266,19 @@ Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const s
         if (LIVEB_FAC_RX().contains(entry->at("element").get_ref<const std::string&>())) births_rows.push_back(entry);
     const std::set<std::string> births_past = wholes_past(doc, births_rows);
     const std::vector<std::string> births_reasons = wholes_past_reasons(doc, births_rows, declared.id);
-    const bool doubtful =
-        checked_share(checked_value(civ, doc, CIVREG_RX()), checked_value(liveb, doc, LIVEB_FAC_RX())).to_validate ||
-        !note.empty() || !births_past.empty();
+    const Checked civ_c = checked_value(civ, doc, CIVREG_RX()), liveb_c = checked_value(liveb, doc, LIVEB_FAC_RX());
+    const bool doubtful = checked_share(civ_c, liveb_c).to_validate || !note.empty() || !births_past.empty();
+    // The counts carry their own verdicts, as every other table of them
+    // does: the declarations past the live births they are a part of, the
+    // live births a part exceeds; the rate over them is doubted by either.
+    const std::string liveb_text = fmt(liveb) + validate_tag(liveb_c), civ_text = fmt(civ) + validate_tag(civ_c);
     const bool low = rated && p_b < 80 && !doubtful;
     const std::string rate = "**" + (rated ? fpct(p_b) : pct(civ, liveb)) + "**" + validate_tag(doubtful);
     std::vector<std::string> s{
-        T(std::string(low ? "Only " : "") + rate + " of the " + fmt(liveb) +
-              " facility live births were declared to the civil status registry (" + fmt(civ) + " declarations)",
-          std::string(low ? "Seules " : "") + rate + " des " + fmt(liveb) +
-              " naissances vivantes en formation ont été déclarées à l'état civil (" + fmt(civ) + " déclarations)"),
+        T(std::string(low ? "Only " : "") + rate + " of the " + liveb_text +
+              " facility live births were declared to the civil status registry (" + civ_text + " declarations)",
+          std::string(low ? "Seules " : "") + rate + " des " + liveb_text +
+              " naissances vivantes en formation ont été déclarées à l'état civil (" + civ_text + " déclarations)"),
         T("and **" + fmt(civd) + "** death declarations were transmitted.",
           "et **" + fmt(civd) + "** déclarations de décès ont été transmises.")};
     if (low)

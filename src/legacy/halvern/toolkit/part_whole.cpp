@@ -116,6 +116,33 @@ bool first_contact_line_of_a_form(std::string_view element) {
     return rh_first_contact_line(element) || vuru.contains(element);
 }
 
+// The malaria monthly report names its lines under two codes, its
+// antenatal register's ("PALU_Femmes enceintes enregistrées en CPN1 …") and
+// its malaria block's ("VURU_1.10.Nombre total de femmes enceintes reçues en
+// CPN …"): one form, told here by one code.
+std::string_view report_of_line(std::string_view element) {
+    const std::string_view code = form_of_line(element);
+    return code == "PALU" ? std::string_view("VURU") : code;
+}
+
+// The pregnant women received at ANC on the form of the ANC1 line counted,
+// each facility-month's first contacts a part of that form's women received
+// that month; none where that form holds no such total (the other form's
+// total counts other visits).
+FacilityMap women_received_beside_anc1(const Entries& e) {
+    const std::optional<std::string> anc1 = counted_element(e, ANC1_RX());
+    if (!anc1 || report_of_line(*anc1).empty()) return {};
+    Rows on_form;
+    for (const Json* entry : e) {
+        const std::string& element = entry->at("element").get_ref<const std::string&>();
+        if (ANC_TOTAL_RX().contains(element) && report_of_line(element) == report_of_line(*anc1))
+            on_form.push_back(entry);
+    }
+    const std::optional<std::string> total = counted_element(on_form, ANC_TOTAL_RX());
+    if (!total) return {};
+    return facility_totals_rx(e, one_line_rx(*total));
+}
+
 template <const base::Regex& (*RX)()>
 FacilityMap first_contacts_on_form_of(const Entries& e) {
     return anc1_women_on_form_of(e, RX());
@@ -179,6 +206,12 @@ const DeclaredPair PAIRS[] = {
      best_line<ANC_TOTAL_RX>, on_line<ANC_VISITS_RX>, on_line<ANC_TOTAL_RX>,
      "section 3: the women received at ANC and the facility that received most; the regional section 3 "
      "column"},
+    {"anc1_received", "women received at ANC1", "femmes reçues en CPN1", "pregnant women received at ANC",
+     "femmes enceintes reçues en CPN", anc1_women, women_received_beside_anc1, on_line<ANC1_RX>,
+     on_line<ANC_TOTAL_RX>,
+     "section 3: ANC1, its share of the expected pregnancies; the key coverage table, its ranking and chart; "
+     "section 9's women received at ANC1; the regional section 3 column and key coverage",
+     false, nullptr, nullptr, true},
     {"anc4_followed", "women followed up to ANC4", "femmes suivies jusqu'à la CPN4", "women received at ANC1",
      "femmes reçues en CPN1", best_line<ANC4_RX>, first_contacts_beside_anc4, on_line<ANC4_RX>,
      first_contact_line_of_a_form, "section 3: the ANC drop-off rate, ANC4 against ANC1 on the form of ANC4", false,
@@ -322,7 +355,7 @@ namespace {
 // breastfeeding support after delivering elsewhere; an HIV-positive TB
 // patient put on ARV or cotrimoxazole in a later month than the test), and
 // is held on the period's sums.
-constexpr std::string_view HELD_BY_MONTH[] = {"anc_visits", "test_before_treat", "malaria_positive",   "malaria_act",
+constexpr std::string_view HELD_BY_MONTH[] = {"anc_visits", "anc1_received", "test_before_treat", "malaria_positive",   "malaria_act",
                                               "malaria_injectables", "malaria_consultations", "assisted_deliveries",
                                               "amtsl",             "caesareans",         "hiv_positive"};
 bool held_by_month(const DeclaredPair& pair) {
@@ -334,6 +367,33 @@ bool held_by_month(const DeclaredPair& pair) {
 // (keep_months_past_whole): pair id -> [[facility, month, part, whole or
 // null for a whole left blank], ...].
 constexpr std::string_view MONTHS_PAST_KEY = "_months_past_whole";
+// And, of a pair whose blank whole is a gap (blank_whole_is_a_gap), the
+// facility-months whose whole was left blank or sent as 0 beside its part:
+// pair id -> [[facility, month, part], ...]. The period's sums add that part
+// to no whole of its month, and the pair holds the sums without it.
+constexpr std::string_view MONTHS_BESIDE_GAP_KEY = "_months_part_beside_no_whole";
+
+// Facility -> the part its months recorded beside a whole left blank or
+// sent as 0, as the entries of the pair's whole keep it.
+FacilityMap parts_beside_gaps(const DeclaredPair& pair, const Entries& indicators) {
+    FacilityMap out;
+    if (!pair.blank_whole_is_a_gap) return out;
+    std::set<std::pair<std::string, std::string>> seen;
+    for (const Json* entry : indicators) {
+        const auto kept = entry->find(MONTHS_BESIDE_GAP_KEY);
+        if (kept == entry->end() || !kept->is_object()) continue;
+        if (!pair.whole_line(entry->at("element").get_ref<const std::string&>())) continue;
+        const auto of_pair = kept->find(std::string(pair.id));
+        if (of_pair == kept->end() || !of_pair->is_array()) continue;
+        for (const Json& item : *of_pair) {
+            const std::string& place = item.at(0).get_ref<const std::string&>();
+            if (!item.at(2).is_number() || !seen.emplace(place, item.at(1).get<std::string>()).second) continue;
+            const double* held = out.find(place);
+            out.set(place, (held ? *held : 0.0) + item.at(2).get<double>());
+        }
+    }
+    return out;
+}
 
 struct MonthPast {
     std::string month;
@@ -490,7 +550,8 @@ std::string of_whole_text(const double* of, bool doubtful) {
 
 PairOver pair_over_of(const DeclaredPair& pair, const FacilityMap& part, const FacilityMap& whole,
                       std::string_view within, const std::set<std::string>& doubtful_wholes,
-                      const MonthsPast& months_past = {}, const std::vector<BandSides>& bands = {}) {
+                      const MonthsPast& months_past = {}, const std::vector<BandSides>& bands = {},
+                      const FacilityMap& beside_gaps = {}) {
     PairOver out;
     // No facility sent the whole's line: the whole is missing, and nothing
     // is past it.
@@ -499,7 +560,12 @@ PairOver pair_over_of(const DeclaredPair& pair, const FacilityMap& part, const F
     for (const auto& [place, n] : part) {
         const double* of = whole.find(place);
         if (!of && pair.whole_sent) continue;
+        // A whole left blank or sent as 0 is a month the whole lacks.
+        if ((!of || *of == 0) && pair.blank_whole_is_a_gap) continue;
         const double w = of ? *of : 0;
+        // The part of the months whose whole was such a gap is held against
+        // no whole.
+        const double n_held = n - value_or_zero(beside_gaps, place);
         const bool doubtful = of && doubtful_wholes.contains(place);
         // A month of the period in which the part passed its whole (its
         // whole left blank, say) is past it, whatever the period's sums.
@@ -518,7 +584,7 @@ PairOver pair_over_of(const DeclaredPair& pair, const FacilityMap& part, const F
             past_in_bands += std::string(i18n::T("; ", " ; ")) + band_text(band.band) + i18n::T(": ", " : ") +
                              fmt(*bn) + of_whole_text(bof, false);
         }
-        if (n > 0 && (n > w || doubtful || past_in_months || !past_in_bands.empty())) {
+        if (n > 0 && (n_held > w || doubtful || past_in_months || !past_in_bands.empty())) {
             // A month past a whole of some count is named where the
             // period's sums hide it; one left blank is named always.
             std::vector<MonthPast> named;
@@ -534,7 +600,15 @@ PairOver pair_over_of(const DeclaredPair& pair, const FacilityMap& part, const F
     const double p = sum(part), w = sum(whole);
     out.part_sum = p;
     out.whole_sum = w;
-    out.total_over = p > 0 && p > w && (w > 0 || !pair.whole_sent || !whole.empty());
+    // Of a pair whose blank whole is a gap, the sums hold the part only
+    // where a whole of some count stands beside it.
+    double p_held = p;
+    if (pair.blank_whole_is_a_gap) {
+        p_held = 0;
+        for (const auto& [place, n] : part)
+            if (const double* of = whole.find(place); of && *of != 0) p_held += n - value_or_zero(beside_gaps, place);
+    }
+    out.total_over = p > 0 && p_held > w && (w > 0 || !pair.whole_sent || !whole.empty());
     return out;
 }
 
@@ -548,13 +622,14 @@ PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const Faci
 PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const FacilityMap& whole,
                    const Entries& indicators, std::string_view within) {
     return pair_over_of(pair, part, whole, within, wholes_to_validate(pair, indicators),
-                        months_past_of(pair, indicators), band_sides(pair, indicators));
+                        months_past_of(pair, indicators), band_sides(pair, indicators),
+                        parts_beside_gaps(pair, indicators));
 }
 
 PairOver pair_over(const DeclaredPair& pair, const Entries& indicators, std::string_view within) {
     return pair_over_of(pair, pair.part(indicators), pair.whole(indicators), within,
                         wholes_to_validate(pair, indicators), months_past_of(pair, indicators),
-                        band_sides(pair, indicators));
+                        band_sides(pair, indicators), parts_beside_gaps(pair, indicators));
 }
 
 // What each facility recorded on the malaria form's antenatal lines in the
@@ -601,6 +676,7 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
     if (months.size() < 2 || !doc.contains("indicators")) return;
     keep_months_on_later_form(doc, months);
     std::map<std::string_view, Json> kept;  // pair id -> its facility-months
+    std::map<std::string_view, Json> beside_gaps;  // pair id -> the parts beside a whole that was a gap
     for (const auto& [month, month_doc] : months) {
         if (!month_doc || !month_doc->contains("indicators")) continue;
         const Entries entries(indicators(*month_doc));
@@ -625,9 +701,13 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
                 };
                 // A whole left blank, or none recorded, beside the part the
                 // same register holds, as the month's own report finds it.
-                for (const auto& [place, n] :
-                     left_blank_beside_part(pair, *month_doc, part, whole, cells_of_no_number))
-                    hold(place, n);
+                for (const auto& [place, n] : left_blank_beside_part(pair, *month_doc, part, whole, cells_of_no_number))
+                    if (!pair.blank_whole_is_a_gap)
+                        hold(place, n);
+                    else if (n) {
+                        auto [at, fresh] = beside_gaps.try_emplace(pair.id, Json::array());
+                        at->second.push_back(Json::array({place, month, *n}));
+                    }
                 // A part above a whole of some count, in a month, of a pair
                 // whose part is counted from the month's own events: the
                 // facility's month is past its whole as its own report finds
@@ -645,7 +725,7 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
             }
         }
     }
-    if (kept.empty()) return;
+    if (kept.empty() && beside_gaps.empty()) return;
     for (Json& entry : doc["indicators"]) {
         if (!entry.is_object()) continue;
         const auto at = entry.find("element");
@@ -654,6 +734,9 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
         const std::string element = at->get<std::string>();
         for (const auto& [id, items] : kept)
             if (declared_pair(id).whole_line(element)) entry[std::string(MONTHS_PAST_KEY)][std::string(id)] = items;
+        for (const auto& [id, items] : beside_gaps)
+            if (declared_pair(id).whole_line(element))
+                entry[std::string(MONTHS_BESIDE_GAP_KEY)][std::string(id)] = items;
     }
 }
 
@@ -762,7 +845,7 @@ std::string parts_over_wholes_note(const Rows& rows, std::string_view places, co
         // or not sent), and nothing is past it.
         const FacilityMap whole = added(pair, false);
         if (part.empty() || whole.empty()) continue;
-        const std::string list = parts_over(part, whole, pair.whole_sent);
+        const std::string list = parts_over(part, whole, pair.whole_sent || pair.blank_whole_is_a_gap);
         if (!list.empty())
             what.push_back(i18n::T("more " + std::string(pair.part_en) + " than " + std::string(pair.whole_en) + ": ",
                                    "plus " + i18n::elide("de", std::string(pair.part_fr)) + " que " +
@@ -823,7 +906,7 @@ std::set<std::string> wholes_left_blank(const Json& doc, const Rows& rows) {
     std::set<std::string> out;
     std::optional<Entries> entries;
     for (const DeclaredPair& pair : PAIRS) {
-        if (pair.whole_sent) continue;
+        if (pair.whole_sent || pair.blank_whole_is_a_gap) continue;
         if (!rows_hold_whole(rows, pair, entries, doc)) continue;
         if (!entries) entries.emplace(indicators(doc));
         const FacilityMap whole = pair.whole(*entries);

@@ -57,6 +57,14 @@ struct DeclaredPair {
     // figures read on it share the pair's doubt. None: every line
     // whole_line finds is the whole.
     const base::Regex& (*whole_on_form_of)() = nullptr;
+    // A whole left blank, or sent as 0, beside its part is a facility-month
+    // the whole's figures lack (their months-missing and blank-cells notes
+    // name it), and no whole the part passes: the part is a count of its
+    // own, not a share of that whole (the women received at their first
+    // contact, of the women received at ANC that month). Only a part above
+    // a whole of some count is past it. Otherwise a blank whole is no whole,
+    // and the part counted beside it is past it.
+    bool blank_whole_is_a_gap = false;
 };
 
 // Every declared pair, in the order of the report's sections.

@@ -235,12 +235,13 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
     // The figures the district report prints shares of.
     const std::string anc1_women = R"(\*\*([\d,]+)\*\*(?: \([^)]*\))* pregnant women were received at ANC1)";
     const std::string deliveries = R"(A total of \*\*([\d,]+)\*\*(?: \(figure to validate\))? deliveries were conducted in the district)";
-    const std::string live_births = R"(of the ([\d,]+) facility live births)";
+    const std::string live_births = R"(of the ([\d,]+)(?: \(figure to validate\))? facility live births)";
     const std::string hiv_tests = R"(A total of \*\*([\d,]+)\*\*(?: \(figure to validate\))? HIV tests were conducted)";
     const std::string blood_collected = R"(\*\*([\d,]+)\*\* blood units were collected)";
     const std::vector<Counterpart> counterparts = {
         {"3.", "Pregnant women received at ANC",
-         sentence(R"(A total of \*\*([\d,]+)\*\*(?: \(figure to validate\))? pregnant women were received at ANC )")},
+         // The total's mark, then the facility-months it lacks, in brackets.
+         sentence(R"(A total of \*\*([\d,]+)\*\*.*? pregnant women were received at ANC )")},
         {"3.", "Pregnant women received at ANC1", sentence(R"(\*\*([\d,]+)\*\*(?: \([^)]*\))* pregnant women were received at ANC1)")},
         {"4.", "Deliveries in facility", sentence(R"(A total of \*\*([\d,]+)\*\*(?: \(figure to validate\))? deliveries were conducted in the district)")},
         {"7.", "Penta 3 doses", sentence(R"(^\| Penta 3 \| ([\d,]+) \|)"), "*", penta3_rule},
@@ -269,7 +270,8 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
         {"12.", "Persons screened for diabetes at home visits", sentence(R"(home visits reached ([\d,]+) people for diabetes)")},
         {"12.", "Persons screened for hypertension at home visits", sentence(R"(people for diabetes and ([\d,]+) for hypertension)")},
         {"12.", "Health talks held on diabetes and hypertension", sentence(R"(([\d,]+) educational talks on diabetes and hypertension)")},
-        {"13.", "Birth declarations transmitted", sentence(R"(civil status registry \(([\d,]+) declarations\))")},
+        {"13.", "Birth declarations transmitted",
+         sentence(R"(civil status registry \(([\d,]+)(?: \(figure to validate\))? declarations\))")},
         // The consultations the district report divides its shares by.
         {"14.", "All-cause consultations", sentence("")},
         {"16.", R"(Deaths recorded \(all causes\))", sentence(R"(Facilities however recorded \*\*([\d,]+)\*\*(?: \(figure to validate\))? deaths in total)"), "",

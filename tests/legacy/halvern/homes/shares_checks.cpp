@@ -267,6 +267,13 @@ const corvane::testing::region::Values& quarter_values(const fs::path& tree) {
     return read[tree] = corvane::testing::region::month_values(tree, corvane::testing::region::Q1_2026);
 }
 
+// The same, each month apart.
+const corvane::testing::region::MonthValues& quarter_months(const fs::path& tree) {
+    static std::map<fs::path, corvane::testing::region::MonthValues> read;
+    if (const auto at = read.find(tree); at != read.end()) return at->second;
+    return read[tree] = corvane::testing::region::month_values_apart(tree, corvane::testing::region::Q1_2026);
+}
+
 // A facility whose birth declarations transmitted exceed its live births.
 struct Excess {
     std::string name;
@@ -468,6 +475,36 @@ const std::map<std::string, std::vector<PastWhole>>& pairs_past_their_whole(cons
                     if (!past) at->second = std::nullopt;
                 }
             }
+            // A pair whose whole left blank or sent as 0 is a month the
+            // whole lacks (the first contacts of the women received): each
+            // month's part against that month's whole of some count, and
+            // the quarter's part of those months against their wholes.
+            if (pair.blank_whole_is_a_gap) {
+                past_units.clear();
+                std::map<std::string, std::pair<double, double>> held;  // unit -> part, whole of the months held
+                for (const corvane::testing::region::Values& month : quarter_months(tree).each) {
+                    const auto of_month = [&](bool (*line)(std::string_view)) {
+                        std::map<std::string, double> by_unit;
+                        for (const auto& [element, by_district] : month) {
+                            const auto at = by_district.find(district);
+                            if (!line(element) || at == by_district.end()) continue;
+                            for (const auto& [key, v] : at->second) by_unit[key.first] += v;
+                        }
+                        return by_unit;
+                    };
+                    const auto parts = of_month(pair.part_line), wholes = of_month(pair.whole_line);
+                    for (const auto& [unit, part] : parts) {
+                        const auto w = wholes.find(unit);
+                        if (w == wholes.end() || w->second == 0 || part <= 0) continue;
+                        held[unit].first += part;
+                        held[unit].second += w->second;
+                        if (part > w->second) past_units[unit] = PastWhole{std::string(pair.id), unit_names[unit], part, w->second};
+                    }
+                }
+                for (const auto& [unit, sums] : held)
+                    if (sums.first > sums.second && !past_units.contains(unit))
+                        past_units[unit] = PastWhole{std::string(pair.id), unit_names[unit], sums.first, sums.second};
+            }
             for (const auto& [unit, p] : past_units)
                 if (p) out[district].push_back(*p);
         }
@@ -631,6 +668,7 @@ const PairReading& pair_reading(std::string_view id) {
         add("anc_visits", all, largest, "pregnant women were received at ANC(?!\\d)",
             "femmes enceintes ont été reçues en CPN(?!\\d)");
         add("llins_at_anc", either, either, "LLIN", "MILDA");
+        add("anc1_received", largest, largest, "ANC1", "CPN1");
         add("breastfeeding_initiated", either, either, "initiated breastfeeding|breastfeeding initiation",
             "allaitement[^.|]*imm[ée]diat|mise au sein");
         add("vitamin_a_post_partum", either, either, "vitamin A", "vitamine A");
@@ -748,6 +786,25 @@ bool prints_pair_figure(const std::string& text, const PairFigures& f, bool fr) 
     return false;
 }
 
+// A sentence without the brackets naming the facility-months a total lacks
+// (" (no form received from …; forms without the line from …)"), each
+// to its own closing bracket.
+std::string without_total_gaps(std::string text) {
+    for (const char* opening :
+         {" (no form received from ", " (forms without the line from ", " (cells left blank, counted as nothing: ",
+          " (aucun formulaire reçu ", " (formulaires sans la ligne ", " (cellules laissées vides, comptées comme nulles : "})
+        for (std::size_t at = text.find(opening); at != std::string::npos; at = text.find(opening, at)) {
+            int depth = 0;
+            std::size_t end = at + 1;
+            for (; end < text.size(); ++end) {
+                if (text[end] == '(') ++depth;
+                if (text[end] == ')' && --depth == 0) break;
+            }
+            text.erase(at, end + 1 - at);
+        }
+    return text;
+}
+
 // The sentences of a line of prose (a note's whole line is one).
 std::vector<std::string> sentences_of(const std::string& line) {
     std::vector<std::string> out;
@@ -829,13 +886,15 @@ void check_pair_figures_marked(const Document& d) {
     }
     // A facility past a pair's whole is ranked on no side of that pair: a
     // sentence of the pair naming it with a ranking names it only among
-    // those it leaves out.
+    // those it leaves out, or among the facility-months a district total
+    // lacks, named in brackets beside the total.
     if (const auto at = pairs_past_their_whole(d.tree).find(d.file); at != pairs_past_their_whole(d.tree).end())
         for (const PastWhole& p : at->second)
             for (const std::string& line : lines) {
                 if (line.starts_with("|") || line.starts_with("#")) continue;
                 for (const std::string& sentence : sentences_of(line)) {
-                    const std::string ranked = sentence.substr(0, sentence.find(fr ? "Hors classement" : "Not ranked"));
+                    const std::string ranked =
+                        without_total_gaps(sentence.substr(0, sentence.find(fr ? "Hors classement" : "Not ranked")));
                     if (ranked.find(p.name) != std::string::npos && pair_topic(p.pair, fr).search(sentence) &&
                         ranking(fr).search(ranked))
                         ADD_FAILURE() << "a facility past the whole of " << p.pair << " ranked: " << p.name << " ("

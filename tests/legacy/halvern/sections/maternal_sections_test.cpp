@@ -286,13 +286,22 @@ TEST_F(HalvernAntenatal, AttendanceParagraph) {
         std::string paragraph;
     };
     const Case cases[] = {
-        {"a total below ANC1 gives way to the ANC1 map",
+        {"a total below ANC1 gives way to the ANC1 map (CS Gamma sent no total: a month it lacks)",
+         {row(ANC_TOT, {{ALPHA, 500}, {BETA, 300}}), row(ANC1, {{GAMMA, 600}, {ALPHA, 400}}),
+          row(ANC4, {{ALPHA, 100}, {GAMMA, 100}})},
+         bands({{EXPECTED, 12000}}),
+         "A total of **1,000** pregnant women were received at ANC throughout P in the district; the highest number "
+         "was received in **CS Gamma** (600). **1,000** (8.3% of expected) pregnant women were received at ANC1; "
+         "however only **200** (1.7%) were followed up to ANC4, giving the district an ANC drop-off rate of **80%**."},
+        {"first contacts past their form's total: ANC1 and all built on it marked, the facility ranked on none",
          {row(ANC_TOT, {{ALPHA, 500}, {BETA, 300}}), row(ANC1, {{BETA, 600}, {ALPHA, 400}}),
           row(ANC4, {{ALPHA, 100}, {BETA, 100}})},
          bands({{EXPECTED, 12000}}),
-         "A total of **1,000** pregnant women were received at ANC throughout P in the district; the highest number "
-         "was received in **CSI Beta** (600). **1,000** (8.3% of expected) pregnant women were received at ANC1; "
-         "however only **200** (1.7%) were followed up to ANC4, giving the district an ANC drop-off rate of **80%**."},
+         "A total of **1,000** (figure to validate) pregnant women were received at ANC throughout P in the district; "
+         "the highest number was received in **CSI Alpha** (400). Not ranked, as a figure to validate: CSI Beta. "
+         "**1,000** (8.3% of expected) (figure to validate) pregnant women were received at ANC1; however only "
+         "**200** (1.7%) were followed up to ANC4, giving the district an ANC drop-off rate of **80%** (figure to "
+         "validate)."},
         {"a tie names every facility of it, in the document's order; no ANC4",
          {row(ANC_TOT, {{GAMMA, 400}, {ALPHA, 400}}), row(ANC1, {{ALPHA, 300}})},
          bands({{EXPECTED, 12000}}),
@@ -2256,4 +2265,115 @@ TEST_F(HalvernBlankCells, TheDeclarationsChartNamesTheFacilitiesTheWeakestSenten
             << ::testing::PrintToString(lines);
     }
     i18n::set_lang("en");
+}
+
+// CSI Beta sent no form in February, CS Gamma's February form came without
+// the ANC total: the total of women received counts both months as nothing
+// and names them beside it, in the quarter as in the month, though neither
+// facility is the one ranked highest (CSI Alpha, which lacks no month).
+TEST_F(HalvernAntenatal, TheAncTotalNamesTheFacilityMonthsItLacksBesideItInEveryPeriod) {
+    const auto month_rows = [](const std::string& month) {
+        if (month == "202602")
+            return std::vector<Json>{row(ANC_TOT, {{ALPHA, 100}}), row(ANC1, {{ALPHA, 30}, {GAMMA, 10}})};
+        return std::vector<Json>{row(ANC_TOT, {{ALPHA, 100}, {BETA, 50}, {GAMMA, 40}}),
+                                 row(ANC1, {{ALPHA, 30}, {BETA, 20}, {GAMMA, 10}})};
+    };
+    for (const std::string month : {"202601", "202602", "202603"})
+        put_doc(month, "District_Dunor", document("District Dunor", month_rows(month), month));
+    const Json quarter = document("District Dunor", {row(ANC_TOT, {{ALPHA, 300}, {BETA, 100}, {GAMMA, 80}}),
+                                                     row(ANC1, {{ALPHA, 90}, {BETA, 40}, {GAMMA, 30}})});
+    struct Case {
+        std::string lang, period, total;
+    };
+    const Case cases[] = {
+        {"en", "2026Q1",
+         "A total of **480** (no form received from CSI Beta (Feb 2026); forms without the line from CS Gamma (Feb "
+         "2026)) pregnant women were received at ANC throughout P in the district; the highest number was received "
+         "in **CSI Alpha** (300)."},
+        {"fr", "2026Q1",
+         "Au total, **480** (aucun formulaire reçu de CSI Beta (février 2026) ; formulaires sans la ligne de CS Gamma "
+         "(février 2026)) femmes enceintes ont été reçues en CPN durant P dans le district ; le nombre le plus élevé "
+         "a été enregistré à **CSI Alpha** (300)."},
+        {"en", "202602",
+         "A total of **100** (no form received from CSI Beta (Feb 2026); forms without the line from CS Gamma (Feb "
+         "2026)) pregnant women were received at ANC throughout P in the district; the highest number was received "
+         "in **CSI Alpha** (100)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + " " + c.period);
+        i18n::set_lang(c.lang);
+        report::Figures f("District_Dunor", c.period);
+        report::Trend trend("District_Dunor", c.period);
+        const Json doc = c.period == "202602" ? document("District Dunor", month_rows("202602"), "202602") : quarter;
+        const auto lines = report::prenatal_section(doc, bands({{EXPECTED, 12000}}), c.period == "202602" ? 1 : 3, f,
+                                                    trend, std::nullopt, "P", "DUNOR");
+        EXPECT_EQ(holding(lines, c.total), 1u) << text_of(lines);
+    }
+    i18n::set_lang("en");
+}
+
+// CS Gamma's March form left its syphilis-test cell blank: the quarter's
+// testing share counts it as nothing and the note under the quality
+// paragraph names the cell; in March alone Gamma has no share, and the
+// lowest-coverage reading names it among the facilities it leaves out,
+// with its month.
+TEST_F(HalvernAntenatal, ASyphilisTestCellLeftBlankIsNamedUnderTheSharesAndBesideTheLowestFacility) {
+    const auto month_doc = [](const std::string& month) {
+        Json doc = document("District Dunor",
+                            {row(ANC1, {{ALPHA, 40}, {BETA, 20}, {GAMMA, 30}}),
+                             month == "202603" ? row(SYPH, {{ALPHA, 30}, {BETA, 10}})
+                                               : row(SYPH, {{ALPHA, 30}, {BETA, 10}, {GAMMA, 25}})},
+                            month);
+        if (month == "202603")
+            doc["values_blank"] = {{{"facility", GAMMA}, {"element", SYPH}, {"category", "default"}, {"value", ""}}};
+        return doc;
+    };
+    for (const std::string month : {"202601", "202602", "202603"}) put_doc(month, "District_Dunor", month_doc(month));
+    const std::string note = "_Cells left blank in the forms, counted as nothing: CS Gamma (Mar 2026: syphilis tests)._";
+    i18n::set_lang("en");
+    {
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const Json quarter = document("District Dunor", {row(ANC1, {{ALPHA, 120}, {BETA, 60}, {GAMMA, 90}}),
+                                                         row(SYPH, {{ALPHA, 90}, {BETA, 30}, {GAMMA, 50}})});
+        const auto lines =
+            report::prenatal_section(quarter, bands({{EXPECTED, 12000}}), 3, f, trend, std::nullopt, "P", "DUNOR");
+        EXPECT_EQ(holding(lines, note), 1u) << text_of(lines);
+    }
+    report::Figures f("District_Dunor", "202603");
+    report::Trend trend("District_Dunor", "202603");
+    const auto lines = report::prenatal_section(month_doc("202603"), bands({{EXPECTED, 12000}}), 1, f, trend,
+                                                std::nullopt, "P", "DUNOR");
+    EXPECT_EQ(holding(lines, note), 1u) << text_of(lines);
+    EXPECT_EQ(holding(lines, "CSI Beta has the lowest syphilis testing coverage among all facilities (50%). Not "
+                             "ranked, as a figure to validate: CS Gamma."),
+              1u)
+        << text_of(lines);
+    EXPECT_EQ(holding(lines, "CS Gamma (cells left blank, counted as nothing, for Mar 2026)"), 1u) << text_of(lines);
+}
+
+// More births declared than live births at CSI Beta: the declarations are
+// the part past its whole and the live births the whole it passes, so both
+// counts carry the mark the rate does, as the regional table marks the
+// district's declarations.
+TEST_F(HalvernAntenatal, TheDeclarationsPastTheirLiveBirthsAndTheLiveBirthsAreMarkedBesideTheRate) {
+    i18n::set_lang("en");
+    report::Figures f("District_Dunor", "202601");
+    report::Trend trend("District_Dunor", "202601");
+    const auto past = report::civil_status_section(
+        document("District Dunor", {row(LIVEB, {{ALPHA, 100}, {BETA, 10}}), row(CIV, {{ALPHA, 60}, {BETA, 20}}),
+                                    row(CIVD, {{ALPHA, 2}})}),
+        f, trend, "P");
+    EXPECT_EQ(holding(past, "**72.7%** (figure to validate) of the 110 (figure to validate) facility live births were "
+                            "declared to the civil status registry (80 (figure to validate) declarations)"),
+              1u)
+        << text_of(past);
+    const auto within = report::civil_status_section(
+        document("District Dunor", {row(LIVEB, {{ALPHA, 100}, {BETA, 30}}), row(CIV, {{ALPHA, 60}, {BETA, 20}}),
+                                    row(CIVD, {{ALPHA, 2}})}),
+        f, trend, "P");
+    EXPECT_EQ(holding(within, "of the 130 facility live births were declared to the civil status registry (80 "
+                              "declarations)"),
+              1u)
+        << text_of(within);
 }

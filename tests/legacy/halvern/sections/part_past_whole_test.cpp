@@ -766,3 +766,78 @@ TEST_F(HalvernPartPastWhole, AMonthsPartPastAWholeOfSomeCountReachesItsQuarterWh
     EXPECT_NE(causes.find("Not ranked, as a figure to validate: Malaria."), std::string::npos) << causes;
     EXPECT_NE(causes.find(cases[0].listed_en), std::string::npos) << causes;
 }
+
+// CSI Beta records 247 women at their first contact of the 86 its form
+// holds received at ANC that month: ANC1 is past its whole, and every figure
+// built on it is marked (the count and its share, the key coverage, left out
+// of the key table's ranking), Beta named. A whole left blank beside ANC1 is
+// a month the total lacks, no whole ANC1 passes.
+TEST_F(HalvernPartPastWhole, FirstContactsPastTheWomenReceivedOnTheirFormMarkEveryFigureBuiltOnAnc1) {
+    i18n::set_lang("en");
+    const std::vector<Json> past = {row(ANC_TOT, {{ALPHA, 2000}, {BETA, 86}}), row(ANC1, {{ALPHA, 600}, {BETA, 247}})};
+    const std::vector<Json> within = {row(ANC_TOT, {{ALPHA, 2000}, {BETA, 300}}),
+                                      row(ANC1, {{ALPHA, 600}, {BETA, 247}})};
+    const std::vector<Json> blank = {row(ANC_TOT, {{ALPHA, 2000}}), row(ANC1, {{ALPHA, 600}, {BETA, 247}})};
+    const std::vector<Json> zero = {row(ANC_TOT, {{ALPHA, 2000}, {BETA, 0}}), row(ANC1, {{ALPHA, 600}, {BETA, 247}})};
+    const report::DeclaredPair& pair = report::declared_pair("anc1_received");
+    const Json past_doc = document("District Dunor", past);
+    EXPECT_EQ(report::pair_over(pair, report::Entries(report::indicators(past_doc))).listed, "CSI Beta (247 of 86)");
+    EXPECT_TRUE(report::checked_count(past_doc, corvane::legacy::halvern::ANC1_RX()).to_validate);
+    for (const auto* rows : {&within, &blank, &zero}) {
+        const Json doc = document("District Dunor", *rows);
+        EXPECT_FALSE(report::pair_over(pair, report::Entries(report::indicators(doc))).any());
+        EXPECT_FALSE(report::checked_count(doc, corvane::legacy::halvern::ANC1_RX()).to_validate);
+    }
+
+    const std::string section = joined(antenatal(past));
+    EXPECT_NE(section.find("**847** (7.1% of expected) (figure to validate) pregnant women were received at ANC1"),
+              std::string::npos)
+        << section;
+    EXPECT_NE(section.find("more women received at ANC1 than pregnant women received at ANC at CSI Beta (247 of 86)"),
+              std::string::npos)
+        << section;
+    EXPECT_EQ(joined(antenatal(within)).find("(figure to validate) pregnant women were received at ANC1"),
+              std::string::npos);
+
+    const report::Lines key_past = key_coverage(past);
+    EXPECT_EQ(starting(key_past, "| ANC1"),
+              "| ANC1 (1st ANC contact) | 847 (figure to validate) | 12,000 | 7.1% (figure to validate) |");
+    EXPECT_EQ(holding(key_past, "coverage counted from figures to validate (see the sections' notes): ANC1 (1st ANC "
+                                "contact) (7.1%)"),
+              1u);
+    EXPECT_EQ(starting(key_coverage(within), "| ANC1").find("figure to validate"), std::string::npos);
+}
+
+// The first contacts held month by month on their form: February's 50 of 20
+// is past its whole though the quarter's sums (110 of 200) hide it, and
+// January's 30 beside a total left blank is a month the total lacks, which
+// the sums (its 30 held against no whole) do not make past.
+TEST_F(HalvernPartPastWhole, FirstContactsPastTheirMonthsWholeReachTheQuarterAndAMonthLeftBlankDoesNot) {
+    i18n::set_lang("en");
+    const report::DeclaredPair& pair = report::declared_pair("anc1_received");
+    const auto quarter_of = [](const std::vector<std::vector<Json>>& of_months, const std::vector<Json>& sums) {
+        std::vector<Json> months;
+        for (std::size_t m = 0; m < of_months.size(); ++m)
+            months.push_back(document("District Dunor", of_months[m], "20260" + std::to_string(m + 1)));
+        Json quarter = document("District Dunor", sums, "2026Q1");
+        keep_months(quarter, months);
+        return quarter;
+    };
+    const auto month = [](std::optional<double> total, double first) {
+        std::vector<Json> rows = {row(ANC1, {{ALPHA, 100}, {BETA, first}})};
+        rows.push_back(total ? row(ANC_TOT, {{ALPHA, 300}, {BETA, *total}}) : row(ANC_TOT, {{ALPHA, 300}}));
+        return rows;
+    };
+    const Json past = quarter_of({month(90, 30), month(20, 50), month(90, 30)},
+                                 {row(ANC1, {{ALPHA, 300}, {BETA, 110}}), row(ANC_TOT, {{ALPHA, 900}, {BETA, 200}})});
+    EXPECT_EQ(report::pair_over(pair, report::Entries(report::indicators(past))).listed,
+              "CSI Beta (110 of 200; Feb 2026: 50 of 20)");
+    EXPECT_TRUE(report::checked_count(past, corvane::legacy::halvern::ANC1_RX()).to_validate);
+    const Json gap = quarter_of({month(std::nullopt, 30), month(40, 40), month(40, 30)},
+                                {row(ANC1, {{ALPHA, 300}, {BETA, 100}}), row(ANC_TOT, {{ALPHA, 900}, {BETA, 80}})});
+    EXPECT_FALSE(report::pair_over(pair, report::Entries(report::indicators(gap))).any());
+    EXPECT_FALSE(report::checked_count(gap, corvane::legacy::halvern::ANC1_RX()).to_validate);
+    report::Rows every_row;
+    for (const Json& entry : gap["indicators"]) every_row.push_back(&entry);
+    EXPECT_TRUE(report::wholes_left_blank(gap, every_row).empty());
+}

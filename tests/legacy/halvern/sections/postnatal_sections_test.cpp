@@ -562,8 +562,8 @@ TEST_F(HalvernRhSections, DeclarationsOverLiveBirthsAnotherPairDoubtsAreToValida
     EXPECT_NE(text.find("death declarations were transmitted." + std::string(corvane::base::TEXT_LINE_END)), std::string::npos)
         << text;
     for (const char* held :
-         {"**33.3%** (figure to validate) of the 30 facility live births were declared to the civil status registry "
-          "(10 declarations) and **0** death declarations were transmitted.",
+         {"**33.3%** (figure to validate) of the 30 (figure to validate) facility live births were declared to the "
+          "civil status registry (10 declarations) and **0** death declarations were transmitted.",
           "The weakest registration practice is at **CSI Beta** (40.0% of its live births declared). Not ranked, as a "
           "figure to validate: CSI Alpha.",
           "_Figure to validate: more newborns given post-natal care within 48 hours than live births recorded at CSI "
@@ -609,8 +609,9 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
         {"189 declarations for 81 live births, the district at 70.5%",
          "en",
          {row(LIVEB, {{ALPHA, 81}, {BETA, 400}}), row(CIV, {{ALPHA, 189}, {BETA, 150}})},
-         {"**70.5%** (figure to validate) of the 481 facility live births were declared to the civil status registry "
-          "(339 declarations) and **0** death declarations were transmitted.",
+         {"**70.5%** (figure to validate) of the 481 (figure to validate) facility live births were declared to the "
+          "civil status registry (339 (figure to validate) declarations) and **0** death declarations were "
+          "transmitted.",
           "The weakest registration practice is at **CSI Beta** (37.5% of its live births declared). Not ranked, as a "
           "figure to validate: CSI Alpha.",
           "![Figure 1: Percentage of births declared to the civil status registry per facility, P — figure to "
@@ -623,8 +624,9 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
          "fr",
          {row(LIVEB, {{ALPHA, 81}, {BETA, 400}}), row(CIV, {{ALPHA, 189}, {BETA, 150}})},
          {"**" + nb("70,5_%") +
-              "** (chiffre à valider) des 481 naissances vivantes en formation ont été déclarées à l'état civil (339 "
-              "déclarations) et **0** déclarations de décès ont été transmises.",
+              "** (chiffre à valider) des 481 (chiffre à valider) naissances vivantes en formation ont été "
+              "déclarées à l'état civil (339 (chiffre à valider) déclarations) et **0** déclarations de décès ont "
+              "été transmises.",
           "La plus faible pratique d'enregistrement est à **CSI Beta** (" + nb("37,5_%") +
               " de ses naissances vivantes déclarées). Hors classement, chiffre à valider : CSI Alpha.",
           "![Figure 1: Pourcentage de naissances déclarées à l'état civil par formation, P — chiffre à valider : CSI "
@@ -637,8 +639,9 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
         {"every ranked facility above its births: none is ranked",
          "en",
          {row(LIVEB, {{ALPHA, 10}, {BETA, 20}}), row(CIV, {{ALPHA, 12}, {BETA, 30}})},
-         {"**140.0%** (figure to validate) of the 30 facility live births were declared to the civil status "
-          "registry (42 declarations) and **0** death declarations were transmitted.",
+         {"**140.0%** (figure to validate) of the 30 (figure to validate) facility live births were declared to the "
+          "civil status registry (42 (figure to validate) declarations) and **0** death declarations were "
+          "transmitted.",
           "![Figure 1: Percentage of births declared to the civil status registry per facility, P — figure to "
           "validate: CSI Alpha, CSI Beta](figures/District_Dunor_202601/<n>/fig01.png)",
           "",
@@ -648,8 +651,9 @@ TEST_F(HalvernRhSections, CivilStatusDeclarationsAboveLiveBirthsAreFiguresToVali
         {"declarations where 0 live births were recorded, at a facility too small to rank",
          "en",
          {row(LIVEB, {{ALPHA, 10}, {BETA, 10}, {GAMMA, 0}}), row(CIV, {{ALPHA, 8}, {BETA, 6}, {GAMMA, 4}})},
-         {"**90.0%** (figure to validate) of the 20 facility live births were declared to the civil status "
-          "registry (18 declarations) and **0** death declarations were transmitted.",
+         {"**90.0%** (figure to validate) of the 20 (figure to validate) facility live births were declared to the "
+          "civil status registry (18 (figure to validate) declarations) and **0** death declarations were "
+          "transmitted.",
           "The weakest registration practice is at **CSI Beta** (60.0% of its live births declared).",
           "![Figure 1: Percentage of births declared to the civil status registry per facility, "
           "P](figures/District_Dunor_202601/<n>/fig01.png)",
