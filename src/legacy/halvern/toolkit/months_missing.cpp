@@ -998,11 +998,13 @@ BlankCells figure_cells_left_blank(Trend& trend, const FigureParts& parts, const
                         const std::vector<FacilityMap>& of_forms = read_in(month->first);
                         bool other = false;
                         if (of_forms.size() == forms.size()) {
+                            // A form holding nothing reads as nothing: beside
+                            // another form's 0 its blank cell may be the count.
                             const double* mine = of_forms[f].find(facility->first);
                             for (std::size_t g = 0; g < forms.size() && !other; ++g) {
                                 if (g == f) continue;
                                 const double* theirs = of_forms[g].find(facility->first);
-                                other = theirs != nullptr && (mine == nullptr || *theirs > *mine);
+                                other = theirs != nullptr && *theirs > (mine == nullptr ? 0.0 : *mine);
                             }
                         }
                         month = other ? facility->second.erase(month) : std::next(month);

@@ -419,8 +419,9 @@ using FigureParts = std::vector<std::vector<std::vector<const base::Regex*>>>;
 // blank on its lines in a month they sent their monthly report, each named
 // by `name_of` (an element of no line of the figure is never asked). A cell
 // of a form's line in a month the facility's part is read on another form
-// (one holding a number, where this one holds none or less) is no cell of
-// the figure: the figure counts the other form's reading. The district's
+// (whose reading is the larger, this form's blank cells read as nothing) is
+// no cell of the figure: the figure counts the other form's reading. Beside
+// another form's 0 it is named: the figure might have read it. The district's
 // sections and the regional report name a district figure's cells by this
 // one step.
 //

@@ -1753,3 +1753,44 @@ TEST_F(HalvernTbCauses, ACellLeftBlankOnTheLinesOfTheDeathsIsNamedUnderTheirSent
         }
     i18n::set_lang("en");
 }
+
+TEST_F(HalvernTbCauses, ACellLeftBlankBesideTheOtherFormsLineAtZeroIsNamed) {
+    // CSI Alpha fills both forms' lines of its deaths recorded, the older
+    // one with its deaths (2 a month), the 2026 one with 0. In February it
+    // sent the older line blank: the count reads the 2026 line's 0 that
+    // month, so the blank cell is what it counts as nothing, and is named.
+    // Had the 2026 line held the month's deaths (2), the count would have
+    // read it, and the older line's blank cell would be named nowhere.
+    for (const double newer : {0.0, 2.0}) {
+        SCOPED_TRACE(newer);
+        put_doc("202512", "District_Dunor",
+                document("District Dunor", {row(DEATHS_OLD, {{ALPHA, 2}}), row(DEATHS_NEW, {{ALPHA, newer}})}, "202512"));
+        for (const std::string code : {"202601", "202602", "202603"}) {
+            const bool feb = code == "202602";
+            Json doc = document("District Dunor",
+                                {row(DEATHS_OLD, feb ? Values{} : Values{{ALPHA, 2}}), row(DEATHS_NEW, {{ALPHA, newer}}),
+                                 row(cause("Deces", 1, "Paludisme"), {{BETA, 1}})},
+                                code);
+            if (feb)
+                doc["values_blank"] = {
+                    {{"facility", ALPHA}, {"element", DEATHS_OLD}, {"category", "default"}, {"value", ""}}};
+            put_doc(code, "District_Dunor", doc);
+        }
+        const Json quarter = document("District Dunor",
+                                      {row(DEATHS_OLD, {{ALPHA, 4}}), row(DEATHS_NEW, {{ALPHA, 3 * newer}}),
+                                       row(cause("Deces", 1, "Paludisme"), {{BETA, 3}})},
+                                      "2026Q1");
+        i18n::set_lang("en");
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const report::MonthEntries months = report::month_entries(trend, quarter);
+        const report::Lines lines = report::causes_section(quarter, "Deces", "death", figs, "Q1 2026", &months, &trend);
+        EXPECT_TRUE(holds(lines, newer == 0 ? "Facilities however recorded **4** deaths in total"
+                                            : "Facilities however recorded **6** deaths in total"))
+            << text_of(lines);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             "_Cells left blank in the forms, counted as nothing: CSI Alpha (Feb 2026: Deaths recorded)._"),
+                  newer == 0 ? 1 : 0)
+            << text_of(lines);
+    }
+}
