@@ -811,7 +811,7 @@ std::string blank_cells_text(const BlankCells& blank, const std::vector<std::str
                 named += (named.empty() ? "" : ", ") + cell.substr(0, cut) +
                          (category.empty() || category == "default" ? "" : " [" + shown_category(category) + "]");
             }
-            months += (months.empty() ? "" : "; ") + month_text(month) + i18n::T(": ", " : ") + named;
+            months += (months.empty() ? "" : i18n::T("; ", " ; ")) + month_text(month) + i18n::T(": ", " : ") + named;
         }
         list += (list.empty() ? "" : ", ") + base::line_safe(facility) + " (" + base::line_safe(months) + ")";
     }

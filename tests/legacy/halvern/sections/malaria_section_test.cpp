@@ -1436,7 +1436,7 @@ TEST_F(HalvernMalariaSection, ACellLeftBlankOnTheLinesOfItsCountsIsNamedBesideTh
                      "suspected severe malaria; Mar 2026: TDR positive (Plasmodium falciparum seulement)), CSI Beta (Feb "
                      "2026: Suspected cases tested (any test))._"
                    : "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Alpha (février 2026 : "
-                     "Nombre de cas hospitalisés pour suspicion de paludisme grave; mars 2026 : TDR positifs (Plasmodium "
+                     "Nombre de cas hospitalisés pour suspicion de paludisme grave ; mars 2026 : TDR positifs (Plasmodium "
                      "falciparum seulement)), CSI Beta (février 2026 : Nombre de cas suspects ayant été testés (tout "
                      "type de test))._";
             EXPECT_EQ(std::count(shown.begin(), shown.end(), note), with_blanks ? 2 : 0) << all;
