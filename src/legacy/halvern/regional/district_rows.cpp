@@ -36,23 +36,26 @@ const std::vector<DistrictFigure>& district_figures() {
          report::facility_deliveries, {&DELIV_FAC_RX()}, true},
         {"7.", PENTA3_LEAD, "Penta 3 doses", "Doses de Penta 3", penta3_doses, {&PENTA3_RX()}, true},
         {"8.", SUSPECTED_MALARIA_LEAD, "Suspected malaria cases", "Cas suspects de paludisme",
-         report::suspected_malaria, {&REGION_MAL_SUSP_RX(), &MAL_SUSP_SPLIT_RX()}, true, true},
+         report::suspected_malaria, {&REGION_MAL_SUSP_RX(), &MAL_SUSP_SPLIT_RX()}, true, true,
+         report::suspected_malaria_lines},
         // The district's cases tested, not the regional form's own tested
         // line, which is then no column beside it.
         {"8.", TESTED_MALARIA, "Suspected cases tested (RDT or microscopy) [all ages]",
          "Cas suspects testés (TDR ou GE) [tous âges]", report::tested_malaria,
-         {&REGION_MAL_TESTED_RX(), &MAL_TESTED_RX(), &MAL_TESTED_SPLIT_RX()}, false, true},
+         {&REGION_MAL_TESTED_RX(), &MAL_TESTED_RX(), &MAL_TESTED_SPLIT_RX()}, false, true, report::tested_malaria_lines},
         {"8.", CONFIRMED_MALARIA_LEAD, "Confirmed malaria cases", "Cas confirmés de paludisme",
          report::confirmed_malaria,
-         {&MAL_SIMPLECONF_RX(), &MAL_SIMPLEPOS_RX(), &MAL_SEVCONF_RX(), &MAL_SEVCONF_SPLIT_RX()}, true, true},
+         {&MAL_SIMPLECONF_RX(), &MAL_SIMPLEPOS_RX(), &MAL_SEVCONF_RX(), &MAL_SEVCONF_SPLIT_RX()}, true, true,
+         report::confirmed_malaria_lines},
         {"10.", TB_DEATHS, "TB deaths", "Décès liés à la tuberculose", report::tb_deaths,
-         {&TB_DEATH_RX(), &TB_DEATH_CAUSE_RX()}, false, true},
+         {&TB_DEATH_RX(), &TB_DEATH_CAUSE_RX()}, false, true, report::tb_deaths_lines},
         {"13.", BIRTH_DECLARATIONS, "Birth declarations transmitted", "Déclarations de naissance transmises",
          report::birth_declarations, {&CIVREG_RX()}, true},
         {"14.", CONSULTATIONS_LEAD, "All-cause consultations", "Consultations toutes causes",
          report::all_cause_consultations, {&ALL_CONS_RX()}, true},
         {"16.", RECORDED_DEATHS, "Deaths recorded (all causes)", "Décès enregistrés (toutes causes)",
-         report::recorded_deaths, {&TOTALDEATH_OLD_RX(), &TOTALDEATH_NEW_RX()}, false, true},
+         report::recorded_deaths, {&TOTALDEATH_OLD_RX(), &TOTALDEATH_NEW_RX()}, false, true,
+         report::recorded_deaths_lines},
     };
     return figures;
 }

@@ -38,6 +38,9 @@ struct DistrictFigure {
     std::vector<const base::Regex*> sources;
     bool leads = false;
     bool by_month = false;
+    // A figure counted over several lines: its lines part by part and form
+    // by form, as the district's own sections read its cells left blank.
+    const report::FigureParts& (*parts)() = nullptr;
 };
 const std::vector<DistrictFigure>& district_figures();
 // The figure of a made entry's element, or null.

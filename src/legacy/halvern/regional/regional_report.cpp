@@ -1147,20 +1147,16 @@ report::BlankCells column_cells_left_blank(RegionRun& run, const std::string& st
     // document counts, named as its column is.
     if (const DistrictFigure* figure = district_figure(column.first)) {
         // One counted over several lines (a form's lines by sex or band, two
-        // forms' lines), on each of them, each cell named after its own line.
-        if (figure->sources.size() != 1) {
+        // forms' lines), on the lines the district's own sections read its
+        // cells on, each cell named after its own line.
+        if (figure->parts != nullptr) {
             std::map<std::string, report::BlankCells>& of_line = run.blank_cells[stored];
             const std::string key = '\x03' + column.first;
             if (const auto at = of_line.find(key); at != of_line.end()) return at->second;
-            report::BlankCells out = report::named_cells_left_blank(
-                blank_trend(run, stored),
-                [figure](const std::string& element) -> std::optional<std::string> {
-                    if (std::none_of(figure->sources.begin(), figure->sources.end(),
-                                     [&](const base::Regex* rx) { return rx->contains(element); }))
-                        return std::nullopt;
+            report::BlankCells out = report::figure_cells_left_blank(
+                blank_trend(run, stored), figure->parts(), [](const std::string& element) -> std::optional<std::string> {
                     return lead_name({element, "default"}, labels::UNCUT);
-                },
-                [](const std::string& e) { return report::monthly_report_element(e); });
+                });
             return of_line.emplace(key, std::move(out)).first->second;
         }
         const Json* doc = run.district_docs.doc(run.period, stored);

@@ -144,14 +144,7 @@ std::string column_name(const Key& key, std::size_t width) {
             break;
         }
     // A cause line of the morbidity form by its kind and its cause.
-    if (const auto m = name.empty() ? MORBIDITY_RX().match(element) : std::nullopt)
-        for (const auto& [kind, en, fr] : {std::tuple{"Cons", "Consultations: ", "Consultations : "},
-                                           std::tuple{"Hospi", "Hospitalizations: ", "Hospitalisations : "},
-                                           std::tuple{"Deces", "Deaths: ", "Décès : "}})
-            if (m->str(1) == kind) {
-                const std::string cause = base::strip(m->str(2));
-                name = T(en + labels::en(cause), fr + labels::cause_fr(cause));
-            }
+    if (name.empty()) name = report::cause_line_name(element);
     if (std::string made = made_name(element); !made.empty()) name = std::move(made);
     // The civil status centre's own count, named apart from the birth
     // declarations the maternities transmit in French as well.

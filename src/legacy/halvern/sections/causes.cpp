@@ -227,6 +227,7 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
                  left_out;
     }
 
+    bool recorded_shown = false;  // the sentence counts the deaths recorded
     if (deaths) {
         const FacilityMap recorded_fac = month_by_month(ind, months, recorded_deaths);
         past_note = pair_note(declared_pair("deaths_by_cause"), over);
@@ -242,6 +243,7 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
         // A share to validate draws no reading on cause-of-death reporting.
         const std::string recorded_tag = validate_tag(recorded_doubt);
         const bool judged = tag.empty();
+        recorded_shown = recorded > total;
         if (recorded > total)
             s += T(" Facilities however recorded **" + fmt(recorded) + "**" + recorded_tag + " deaths in total — " +
                        (judged ? "only " : "") + pct(total, recorded) + tag + " were attributed to a specific cause" +
@@ -254,6 +256,16 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
 
     Lines out{s};
     if (!past_note.empty()) out.insert(out.end(), {"", past_note, ""});
+    // The deaths recorded, where the paragraph counts them: their cells left
+    // blank, counted as nothing. (A death cause's cell is left blank in a
+    // month without one.)
+    if (recorded_shown && trend) {
+        const BlankCells blank = figure_cells_left_blank(*trend, recorded_deaths_lines(), own_line_name);
+        if (const std::string note = blank_table_note(blank, blank_facilities(blank)); !note.empty()) {
+            if (!out.back().empty()) out.emplace_back();
+            out.insert(out.end(), {note, ""});
+        }
+    }
     // The caption and the share column count the causes the table shows.
     const std::string shown = top.size() == 10 ? "" : std::to_string(top.size());
     const std::string count_en = shown.empty() ? "Ten" : shown, count_fr = shown.empty() ? "Dix" : shown;

@@ -137,6 +137,19 @@ struct MalariaFigures {
     // more cases treated than confirmed): that whole is doubted with its
     // part, and so is every share of the facility taken of it.
     std::set<std::string> susp_whole_past, confirmed_whole_past;
+    // The cells the facilities left blank on the lines of the suspected,
+    // tested and confirmed cases and of the positivity's RDTs (at the
+    // facilities counted on them), counted as nothing.
+    BlankCells susp_blank, tested_blank, confirmed_blank, rdt_blank;
+    // The cells a facility's test positivity counts: its RDT lines', or
+    // its cases tested and confirmed.
+    BlankCells positivity_blank(const std::string& facility) const {
+        BlankCells counted = on_cases_fac.contains(facility) ? tested_blank : rdt_blank;
+        if (on_cases_fac.contains(facility)) counted.add(confirmed_blank);
+        BlankCells out;
+        if (const auto at = counted.of.find(facility); at != counted.of.end()) out.of[facility] = at->second;
+        return out;
+    }
 };
 
 // The rows of `doc` on the lines the patterns find.
@@ -212,6 +225,20 @@ void malaria_doubts(const Json& doc, MalariaFigures& m) {
     m.doubtful = places_to_validate(
         doc, {&MAL_SUSP_RX(), &MAL_SUSP_SPLIT_RX(), &MAL_TESTED_RX(), &MAL_TESTED_SPLIT_RX(), &MAL_TDRDONE_RX(),
               &MAL_TDRPOS_RX(), &MAL_SIMPLECONF_RX(), &MAL_SIMPLEPOS_RX(), &MAL_SEVCONF_RX(), &MAL_SEVCONF_SPLIT_RX()});
+}
+
+// The cells left blank on the lines the section's counts read, each named
+// after its own line, as the regional report names those of the district's
+// figures.
+void malaria_blank_cells(Trend& trend, MalariaFigures& m) {
+    m.susp_blank = figure_cells_left_blank(trend, suspected_malaria_lines(), own_line_name);
+    m.tested_blank = figure_cells_left_blank(trend, tested_malaria_lines(), own_line_name);
+    m.confirmed_blank = figure_cells_left_blank(trend, confirmed_malaria_lines(), own_line_name);
+    // The RDT lines are counted only at the facilities that record RDTs done.
+    static const FigureParts rdt_lines = {{{&MAL_TDRDONE_RX()}}, {{&MAL_TDRPOS_RX()}}};
+    const BlankCells rdt = figure_cells_left_blank(trend, rdt_lines, own_line_name);
+    for (const auto& [facility, months] : rdt.of)
+        if (m.pos_tests_fac.contains(facility) && !m.on_cases_fac.contains(facility)) m.rdt_blank.of[facility] = months;
 }
 
 MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, const Json& dpop, int months) {
@@ -461,13 +488,19 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
         if (!pos_fac.contains(name)) unranked.push_back(name);
     if (!ranked.empty()) {
         // Every facility of a tie, each with the months its tests lack, if any.
+        // A facility's cells left blank on the lines its positivity counts
+        // are named after its months, a month named with its cells there
+        // alone.
         const std::vector<std::string> hi = largest_keys(ranked);
+        const auto gaps_of = [&](const std::string& name) {
+            const BlankCells blank = m.positivity_blank(name);
+            return missing_note(without_cells_named(gaps, blank), name) + blank_note(blank, {name});
+        };
         const double value = ranked.at(hi.front());
         const bool over = value > 100, one = hi.size() == 1;
         const std::string where =
-            one ? "**" + base::line_safe(hi.front()) + "**"
-                : tied_places(hi, fpct(value, 0), "**", [&](const std::string& name) { return missing_note(gaps, name); });
-        const std::string shown = one ? " (" + fpct(value, 0) + missing_note(gaps, hi.front()) + ")" : "";
+            one ? "**" + base::line_safe(hi.front()) + "**" : tied_places(hi, fpct(value, 0), "**", gaps_of);
+        const std::string shown = one ? " (" + fpct(value, 0) + gaps_of(hi.front()) + ")" : "";
         out.push_back(T(where + (one ? " shows" : " show") + " the highest test positivity" + shown +
                             (over ? " — above 100%, indicating positives reported without matching tests; diagnostic "
                                     "recording must be verified."
@@ -843,7 +876,19 @@ void malaria_facility_table(const MalariaFigures& m, Trend& trend, Lines& out) {
     }
     std::vector<std::string> listed;
     for (const auto& [name, n] : facs) listed.push_back(name);
-    if (const std::string note = missing_table_note(gaps, listed); !note.empty()) {
+    // The cells left blank that the table's figures count as nothing: the
+    // suspected and tested cases, each positivity's lines and the confirmed
+    // cases the severe share is of; a month named with its cells is named
+    // there alone.
+    BlankCells blank = m.susp_blank;
+    blank.add(m.tested_blank);
+    blank.add(m.confirmed_blank);
+    blank.add(m.rdt_blank);
+    if (const std::string note = missing_table_note(without_cells_named(gaps, m.susp_blank), listed); !note.empty()) {
+        out.push_back("");
+        out.push_back(note);
+    }
+    if (const std::string note = blank_table_note(blank, listed); !note.empty()) {
         out.push_back("");
         out.push_back(note);
     }
@@ -856,6 +901,7 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
                       const std::string& plabel, const std::string&) {
     MalariaFigures m = gather_malaria(indicators(doc), month_entries(trend, doc), dpop, months);
     malaria_doubts(doc, m);
+    malaria_blank_cells(trend, m);
     m.cons_share_to_validate = lines_doubtful(doc, ALL_CONS_RX()) || lines_doubtful(doc, MAL_CONS_RX());
     if (m.susp == 0 && m.tdr_done == 0)
         return {T("_No malaria programme data reported in DHIS2 for this period._",
@@ -891,6 +937,15 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
         !cells.empty()) {
         if (!out.back().empty()) out.emplace_back();
         out.insert(out.end(), {cells, ""});
+    }
+    // The cells left blank that the counts of the paragraph count as nothing.
+    BlankCells counted = m.susp_blank;
+    counted.add(m.tested_blank);
+    counted.add(m.confirmed_blank);
+    counted.add(m.rdt_blank);
+    if (const std::string note = blank_table_note(counted, blank_facilities(counted)); !note.empty()) {
+        if (!out.back().empty()) out.emplace_back();
+        out.insert(out.end(), {note, ""});
     }
     malaria_positivity(m, plabel, figs, trend, out);
     malaria_case_management(m, plabel, figs, out);

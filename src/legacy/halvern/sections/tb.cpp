@@ -304,7 +304,7 @@ void tb_trend(const std::vector<YearFigure>& hist, const std::string& dfile, con
 // A count whose lines hold what cannot be is marked, no judgement drawn
 // from it.
 void tb_hiv_paragraph(const Json& doc, double treat, bool treat_to_validate, double deaths, bool deaths_past,
-                      Lines& out) {
+                      const BlankCells& deaths_blank, Lines& out) {
     const Json& ind = indicators(doc);
     const double hivpos = tb_total(ind, TB_HIVPOS_RX());
     const double hivarv = tb_total(ind, TB_HIVARV_RX());
@@ -407,6 +407,10 @@ void tb_hiv_paragraph(const Json& doc, double treat, bool treat_to_validate, dou
                           "."));
     if (s.empty()) return;
     out.push_back(paragraph(s));
+    // The cells of the deaths' lines left blank, counted as nothing.
+    if (deaths != 0)
+        if (const std::string note = blank_table_note(deaths_blank, blank_facilities(deaths_blank)); !note.empty())
+            out.insert(out.end(), {"", note});
     // A part larger than its whole is a recording to check.
     std::vector<std::string> over;
     const auto exceeds = [&](double part, double whole, const std::string& en, const std::string& fr) {
@@ -773,7 +777,8 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
         if (hist.size() >= 3) tb_trend(hist, dfile, from, figs, out);
     }
 
-    tb_hiv_paragraph(doc, treat, treat_to_validate, deaths, deaths_past, out);
+    tb_hiv_paragraph(doc, treat, treat_to_validate, deaths, deaths_past,
+                     figure_cells_left_blank(trend, tb_deaths_lines(), own_line_name), out);
     tb_cohort(dname, plabel, out);
     return out;
 }

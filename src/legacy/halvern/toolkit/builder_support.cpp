@@ -466,6 +466,32 @@ FacilityMap recorded_deaths(const Entries& indicators) {
     return fac_max(totals_rx_all(indicators, TOTALDEATH_OLD_RX()), totals_rx_all(indicators, TOTALDEATH_NEW_RX()));
 }
 
+const FigureParts& suspected_malaria_lines() {
+    static const FigureParts parts = {{{&MAL_SUSP_RX()}, {&MAL_SUSP_SPLIT_RX()}}};
+    return parts;
+}
+
+const FigureParts& tested_malaria_lines() {
+    static const FigureParts parts = {{{&MAL_TESTED_RX()}, {&MAL_TESTED_SPLIT_RX()}}};
+    return parts;
+}
+
+const FigureParts& confirmed_malaria_lines() {
+    static const FigureParts parts = {{{&MAL_SIMPLECONF_RX()}, {&MAL_SIMPLEPOS_RX()}},
+                                      {{&MAL_SEVCONF_RX()}, {&MAL_SEVCONF_SPLIT_RX()}}};
+    return parts;
+}
+
+const FigureParts& tb_deaths_lines() {
+    static const FigureParts parts = {{{&TB_DEATH_RX()}, {&TB_DEATH_CAUSE_RX()}}};
+    return parts;
+}
+
+const FigureParts& recorded_deaths_lines() {
+    static const FigureParts parts = {{{&TOTALDEATH_OLD_RX()}, {&TOTALDEATH_NEW_RX()}}};
+    return parts;
+}
+
 FacilityMap antigen_doses(const Entries& indicators, std::string_view antigen) {
     for (const Antigen& a : ANTIGENS)
         if (a.name == antigen) return facility_totals_rx(target_rows(indicators, a.band), base::Regex(a.pat, base::Regex::IGNORECASE));

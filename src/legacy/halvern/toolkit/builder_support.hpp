@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "legacy/halvern/charts/charts.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/report_tools.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -165,6 +166,16 @@ FacilityMap antigen_doses(const Entries& indicators, std::string_view antigen);
 FacilityMap anc1_women(const Entries& indicators);
 FacilityMap birth_declarations(const Entries& indicators);
 FacilityMap recorded_deaths(const Entries& indicators);
+// The lines the figures above that are counted over several lines read,
+// part by part and form by form as each function takes them: the
+// suspected, tested and confirmed malaria cases, the TB deaths (the TB
+// register's line against the cause-of-death line) and the deaths recorded.
+// The cells each counts as nothing are read on them (figure_cells_left_blank).
+const FigureParts& suspected_malaria_lines();
+const FigureParts& tested_malaria_lines();
+const FigureParts& confirmed_malaria_lines();
+const FigureParts& tb_deaths_lines();
+const FigureParts& recorded_deaths_lines();
 // The LLINs given to pregnant women at ANC, which the malaria section shows
 // as a share of the women received at ANC1 and the regional report repeats:
 // the best single element of the malaria form's line and the monthly

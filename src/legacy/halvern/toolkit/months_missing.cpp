@@ -3,13 +3,17 @@
 #include <algorithm>
 #include <cctype>
 #include <set>
+#include <tuple>
 #include <unordered_map>
 
 #include "base/markdown_safe.hpp"
 #include "base/regex.hpp"
+#include "base/unicode.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/labels.hpp"
 #include "legacy/halvern/read/parse.hpp"
 #include "legacy/halvern/read/weekly.hpp"
+#include "legacy/halvern/toolkit/patterns.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -810,7 +814,7 @@ std::string blank_cells_text(const BlankCells& blank, const std::vector<std::str
                 named += (named.empty() ? "" : ", ") + cell.substr(0, cut) +
                          (category.empty() || category == "default" ? "" : " [" + shown_category(category) + "]");
             }
-            months += (months.empty() ? "" : "; ") + month_text(month) + i18n::T(": ", " : ") + named;
+            months += (months.empty() ? "" : i18n::T("; ", " ; ")) + month_text(month) + i18n::T(": ", " : ") + named;
         }
         list += (list.empty() ? "" : ", ") + base::line_safe(facility) + " (" + base::line_safe(months) + ")";
     }
@@ -941,6 +945,96 @@ BlankCells counted_cells_left_blank(Trend& trend, const Entries& indicators, con
 BlankCells counted_cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines) {
     if (lines.empty()) return {};
     return cells_left_blank(trend, lines, [](const std::string& element) { return monthly_report_element(element); });
+}
+
+namespace {
+
+// Each facility's reading of a form's lines in a month's entries: the sum
+// of its values on them; a facility holding no number on them is absent.
+FacilityMap form_reading(const Json& doc, const std::vector<const base::Regex*>& form) {
+    FacilityMap out;
+    for (const Json* entry : Entries(indicators(doc))) {
+        const std::string& element = entry->at("element").get_ref<const std::string&>();
+        if (std::none_of(form.begin(), form.end(), [&](const base::Regex* rx) { return rx->contains(element); }))
+            continue;
+        const auto at = entry->find("facilities");
+        if (at == entry->end() || !at->is_object()) continue;
+        for (const auto& item : at->items())
+            if (item.value().is_number()) {
+                if (double* held = out.find(item.key()))
+                    *held += item.value().get<double>();
+                else
+                    out.set(item.key(), item.value().get<double>());
+            }
+    }
+    return out;
+}
+
+}  // namespace
+
+BlankCells figure_cells_left_blank(Trend& trend, const FigureParts& parts, const LineName& name_of) {
+    BlankCells out;
+    for (const auto& forms : parts)
+        for (std::size_t f = 0; f < forms.size(); ++f) {
+            const std::vector<const base::Regex*>& form = forms[f];
+            BlankCells cells = named_cells_left_blank(
+                trend,
+                [&](const std::string& element) -> std::optional<std::string> {
+                    if (std::none_of(form.begin(), form.end(), [&](const base::Regex* rx) { return rx->contains(element); }))
+                        return std::nullopt;
+                    return name_of(element);
+                },
+                [](const std::string& e) { return monthly_report_element(e); });
+            // Each month's readings of the part's forms, read once.
+            std::map<std::string, std::vector<FacilityMap>> readings;
+            const auto read_in = [&](const std::string& month) -> const std::vector<FacilityMap>& {
+                auto at = readings.find(month);
+                if (at != readings.end()) return at->second;
+                std::vector<FacilityMap> of_forms;
+                if (const Json* doc = trend.doc(month))
+                    for (const auto& lines : forms) of_forms.push_back(form_reading(*doc, lines));
+                return readings.emplace(month, std::move(of_forms)).first->second;
+            };
+            if (forms.size() > 1)
+                for (auto facility = cells.of.begin(); facility != cells.of.end();) {
+                    for (auto month = facility->second.begin(); month != facility->second.end();) {
+                        const std::vector<FacilityMap>& of_forms = read_in(month->first);
+                        bool other = false;
+                        if (of_forms.size() == forms.size()) {
+                            // A form holding nothing reads as nothing: beside
+                            // another form's 0 its blank cell may be the count.
+                            const double* mine = of_forms[f].find(facility->first);
+                            for (std::size_t g = 0; g < forms.size() && !other; ++g) {
+                                if (g == f) continue;
+                                const double* theirs = of_forms[g].find(facility->first);
+                                other = theirs != nullptr && *theirs > (mine == nullptr ? 0.0 : *mine);
+                            }
+                        }
+                        month = other ? facility->second.erase(month) : std::next(month);
+                    }
+                    facility = facility->second.empty() ? cells.of.erase(facility) : std::next(facility);
+                }
+            out.add(cells);
+        }
+    return out;
+}
+
+std::string cause_line_name(const std::string& element) {
+    const auto m = MORBIDITY_RX().match(element);
+    if (!m) return {};
+    for (const auto& [kind, en, fr] : {std::tuple{"Cons", "Consultations: ", "Consultations : "},
+                                       std::tuple{"Hospi", "Hospitalizations: ", "Hospitalisations : "},
+                                       std::tuple{"Deces", "Deaths: ", "Décès : "}})
+        if (m->str(1) == kind) {
+            const std::string cause = base::strip(m->str(2));
+            return i18n::T(en + labels::en(cause), fr + labels::cause_fr(cause));
+        }
+    return {};
+}
+
+std::optional<std::string> own_line_name(const std::string& element) {
+    std::string name = cause_line_name(element);
+    return name.empty() ? disp(element, labels::UNCUT) : name;
 }
 
 std::vector<std::string> blank_facilities(const BlankCells& blank) {

@@ -412,6 +412,32 @@ std::vector<std::string> blank_facilities(const BlankCells& blank);
 BlankCells counted_cells_left_blank(Trend& trend, const Entries& indicators, const std::vector<DoseLine>& lines);
 // The same for figures summed over every line their patterns find.
 BlankCells counted_cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines);
+// A figure counted over several lines: each part (the simple confirmed
+// cases, the severe ones) counted at a facility on the larger of its forms'
+// readings (the older form's combined line against the 2026 form's split
+// lines; the TB register's deaths against the cause-of-death line), the
+// parts added. Part -> form -> the form's lines.
+using FigureParts = std::vector<std::vector<std::vector<const base::Regex*>>>;
+// The cells such a figure counts as nothing: those its facilities left
+// blank on its lines in a month they sent their monthly report, each named
+// by `name_of` (an element of no line of the figure is never asked). A cell
+// of a form's line in a month the facility's part is read on another form
+// (whose reading is the larger, this form's blank cells read as nothing) is
+// no cell of the figure: the figure counts the other form's reading. Beside
+// another form's 0 it is named: the figure might have read it. The district's
+// sections and the regional report name a district figure's cells by this
+// one step.
+//
+//   const BlankCells blank = figure_cells_left_blank(trend, suspected_malaria_lines(), line_name);
+BlankCells figure_cells_left_blank(Trend& trend, const FigureParts& parts, const LineName& name_of);
+// A cause line of the morbidity form named by its kind and its cause:
+// "Deaths: Tuberculosis" ("Décès : Tuberculose"); empty for another line.
+std::string cause_line_name(const std::string& element);
+// A line's name as the notes of a figure counted over several lines give
+// it, in both reports: a cause line's as cause_line_name gives it, any
+// other's display name.
+std::optional<std::string> own_line_name(const std::string& element);
+
 // What a district total (over every facility that reports its lines) adds
 // beside it where it is judged: the facility-months it lacks, as
 // missing_note names them, then its cells left blank, as blank_note does:

@@ -1685,6 +1685,79 @@ TEST_F(RegionalReport, ACellLeftBlankOnAnyOfTheLinesADistrictFigureSumsIsNamedBe
     }));
 }
 
+TEST_F(RegionalReport, TheCellsLeftBlankADistrictsMalariaSectionNamesAreThoseNamedBesideItsFigures) {
+    // Dunor's Abusa fills last year's form's malaria lines, Borlo the 2026
+    // form's; in May Abusa sent its tested cell blank and Borlo its
+    // severe-suspicion cell. Each also sent blank in May the other form's
+    // suspected line it filled in January: the figures read the other
+    // form's lines that month, so neither report names those cells. Dunor's
+    // own section 8 and the regional report name the same cells, after
+    // their own lines.
+    const std::string susp = "RMA2024_2.2_1.Nombre de cas suspects de paludisme (simple ou grave)";
+    const std::string tested = "RMA2024_2.2_4.Nombre de cas suspects ayant été testés (tout type de test)";
+    const std::string confirmed = "RMA2024_2.2_5.Nombre de cas de paludisme simple avec test positif";
+    const std::string simple = "RMA2026_2.2_1.Nombre de cas suspects de paludisme simple (paludisme simple clinique)";
+    const std::string severe = "RMA2026_2.2_2.Nombre de cas hospitalisés pour suspicion de paludisme grave";
+    const std::string dunor = "District Dunor";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    put_doc("202601", "District_Dunor",
+            district_doc(dunor, {{susp, "default", {{"Borlo", 12}}}, {simple, "default", {{"Abusa", 30}}}}));
+    for (int m = 0; m < 3; ++m) {
+        const std::string code = "20260" + std::to_string(4 + m);
+        const bool may = m == 1;
+        Json d = district_doc(dunor, {{susp, "default", {{"Abusa", 40}}},
+                                      {tested, "default", may ? Cells{} : Cells{{"Abusa", 35}}},
+                                      {confirmed, "default", {{"Abusa", 10}}},
+                                      {simple, "default", {{"Borlo", 10}}},
+                                      {severe, "default", may ? Cells{} : Cells{{"Borlo", 5}}}});
+        if (may)
+            d["values_blank"] = {{{"facility", "Abusa"}, {"element", tested}, {"category", "default"}, {"value", ""}},
+                                 {{"facility", "Borlo"}, {"element", severe}, {"category", "default"}, {"value", ""}},
+                                 {{"facility", "Abusa"}, {"element", simple}, {"category", "default"}, {"value", ""}},
+                                 {{"facility", "Borlo"}, {"element", susp}, {"category", "default"}, {"value", ""}}};
+        put_doc(code, "District_Dunor", d);
+    }
+    const Json quarter = district_doc(dunor, {{susp, "default", {{"Abusa", 120}}},
+                                              {tested, "default", {{"Abusa", 70}}},
+                                              {confirmed, "default", {{"Abusa", 30}}},
+                                              {simple, "default", {{"Borlo", 30}}},
+                                              {severe, "default", {{"Borlo", 10}}}});
+    put_doc("2026Q2", "District_Dunor", quarter);
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(susp, {{dunor, 120}}), region_entry(tested, {{dunor, 70}}),
+                        region_entry(confirmed, {{dunor, 30}}), region_entry(simple, {{dunor, 30}}),
+                        region_entry(severe, {{dunor, 10}})},
+                       3));
+    for (const std::string lang : {"en", "fr"}) {
+        SCOPED_TRACE(lang);
+        const bool en = lang == "en";
+        const std::string cells =
+            en ? "Abusa (May 2026: Suspected cases tested (any test)), Borlo (May 2026: Cases hospitalized for suspected "
+                 "severe malaria)"
+               : "Abusa (mai 2026 : Nombre de cas suspects ayant été testés (tout type de test)), Borlo (mai 2026 : "
+                 "Nombre de cas hospitalisés pour suspicion de paludisme grave)";
+        const std::string head = en ? "_Cells left blank in the forms, counted as nothing: "
+                                    : "_Cellules laissées vides dans les formulaires, comptées comme nulles : ";
+        // The regional note names each facility within its district.
+        std::string region_cells = "District Dunor, " + cells;
+        for (std::size_t at = 0; (at = region_cells.find("), ", at)) != std::string::npos; at += 3)
+            region_cells.insert(at + 3, "District Dunor, ");
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, lang);
+        const auto heading = std::find(lines.begin(), lines.end(), en ? "## 8. MALARIA" : "## 8. PALUDISME");
+        ASSERT_NE(heading, lines.end()) << ::testing::PrintToString(lines);
+        const auto end = std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
+        EXPECT_EQ(std::count(heading, end, head + region_cells + "._"), 1) << ::testing::PrintToString(std::vector(heading, end));
+        halvern::i18n::set_lang(lang);
+        halvern::report::Figures figs("District_Dunor", "2026Q2");
+        halvern::report::Trend trend("District_Dunor", "2026Q2");
+        const halvern::report::Lines own =
+            halvern::report::malaria_section(quarter, Json::object(), 3, figs, trend, std::nullopt, "Q2 2026", "DUNOR");
+        halvern::i18n::set_lang("en");
+        EXPECT_GE(std::count(own.begin(), own.end(), head + cells + "._"), 1) << ::testing::PrintToString(own);
+    }
+}
+
 TEST_F(RegionalTables, ACountBelowZeroThatWouldLeadLeavesTheOrderAndTheLeadToValidate) {
     // A's female condoms below zero: counted as they may have been meant
     // they would lead the table, so its head is to validate; the male

@@ -1364,3 +1364,95 @@ TEST_F(HalvernMalariaSection, AWholeAPairsPartExceedsIsDoubtedWithEveryFigureBui
               std::string::npos);
     i18n::set_lang("en");
 }
+
+TEST_F(HalvernMalariaSection, ACellLeftBlankOnTheLinesOfItsCountsIsNamedBesideTheRankingAndUnderTheParagraphAndTable) {
+    // Over Q1 2026 CSI Alpha fills the 2026 form's lines and CSI Beta the
+    // older form's, the same figures each month. In February Alpha sent its
+    // severe-suspicion cell blank and Beta its tested cell, in March Alpha its
+    // positive-RDT cell: the counts take them as nothing, and the section
+    // names them under the burden paragraph, under the facility table, and
+    // beside Beta where its positivity (over its cases tested) ranks it
+    // highest. Each also left blank in February the other form's line it
+    // filled in December (Alpha the older suspected line, Beta the split
+    // simple one): the counts read the other form's lines that month, so
+    // those cells are named nowhere.
+    const auto month_doc = [&](const std::string& code, bool with_blanks) {
+        const bool feb = code == "202602", mar = code == "202603";
+        std::vector<Json> rows = {
+            row(SUSP_SIMPLE, {{ALPHA, 40}}),
+            row(SUSP_SEVERE, feb && with_blanks ? Values{} : Values{{ALPHA, 5}}),
+            row(TESTED_RDT, {{ALPHA, 30}}),
+            row(RDT_DONE, {{ALPHA, 30}}),
+            row(POS_PF, mar && with_blanks ? Values{} : Values{{ALPHA, 6}}),
+            row(SIMPLE_RDT, {{ALPHA, 6}}),
+            row(SUSP_OLD, {{BETA, 30}}),
+            row(TESTED_OLD, feb && with_blanks ? Values{} : Values{{BETA, 25}}),
+            row(SIMPLE_OLD, {{BETA, 10}}),
+        };
+        Json doc = document("District Dunor", rows, code);
+        if (with_blanks && feb)
+            doc["values_blank"] = {
+                {{"facility", ALPHA}, {"element", SUSP_SEVERE}, {"category", "default"}, {"value", ""}},
+                {{"facility", BETA}, {"element", TESTED_OLD}, {"category", "default"}, {"value", ""}},
+                {{"facility", ALPHA}, {"element", SUSP_OLD}, {"category", "default"}, {"value", ""}},
+                {{"facility", BETA}, {"element", SUSP_SIMPLE}, {"category", "default"}, {"value", ""}}};
+        if (with_blanks && mar)
+            doc["values_blank"] = {{{"facility", ALPHA}, {"element", POS_PF}, {"category", "default"}, {"value", ""}}};
+        return doc;
+    };
+    for (const bool with_blanks : {true, false}) {
+        SCOPED_TRACE(with_blanks ? "three cells left blank" : "every cell sent");
+        // December: Alpha on the older suspected line, Beta on the split one.
+        put_doc("202512", "District_Dunor",
+                document("District Dunor", {row(SUSP_OLD, {{ALPHA, 45}}), row(SUSP_SIMPLE, {{BETA, 30}})}, "202512"));
+        for (const std::string code : {"202601", "202602", "202603"})
+            put_doc(code, "District_Dunor", month_doc(code, with_blanks));
+        const double f = with_blanks ? 1 : 0;
+        const report::Lines lines =
+            run({row(SUSP_SIMPLE, {{ALPHA, 120}}), row(SUSP_SEVERE, {{ALPHA, 15 - 5 * f}}), row(TESTED_RDT, {{ALPHA, 90}}),
+                 row(RDT_DONE, {{ALPHA, 90}}), row(POS_PF, {{ALPHA, 18 - 6 * f}}), row(SIMPLE_RDT, {{ALPHA, 18}}),
+                 row(SUSP_OLD, {{BETA, 90}}), row(TESTED_OLD, {{BETA, 75 - 25 * f}}), row(SIMPLE_OLD, {{BETA, 30}})},
+                Json::object());
+        for (const std::string lang : {"en", "fr"}) {
+            SCOPED_TRACE(lang);
+            const report::Lines shown = lang == "en" ? lines : [&] {
+                i18n::set_lang("fr");
+                report::Lines fr = run({row(SUSP_SIMPLE, {{ALPHA, 120}}), row(SUSP_SEVERE, {{ALPHA, 15 - 5 * f}}),
+                                        row(TESTED_RDT, {{ALPHA, 90}}), row(RDT_DONE, {{ALPHA, 90}}),
+                                        row(POS_PF, {{ALPHA, 18 - 6 * f}}), row(SIMPLE_RDT, {{ALPHA, 18}}),
+                                        row(SUSP_OLD, {{BETA, 90}}), row(TESTED_OLD, {{BETA, 75 - 25 * f}}),
+                                        row(SIMPLE_OLD, {{BETA, 30}})},
+                                       Json::object());
+                i18n::set_lang("en");
+                return fr;
+            }();
+            std::string all;
+            for (const std::string& line : shown) all += line + "\n";
+            const bool en = lang == "en";
+            // Each note names the three cells, and no cell of the other
+            // form's lines.
+            const std::string note =
+                en ? "_Cells left blank in the forms, counted as nothing: CSI Alpha (Feb 2026: Cases hospitalized for "
+                     "suspected severe malaria; Mar 2026: TDR positive (Plasmodium falciparum seulement)), CSI Beta (Feb "
+                     "2026: Suspected cases tested (any test))._"
+                   : "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Alpha (février 2026 : "
+                     "Nombre de cas hospitalisés pour suspicion de paludisme grave ; mars 2026 : TDR positifs (Plasmodium "
+                     "falciparum seulement)), CSI Beta (février 2026 : Nombre de cas suspects ayant été testés (tout "
+                     "type de test))._";
+            EXPECT_EQ(std::count(shown.begin(), shown.end(), note), with_blanks ? 2 : 0) << all;
+            EXPECT_EQ(all.find(en ? "counted as nothing" : "comptées comme nulles") != std::string::npos, with_blanks)
+                << all;
+            const std::string ranked = starting(shown, "**CSI Beta**");
+            if (with_blanks)
+                EXPECT_NE(ranked.find(en ? " (60%; cells left blank, counted as nothing: CSI Beta (Feb 2026: "
+                                         : " (60\u00a0% ; cellules laissées vides, comptées comme nulles : CSI Beta "
+                                           "(février 2026 : "),
+                          std::string::npos)
+                    << ranked;
+            else
+                EXPECT_NE(ranked.find(en ? " (40%); it should" : " (40\u00a0%) ; elle devrait"), std::string::npos)
+                    << ranked;
+        }
+    }
+    i18n::set_lang("en");
+}

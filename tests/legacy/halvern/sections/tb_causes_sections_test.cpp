@@ -1669,3 +1669,128 @@ TEST_F(HalvernTbCauses, OneTbPatientOnArvIsSaidInTheSingular) {
     }
     i18n::set_lang("en");
 }
+
+TEST_F(HalvernTbCauses, ACellLeftBlankOnTheLinesOfTheDeathsIsNamedUnderTheirSentence) {
+    // Over Q1 2026 each facility records one death a month. In February
+    // CSI Alpha sent its TB deaths (or its deaths recorded) blank: the
+    // count takes it as nothing, and the section names the cell under its
+    // sentence. CSI Beta records its TB deaths on both the TB line and the
+    // cause-of-death line, and left the cause line blank in February (its
+    // deaths recorded: last year's form's line, which it filled in
+    // December): its count takes the other line that month, so that cell
+    // is named nowhere.
+    struct Case {
+        const char* what;
+        bool tb;
+        std::string line, other;  // Alpha's and Beta's lines, Beta's other line
+        std::string en, fr;
+    };
+    const Case cases[] = {
+        {"the TB deaths", true, TBDEATH, cause("Deces", 3, "Tuberculose"),
+         "_Cells left blank in the forms, counted as nothing: CSI Alpha (Feb 2026: Deaths from tuberculosis)._",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Alpha (février 2026 : Nombre de "
+         "décès liés à la tuberculose)._"},
+        {"the deaths recorded", false, DEATHS_NEW, DEATHS_OLD,
+         "_Cells left blank in the forms, counted as nothing: CSI Alpha (Feb 2026: Deaths in the facility)._",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Alpha (février 2026 : Nombre total "
+         "de décès survenus dans la fosa)._"},
+    };
+    for (const Case& c : cases)
+        for (const bool with_blanks : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (with_blanks ? ", cells left blank" : ", every cell sent"));
+            put_doc("202512", "District_Dunor",
+                    document("District Dunor", {row(c.line, {{ALPHA, 1}}), row(c.other, {{BETA, 1}})}, "202512"));
+            std::map<std::string, std::map<std::string, double>> sums;
+            for (const std::string code : {"202601", "202602", "202603"}) {
+                const bool blank = with_blanks && code == "202602";
+                std::vector<std::pair<std::string, Values>> lines = {
+                    {c.line, blank ? Values{{BETA, 1}} : Values{{ALPHA, 1}, {BETA, 1}}},
+                    {c.other, blank ? Values{} : Values{{BETA, 1}}},
+                    {SCREEN, {{ALPHA, 100}, {BETA, 100}}},
+                    {TREAT, {{ALPHA, 10}, {BETA, 10}}},
+                    {cause("Deces", 1, "Paludisme"), {{BETA, 1}}}};
+                std::vector<Json> rows;
+                for (const auto& [element, values] : lines) {
+                    rows.push_back(row(element, values));
+                    for (const auto& [facility, v] : values) sums[element][facility] += v;
+                }
+                Json doc = document("District Dunor", rows, code);
+                if (blank)
+                    doc["values_blank"] = {
+                        {{"facility", ALPHA}, {"element", c.line}, {"category", "default"}, {"value", ""}},
+                        {{"facility", BETA}, {"element", c.other}, {"category", "default"}, {"value", ""}}};
+                put_doc(code, "District_Dunor", doc);
+            }
+            std::vector<Json> rows;
+            for (const auto& [element, values] : sums) rows.push_back(row(element, Values(values.begin(), values.end())));
+            const Json quarter = document("District Dunor", rows, "2026Q1");
+            for (const std::string lang : {"en", "fr"}) {
+                SCOPED_TRACE(lang);
+                i18n::set_lang(lang);
+                report::Figures figs("District_Dunor", "2026Q1");
+                report::Trend trend("District_Dunor", "2026Q1");
+                const report::MonthEntries months = report::month_entries(trend, quarter);
+                const report::Lines lines =
+                    c.tb ? report::tb_section(quarter, bands({{TOTPOP, 100000}}), 3, figs, trend, std::nullopt,
+                                              "Q1 2026", "DUNOR")
+                         : report::causes_section(quarter, "Deces", "death", figs, "Q1 2026", &months, &trend);
+                const std::string& note = lang == "en" ? c.en : c.fr;
+                EXPECT_EQ(std::count(lines.begin(), lines.end(), note), with_blanks ? 1 : 0) << text_of(lines);
+                EXPECT_FALSE(holds(lines, lang == "en" ? "counted as nothing" : "comptées comme nulles") &&
+                             !with_blanks)
+                    << text_of(lines);
+                // The sentence the note stands under counts the cell as nothing.
+                const std::string deaths = with_blanks ? "5" : "6";
+                const bool en = lang == "en";
+                const std::string sentence =
+                    c.tb ? (en ? "**" + deaths + "** TB-related deaths were recorded."
+                               : "**" + deaths + "** décès liés à la tuberculose ont été enregistrés.")
+                         : (en ? "Facilities however recorded **" + deaths + "** deaths in total"
+                               : "Les formations ont cependant enregistré **" + deaths + "** décès au total");
+                EXPECT_TRUE(holds(lines, sentence))
+                    << text_of(lines);
+            }
+        }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernTbCauses, ACellLeftBlankBesideTheOtherFormsLineAtZeroIsNamed) {
+    // CSI Alpha fills both forms' lines of its deaths recorded, the older
+    // one with its deaths (2 a month), the 2026 one with 0. In February it
+    // sent the older line blank: the count reads the 2026 line's 0 that
+    // month, so the blank cell is what it counts as nothing, and is named.
+    // Had the 2026 line held the month's deaths (2), the count would have
+    // read it, and the older line's blank cell would be named nowhere.
+    for (const double newer : {0.0, 2.0}) {
+        SCOPED_TRACE(newer);
+        put_doc("202512", "District_Dunor",
+                document("District Dunor", {row(DEATHS_OLD, {{ALPHA, 2}}), row(DEATHS_NEW, {{ALPHA, newer}})}, "202512"));
+        for (const std::string code : {"202601", "202602", "202603"}) {
+            const bool feb = code == "202602";
+            Json doc = document("District Dunor",
+                                {row(DEATHS_OLD, feb ? Values{} : Values{{ALPHA, 2}}), row(DEATHS_NEW, {{ALPHA, newer}}),
+                                 row(cause("Deces", 1, "Paludisme"), {{BETA, 1}})},
+                                code);
+            if (feb)
+                doc["values_blank"] = {
+                    {{"facility", ALPHA}, {"element", DEATHS_OLD}, {"category", "default"}, {"value", ""}}};
+            put_doc(code, "District_Dunor", doc);
+        }
+        const Json quarter = document("District Dunor",
+                                      {row(DEATHS_OLD, {{ALPHA, 4}}), row(DEATHS_NEW, {{ALPHA, 3 * newer}}),
+                                       row(cause("Deces", 1, "Paludisme"), {{BETA, 3}})},
+                                      "2026Q1");
+        i18n::set_lang("en");
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const report::MonthEntries months = report::month_entries(trend, quarter);
+        const report::Lines lines = report::causes_section(quarter, "Deces", "death", figs, "Q1 2026", &months, &trend);
+        EXPECT_TRUE(holds(lines, newer == 0 ? "Facilities however recorded **4** deaths in total"
+                                            : "Facilities however recorded **6** deaths in total"))
+            << text_of(lines);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             "_Cells left blank in the forms, counted as nothing: CSI Alpha (Feb 2026: Deaths recorded)._"),
+                  newer == 0 ? 1 : 0)
+            << text_of(lines);
+    }
+}
