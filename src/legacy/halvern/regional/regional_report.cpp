@@ -1357,6 +1357,17 @@ DistrictGaps district_gaps_of(RegionRun& run, const std::function<bool(const std
     return out;
 }
 
+// The districts whose own report marks the count a column repeats as a
+// figure to validate because most of its facility-months are missing: the
+// counts it judges on them, each over the lines of its pattern, as the
+// district counts it (none for a column of another figure).
+std::set<std::string> column_mostly_missing(RegionRun& run, const Key& column) {
+    for (const base::Regex* rx : report::counts_judged_on_months())
+        if (rx->contains(column.first))
+            return district_gaps_of(run, [rx](const std::string& element) { return rx->contains(element); }).mostly;
+    return {};
+}
+
 TotalGaps total_gaps(RegionRun& run, const std::function<bool(const std::string&)>& line,
                      const std::map<std::string, report::BlankCells>* named) {
     DistrictGaps gaps = district_gaps_of(run, line);
@@ -1495,6 +1506,25 @@ std::string pairs_past_note(RegionRun& run, const std::vector<Key>& cols) {
     }
     if (what.empty()) return {};
     return report::figure_to_validate(report::reasons_text(what));
+}
+
+// The note naming the districts' cells marked because most of the
+// facility-months of the count they repeat are missing, as each district's
+// own report marks that count: "_Figure to validate: counts most of whose
+// facility-months are missing, as each district's own report marks them:
+// Dunor (Persons tested for HIV, …), …._"; empty when none is.
+std::string mostly_missing_cells_note(const std::map<std::string, std::vector<std::string>>& columns_of) {
+    std::string list;
+    for (const auto& [district, columns] : columns_of) {
+        std::string named;
+        for (const std::string& column : columns) named += (named.empty() ? "" : ", ") + base::line_safe(column);
+        list += (list.empty() ? "" : ", ") + base::line_safe(district) + " (" + named + ")";
+    }
+    if (list.empty()) return {};
+    return report::figure_to_validate(
+        T("counts most of whose facility-months are missing, as each district's own report marks them: " + list,
+          "effectifs dont la plupart des mois de formation manquent, comme le rapport de chaque district les marque : " +
+              list));
 }
 
 // Whether an entry of a league table counts a side of a declared pair (its
@@ -1673,10 +1703,22 @@ void programme_sections(RegionRun& run) {
                        return column_of_part(column, *held.first);
                    });
         };
+        // A district most of whose facility-months are missing on the
+        // lines of a count its own report judges on them: a figure to
+        // validate in whichever column repeats the count, as its own report
+        // marks it, not only in the one ranked.
+        std::map<Key, std::set<std::string>> mostly_missing;
+        const auto mostly_of = [&](const Key& column) -> const std::set<std::string>& {
+            auto at = mostly_missing.find(column);
+            if (at == mostly_missing.end())
+                at = mostly_missing.emplace(column, column_mostly_missing(run, column)).first;
+            return at->second;
+        };
         // A district whose figure counts a facility's cell that cannot be
         // carries the mark in that figure's cell, as in the sentence.
         const CellToValidate marked = [&](const std::string& district, const Key& column) {
-            return past_whole(district, column) || doubt_of(column).contains(district);
+            return past_whole(district, column) || doubt_of(column).contains(district) ||
+                   mostly_of(column).contains(district);
         };
         // A cell that lacks a whole its facility left blank leaves the
         // choice and order of the columns open, as a cell of no number does
@@ -1709,6 +1751,8 @@ void programme_sections(RegionRun& run) {
                           : district_gaps_of(run, column_lines(table.cols.front()), prev_of_lead != nullptr,
                                              one_line_source(table.cols.front()));
         lead_doubt.insert(gaps.mostly.begin(), gaps.mostly.end());
+        const std::set<std::string>& lead_mostly = mostly_of(table.cols.front());
+        lead_doubt.insert(lead_mostly.begin(), lead_mostly.end());
         // The cells a district's facilities left blank on the lines a column
         // sums, counted as nothing, named beside the district where its
         // figure is ranked and under the table (section 7's dose cells as
@@ -1804,6 +1848,18 @@ void programme_sections(RegionRun& run) {
         if (const std::string note = pairs_past_in_rows_note(run, shown); !note.empty())
             L.insert(L.end(), {"", note});
         if (const std::string note = pairs_past_note(run, table.cols); !note.empty()) L.insert(L.end(), {"", note});
+        {
+            std::map<std::string, std::vector<std::string>> mostly_cells;  // district -> its columns so marked
+            for (const Key& column : table.cols) {
+                const std::set<std::string>& mostly = mostly_of(column);
+                if (mostly.empty()) continue;
+                for (const auto& [district, value] : district_totals(shown, column))
+                    if (mostly.contains(district))
+                        mostly_cells[district].push_back(lead_name(column, labels::UNCUT));
+            }
+            if (const std::string note = mostly_missing_cells_note(mostly_cells); !note.empty())
+                L.insert(L.end(), {"", note});
+        }
         if (key == "16.")
             if (const std::string note = death_counts_missing_note(run, shown); !note.empty())
                 L.insert(L.end(), {"", note});

@@ -842,6 +842,16 @@ CountGaps count_gaps(Trend& trend, const base::Regex& lines, std::string label) 
     return out;
 }
 
+const std::vector<const base::Regex*>& counts_judged_on_months() {
+    static const std::vector<const base::Regex*> lines = {
+        &HIV_TESTED_RX(),     &HIV_RESULTS_RX(),  &HIV_NEWPOS_RX(),   &HIV_NEWTREAT_RX(),    &HIV_ONART_RX(),
+        &PMTCT_KNOWNPOS_RX(), &PMTCT_ALREADY_RX(), &PMTCT_INIT_RX(),  &PMTCT_DELIV_RX(),     &PMTCT_BORN_RX(),
+        &PMTCT_NVP_RX(),      &PMTCT_PCR_RX(),    &FP_VISITS_RX(),    &FP_NEW_RX(),          &FP_COUNSEL_RX(),
+        &FP_PP_RX(),
+    };
+    return lines;
+}
+
 std::string judged_gaps(const std::vector<const CountGaps*>& counts, bool within) {
     std::string out;
     for (const CountGaps* c : counts) {

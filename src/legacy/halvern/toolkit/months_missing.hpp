@@ -466,6 +466,12 @@ struct CountGaps {
     bool mostly = false;
 };
 CountGaps count_gaps(Trend& trend, const base::Regex& lines, std::string label);
+// The lines whose district count the district report judges so, each count
+// over the lines one pattern finds: the HIV testing and PMTCT counts and
+// the family-planning counts. Wherever another report repeats one of these
+// counts (a district's cell of the regional tables), most of its
+// facility-months missing makes it the same figure to validate.
+const std::vector<const base::Regex*>& counts_judged_on_months();
 // What a judged figure drawn from `counts` adds after it: " (no form received
 // from …; cells left blank, counted as nothing: …)" for one count, each
 // labelled for several: " (PCR-tested infants: no form received from …;

@@ -45,11 +45,19 @@ std::map<std::string, double> staff_table(const Lines& lines, const std::string&
     return out;
 }
 
+// What the test reads of a district's figure: its value, and, where the
+// test reads it, whether the district prints it as a figure to validate.
+struct Reading {
+    std::optional<double> value;
+    std::optional<bool> marked;
+    Reading(std::optional<double> v = std::nullopt, std::optional<bool> m = std::nullopt) : value(v), marked(m) {}
+};
+
 // How a district report prints the figure of a regional column: the
 // column's head (a whole-match pattern) and, over the district's section of
 // the same number, the figure or none where the district's report prints
 // none (a district without the lines).
-using Locate = std::function<std::optional<double>(const Lines& section, const corvane::base::Match& head)>;
+using Locate = std::function<Reading(const Lines& section, const corvane::base::Match& head)>;
 // Where the district report prints the figure: its section of the same
 // number, another one (`in`), or anywhere ("*"). A figure the district
 // report prints only in some cases (`at_times`, with the case) is compared
@@ -99,26 +107,50 @@ Locate total_row(std::string table, std::string column) {
     };
 }
 
-// Group 1 of the first line of the section the pattern finds.
+// Whether the figure group 1 of `m` holds stands marked in `line`: the
+// mark follows it, after its closing "**" (a mark after a share in brackets
+// is the share's).
+bool marked_after(const std::string& line, const corvane::base::Match& m) {
+    std::size_t at = m.end(1);
+    while (line.compare(at, 2, "**") == 0) at += 2;
+    return line.compare(at, 21, " (figure to validate)") == 0;
+}
+
+// The regional note naming the districts' cells marked because most of the
+// count's facility-months are missing.
+const std::string MOSTLY_MISSING_NOTE =
+    "_Figure to validate: counts most of whose facility-months are missing, as each district's own report marks them: ";
+
+// Group 1 of the first line of the section the pattern finds, with its mark.
 Locate sentence(std::string pattern) {
-    return [pattern](const Lines& section, const corvane::base::Match&) { return printed(section, pattern); };
+    return [pattern](const Lines& section, const corvane::base::Match&) -> Reading {
+        if (pattern.empty()) return {};
+        const corvane::base::Regex rx(pattern);
+        for (const std::string& line : section)
+            if (const auto m = rx.search(line)) return {number(m->str(1)), marked_after(line, *m)};
+        return {};
+    };
 }
 
 // The cell of a table of the section: the table whose header starts with
 // `table`, the row whose first cell is group 1 of the column's head, the
 // column named `column`.
 Locate table_cell(std::string table, std::string column) {
-    return [table, column](const Lines& section, const corvane::base::Match& head) -> std::optional<double> {
+    return [table, column](const Lines& section, const corvane::base::Match& head) -> Reading {
         auto at = std::find_if(section.begin(), section.end(), [&](const std::string& l) { return l.starts_with(table); });
-        if (at == section.end()) return std::nullopt;
+        if (at == section.end()) return Reading{};
         const std::vector<std::string> heads = cells(*at);
         const auto k = std::find(heads.begin(), heads.end(), column);
-        if (k == heads.end()) return std::nullopt;
+        if (k == heads.end()) return Reading{};
         for (at += 2; at != section.end() && at->starts_with("| "); ++at) {
             const std::vector<std::string> row = cells(*at);
-            if (row.at(0) == head.str(1)) return number(row.at(static_cast<std::size_t>(k - heads.begin())));
+            if (row.at(0) != head.str(1)) continue;
+            std::string cell = row.at(static_cast<std::size_t>(k - heads.begin()));
+            const std::size_t mark = cell.find(" (figure to validate)");
+            if (mark != std::string::npos) cell.erase(mark);
+            return Reading{number(cell), mark != std::string::npos};
         }
-        return std::nullopt;
+        return Reading{};
     };
 }
 
@@ -449,6 +481,7 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
                 continue;
             }
             std::size_t compared = 0;
+            const Lines region_section = section_of(region, table.section);
             for (const auto& [district, row] : table.rows) {
                 const auto lines = own.find(district);
                 ASSERT_NE(lines, own.end()) << district;
@@ -475,13 +508,31 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
                     ++compared;
                     continue;
                 }
-                std::optional<double> want = counterpart->figure(section, *match);
+                const Reading reading = counterpart->figure(section, *match);
+                std::optional<double> want = reading.value;
                 if (table.section == "14." && head == "All-cause consultations") want = consultations[district];
                 if (!want && (!cell || !counterpart->at_times.empty())) continue;  // the district prints none
                 if (want != cell)
                     failures[table.section + " " + head] += " " + district + " (" +
                                                             (cell ? std::to_string(*cell) : "—") + " against " +
                                                             (want ? std::to_string(*want) : "none") + ")";
+                // One figure, one verdict: the regional cell carries the
+                // mark where the district's own report prints its figure
+                // marked; and a cell marked because most of the count's
+                // facility-months are missing, as the district's own report
+                // marks it, is one that report marks.
+                const bool cell_marked = row.at(k).find(" (figure to validate)") != std::string::npos;
+                if (reading.value && reading.marked && *reading.marked && !cell_marked)
+                    failures[table.section + " " + head] +=
+                        " " + district + " (marked in its own report, bare in the regional table)";
+                if (reading.value && reading.marked && !*reading.marked && cell_marked &&
+                    std::any_of(region_section.begin(), region_section.end(), [&](const std::string& line) {
+                        return line.starts_with(MOSTLY_MISSING_NOTE) &&
+                               line.find(district + " (") != std::string::npos &&
+                               line.find(head, line.find(district + " (")) != std::string::npos;
+                    }))
+                    failures[table.section + " " + head] +=
+                        " " + district + " (named mostly missing in the regional note, bare in its own report)";
                 ++compared;
             }
             EXPECT_GE(compared, 1u);

@@ -2599,6 +2599,85 @@ TEST_F(RegionalReport, ALineColumnOfAWholeAFacilityLeftBlankInAMonthIsMarked) {
     }
 }
 
+TEST_F(RegionalReport, ACountItsDistrictMarksAsMostlyMissingIsMarkedInWhicheverColumnRepeatsIt) {
+    // Dunor's two facilities put new positives on treatment in April only,
+    // and sent their tests every month: most of the facility-months of the
+    // treatment count are missing (2 of 6), which Dunor's own report marks,
+    // so its cell of that column is marked too, though the column does not
+    // lead. Its neonatal deaths, sent in April only as well, are no count
+    // its report judges on its months: their cell stays bare.
+    const std::string tested = "CNLS_5.2.1_1.Nombre de personnes testees dans le mois";
+    const std::string treated =
+        "CNLS_5.2.1_4.Nombre de personnes mise sous traitement parmi les personnes nouvellement testées positives";
+    const std::string neonatal = "RMA2026_5.8.3_21.Nombre de décès néonatals entre le 1er et le 6e jour";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    for (int m = 4; m <= 6; ++m) {
+        const std::string month = "20260" + std::to_string(m);
+        std::vector<std::tuple<std::string, std::string, Cells>> own{{tested, "default", {{"Abusa", 40}, {"Borlo", 30}}}};
+        if (m == 4) {
+            own.emplace_back(treated, "default", Cells{{"Abusa", 2}, {"Borlo", 1}});
+            own.emplace_back(neonatal, "default", Cells{{"Abusa", 1}, {"Borlo", 1}});
+        }
+        Json doc = district_doc(dunor, own);
+        doc["period"] = month;
+        put_doc(month, "District_Dunor", doc);
+        Json other = district_doc(ash, {{tested, "default", {{"Kelba", 50}}},
+                                        {treated, "default", {{"Kelba", 2}}},
+                                        {neonatal, "default", {{"Kelba", 1}}}});
+        other["period"] = month;
+        put_doc(month, "District_Ash_Vale", other);
+    }
+    put_doc("2026Q2", "District_Dunor",
+            district_doc(dunor, {{tested, "default", {{"Abusa", 120}, {"Borlo", 90}}},
+                                 {treated, "default", {{"Abusa", 2}, {"Borlo", 1}}},
+                                 {neonatal, "default", {{"Abusa", 1}, {"Borlo", 1}}}}));
+    put_doc("2026Q2", "District_Ash_Vale",
+            district_doc(ash, {{tested, "default", {{"Kelba", 150}}},
+                               {treated, "default", {{"Kelba", 6}}},
+                               {neonatal, "default", {{"Kelba", 3}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(tested, {{dunor, 210}, {ash, 150}}), region_entry(treated, {{dunor, 3}, {ash, 6}}),
+                        region_entry(neonatal, {{dunor, 2}, {ash, 3}})},
+                       3));
+    struct Case {
+        std::string lang, hiv, table, region, note, deaths;
+    };
+    const Case cases[] = {
+        {"en", "## 9. HIV/AIDS", "| Dunor | 210 | 3 (figure to validate) |",
+         "| **REGION TOTAL** | **360** | **9** (figure to validate) |",
+         "_Figure to validate: counts most of whose facility-months are missing, as each district's own report marks "
+         "them: Dunor (Newly positive persons started on treatment).",
+         "| Dunor | 2 |"},
+        {"fr", "## 9. VIH/SIDA", "| Dunor | 210 | 3 (chiffre à valider) |",
+         "| **TOTAL RÉGION** | **360** | **9** (chiffre à valider) |",
+         "_Chiffre à valider : effectifs dont la plupart des mois de formation manquent, comme le rapport de chaque "
+         "district les marque : Dunor (Nombre de personnes mise sous traitement parmi les personnes nouvellement "
+         "testées positives).",
+         "| Dunor | 2 |"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        const std::vector<std::string> table = section_table(lines, c.hiv);
+        ASSERT_GE(table.size(), 5u);
+        EXPECT_EQ(table[2], "| Ash Vale | 150 | 6 |");
+        EXPECT_EQ(table[3], c.table);
+        EXPECT_EQ(table[4], c.region);
+        const auto heading = std::find(lines.begin(), lines.end(), c.hiv);
+        ASSERT_NE(heading, lines.end());
+        const auto end = std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
+        EXPECT_TRUE(std::any_of(heading, end, [&](const std::string& l) { return l.starts_with(c.note); }));
+        // The neonatal deaths stand bare: no count judged on its months.
+        const auto deaths = std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("## 16. "); });
+        ASSERT_NE(deaths, lines.end());
+        const std::vector<std::string> death_table = section_table(lines, *deaths);
+        ASSERT_GE(death_table.size(), 4u);
+        EXPECT_EQ(death_table[3], c.deaths);
+    }
+}
+
 TEST_F(RegionalReport, AColumnOfAWholeSentAsNoneBesideItsPartNamesThePartThoughItsColumnIsNotShown) {
     // Dunor's Borlo put no TB patient on treatment (0) in January beside
     // the TB patient it tested for HIV, a line of section 9's table: its
