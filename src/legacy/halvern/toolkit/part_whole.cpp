@@ -122,36 +122,38 @@ FacilityMap first_contacts_on_form_of(const Entries& e) {
 }
 
 // The women received at ANC1 that each facility-month's ANC4 is held
-// against, on the form that facility-month's ANC4 is read on
-// (facility_totals_rx): the reproductive-health form's ANC1 where it sent
-// that form's ANC4, the malaria form's ANC1 in the months it sent ANC4 on
-// the malaria form alone.
+// against: the ANC1 of the form that facility-month's ANC4 is counted on
+// (anc4_form_of_months), on that form's ANC1 line. A facility-month that
+// sent ANC4 on neither form adds no whole, nor one counted on a form its
+// ANC4 is not.
 FacilityMap first_contacts_beside_anc4(const Entries& e) {
-    FacilityMap out = anc1_women_on_form_of(e, ANC4_RX());
-    const std::optional<std::string> counted = counted_element(e, ANC4_RX());
-    // ANC4 read on the later form alone: its ANC1 is that form's already.
-    if (!counted || later_form_line(ANC4_RX(), *counted)) return out;
-    Rows later_anc4;
-    for (const Json* entry : e)
-        if (later_form_line(ANC4_RX(), entry->at("element").get_ref<const std::string&>())) later_anc4.push_back(entry);
-    const std::optional<std::string> later_line = counted_element(later_anc4, ANC4_RX());
-    if (!later_line) return out;
-    const std::string_view form = form_of_line(*later_line);
-    Rows on_form;
-    for (const Json* entry : e) {
-        const std::string& element = entry->at("element").get_ref<const std::string&>();
-        if (first_contact_any_form_rx().contains(element) && !form.empty() && form_of_line(element) == form)
-            on_form.push_back(entry);
-    }
-    const std::optional<std::string> anc1_line = counted_element(on_form, first_contact_any_form_rx());
-    if (!anc1_line) return out;
-    const std::set<std::string> first_form = on_first_form(e, ANC4_RX());
-    for (const auto& [facility, v] : later_form_alone(e, *anc1_line, first_form)) {
-        const double* held = out.find(facility);
-        // A facility that sent no ANC4 on the first form is held against the
-        // later form's ANC1 alone.
-        out.set(facility, (held && first_form.contains(facility) ? *held : 0.0) + v);
-    }
+    FacilityMap out;
+    // The ANC1 line of each form's counted ANC4 line.
+    const auto anc1_line_of_form = [&](bool later) -> std::optional<std::string> {
+        Rows anc4;
+        for (const Json* entry : e)
+            if (const std::string& element = entry->at("element").get_ref<const std::string&>();
+                ANC4_RX().contains(element) && later_form_line(ANC4_RX(), element) == later)
+                anc4.push_back(entry);
+        const std::optional<std::string> line = counted_element(anc4, ANC4_RX());
+        if (!line) return std::nullopt;
+        const std::string_view form = form_of_line(*line);
+        if (form.empty()) return std::nullopt;
+        Rows on_form;
+        for (const Json* entry : e) {
+            const std::string& element = entry->at("element").get_ref<const std::string&>();
+            if (first_contact_any_form_rx().contains(element) && form_of_line(element) == form)
+                on_form.push_back(entry);
+        }
+        return counted_element(on_form, first_contact_any_form_rx());
+    };
+    const FormsCounted forms = forms_counted(e, ANC4_RX());
+    for (const bool later : {false, true})
+        if (const std::optional<std::string> line = anc1_line_of_form(later))
+            for (const auto& [facility, v] : on_counted_form(e, *line, later ? forms.later : forms.first)) {
+                const double* held = out.find(facility);
+                out.set(facility, (held ? *held : 0.0) + v);
+            }
     return out;
 }
 
@@ -564,36 +566,48 @@ PairOver pair_over(const DeclaredPair& pair, const Entries& indicators, std::str
 // against, on the form that facility-month sent it on (facility_totals_rx).
 void keep_months_on_later_form(Json& doc, const std::vector<std::pair<std::string, const Json*>>& months) {
     if (months.size() < 2 || !doc.contains("indicators")) return;
-    std::map<std::pair<std::string, std::string>, FacilityMap> alone;  // (element, category) -> facility values
+    using Cell = std::pair<std::string, std::string>;  // (element, category)
+    std::map<Cell, FacilityMap> alone;                 // -> facility values
+    // The ANC1 lines ANC4 is held against: each facility-month on the form
+    // its ANC4 is counted on, by the same choice as ANC4 itself.
+    std::map<Cell, FacilityMap> beside;
+    const auto add_to = [](FacilityMap& of, const std::string& facility, double v) {
+        const double* held = of.find(facility);
+        of.set(facility, (held ? *held : 0.0) + v);
+    };
     for (const auto& [month, month_doc] : months) {
         if (!month_doc || !month_doc->contains("indicators")) continue;
         const Json& entries = month_doc->at("indicators");
-        std::set<std::string> on_first_form;
+        const FormsCounted forms = forms_counted(Entries(entries), ANC4_RX());
         for (const Json& entry : entries) {
             const std::string& element = entry.at("element").get_ref<const std::string&>();
-            if (!ANC4_RX().contains(element) || later_form_line(ANC4_RX(), element)) continue;
+            const bool later = later_form_antenatal_line(element);
+            const bool anc1 = first_contact_any_form_rx().contains(element);
+            if (!later && !anc1) continue;
+            const Cell cell{element, entry.at("category").get<std::string>()};
+            FacilityMap* of = later ? &alone[cell] : nullptr;
+            FacilityMap* counted = anc1 ? &beside[cell] : nullptr;
+            const std::set<std::string>& counted_here = later ? forms.later : forms.first;
             if (const auto at = entry.find("facilities"); at != entry.end() && at->is_object())
-                for (const auto& [facility, v] : at->items()) on_first_form.insert(facility);
-        }
-        for (const Json& entry : entries) {
-            const std::string& element = entry.at("element").get_ref<const std::string&>();
-            if (!later_form_antenatal_line(element)) continue;
-            FacilityMap& of = alone[{element, entry.at("category").get<std::string>()}];
-            if (const auto at = entry.find("facilities"); at != entry.end() && at->is_object())
-                for (const auto& [facility, v] : at->items())
-                    if (v.is_number() && !on_first_form.contains(facility)) {
-                        const double* held = of.find(facility);
-                        of.set(facility, (held ? *held : 0.0) + v.get<double>());
-                    }
+                for (const auto& [facility, v] : at->items()) {
+                    if (!v.is_number()) continue;
+                    if (of && !forms.first.contains(facility)) add_to(*of, facility, v.get<double>());
+                    if (counted && counted_here.contains(facility)) add_to(*counted, facility, v.get<double>());
+                }
         }
     }
+    const auto kept_of = [](const FacilityMap& values) {
+        Json kept = Json::object();
+        for (const auto& [facility, v] : values) kept[facility] = v;
+        return kept;
+    };
     for (Json& entry : doc["indicators"]) {
         if (!entry.is_object() || !entry.contains("element") || !entry.contains("category")) continue;
-        const auto at = alone.find({entry["element"].get<std::string>(), entry["category"].get<std::string>()});
-        if (at == alone.end()) continue;
-        Json kept = Json::object();
-        for (const auto& [facility, v] : at->second) kept[facility] = v;
-        entry[std::string(LATER_FORM_ALONE_KEY)] = std::move(kept);
+        const Cell cell{entry["element"].get<std::string>(), entry["category"].get<std::string>()};
+        if (const auto at = alone.find(cell); at != alone.end())
+            entry[std::string(LATER_FORM_ALONE_KEY)] = kept_of(at->second);
+        if (const auto at = beside.find(cell); at != beside.end())
+            entry[std::string(ON_COUNTED_FORM_KEY)] = kept_of(at->second);
     }
 }
 

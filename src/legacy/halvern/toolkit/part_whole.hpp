@@ -190,9 +190,12 @@ void keep_months_past_whole(Json& doc, std::string_view district_file, std::stri
 // A period of several months: keeps on its document, on the entries of the
 // malaria form's antenatal lines, what each facility recorded on them in
 // the months it sent no ANC4 on the reproductive-health form
-// (LATER_FORM_ALONE_KEY), so that the period's ANC4, and the ANC1 it is
-// held against, count each facility-month on the form it was sent on
-// (facility_totals_rx). keep_months_past_whole does this too; a document
+// (LATER_FORM_ALONE_KEY), so that the period's ANC4 counts each
+// facility-month on the form it was sent on (facility_totals_rx); and, on
+// the entries of each form's ANC1 lines, what each facility recorded there
+// in the months its ANC4 is counted on that form (ON_COUNTED_FORM_KEY), so
+// that the ANC1 that ANC4 is held against counts the same facility-months
+// on the same form, and nothing of a month with no ANC4 on either. keep_months_past_whole does this too; a document
 // read for one figure only (the previous period's, a first year's) is kept
 // so by this alone. Nothing for fewer than two months.
 void keep_months_on_later_form(Json& doc, const std::vector<std::pair<std::string, const Json*>>& months);
