@@ -787,6 +787,37 @@ std::string parts_over_wholes_note(const Rows& rows, std::string_view places, co
     return figure_to_validate(reasons_text(what));
 }
 
+PairOver reaching(const Json& doc, const Rows& rows, const DeclaredPair& pair, PairOver over) {
+    if (!over.any()) return over;
+    // The pair's part lines among the rows: of a figure two forms carry,
+    // read on the later form's line alone, the figure counts those cells
+    // only in the facility-months it sent no line of the first form.
+    std::vector<std::string> later_lines;
+    bool first_form_held = false, other_part = false;
+    for (const Json* entry : rows) {
+        const auto at = entry->find("element");
+        if (at == entry->end() || !at->is_string()) continue;
+        const std::string& element = at->get_ref<const std::string&>();
+        const bool two_forms = ANC4_RX().contains(element);
+        if (two_forms && !later_form_line(ANC4_RX(), element)) first_form_held = true;
+        if (!pair.part_line(element)) continue;
+        if (two_forms && later_form_line(ANC4_RX(), element)) {
+            if (std::find(later_lines.begin(), later_lines.end(), element) == later_lines.end())
+                later_lines.push_back(element);
+        } else
+            other_part = true;
+    }
+    if (other_part || later_lines.empty() || !first_form_held || over.facilities.empty()) return over;
+    const Entries entries(indicators(doc));
+    const std::set<std::string> first_form = on_first_form(entries, ANC4_RX());
+    std::set<std::string> counted_later;
+    for (const std::string& line : later_lines)
+        for (const auto& [facility, v] : later_form_alone(entries, line, first_form)) counted_later.insert(facility);
+    std::erase_if(over.facilities, [&](const std::string& place) { return !counted_later.contains(place); });
+    if (over.facilities.empty()) over.total_over = false;
+    return over;
+}
+
 std::vector<PartPast> parts_past_whole(const Json& doc, const Rows& rows) {
     std::vector<PartPast> out;
     if (rows.empty()) return out;
@@ -802,7 +833,8 @@ std::vector<PartPast> parts_past_whole(const Json& doc, const Rows& rows) {
         });
         if (!of_part) continue;
         if (!entries) entries.emplace(indicators(doc));
-        if (PairOver over = pair_over(pair, *entries); over.any()) out.push_back({&pair, std::move(over)});
+        if (PairOver over = reaching(doc, rows, pair, pair_over(pair, *entries)); over.any())
+            out.push_back({&pair, std::move(over)});
     }
     return out;
 }

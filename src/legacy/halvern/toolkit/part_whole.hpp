@@ -128,6 +128,15 @@ using PairNamed = std::function<bool(const DeclaredPair& pair, const std::string
 std::string parts_over_wholes_note(const Rows& rows, std::string_view places = "facilities",
                                    const PairSide& side = {}, const PairNamed& named = {});
 
+// What of a pair past its whole (`over`, over the document `doc`) a figure
+// counted from `rows` counts: a figure two forms carry (ANC4), whose rows
+// hold the pair's part on the later form's line alone (the malaria form's
+// visits), counts that line's cells only in the facility-months it sent no
+// line of the first form, so only the facilities whose figure is counted
+// there carry the pair's doubt into it; `over` itself for any other
+// figure. Nothing (any() false) when none of its facilities is counted so.
+PairOver reaching(const Json& doc, const Rows& rows, const DeclaredPair& pair, PairOver over);
+
 // A declared pair a figure's lines are counted into as its part, and where
 // the document holds that pair past its whole.
 struct PartPast {

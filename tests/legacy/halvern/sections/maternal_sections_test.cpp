@@ -283,6 +283,53 @@ TEST_F(HalvernAntenatal, TheDropOffsWholeCountsEachFacilityMonthsAnc1OnTheFormIt
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernAntenatal, TheMalariaFormsVisitsPairDoubtsAnc4OnlyWhereAnc4IsCountedOnThatForm) {
+    // CSI Alpha's malaria-form visits (35) stand past that form's total of
+    // the women received (10), but its ANC4 is counted on the
+    // reproductive-health form (11): ANC4 and its drop-off stand bare (they
+    // were marked). CS Gamma sent ANC4 on the malaria form alone, beside
+    // visits with no total: its ANC4 enters the figure, which is marked.
+    const std::string TOTAL = "VURU_1.10.Nombre total de femmes enceintes reçues en CPN au cours du mois";
+    const std::string MAL1 = "VURU_1.6.Consultation Prénatale (CPN1)";
+    const std::string MAL2 = "VURU_1.7.Consultation Prénatale (CPN2)";
+    const std::string MAL4 = "VURU_1.9.Consultation Prénatale (CPN4)";
+    struct Case {
+        const char* name;
+        bool gamma;
+        std::string count;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"counted on the health form", false, "only **21**", false},
+        {"counted on the malaria form", true, "only **23**", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Json> rows = {row(ANC1, {{ALPHA, 40}, {BETA, 30}}), row(ANC4, {{ALPHA, 11}, {BETA, 10}}),
+                                  row(TOTAL, {{ALPHA, 10}})};
+        if (c.gamma) {
+            rows.push_back(row(MAL1, {{ALPHA, 20}, {GAMMA, 8}}));
+            rows.push_back(row(MAL4, {{ALPHA, 5}, {GAMMA, 2}}));
+        } else {
+            rows.push_back(row(MAL1, {{ALPHA, 20}}));
+            rows.push_back(row(MAL4, {{ALPHA, 5}}));
+        }
+        rows.push_back(row(MAL2, {{ALPHA, 10}}));
+        EXPECT_EQ(report::lines_doubtful(document("District Dunor", rows), corvane::legacy::halvern::ANC4_RX()),
+                  c.marked);
+        const std::string all = ::testing::PrintToString(run(rows));
+        const std::size_t at = all.find(c.count);
+        ASSERT_NE(at, std::string::npos) << all;
+        const std::string sentence = all.substr(at, all.find('.', all.find("drop-off rate", at)) - at);
+        EXPECT_EQ(sentence.find("(figure to validate)") != std::string::npos, c.marked) << sentence;
+        // The doubt stays on the women received, whose total it concerns.
+        EXPECT_NE(all.find("more women received at ANC1 to ANC4 than pregnant women received at ANC at CSI Alpha (35 "
+                           "of 10)"),
+                  std::string::npos)
+            << all;
+    }
+}
+
 TEST_F(HalvernAntenatal, AnAncTotalOfZeroBesideTheVisitsOfItsFormIsNoWholeAndTheTotalIsToValidate) {
     // The malaria form's total of the women received at ANC counts each
     // woman at her first to fourth contact of the month. CSI Beta sent a
