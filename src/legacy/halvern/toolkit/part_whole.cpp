@@ -13,6 +13,7 @@
 #include "legacy/halvern/read/parse.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/death_causes.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/patterns.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -614,7 +615,14 @@ void keep_months_on_later_form(Json& doc, const std::vector<std::pair<std::strin
 void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, const Json*>>& months) {
     if (months.size() < 2 || !doc.contains("indicators")) return;
     keep_months_on_later_form(doc, months);
-    std::map<std::string_view, Json> kept;  // pair id -> its facility-months
+    // Pair id -> the line each month's whole was read on -> its
+    // facility-months. A pair whose whole is counted on the ANC1 line of its
+    // part's form keeps them on that line's entries alone (under any year of
+    // its form's code), so that the other form's ANC1 (that a screening share
+    // is taken of) carries no whole it was not; any other pair, and a month
+    // whose whole was read on no one line, keeps them on every line of the
+    // whole (the key "").
+    std::map<std::string_view, std::map<std::string, Json>> kept;
     for (const auto& [month, month_doc] : months) {
         if (!month_doc || !month_doc->contains("indicators")) continue;
         const Entries entries(indicators(*month_doc));
@@ -623,6 +631,10 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
             // declaration is made of, the tests a confirmation counts) may
             // take its part in another month than its whole.
             if (pair.whole_sent) continue;
+            std::string whole_line;
+            if (pair.whole_on_form_of)
+                if (const std::optional<std::string> line = anc1_line_on_form_of(entries, pair.whole_on_form_of()))
+                    whole_line = year_free(*line);
             // A pair held per band is kept band by band, the cells that
             // held no number with the pair's sums.
             const auto keep = [&](const FacilityMap& part, const FacilityMap& whole, const std::string& band,
@@ -634,7 +646,7 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
                     item.push_back(n ? Json(*n) : Json(nullptr));
                     item.push_back(of ? Json(*of) : Json(nullptr));
                     if (!band.empty()) item.push_back(band);
-                    auto [at, fresh] = kept.try_emplace(pair.id, Json::array());
+                    auto [at, fresh] = kept[pair.id].try_emplace(whole_line, Json::array());
                     at->second.push_back(std::move(item));
                 };
                 // A whole left blank, or none recorded, beside the part the
@@ -666,8 +678,14 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
         if (at == entry.end() || !at->is_string()) continue;
         // A copy: a member added to the entry moves its others.
         const std::string element = at->get<std::string>();
-        for (const auto& [id, items] : kept)
-            if (declared_pair(id).whole_line(element)) entry[std::string(MONTHS_PAST_KEY)][std::string(id)] = items;
+        for (const auto& [id, of_lines] : kept) {
+            if (!declared_pair(id).whole_line(element)) continue;
+            Json items = Json::array();
+            for (const auto& [line, held] : of_lines)
+                if (line.empty() || line == year_free(element))
+                    for (const Json& item : held) items.push_back(item);
+            if (!items.empty()) entry[std::string(MONTHS_PAST_KEY)][std::string(id)] = std::move(items);
+        }
     }
 }
 
@@ -883,8 +901,9 @@ std::set<std::string> wholes_left_blank(const Json& doc, const Rows& rows) {
                 for (const auto& [place, n] : left_blank_beside_part(pair, doc, band.part, band.whole, false))
                     out.insert(place);
         // A month of the period in which it was left blank, or sent as 0:
-        // the period's whole lacks that month's.
-        for (const auto& [place, months] : months_past_of(pair, *entries))
+        // the period's whole lacks that month's. Of a whole counted on one
+        // form's ANC1 line, as the months kept on the rows' line say.
+        for (const auto& [place, months] : months_past_of(pair, pair.whole_on_form_of ? Entries(rows) : *entries))
             if (std::any_of(months.begin(), months.end(), [](const MonthPast& m) { return !m.whole || *m.whole == 0; }))
                 out.insert(place);
     }

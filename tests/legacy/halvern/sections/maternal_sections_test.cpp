@@ -330,6 +330,56 @@ TEST_F(HalvernAntenatal, TheMalariaFormsVisitsPairDoubtsAnc4OnlyWhereAnc4IsCount
     }
 }
 
+TEST_F(HalvernAntenatal, AWholeLeftBlankOnTheOtherFormsAnc1LeavesNoFacilityOutOfTheSyphilisRanking) {
+    // In February CS Gamma gave 11 LLINs on the malaria form's line, which
+    // that month's LLIN share counts, and sent no malaria-form ANC1: that
+    // form's whole was left blank. Its syphilis share is taken of the
+    // reproductive-health ANC1, sent every month (3 of 18): Gamma is ranked
+    // lowest (it was left out, "Not ranked", with no note saying why).
+    const std::string RH_LLIN = "RMA2026_2.1_9.Nombre de MILDA remises aux femmes enceintes en CPN";
+    const std::string MAL_LLIN = "VURU_1.5.Nombre de moustiquaires (MILDA) distribuées aux femmes enceintes";
+    const std::string MAL1 = "VURU_1.6.Consultation Prénatale (CPN1)";
+    for (const char* month : {"202601", "202602", "202603"}) {
+        const bool feb = std::string(month) == "202602";
+        std::vector<Json> rows = {row(ANC1, {{ALPHA, 50}, {BETA, 40}, {GAMMA, 6}}),
+                                  row(SYPH, {{ALPHA, 40}, {BETA, 20}, {GAMMA, 1}})};
+        if (feb) {
+            rows.push_back(row(MAL_LLIN, {{ALPHA, 10}, {GAMMA, 11}}));
+            rows.push_back(row(MAL1, {{ALPHA, 10}}));
+        } else {
+            rows.push_back(row(RH_LLIN, {{ALPHA, 50}, {BETA, 40}, {GAMMA, 6}}));
+        }
+        put_doc(month, "District_Dunor", document("District Dunor", rows, month));
+    }
+    struct Case {
+        std::string lang, lowest;
+    };
+    const Case cases[] = {
+        {"en", "CS Gamma has the lowest syphilis testing coverage among all facilities (17%)."},
+        {"fr", "CS Gamma présente la plus faible couverture en test de syphilis parmi toutes les formations "
+               "(17\u00a0%)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        Json doc = document("District Dunor",
+                            {row(ANC1, {{ALPHA, 150}, {BETA, 120}, {GAMMA, 18}}),
+                             row(SYPH, {{ALPHA, 120}, {BETA, 60}, {GAMMA, 3}}),
+                             row(RH_LLIN, {{ALPHA, 100}, {BETA, 80}, {GAMMA, 12}}),
+                             row(MAL_LLIN, {{ALPHA, 10}, {GAMMA, 11}}), row(MAL1, {{ALPHA, 10}})},
+                            "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        std::vector<std::pair<std::string, const Json*>> months;
+        for (const std::string& month : trend.months()) months.emplace_back(month, trend.doc(month));
+        report::keep_months_past_whole(doc, months);
+        report::Figures f("District_Dunor", "2026Q1");
+        const std::string all = ::testing::PrintToString(
+            report::prenatal_section(doc, bands({{EXPECTED, 12000}}), 3, f, trend, std::nullopt, "P", "DUNOR"));
+        EXPECT_NE(all.find(c.lowest), std::string::npos) << all;
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernAntenatal, AnAncTotalOfZeroBesideTheVisitsOfItsFormIsNoWholeAndTheTotalIsToValidate) {
     // The malaria form's total of the women received at ANC counts each
     // woman at her first to fourth contact of the month. CSI Beta sent a
