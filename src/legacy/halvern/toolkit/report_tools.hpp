@@ -329,8 +329,7 @@ FacilityMap facility_totals_rx(const Entries& indicators, const base::Regex& rx)
 // read on that form, in the months they sent it.
 std::set<std::string> on_first_form(const Entries& indicators, const base::Regex& rx);
 // Facility -> what it recorded on `line`, a later form's line of a figure
-// two forms carry (or a line of that later form read with it, the ANC1 that
-// ANC4 is held against), in the months it sent no line of the first form:
+// two forms carry, in the months it sent no line of the first form:
 // what a period's document keeps on the line's entries
 // (LATER_FORM_ALONE_KEY); without it (a month's document), the line's
 // values of the facilities `first_form` does not hold.
