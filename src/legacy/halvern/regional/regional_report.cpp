@@ -324,19 +324,24 @@ bool coverage_counts_a_part_past(RegionRun& run, const report::CoverageItem& ite
     for (const CoveragePair& coverage : COVERAGE_PAIRS) {
         if (coverage.label != item.label) continue;
         const base::Regex rx(coverage.pattern, base::Regex::IGNORECASE);
-        for (const Json* entry : report::Entries(report::indicators(run.doc))) {
-            const std::string& element = region_element_of(*entry);
-            if (!rx.contains(element)) continue;
-            for (const auto& [district, pairs] : past_pairs(run))
-                for (const auto& held : pairs)
-                    if (held.first->part_line(element)) return true;
-        }
+        const auto& past = past_pairs(run);
         for (const std::string& stored : run.dists) {
             const Json* doc = run.district_docs.doc(run.period, stored);
             if (!doc) continue;
             report::Rows rows;
             for (const Json* entry : report::Entries(report::indicators(*doc)))
                 if (rx.contains(entry->value("element", ""))) rows.push_back(entry);
+            // A pair past its whole whose doubted cells the district's
+            // figure counts, as its own key table reads it.
+            if (const auto held = past.find(district_name(stored)); held != past.end())
+                for (const auto& [pair, over] : held->second)
+                    if (pair->id != "deaths_by_cause" &&
+                        std::any_of(rows.begin(), rows.end(),
+                                    [&, pair = pair](const Json* entry) {
+                                        return pair->part_line(entry->value("element", ""));
+                                    }) &&
+                        report::reaching(*doc, rows, *pair, over).any())
+                        return true;
             if (!report::wholes_left_blank(*doc, rows).empty() || !report::wholes_past(*doc, rows).empty()) return true;
         }
     }

@@ -248,6 +248,36 @@ FacilityMap later_form_alone(const Entries& indicators, const std::string& line,
     return out;
 }
 
+FormsCounted forms_counted(const Entries& month_indicators, const base::Regex& rx) {
+    FormsCounted out;
+    out.first = on_first_form(month_indicators, rx);
+    for (const Json* entry : month_indicators)
+        if (const std::string& element = element_of(*entry); rx.contains(element) && later_form_line(rx, element))
+            for (const auto& [facility, v] : entry->at("facilities").items())
+                if (!out.first.contains(facility)) out.later.insert(facility);
+    return out;
+}
+
+FacilityMap on_counted_form(const Entries& indicators, const std::string& line,
+                            const std::set<std::string>& counted_here) {
+    FacilityMap kept, values;
+    bool any_kept = false;
+    for (const Json* entry : indicators) {
+        if (element_of(*entry) != line) continue;
+        add_facilities(values, *entry);
+        const auto at = entry->find(ON_COUNTED_FORM_KEY);
+        if (at == entry->end() || !at->is_object()) continue;
+        any_kept = true;
+        for (const auto& [facility, v] : at->items())
+            if (v.is_number()) add(kept, facility, v.get<double>());
+    }
+    if (any_kept) return kept;
+    FacilityMap out;
+    for (const auto& [facility, v] : values)
+        if (counted_here.contains(facility)) out.set(facility, v);
+    return out;
+}
+
 namespace {
 
 // Element -> its facility values, the elements in order of entering (with

@@ -785,12 +785,23 @@ BlankCells named_cells_left_blank(Trend& trend, const LineName& name_of,
         if (cells.empty()) continue;
         // The facilities whose form came with the dose lines that month.
         const std::set<std::string> sent = holding(*doc, form);
+        // Of a figure two forms carry, the form each facility's figure is
+        // counted on that month.
+        std::optional<FormsCounted> two_forms;
         for (const Json* cell : band.empty() ? cells : target_rows(Entries(cells), band)) {
             const std::string& element = cell->at("element").get_ref<const std::string&>();
             const std::optional<std::string>& line = line_of(element);
             if (!line) continue;
             const std::string facility = cell->value("facility", "");
             if (!sent.contains(facility)) continue;
+            // A cell of a form the figure does not count that facility-month
+            // on (it counts the other form's line, sent with a number) is no
+            // cell counted as nothing.
+            if (ANC4_RX().contains(element)) {
+                if (!two_forms) two_forms = forms_counted(Entries(indicators(*doc)), ANC4_RX());
+                if ((later_form_line(ANC4_RX(), element) ? two_forms->first : two_forms->later).contains(facility))
+                    continue;
+            }
             const auto recorded = reported.find(key_of(*cell));
             if (recorded == reported.end() || !recorded->second.contains(facility)) continue;
             out.of[facility][month].insert(*line + '\x1f' + cell->at("category").get<std::string>());
@@ -944,6 +955,14 @@ BlankCells counted_cells_left_blank(Trend& trend, const Entries& indicators, con
     counted.reserve(lines.size());
     std::vector<DoseLine> read;
     for (const DoseLine& line : lines) {
+        // A figure two forms carry is counted on either form's line, per
+        // facility-month: the cells of both are read, each where the
+        // facility-month's figure is counted on its form.
+        if (read_on_two_forms(*line.rx)) {
+            counted.emplace_back();
+            read.push_back(line);
+            continue;
+        }
         const std::optional<std::string> element = counted_element(indicators, *line.rx);
         if (element) counted.push_back(line_any_year_rx(*element));
         else counted.emplace_back();

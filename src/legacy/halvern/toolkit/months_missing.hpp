@@ -404,7 +404,10 @@ std::vector<std::string> blank_facilities(const BlankCells& blank);
 // line is read on the one element the period's `indicators` count it on
 // (counted_line_rx), so that a blank cell of another form's line of the
 // same figure is not named; on its pattern where no element lists a
-// facility.
+// facility. A figure two forms carry (ANC4) is read on both forms' lines,
+// and a cell left blank on one form's line is named only where that
+// facility-month's figure is not counted on the other's (the step every
+// cell of such a line goes through: named_cells_left_blank).
 //
 //   const BlankCells blank = counted_cells_left_blank(trend, rows, {{T("ANC1", "CPN1"), &ANC1_RX()}});
 //   where += missing_note(gaps, name) + blank_note(blank, {name});

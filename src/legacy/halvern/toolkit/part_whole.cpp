@@ -13,6 +13,7 @@
 #include "legacy/halvern/read/parse.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/death_causes.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/patterns.hpp"
 
 namespace corvane::legacy::halvern::report {
@@ -149,36 +150,38 @@ FacilityMap first_contacts_on_form_of(const Entries& e) {
 }
 
 // The women received at ANC1 that each facility-month's ANC4 is held
-// against, on the form that facility-month's ANC4 is read on
-// (facility_totals_rx): the reproductive-health form's ANC1 where it sent
-// that form's ANC4, the malaria form's ANC1 in the months it sent ANC4 on
-// the malaria form alone.
+// against: the ANC1 of the form that facility-month's ANC4 is counted on
+// (anc4_form_of_months), on that form's ANC1 line. A facility-month that
+// sent ANC4 on neither form adds no whole, nor one counted on a form its
+// ANC4 is not.
 FacilityMap first_contacts_beside_anc4(const Entries& e) {
-    FacilityMap out = anc1_women_on_form_of(e, ANC4_RX());
-    const std::optional<std::string> counted = counted_element(e, ANC4_RX());
-    // ANC4 read on the later form alone: its ANC1 is that form's already.
-    if (!counted || later_form_line(ANC4_RX(), *counted)) return out;
-    Rows later_anc4;
-    for (const Json* entry : e)
-        if (later_form_line(ANC4_RX(), entry->at("element").get_ref<const std::string&>())) later_anc4.push_back(entry);
-    const std::optional<std::string> later_line = counted_element(later_anc4, ANC4_RX());
-    if (!later_line) return out;
-    const std::string_view form = form_of_line(*later_line);
-    Rows on_form;
-    for (const Json* entry : e) {
-        const std::string& element = entry->at("element").get_ref<const std::string&>();
-        if (first_contact_any_form_rx().contains(element) && !form.empty() && form_of_line(element) == form)
-            on_form.push_back(entry);
-    }
-    const std::optional<std::string> anc1_line = counted_element(on_form, first_contact_any_form_rx());
-    if (!anc1_line) return out;
-    const std::set<std::string> first_form = on_first_form(e, ANC4_RX());
-    for (const auto& [facility, v] : later_form_alone(e, *anc1_line, first_form)) {
-        const double* held = out.find(facility);
-        // A facility that sent no ANC4 on the first form is held against the
-        // later form's ANC1 alone.
-        out.set(facility, (held && first_form.contains(facility) ? *held : 0.0) + v);
-    }
+    FacilityMap out;
+    // The ANC1 line of each form's counted ANC4 line.
+    const auto anc1_line_of_form = [&](bool later) -> std::optional<std::string> {
+        Rows anc4;
+        for (const Json* entry : e)
+            if (const std::string& element = entry->at("element").get_ref<const std::string&>();
+                ANC4_RX().contains(element) && later_form_line(ANC4_RX(), element) == later)
+                anc4.push_back(entry);
+        const std::optional<std::string> line = counted_element(anc4, ANC4_RX());
+        if (!line) return std::nullopt;
+        const std::string_view form = form_of_line(*line);
+        if (form.empty()) return std::nullopt;
+        Rows on_form;
+        for (const Json* entry : e) {
+            const std::string& element = entry->at("element").get_ref<const std::string&>();
+            if (first_contact_any_form_rx().contains(element) && form_of_line(element) == form)
+                on_form.push_back(entry);
+        }
+        return counted_element(on_form, first_contact_any_form_rx());
+    };
+    const FormsCounted forms = forms_counted(e, ANC4_RX());
+    for (const bool later : {false, true})
+        if (const std::optional<std::string> line = anc1_line_of_form(later))
+            for (const auto& [facility, v] : on_counted_form(e, *line, later ? forms.later : forms.first)) {
+                const double* held = out.find(facility);
+                out.set(facility, (held ? *held : 0.0) + v);
+            }
     return out;
 }
 
@@ -639,43 +642,62 @@ PairOver pair_over(const DeclaredPair& pair, const Entries& indicators, std::str
 // against, on the form that facility-month sent it on (facility_totals_rx).
 void keep_months_on_later_form(Json& doc, const std::vector<std::pair<std::string, const Json*>>& months) {
     if (months.size() < 2 || !doc.contains("indicators")) return;
-    std::map<std::pair<std::string, std::string>, FacilityMap> alone;  // (element, category) -> facility values
+    using Cell = std::pair<std::string, std::string>;  // (element, category)
+    std::map<Cell, FacilityMap> alone;                 // -> facility values
+    // The ANC1 lines ANC4 is held against: each facility-month on the form
+    // its ANC4 is counted on, by the same choice as ANC4 itself.
+    std::map<Cell, FacilityMap> beside;
+    const auto add_to = [](FacilityMap& of, const std::string& facility, double v) {
+        const double* held = of.find(facility);
+        of.set(facility, (held ? *held : 0.0) + v);
+    };
     for (const auto& [month, month_doc] : months) {
         if (!month_doc || !month_doc->contains("indicators")) continue;
         const Json& entries = month_doc->at("indicators");
-        std::set<std::string> on_first_form;
+        const FormsCounted forms = forms_counted(Entries(entries), ANC4_RX());
         for (const Json& entry : entries) {
             const std::string& element = entry.at("element").get_ref<const std::string&>();
-            if (!ANC4_RX().contains(element) || later_form_line(ANC4_RX(), element)) continue;
+            const bool later = later_form_antenatal_line(element);
+            const bool anc1 = first_contact_any_form_rx().contains(element);
+            if (!later && !anc1) continue;
+            const Cell cell{element, entry.at("category").get<std::string>()};
+            FacilityMap* of = later ? &alone[cell] : nullptr;
+            FacilityMap* counted = anc1 ? &beside[cell] : nullptr;
+            const std::set<std::string>& counted_here = later ? forms.later : forms.first;
             if (const auto at = entry.find("facilities"); at != entry.end() && at->is_object())
-                for (const auto& [facility, v] : at->items()) on_first_form.insert(facility);
-        }
-        for (const Json& entry : entries) {
-            const std::string& element = entry.at("element").get_ref<const std::string&>();
-            if (!later_form_antenatal_line(element)) continue;
-            FacilityMap& of = alone[{element, entry.at("category").get<std::string>()}];
-            if (const auto at = entry.find("facilities"); at != entry.end() && at->is_object())
-                for (const auto& [facility, v] : at->items())
-                    if (v.is_number() && !on_first_form.contains(facility)) {
-                        const double* held = of.find(facility);
-                        of.set(facility, (held ? *held : 0.0) + v.get<double>());
-                    }
+                for (const auto& [facility, v] : at->items()) {
+                    if (!v.is_number()) continue;
+                    if (of && !forms.first.contains(facility)) add_to(*of, facility, v.get<double>());
+                    if (counted && counted_here.contains(facility)) add_to(*counted, facility, v.get<double>());
+                }
         }
     }
+    const auto kept_of = [](const FacilityMap& values) {
+        Json kept = Json::object();
+        for (const auto& [facility, v] : values) kept[facility] = v;
+        return kept;
+    };
     for (Json& entry : doc["indicators"]) {
         if (!entry.is_object() || !entry.contains("element") || !entry.contains("category")) continue;
-        const auto at = alone.find({entry["element"].get<std::string>(), entry["category"].get<std::string>()});
-        if (at == alone.end()) continue;
-        Json kept = Json::object();
-        for (const auto& [facility, v] : at->second) kept[facility] = v;
-        entry[std::string(LATER_FORM_ALONE_KEY)] = std::move(kept);
+        const Cell cell{entry["element"].get<std::string>(), entry["category"].get<std::string>()};
+        if (const auto at = alone.find(cell); at != alone.end())
+            entry[std::string(LATER_FORM_ALONE_KEY)] = kept_of(at->second);
+        if (const auto at = beside.find(cell); at != beside.end())
+            entry[std::string(ON_COUNTED_FORM_KEY)] = kept_of(at->second);
     }
 }
 
 void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, const Json*>>& months) {
     if (months.size() < 2 || !doc.contains("indicators")) return;
     keep_months_on_later_form(doc, months);
-    std::map<std::string_view, Json> kept;  // pair id -> its facility-months
+    // Pair id -> the line each month's whole was read on -> its
+    // facility-months. A pair whose whole is counted on the ANC1 line of its
+    // part's form keeps them on that line's entries alone (under any year of
+    // its form's code), so that the other form's ANC1 (that a screening share
+    // is taken of) carries no whole it was not; any other pair, and a month
+    // whose whole was read on no one line, keeps them on every line of the
+    // whole (the key "").
+    std::map<std::string_view, std::map<std::string, Json>> kept;
     std::map<std::string_view, Json> beside_gaps;  // pair id -> the parts beside a whole that was a gap
     for (const auto& [month, month_doc] : months) {
         if (!month_doc || !month_doc->contains("indicators")) continue;
@@ -685,6 +707,10 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
             // declaration is made of, the tests a confirmation counts) may
             // take its part in another month than its whole.
             if (pair.whole_sent) continue;
+            std::string whole_line;
+            if (pair.whole_on_form_of)
+                if (const std::optional<std::string> line = anc1_line_on_form_of(entries, pair.whole_on_form_of()))
+                    whole_line = year_free(*line);
             // A pair held per band is kept band by band, the cells that
             // held no number with the pair's sums.
             const auto keep = [&](const FacilityMap& part, const FacilityMap& whole, const std::string& band,
@@ -696,7 +722,7 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
                     item.push_back(n ? Json(*n) : Json(nullptr));
                     item.push_back(of ? Json(*of) : Json(nullptr));
                     if (!band.empty()) item.push_back(band);
-                    auto [at, fresh] = kept.try_emplace(pair.id, Json::array());
+                    auto [at, fresh] = kept[pair.id].try_emplace(whole_line, Json::array());
                     at->second.push_back(std::move(item));
                 };
                 // A whole left blank, or none recorded, beside the part the
@@ -732,8 +758,14 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
         if (at == entry.end() || !at->is_string()) continue;
         // A copy: a member added to the entry moves its others.
         const std::string element = at->get<std::string>();
-        for (const auto& [id, items] : kept)
-            if (declared_pair(id).whole_line(element)) entry[std::string(MONTHS_PAST_KEY)][std::string(id)] = items;
+        for (const auto& [id, of_lines] : kept) {
+            if (!declared_pair(id).whole_line(element)) continue;
+            Json items = Json::array();
+            for (const auto& [line, held] : of_lines)
+                if (line.empty() || line == year_free(element))
+                    for (const Json& item : held) items.push_back(item);
+            if (!items.empty()) entry[std::string(MONTHS_PAST_KEY)][std::string(id)] = std::move(items);
+        }
         for (const auto& [id, items] : beside_gaps)
             if (declared_pair(id).whole_line(element))
                 entry[std::string(MONTHS_BESIDE_GAP_KEY)][std::string(id)] = items;
@@ -856,6 +888,37 @@ std::string parts_over_wholes_note(const Rows& rows, std::string_view places, co
     return figure_to_validate(reasons_text(what));
 }
 
+PairOver reaching(const Json& doc, const Rows& rows, const DeclaredPair& pair, PairOver over) {
+    if (!over.any()) return over;
+    // The pair's part lines among the rows: of a figure two forms carry,
+    // read on the later form's line alone, the figure counts those cells
+    // only in the facility-months it sent no line of the first form.
+    std::vector<std::string> later_lines;
+    bool first_form_held = false, other_part = false;
+    for (const Json* entry : rows) {
+        const auto at = entry->find("element");
+        if (at == entry->end() || !at->is_string()) continue;
+        const std::string& element = at->get_ref<const std::string&>();
+        const bool two_forms = ANC4_RX().contains(element);
+        if (two_forms && !later_form_line(ANC4_RX(), element)) first_form_held = true;
+        if (!pair.part_line(element)) continue;
+        if (two_forms && later_form_line(ANC4_RX(), element)) {
+            if (std::find(later_lines.begin(), later_lines.end(), element) == later_lines.end())
+                later_lines.push_back(element);
+        } else
+            other_part = true;
+    }
+    if (other_part || later_lines.empty() || !first_form_held || over.facilities.empty()) return over;
+    const Entries entries(indicators(doc));
+    const std::set<std::string> first_form = on_first_form(entries, ANC4_RX());
+    std::set<std::string> counted_later;
+    for (const std::string& line : later_lines)
+        for (const auto& [facility, v] : later_form_alone(entries, line, first_form)) counted_later.insert(facility);
+    std::erase_if(over.facilities, [&](const std::string& place) { return !counted_later.contains(place); });
+    if (over.facilities.empty()) over.total_over = false;
+    return over;
+}
+
 std::vector<PartPast> parts_past_whole(const Json& doc, const Rows& rows) {
     std::vector<PartPast> out;
     if (rows.empty()) return out;
@@ -871,7 +934,8 @@ std::vector<PartPast> parts_past_whole(const Json& doc, const Rows& rows) {
         });
         if (!of_part) continue;
         if (!entries) entries.emplace(indicators(doc));
-        if (PairOver over = pair_over(pair, *entries); over.any()) out.push_back({&pair, std::move(over)});
+        if (PairOver over = reaching(doc, rows, pair, pair_over(pair, *entries)); over.any())
+            out.push_back({&pair, std::move(over)});
     }
     return out;
 }
@@ -920,8 +984,9 @@ std::set<std::string> wholes_left_blank(const Json& doc, const Rows& rows) {
                 for (const auto& [place, n] : left_blank_beside_part(pair, doc, band.part, band.whole, false))
                     out.insert(place);
         // A month of the period in which it was left blank, or sent as 0:
-        // the period's whole lacks that month's.
-        for (const auto& [place, months] : months_past_of(pair, *entries))
+        // the period's whole lacks that month's. Of a whole counted on one
+        // form's ANC1 line, as the months kept on the rows' line say.
+        for (const auto& [place, months] : months_past_of(pair, pair.whole_on_form_of ? Entries(rows) : *entries))
             if (std::any_of(months.begin(), months.end(), [](const MonthPast& m) { return !m.whole || *m.whole == 0; }))
                 out.insert(place);
     }

@@ -136,6 +136,15 @@ using PairNamed = std::function<bool(const DeclaredPair& pair, const std::string
 std::string parts_over_wholes_note(const Rows& rows, std::string_view places = "facilities",
                                    const PairSide& side = {}, const PairNamed& named = {});
 
+// What of a pair past its whole (`over`, over the document `doc`) a figure
+// counted from `rows` counts: a figure two forms carry (ANC4), whose rows
+// hold the pair's part on the later form's line alone (the malaria form's
+// visits), counts that line's cells only in the facility-months it sent no
+// line of the first form, so only the facilities whose figure is counted
+// there carry the pair's doubt into it; `over` itself for any other
+// figure. Nothing (any() false) when none of its facilities is counted so.
+PairOver reaching(const Json& doc, const Rows& rows, const DeclaredPair& pair, PairOver over);
+
 // A declared pair a figure's lines are counted into as its part, and where
 // the document holds that pair past its whole.
 struct PartPast {
@@ -198,9 +207,12 @@ void keep_months_past_whole(Json& doc, std::string_view district_file, std::stri
 // A period of several months: keeps on its document, on the entries of the
 // malaria form's antenatal lines, what each facility recorded on them in
 // the months it sent no ANC4 on the reproductive-health form
-// (LATER_FORM_ALONE_KEY), so that the period's ANC4, and the ANC1 it is
-// held against, count each facility-month on the form it was sent on
-// (facility_totals_rx). keep_months_past_whole does this too; a document
+// (LATER_FORM_ALONE_KEY), so that the period's ANC4 counts each
+// facility-month on the form it was sent on (facility_totals_rx); and, on
+// the entries of each form's ANC1 lines, what each facility recorded there
+// in the months its ANC4 is counted on that form (ON_COUNTED_FORM_KEY), so
+// that the ANC1 that ANC4 is held against counts the same facility-months
+// on the same form, and nothing of a month with no ANC4 on either. keep_months_past_whole does this too; a document
 // read for one figure only (the previous period's, a first year's) is kept
 // so by this alone. Nothing for fewer than two months.
 void keep_months_on_later_form(Json& doc, const std::vector<std::pair<std::string, const Json*>>& months);

@@ -329,13 +329,33 @@ FacilityMap facility_totals_rx(const Entries& indicators, const base::Regex& rx)
 // read on that form, in the months they sent it.
 std::set<std::string> on_first_form(const Entries& indicators, const base::Regex& rx);
 // Facility -> what it recorded on `line`, a later form's line of a figure
-// two forms carry (or a line of that later form read with it, the ANC1 that
-// ANC4 is held against), in the months it sent no line of the first form:
+// two forms carry, in the months it sent no line of the first form:
 // what a period's document keeps on the line's entries
 // (LATER_FORM_ALONE_KEY); without it (a month's document), the line's
 // values of the facilities `first_form` does not hold.
 FacilityMap later_form_alone(const Entries& indicators, const std::string& line,
                              const std::set<std::string>& first_form);
+// Of one month's entries of a figure two forms carry (`rx`, read_on_two_
+// forms): the facilities whose figure is counted on the form read first
+// (they sent a line of it) and those whose figure is counted on the later
+// form (they sent its line and none of the first form's). A facility in
+// neither sent the figure on no form that month.
+struct FormsCounted {
+    std::set<std::string> first, later;
+};
+FormsCounted forms_counted(const Entries& month_indicators, const base::Regex& rx);
+// On each entry of a line read beside such a figure (the ANC1 lines ANC4 is
+// held against), in a period's document: facility -> what it recorded on
+// that entry in the months whose figure it counted on that line's form
+// (keep_months_on_later_form).
+inline constexpr std::string_view ON_COUNTED_FORM_KEY = "_months_figure_counted_on_form";
+// Facility -> what it recorded on `line` in the facility-months whose
+// figure is counted on that line's form: what a period's document keeps on
+// the line's entries (ON_COUNTED_FORM_KEY); without it (a month's
+// document), the line's values of the facilities `counted_here` holds
+// (forms_counted's set of the line's form).
+FacilityMap on_counted_form(const Entries& indicators, const std::string& line,
+                            const std::set<std::string>& counted_here);
 // The element facility_totals_rx counts; none when no matching entry lists
 // a facility.
 std::optional<std::string> counted_element(const Entries& indicators, const base::Regex& rx);

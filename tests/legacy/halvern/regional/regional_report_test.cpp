@@ -2048,10 +2048,12 @@ TEST_F(RegionalReport, TheKeyAnc4TotalCountsTheMonthADistrictSentOnTheMalariaFor
     // line, else on the malaria form's. In May Ash Vale's Kelba sent its
     // ANC4 on the malaria form's line only: the regional total counts its 9
     // (60 + 90 + 9; it counted 150 and named the month as a form without
-    // the line), and no month is missing.
+    // the line), and no month is missing. Its ANC4 that month is held
+    // against the malaria form's ANC1 of the month (12).
     const std::string& anc1 = t::maternal::ANC1;
     const std::string& anc4 = t::maternal::ANC4;
     const std::string vuru = "VURU_1.9.Consultation Prénatale (CPN4)";
+    const std::string vuru1 = "VURU_1.6.Consultation Prénatale (CPN1)";
     const std::string dunor = "District Dunor", ash = "District Ash Vale";
     using Cells = std::vector<std::pair<std::string, double>>;
     for (const char* month : {"202604", "202605", "202606"}) {
@@ -2062,6 +2064,7 @@ TEST_F(RegionalReport, TheKeyAnc4TotalCountsTheMonthADistrictSentOnTheMalariaFor
         if (may) {
             ash_month.push_back({anc4, "default", Cells{{"Lorra", 10}}});
             ash_month.push_back({vuru, "default", Cells{{"Kelba", 9}}});
+            ash_month.push_back({vuru1, "default", Cells{{"Kelba", 12}}});
         } else {
             ash_month.push_back({anc4, "default", Cells{{"Kelba", 30}, {"Lorra", 10}}});
         }
@@ -2072,7 +2075,7 @@ TEST_F(RegionalReport, TheKeyAnc4TotalCountsTheMonthADistrictSentOnTheMalariaFor
     put_doc("2026Q2", "District_Ash_Vale",
             district_doc(ash, {{anc1, "default", {{"Kelba", 150}, {"Lorra", 90}}},
                                {anc4, "default", {{"Kelba", 60}, {"Lorra", 30}}},
-                               {vuru, "default", {{"Kelba", 9}}}}));
+                               {vuru, "default", {{"Kelba", 9}}}, {vuru1, "default", {{"Kelba", 12}}}}));
     put_doc("2026Q2", "REGION",
             region_doc("2026Q2",
                        {region_entry(anc1, {{dunor, 120}, {ash, 240}}), region_entry(anc4, {{dunor, 60}, {ash, 90}}),

@@ -233,6 +233,153 @@ TEST_F(HalvernAntenatal, AQuartersAnc4CountsEachFacilityMonthOnTheFormItWasSentO
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernAntenatal, TheDropOffsWholeCountsEachFacilityMonthsAnc1OnTheFormItsAnc4IsCountedOn) {
+    // CSI Alpha sent its reproductive-health ANC4 in January, the malaria
+    // form's alone in February, and ANC4 on neither form in March; CSI Beta
+    // sent the reproductive-health form's every month. The drop-off's whole
+    // is January's 100 and February's malaria-form 20 of Alpha, and Beta's
+    // 90: 210 (it counted Alpha's reproductive-health ANC1 of every month
+    // and February's malaria-form ANC1 besides, 320, a drop-off of 75%).
+    const std::string MAL4 = "VURU_1.9.Consultation Prénatale (CPN4)";
+    const std::string MAL1 = "VURU_1.6.Consultation Prénatale (CPN1)";
+    put_doc("202601", "District_Dunor",
+            document("District Dunor", {row(ANC1, {{ALPHA, 100}, {BETA, 30}}), row(ANC4, {{ALPHA, 40}, {BETA, 10}})},
+                     "202601"));
+    put_doc("202602", "District_Dunor",
+            document("District Dunor",
+                     {row(ANC1, {{ALPHA, 50}, {BETA, 30}}), row(ANC4, {{BETA, 10}}), row(MAL1, {{ALPHA, 20}}),
+                      row(MAL4, {{ALPHA, 10}})},
+                     "202602"));
+    put_doc("202603", "District_Dunor",
+            document("District Dunor", {row(ANC1, {{ALPHA, 60}, {BETA, 30}}), row(ANC4, {{BETA, 10}})}, "202603"));
+    struct Case {
+        std::string lang, drop;
+    };
+    const Case cases[] = {
+        {"en", "ANC drop-off rate of **62%** (of the 210 women received at ANC1 on the form of the ANC4 line)"},
+        {"fr", "taux d'abandon en CPN de **62\u00a0%** (sur les 210 femmes reçues en CPN1 sur le formulaire de la "
+               "ligne CPN4)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        Json doc = document("District Dunor",
+                            {row(ANC1, {{ALPHA, 210}, {BETA, 90}}), row(ANC4, {{ALPHA, 40}, {BETA, 30}}),
+                             row(MAL1, {{ALPHA, 20}}), row(MAL4, {{ALPHA, 10}})},
+                            "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        std::vector<std::pair<std::string, const Json*>> months;
+        for (const std::string& month : trend.months()) months.emplace_back(month, trend.doc(month));
+        report::keep_months_past_whole(doc, months);
+        report::Figures f("District_Dunor", "2026Q1");
+        const std::string all = ::testing::PrintToString(
+            report::prenatal_section(doc, bands({{EXPECTED, 12000}}), 3, f, trend, std::nullopt, "P", "DUNOR"));
+        EXPECT_NE(all.find(c.drop), std::string::npos) << all;
+        // The pair reads the same facility-months: nothing is past its whole.
+        EXPECT_EQ(all.find(c.lang == "fr" ? "suivies jusqu'à la CPN4 que" : "followed up to ANC4 than"),
+                  std::string::npos)
+            << all;
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernAntenatal, TheMalariaFormsVisitsPairDoubtsAnc4OnlyWhereAnc4IsCountedOnThatForm) {
+    // CSI Alpha's malaria-form visits (35) stand past that form's total of
+    // the women received (10), but its ANC4 is counted on the
+    // reproductive-health form (11): ANC4 and its drop-off stand bare (they
+    // were marked). CS Gamma sent ANC4 on the malaria form alone, beside
+    // visits with no total: its ANC4 enters the figure, which is marked.
+    const std::string TOTAL = "VURU_1.10.Nombre total de femmes enceintes reçues en CPN au cours du mois";
+    const std::string MAL1 = "VURU_1.6.Consultation Prénatale (CPN1)";
+    const std::string MAL2 = "VURU_1.7.Consultation Prénatale (CPN2)";
+    const std::string MAL4 = "VURU_1.9.Consultation Prénatale (CPN4)";
+    struct Case {
+        const char* name;
+        bool gamma;
+        std::string count;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"counted on the health form", false, "only **21**", false},
+        {"counted on the malaria form", true, "only **23**", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<Json> rows = {row(ANC1, {{ALPHA, 40}, {BETA, 30}}), row(ANC4, {{ALPHA, 11}, {BETA, 10}}),
+                                  row(TOTAL, {{ALPHA, 10}})};
+        if (c.gamma) {
+            rows.push_back(row(MAL1, {{ALPHA, 20}, {GAMMA, 8}}));
+            rows.push_back(row(MAL4, {{ALPHA, 5}, {GAMMA, 2}}));
+        } else {
+            rows.push_back(row(MAL1, {{ALPHA, 20}}));
+            rows.push_back(row(MAL4, {{ALPHA, 5}}));
+        }
+        rows.push_back(row(MAL2, {{ALPHA, 10}}));
+        EXPECT_EQ(report::lines_doubtful(document("District Dunor", rows), corvane::legacy::halvern::ANC4_RX()),
+                  c.marked);
+        const std::string all = ::testing::PrintToString(run(rows));
+        const std::size_t at = all.find(c.count);
+        ASSERT_NE(at, std::string::npos) << all;
+        const std::string sentence = all.substr(at, all.find('.', all.find("drop-off rate", at)) - at);
+        EXPECT_EQ(sentence.find("(figure to validate)") != std::string::npos, c.marked) << sentence;
+        // The doubt stays on the women received, whose total it concerns.
+        EXPECT_NE(all.find("more women received at ANC1 to ANC4 than pregnant women received at ANC at CSI Alpha (35 "
+                           "of 10)"),
+                  std::string::npos)
+            << all;
+    }
+}
+
+TEST_F(HalvernAntenatal, AWholeLeftBlankOnTheOtherFormsAnc1LeavesNoFacilityOutOfTheSyphilisRanking) {
+    // In February CS Gamma gave 11 LLINs on the malaria form's line, which
+    // that month's LLIN share counts, and sent no malaria-form ANC1: that
+    // form's whole was left blank. Its syphilis share is taken of the
+    // reproductive-health ANC1, sent every month (3 of 18): Gamma is ranked
+    // lowest (it was left out, "Not ranked", with no note saying why).
+    const std::string RH_LLIN = "RMA2026_2.1_9.Nombre de MILDA remises aux femmes enceintes en CPN";
+    const std::string MAL_LLIN = "VURU_1.5.Nombre de moustiquaires (MILDA) distribuées aux femmes enceintes";
+    const std::string MAL1 = "VURU_1.6.Consultation Prénatale (CPN1)";
+    for (const char* month : {"202601", "202602", "202603"}) {
+        const bool feb = std::string(month) == "202602";
+        std::vector<Json> rows = {row(ANC1, {{ALPHA, 50}, {BETA, 40}, {GAMMA, 6}}),
+                                  row(SYPH, {{ALPHA, 40}, {BETA, 20}, {GAMMA, 1}})};
+        if (feb) {
+            rows.push_back(row(MAL_LLIN, {{ALPHA, 10}, {GAMMA, 11}}));
+            rows.push_back(row(MAL1, {{ALPHA, 10}}));
+        } else {
+            rows.push_back(row(RH_LLIN, {{ALPHA, 50}, {BETA, 40}, {GAMMA, 6}}));
+        }
+        put_doc(month, "District_Dunor", document("District Dunor", rows, month));
+    }
+    struct Case {
+        std::string lang, lowest;
+    };
+    const Case cases[] = {
+        {"en", "CS Gamma has the lowest syphilis testing coverage among all facilities (17%)."},
+        {"fr", "CS Gamma présente la plus faible couverture en test de syphilis parmi toutes les formations "
+               "(17\u00a0%)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        Json doc = document("District Dunor",
+                            {row(ANC1, {{ALPHA, 150}, {BETA, 120}, {GAMMA, 18}}),
+                             row(SYPH, {{ALPHA, 120}, {BETA, 60}, {GAMMA, 3}}),
+                             row(RH_LLIN, {{ALPHA, 100}, {BETA, 80}, {GAMMA, 12}}),
+                             row(MAL_LLIN, {{ALPHA, 10}, {GAMMA, 11}}), row(MAL1, {{ALPHA, 10}})},
+                            "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        std::vector<std::pair<std::string, const Json*>> months;
+        for (const std::string& month : trend.months()) months.emplace_back(month, trend.doc(month));
+        report::keep_months_past_whole(doc, months);
+        report::Figures f("District_Dunor", "2026Q1");
+        const std::string all = ::testing::PrintToString(
+            report::prenatal_section(doc, bands({{EXPECTED, 12000}}), 3, f, trend, std::nullopt, "P", "DUNOR"));
+        EXPECT_NE(all.find(c.lowest), std::string::npos) << all;
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernAntenatal, AnAncTotalOfZeroBesideTheVisitsOfItsFormIsNoWholeAndTheTotalIsToValidate) {
     // The malaria form's total of the women received at ANC counts each
     // woman at her first to fourth contact of the month. CSI Beta sent a
@@ -807,6 +954,64 @@ TEST_F(HalvernAntenatal, AFacilityThatSentItsTestsForOneMonthOfThreeIsNotRankedL
                                                     nb("75_%") + "). Hors classement, chiffre à valider : CSI Beta."),
                   1u);
         EXPECT_EQ(holding(lines, "CSI Beta has the lowest"), 0u);
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernAntenatal, AnAnc4CellLeftBlankOnAFormTheFigureDoesNotCountThatMonthIsNoCellCountedAsNothing) {
+    // February: CSI Alpha left its reproductive-health ANC4 cell blank and
+    // sent 3 on the malaria form's line, which ANC4 counts; CS Gamma sent
+    // its reproductive-health ANC4 and left the malaria form's cell blank;
+    // CSI Beta left its reproductive-health cell blank and sent no malaria
+    // form: only Beta's cell is counted as nothing (the note named Alpha's).
+    const std::string MAL4 = "VURU_1.9.Consultation Prénatale (CPN4)";
+    const std::string MAL1 = "VURU_1.6.Consultation Prénatale (CPN1)";
+    const auto blank = [](const std::string& facility, const std::string& element) {
+        return Json{{"facility", facility}, {"element", element}, {"category", "default"}, {"value", ""}};
+    };
+    for (const char* month : {"202601", "202602", "202603"}) {
+        const bool feb = std::string(month) == "202602";
+        Json doc = document(
+            "District Dunor",
+            feb ? std::vector<Json>{row(ANC1, {{ALPHA, 100}, {BETA, 50}, {GAMMA, 30}}), row(ANC4, {{GAMMA, 10}}),
+                                    row(MAL1, {{ALPHA, 5}, {GAMMA, 4}}), row(MAL4, {{ALPHA, 3}})}
+                : std::vector<Json>{row(ANC1, {{ALPHA, 100}, {BETA, 50}, {GAMMA, 30}}),
+                                    row(ANC4, {{ALPHA, 40}, {BETA, 20}, {GAMMA, 10}}),
+                                    row(MAL1, {{ALPHA, 5}, {GAMMA, 4}}), row(MAL4, {{ALPHA, 2}, {GAMMA, 1}})},
+            month);
+        if (feb) doc["values_blank"] = {blank(ALPHA, ANC4), blank(BETA, ANC4), blank(GAMMA, MAL4)};
+        put_doc(month, "District_Dunor", doc);
+    }
+    struct Case {
+        std::string lang, note, alpha;
+    };
+    const Case cases[] = {
+        {"en", "_Cells left blank in the forms, counted as nothing: CSI Beta (Feb 2026: ANC4)._", "CSI Alpha (Feb"},
+        {"fr", "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Beta (février 2026 : CPN4)._",
+         "CSI Alpha (février"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        Json doc = document("District Dunor",
+                            {row(ANC1, {{ALPHA, 300}, {BETA, 150}, {GAMMA, 90}}),
+                             row(ANC4, {{ALPHA, 80}, {BETA, 40}, {GAMMA, 30}}), row(MAL1, {{ALPHA, 15}, {GAMMA, 12}}),
+                             row(MAL4, {{ALPHA, 7}, {GAMMA, 2}})},
+                            "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        std::vector<std::pair<std::string, const Json*>> months;
+        for (const std::string& month : trend.months()) months.emplace_back(month, trend.doc(month));
+        report::keep_months_past_whole(doc, months);
+        report::Figures f("District_Dunor", "2026Q1");
+        const report::Lines lines =
+            report::prenatal_section(doc, bands({{EXPECTED, 12000}}), 3, f, trend, std::nullopt, "P", "DUNOR");
+        const std::string all = ::testing::PrintToString(lines);
+        // ANC4 counts Alpha's February 3: 80 + 3 + 40 + 30.
+        EXPECT_NE(all.find("**153**"), std::string::npos) << all;
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.note), 1) << all;
+        EXPECT_EQ(all.find(c.alpha), std::string::npos) << all;
+        EXPECT_EQ(all.find("CS Gamma (F"), std::string::npos) << all;
+        EXPECT_EQ(all.find("CS Gamma (f"), std::string::npos) << all;
     }
     i18n::set_lang("en");
 }
