@@ -85,7 +85,10 @@ void outline_sections(Context& ctx) {
         {"14.", [&] { return causes_section(doc, "Cons", "consultations", figs, plabel, nullptr, &trend); }},
         {"15.", [&] { return causes_section(doc, "Hospi", "hospitalizations", figs, plabel, nullptr, &trend); }},
         {"16.", [&] { return causes_section(doc, "Deces", "death", figs, plabel, &by_month, &trend); }},
-        {"17.", [&] { return uhc_section(doc, figs, plabel); }},
+        {"17.",
+         [&] {
+             return uhc_section(doc, figs, plabel, finance_months_missing(trend), finance_cells_left_blank(trend));
+         }},
         {"18.", [&] { return drugs_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
         {"19.", [&] { return blood_section(doc, figs, plabel); }},
     };
@@ -109,7 +112,7 @@ void closing_sections(Context& ctx) {
     auto& L = ctx.L;
     L.push_back(H2("20. HEALTH FINANCING (FCFA)"));
     append(L, finance_section(ctx.finance, *ctx.figs, ctx.plabel, ctx.prev_doc,
-                              missing_months(*ctx.trend, FINANCE_RX()), finance_cells_left_blank(*ctx.trend)));
+                              finance_months_missing(*ctx.trend), finance_cells_left_blank(*ctx.trend)));
     L.push_back("");
 
     for (const ManualTable& table : MANUAL_TABLES) {

@@ -142,6 +142,14 @@ Lines causes_section(const Json& doc, const std::string& kind, const std::string
     charts::Items lead;
     for (const auto& item : top)
         if (!doubtful.contains(item.first)) lead.push_back(item);
+    // A cause set aside as to validate at or above the first of the others
+    // could lead: none is named as leading then, as when every cause is set
+    // aside.
+    if (!lead.empty() && std::any_of(doubtful.begin(), doubtful.end(), [&](const std::string& cause) {
+            const double* count = ranked.find(cause);
+            return count && *count >= lead[0].second;
+        }))
+        lead.clear();
 
     std::string lead_en, lead_fr;
     std::string past_note;

@@ -280,19 +280,39 @@ std::vector<Json> finance_entries(const Json& doc) {
     return out;
 }
 
+// A finance line's name as section 20 names it; nothing for an element of
+// no line its sums count (the previous month's balance; the loans where
+// only what is earned is counted).
+std::optional<std::string> finance_line_name(const std::string& element, bool earned_only) {
+    const bool earning = REV_RX().match(element).has_value();
+    if (!earning && (earned_only || !EXP_RX().match(element))) return std::nullopt;
+    const std::string name = label(element);
+    if (SOLDE_RX().contains(name)) return std::nullopt;
+    const std::string key = labels::en(name, FINANCE_KEY_WIDTH);
+    if (earned_only && key == LOANS_KEY) return std::nullopt;
+    return finance_display(key);
+}
+
 BlankCells finance_cells_left_blank(Trend& trend, bool earned_only) {
     return named_cells_left_blank(
-        trend,
-        [earned_only](const std::string& element) -> std::optional<std::string> {
-            const bool earning = REV_RX().match(element).has_value();
-            if (!earning && (earned_only || !EXP_RX().match(element))) return std::nullopt;
-            const std::string name = label(element);
-            if (SOLDE_RX().contains(name)) return std::nullopt;
-            const std::string key = labels::en(name, FINANCE_KEY_WIDTH);
-            if (earned_only && key == LOANS_KEY) return std::nullopt;
-            return finance_display(key);
-        },
+        trend, [earned_only](const std::string& element) { return finance_line_name(element, earned_only); },
         [](const std::string& element) { return monthly_report_element(element); });
+}
+
+MissingMonths finance_months_missing(Trend& trend) { return missing_months(trend, FINANCE_RX()); }
+
+std::string finance_gaps_sentence(const MissingMonths& gaps, bool one_amount) {
+    const std::string gap = district_missing_note(gaps);
+    if (gap.empty()) return {};
+    const std::string list = gap.substr(gap.find(';') + 2);
+    return one_amount ? T("This amount counts nothing for " + list + ".", "Ce montant ne compte rien pour " + list + ".")
+                      : T("These totals count nothing for " + list + ".", "Ces totaux ne comptent rien pour " + list + ".");
+}
+
+BlankCells finance_line_cells(const BlankCells& blank, const std::string& element) {
+    const std::optional<std::string> name = finance_line_name(element, false);
+    if (!name) return {};
+    return blank.of_doses({*name});
 }
 
 Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std::string& plabel,
@@ -329,9 +349,7 @@ Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std
     }
     // The months a facility sent no finance line count as nothing in the
     // totals: named beside them.
-    if (const std::string gap = district_missing_note(gaps); !gap.empty())
-        sentences.push_back(T("These totals count nothing for ", "Ces totaux ne comptent rien pour ") +
-                            gap.substr(gap.find(';') + 2) + ".");
+    if (const std::string gap = finance_gaps_sentence(gaps, false); !gap.empty()) sentences.push_back(gap);
     Lines out{paragraph(sentences)};
     // The cells left blank count as nothing in the totals: named under them.
     if (const std::string cells = blank_table_note(blank, blank_facilities(blank)); !cells.empty())

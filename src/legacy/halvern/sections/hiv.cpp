@@ -53,6 +53,12 @@ struct HivGaps {
     CountGaps tested, results, newpos, newtreat, onart;
 };
 
+// Whether the paragraph prints the persons initiated on ARV: where they are
+// marked, or well above the new positives (the reading drawn from them).
+bool onart_printed(double onart, double newpos, const HivDoubts& doubt) {
+    return onart != 0 && (doubt.onart || doubt.newpos || onart > 1.5 * newpos);
+}
+
 std::string hiv_testing_paragraph(double tested, double results, double newpos, double newtreat, double onart,
                                   const std::string& plabel, std::string results_tag, std::string positivity_tag,
                                   const HivDoubts& doubt, const HivGaps& gaps, Named& named) {
@@ -334,7 +340,10 @@ Lines hiv_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
         if (newpos != 0) {
             printed.push_back(&gaps.newpos);
             if (newtreat != 0) printed.push_back(&gaps.newtreat);
-            if (onart != 0) printed.push_back(&gaps.onart);
+            // The initiations are printed only where they are marked or
+            // read against the new positives: a note names no cell of a
+            // figure the paragraph leaves out.
+            if (onart_printed(onart, newpos, doubt)) printed.push_back(&gaps.onart);
         }
         const Lines notes = named.notes(printed);
         out.insert(out.end(), notes.begin(), notes.end());

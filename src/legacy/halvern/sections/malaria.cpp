@@ -435,7 +435,9 @@ std::string malaria_burden(const MalariaFigures& m, const std::string& plabel) {
         const std::string tag = validate_tag(m.doubt.deaths);
         const std::string mort_tag = validate_tag(m.doubt.deaths || !m.pop_gap.empty());
         const std::string cfr = pct(m.deaths, m.confirmed) + validate_tag(m.doubt.deaths || m.doubt.confirmed());
-        s.push_back(T("**" + fmt(m.deaths) + "**" + tag + " malaria deaths were recorded (**" + mort +
+        s.push_back(T("**" + fmt(m.deaths) + "**" + tag + " " +
+                          std::string(i18n::agree(m.deaths, "malaria death was recorded", "malaria deaths were recorded")) +
+                          " (**" + mort +
                           " per 100,000 inhabitants**" + mort_tag + "; CFR " + cfr + ").",
                       "**" + fmt(m.deaths) + "**" + tag + " " +
                           std::string(i18n::agree(m.deaths, "décès dû au paludisme a été enregistré",

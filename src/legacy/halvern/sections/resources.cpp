@@ -45,10 +45,13 @@ struct DrugRow {
     double avg = 0;
     double avail = 0;
     bool to_validate = false;
-    // The facility-months whose forms held the drug's stock-out days, of
-    // those expected of the facilities that report them.
+    // The facility-months whose forms held the drug's line, of those
+    // expected of the facilities that report it (`received`: of those whose
+    // monthly report came, what its days are counted over or named as
+    // lacking).
     FacilityMonths months;
-    // The facility-months the days are counted over, of those expected (a
+    std::size_t received = 0;
+    // The facility-months the days are counted over, of those received (a
     // month with no document of the district counted for each facility).
     std::size_t counted = 0, expected = 0;
     // Most of them missing: the days and the availability are to validate.
@@ -59,8 +62,16 @@ struct DrugRow {
 // A line of a drug's stock-out days: named so, or under a stock-out
 // category.
 bool stockout_entry(const Json& e) {
-    return RUPTURE_ELEMENT_RX().match(e.at("element").get_ref<const std::string&>()) ||
-           RUPTURE_CAT_RX().contains(e.at("category").get_ref<const std::string&>());
+    if (RUPTURE_ELEMENT_RX().match(e.at("element").get_ref<const std::string&>())) return true;
+    const auto category = e.find("category");
+    return category != e.end() && category->is_string() &&
+           RUPTURE_CAT_RX().contains(category->get_ref<const std::string&>());
+}
+
+// Whether the entry (or the cell left blank) holds the drug's stock-out
+// days.
+bool stockout_line_of(const Json& e, const std::string& drug) {
+    return stockout_entry(e) && tracer_medicine(e.at("element").get_ref<const std::string&>()) == drug;
 }
 
 // The facilities that hold a number on the entries `keep` takes.
@@ -77,22 +88,37 @@ std::set<std::string> holding_entries(const Json& doc, const Keep& keep) {
     return out;
 }
 
-// The months each facility that reports the drug's stock-out days sent
-// none of them: no form, or a form without the lines.
+// The months each facility that reports the drug's line sent none of it:
+// no form, a form without the line, or a form that holds the line with its
+// stock-out cell left blank (a cell left blank, as every note names it).
 MissingMonths stockout_gaps(Trend& trend, const std::string& drug) {
     const auto of_month = [&trend](const std::string& month, const auto& keep) -> std::optional<std::set<std::string>> {
         const Json* doc = trend.doc(month);
         if (doc == nullptr) return std::nullopt;
         return holding_entries(*doc, keep);
     };
+    // The drug's line is on a facility's form where any of its cells is (its
+    // stocks, its consumption, its stock-out days: no stock-out day is
+    // often stored as no cell); its stock-out cell exported blank there is
+    // a cell left blank, counted as nothing, and the month is not counted.
+    const auto days_line = [&drug](const Json& e) { return stockout_line_of(e, drug); };
+    const auto blank_of = [&](const std::string& month) -> std::optional<std::set<std::string>> {
+        const Json* doc = trend.doc(month);
+        if (doc == nullptr) return std::nullopt;
+        return facilities_leaving_blank_cells(*doc, days_line);
+    };
     return missing_months(
         trend.period(),
-        [&](const std::string& month) {
-            return of_month(month, [&](const Json& e) {
-                return stockout_entry(e) && tracer_medicine(e.at("element").get_ref<const std::string&>()) == drug;
+        [&](const std::string& month) -> std::optional<std::set<std::string>> {
+            std::optional<std::set<std::string>> held = of_month(month, [&drug](const Json& e) {
+                return tracer_medicine(e.at("element").get_ref<const std::string&>()) == drug;
             });
+            if (held)
+                if (const std::optional<std::set<std::string>> blank = blank_of(month))
+                    for (const std::string& facility : *blank) held->erase(facility);
+            return held;
         },
-        trend.closures(), [&](const std::string& month) { return of_month(month, monthly_report_line); });
+        trend.closures(), [&](const std::string& month) { return of_month(month, monthly_report_line); }, blank_of);
 }
 
 // The drugs (as drug_stocks names them) whose lines hold what cannot be: a
@@ -149,20 +175,32 @@ base::OrderedMap<DrugStock> drug_stocks(const Json& doc, std::string_view units)
     return drugs;
 }
 
-Lines uhc_section(const Json& doc, Figures&, const std::string& plabel) {
+Lines uhc_section(const Json& doc, Figures&, const std::string& plabel, const MissingMonths& gaps,
+                  const BlankCells& blank_cells) {
     Lines out;
     const double amount = rows_total_all(indicators(doc), CSU_SUBSIDY_RX());
     // An amount counted from cells that cannot be is marked, as is one of
     // 1,000,000,000,000 FCFA or more, which section 20 leaves out of its
-    // sums as a keying error.
-    const std::string tag =
-        validate_tag(lines_doubtful(doc, CSU_SUBSIDY_RX()) || std::fabs(amount) >= 1e12);
+    // sums as a keying error; so is one most of whose facility-months were
+    // not received, as section 20's totals are.
+    const std::string tag = validate_tag(lines_doubtful(doc, CSU_SUBSIDY_RX()) || std::fabs(amount) >= 1e12 ||
+                                         mostly_missing(gaps, gaps.reporting));
+    // The amount is one of section 20's revenue lines: it names what it
+    // counts as nothing as section 20 does, its cells left blank beside it.
+    BlankCells blank;
+    for (const Json& e : indicators(doc))
+        if (const std::string& element = e.at("element").get_ref<const std::string&>(); CSU_SUBSIDY_RX().contains(element))
+            blank.add(finance_line_cells(unnamed_as_without_line(blank_cells, gaps.without_line), element));
+    const std::string cells = bracketed(blank_note(blank, blank_facilities(blank)));
+    const std::string gap = finance_gaps_sentence(gaps, true);
     if (amount != 0)
         out.push_back(T("State subsidies including UHC phase-1 payments (BIP/BF/CSU) amounted to **" + fmt(amount) +
-                            " FCFA**" + tag + " received by facilities of the district in " + plabel + ".",
+                            " FCFA**" + tag + cells + " received by facilities of the district in " + plabel + "." +
+                            (gap.empty() ? "" : " " + gap),
                         "Les subventions de l'État, y compris les paiements de la phase 1 de la CSU (BIP/BF/CSU), se "
                         "sont élevées à **" +
-                            fmt(amount) + " FCFA**" + tag + " reçus par les formations du district en " + plabel + "."));
+                            fmt(amount) + " FCFA**" + tag + cells + " reçus par les formations du district en " + plabel +
+                            "." + (gap.empty() ? "" : " " + gap)));
     out.push_back(T("[UHC phase-1 enrolment counts and target achievement per facility are managed in the dedicated "
                     "CSU platform and are not part of the routine DHIS2 export — to be completed from the district "
                     "UHC focal point's data.]",
@@ -192,11 +230,14 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
         // read as each facility's (its readiness names it).
         MissingMonths gaps = stockout_gaps(trend, name);
         r.months = facility_months(gaps, gaps.reporting);
+        // A month no form came in is no month reported: it is named, and
+        // counted in no denominator.
+        r.received = r.months.expected - months_lacking_of(gaps).not_received;
         const std::size_t undocumented = static_cast<std::size_t>(months) > gaps.months.size()
                                              ? static_cast<std::size_t>(months) - gaps.months.size()
                                              : 0;
         r.counted = r.months.expected - r.months.lacking + r.nf * undocumented;
-        r.expected = r.months.expected + r.nf * undocumented;
+        r.expected = r.received + r.nf * undocumented;
         r.avg = r.counted > 0 ? acc.rupt / static_cast<double>(r.counted) : 0.0;
         r.avail = std::max(0.0, 100.0 * (1.0 - r.avg / DRUGS_DAYS_PER_MONTH));
         r.mostly = r.months.mostly();
@@ -225,17 +266,24 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
     const double dist_avail = sum_avail / static_cast<double>(rows.size());
     const std::string tag = validate_tag(any_doubt);
     // Beside an availability, the facility-months it is counted over where
-    // some were not received.
-    const auto counted_over = [](const FacilityMonths& fm) -> std::string {
-        if (fm.lacking == 0) return {};
-        const std::string held = fmt(static_cast<double>(fm.expected - fm.lacking)),
-                          of = fmt(static_cast<double>(fm.expected));
-        return T("over the facility-months that sent their stock-out days: " + held + " of " + of,
-                 "sur les mois de formation qui ont envoyé leurs jours de rupture : " + held + " sur " + of);
+    // some of those received came without the line or with its stock-out
+    // cell left blank (the months no form came in are named under the
+    // table, and counted in no denominator).
+    const auto counted_over = [](const FacilityMonths& fm, std::size_t received) -> std::string {
+        const std::size_t held_n = fm.expected - fm.lacking;
+        if (held_n >= received) return {};
+        const std::string held = fmt(static_cast<double>(held_n)), of = fmt(static_cast<double>(received));
+        return T("over the facility-months whose forms held the stock line: " + held + " of " + of + " received",
+                 "sur les mois de formation dont le formulaire portait la ligne de stock : " + held + " sur " + of +
+                     " reçus");
     };
     FacilityMonths all_months;
-    for (const DrugRow& r : rows) all_months += r.months;
-    const std::string mean_over = counted_over(all_months);
+    std::size_t all_received = 0;
+    for (const DrugRow& r : rows) {
+        all_months += r.months;
+        all_received += r.received;
+    }
+    const std::string mean_over = counted_over(all_months, all_received);
     // The count of medicines out of stock is counted from their cells; the
     // mean availability from the facility-months as well.
     const std::string count = std::to_string(rows.size()), so = std::to_string(n_so) + validate_tag(any_cell_doubt),
@@ -261,7 +309,7 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
     if (worst && worst->avail < DRUGS_TARGET) {
         const std::string name = base::line_safe(worst->name), avail = fpct(worst->avail, 0),
                           out_of = std::to_string(worst->stocked_out), nf = std::to_string(worst->nf);
-        const std::string over = counted_over(worst->months);
+        const std::string over = counted_over(worst->months, worst->received);
         const std::string over_t = over.empty() ? "" : T("; ", " ; ") + over;
         out.push_back(T("The least available product was **" + name + "** (" + avail +
                             " availability, out of stock in " + out_of + " of " + nf + " reporting facilities" +

@@ -100,7 +100,10 @@ AllDeaths deaths_of_all_causes(const Json& ind, const MonthEntries* by_month = n
 // Resources and finance (7b, 17, 18, 19, 20) and the recommendations.
 Lines campaigns_section(const Json& doc, const std::string& dname, const std::string& period,
                         const std::string& plabel, Figures& figs, Trend& trend);
-Lines uhc_section(const Json& doc, Figures& figs, const std::string& plabel);
+// `gaps` and `blank`: what the finance figures count as nothing, as
+// finance_section takes them (the State subsidies are one of its lines).
+Lines uhc_section(const Json& doc, Figures& figs, const std::string& plabel, const MissingMonths& gaps = {},
+                  const BlankCells& blank = {});
 // The national tracer medicines of block 7.5, one per display name: the
 // stock-out days summed over the period, the units that report the drug
 // (a line with a positive total) and those that record stock-out days.
@@ -152,6 +155,16 @@ std::vector<Json> finance_entries(const Json& doc);
 // its line. `earned_only`: the revenue lines but the loans, what a
 // district's revenue counts.
 BlankCells finance_cells_left_blank(Trend& trend, bool earned_only = false);
+// The facility-months the district's finance lines lack, what sections 17
+// and 20 name beside their figures (missing_months over FINANCE_RX).
+MissingMonths finance_months_missing(Trend& trend);
+// Of those, the cells of the finance line `element` is counted on.
+BlankCells finance_line_cells(const BlankCells& blank, const std::string& element);
+// What a finance figure adds after it for the facility-months its lines
+// lack, as district_missing_note counts them: "These totals count nothing
+// for 5 facility-months not received: …." (`one_amount`: "This amount
+// counts nothing for …"); empty when none lacks a month.
+std::string finance_gaps_sentence(const MissingMonths& gaps, bool one_amount);
 
 // `finance`: the entries of section 8.4 of the form with a non-zero total;
 // `gaps`: the facility-months the finance lines lack, named beside the

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <map>
+#include <set>
 #include <system_error>
 
 #include "base/files.hpp"
@@ -19,6 +21,7 @@
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/death_causes.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
@@ -298,13 +301,51 @@ void tb_trend(const std::vector<YearFigure>& hist, const std::string& dfile, con
     }
 }
 
+// What is not known of the HIV-positive TB patients on cotrimoxazole: the
+// facility-months whose forms record HIV-positive patients (a recorded 0 is
+// none) and no cotrimoxazole count, its cell left blank or the form without
+// the line, with the patients they record; and every cell of that line left
+// blank, counted as nothing. `note` names them as a figure does beside it
+// (" (forms without the line from …; cells left blank, counted as nothing:
+// …)"; empty when none).
+struct CptUnknown {
+    double patients = 0;  // the HIV-positive patients of those facility-months
+    std::string note;
+};
+CptUnknown tb_cpt_unknown(Trend& trend, const Json& ind) {
+    const BlankCells blank = counted_cells_left_blank(
+        trend, Entries(ind), {{T("TB patients on cotrimoxazole", "patients TB sous cotrimoxazole"), &TB_CPT_RX()}});
+    CptUnknown out;
+    MissingMonths unknown;
+    unknown.months = period_months(trend.period());
+    const auto cpt_line = [](const std::string& element) { return TB_CPT_RX().contains(element); };
+    for (const std::string& month : unknown.months) {
+        const Json* month_doc = trend.doc(month);
+        if (month_doc == nullptr) continue;
+        const Json& rows = indicators(*month_doc);
+        const FacilityMap cpt = totals_rx_all(rows, TB_CPT_RX());
+        const std::set<std::string> left_blank = facilities_leaving_blank(*month_doc, cpt_line);
+        for (const auto& [facility, count] : totals_rx_all(rows, TB_HIVPOS_RX())) {
+            if (count <= 0 || cpt.contains(facility)) continue;
+            out.patients += count;
+            unknown.lacking[facility].push_back(month);
+            (left_blank.contains(facility) ? unknown.left_blank : unknown.without_line)[facility].push_back(month);
+        }
+    }
+    unknown = without_cells_named(std::move(unknown), blank);
+    std::vector<std::string> facilities;
+    for (const auto& [facility, months] : unknown.lacking) facilities.push_back(facility);
+    out.note = bracketed(missing_note(unknown, facilities) + blank_note(blank, blank_facilities(blank)));
+    return out;
+}
+
 // The TB/HIV, resistance, child prevention and deaths paragraph, when one
 // of its sentences applies, and the note on a part larger than its whole.
 // A share of patients on treatment to validate is compared with no target.
 // A count whose lines hold what cannot be is marked, no judgement drawn
 // from it.
-void tb_hiv_paragraph(const Json& doc, double treat, bool treat_to_validate, double deaths, bool deaths_past,
-                      const BlankCells& deaths_blank, Lines& out) {
+void tb_hiv_paragraph(const Json& doc, Trend& trend, double treat, bool treat_to_validate, double deaths,
+                      bool deaths_past, const BlankCells& deaths_blank, Lines& out) {
     const Json& ind = indicators(doc);
     const double hivpos = tb_total(ind, TB_HIVPOS_RX());
     const double hivarv = tb_total(ind, TB_HIVARV_RX());
@@ -370,15 +411,40 @@ void tb_hiv_paragraph(const Json& doc, double treat, bool treat_to_validate, dou
                           std::string(i18n::agree(cpt, "documenté", "documentés")) +
                           " sous prophylaxie au cotrimoxazole."));
     else if (hivpos != 0) {
-        const bool gap = cpt < hivpos;
-        s.push_back(T("**" + fmt(hivpos) + "** TB patients were HIV-positive, of whom " + fmt(hivarv) +
-                          on_arv_en + "only " + fmt(cpt) + " documented on cotrimoxazole prophylaxis" +
-                          (gap ? " — the CPT gap is a documentation or care gap to close." : "."),
-                      "**" + fmt(hivpos) + "** " + std::string(i18n::agree(hivpos, "patient TB était", "patients TB étaient")) +
-                          " VIH+, dont " + fmt(hivarv) + " sous ARV et seulement " + fmt(cpt) + " " +
-                          std::string(i18n::agree(cpt, "documenté", "documentés")) + " sous prophylaxie au cotrimoxazole" +
-                          (gap ? " — l'écart CPT est un déficit de documentation ou de prise en charge à combler."
-                               : ".")));
+        // The patients of a facility-month whose form holds no cotrimoxazole
+        // count (its cell left blank, or the form without the line) are not
+        // known to be on it or not: the gap is read only where none is.
+        const CptUnknown unknown = tb_cpt_unknown(trend, ind);
+        // The patients of the forms that hold a count, past those documented:
+        // a gap read from the forms alone.
+        const bool gap = hivpos - unknown.patients > cpt;
+        // "only 3", but "none" for no patient, and no "only" beside patients
+        // not known.
+        const std::string count_en = cpt == 0 ? "none" : (unknown.patients == 0 ? "only " : "") + fmt(cpt);
+        const std::string count_fr = cpt == 0 ? "aucun" : (unknown.patients == 0 ? "seulement " : "") + fmt(cpt);
+        const std::string n = fmt(unknown.patients);
+        std::string en = "**" + fmt(hivpos) + "** TB patients were HIV-positive, of whom " + fmt(hivarv) + on_arv_en +
+                         count_en + " documented on cotrimoxazole prophylaxis" + unknown.note;
+        std::string fr = "**" + fmt(hivpos) + "** " +
+                         std::string(i18n::agree(hivpos, "patient TB était", "patients TB étaient")) + " VIH+, dont " +
+                         fmt(hivarv) + " sous ARV et " + count_fr + " " +
+                         std::string(i18n::agree(cpt == 0 ? 1 : cpt, "documenté", "documentés")) +
+                         " sous prophylaxie au cotrimoxazole" + unknown.note;
+        if (unknown.patients > 0) {
+            en += "; for " + n + " of them the forms hold no cotrimoxazole count, so whether " +
+                  (unknown.patients == 1 ? "this patient is" : "they are") + " on it is not known";
+            fr += " ; pour " + n + " d'entre eux les formulaires ne portent aucun compte de cotrimoxazole : on ne sait " +
+                  "pas " + (unknown.patients == 1 ? "s'il y est" : "s'ils y sont");
+        }
+        const bool others = unknown.patients > 0;
+        en += gap ? (others ? " — the CPT gap among the others is a documentation or care gap to close."
+                            : " — the CPT gap is a documentation or care gap to close.")
+                  : ".";
+        fr += gap ? (others ? " — l'écart CPT parmi les autres est un déficit de documentation ou de prise en charge à "
+                              "combler."
+                            : " — l'écart CPT est un déficit de documentation ou de prise en charge à combler.")
+                  : ".";
+        s.push_back(T(en, fr));
     }
     if (rr != 0) {
         const bool high = rr_t.empty() && !treat_to_validate && treat != 0 && rr > 0.3 * treat;
@@ -706,6 +772,15 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
     // the notification rate is to validate, the areas named under it.
     const std::vector<std::string> gap = population_gap(dpop);
     out.push_back(tb_cascade_paragraph(cascade, pop, months, plabel, treat_to_validate, !gap.empty()));
+    // A step's cell left blank in a month its facility sent the form counts
+    // as nothing in that step: named under the paragraph.
+    {
+        std::vector<DoseLine> lines;
+        for (const NamedLine& step : steps_lines) lines.push_back({T(std::string(step.en), std::string(step.fr)), step.rx});
+        const BlankCells blank = counted_cells_left_blank(trend, Entries(ind), lines);
+        if (const std::string note = blank_table_note(blank, blank_facilities(blank)); !note.empty())
+            out.insert(out.end(), {"", note});
+    }
 
     charts::Items casc;
     // A step below zero has no bar; the caption names it, and a step to
@@ -777,7 +852,7 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
         if (hist.size() >= 3) tb_trend(hist, dfile, from, figs, out);
     }
 
-    tb_hiv_paragraph(doc, treat, treat_to_validate, deaths, deaths_past,
+    tb_hiv_paragraph(doc, trend, treat, treat_to_validate, deaths, deaths_past,
                      figure_cells_left_blank(trend, tb_deaths_lines(), own_line_name), out);
     tb_cohort(dname, plabel, out);
     return out;

@@ -54,15 +54,13 @@ std::string months_text(const std::vector<std::string>& months) {
     return out;
 }
 
-// The period's months: a year's, a quarter's or a semester's, or the month
-// itself.
+}  // namespace
+
 std::vector<std::string> period_months(const std::string& period) {
     std::vector<std::string> months = Trend::months_of(period);
     if (months.empty() && is_month_code(period)) months.push_back(period);
     return months;
 }
-
-}  // namespace
 
 std::vector<std::string> months_read(std::string_view period) {
     const std::vector<std::string> months = period_months(std::string(period));
@@ -95,16 +93,20 @@ Closures closures_of(const Json& profile) {
     return out;
 }
 
-std::set<std::string> facilities_leaving_blank(const Json& doc, const std::function<bool(const std::string&)>& line) {
+std::set<std::string> facilities_leaving_blank_cells(const Json& doc, const std::function<bool(const Json&)>& cell) {
     std::set<std::string> out;
     const auto blanks = doc.find(std::string(parse::BLANK_CELLS));
     if (blanks == doc.end() || !blanks->is_array()) return out;
-    for (const Json& cell : *blanks)
-        if (cell.is_object() && cell.contains("element") && cell.at("element").is_string() &&
-            cell.contains("facility") && cell.at("facility").is_string() &&
-            line(cell.at("element").get_ref<const std::string&>()))
-            out.insert(cell.at("facility").get<std::string>());
+    for (const Json& c : *blanks)
+        if (c.is_object() && c.contains("element") && c.at("element").is_string() && c.contains("facility") &&
+            c.at("facility").is_string() && cell(c))
+            out.insert(c.at("facility").get<std::string>());
     return out;
+}
+
+std::set<std::string> facilities_leaving_blank(const Json& doc, const std::function<bool(const std::string&)>& line) {
+    return facilities_leaving_blank_cells(
+        doc, [&line](const Json& cell) { return line(cell.at("element").get_ref<const std::string&>()); });
 }
 
 MissingMonths missing_months(Trend& trend, const std::vector<const base::Regex*>& lines) {

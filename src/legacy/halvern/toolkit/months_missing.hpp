@@ -69,6 +69,14 @@ MissingMonths missing_months(Trend& trend, const base::Regex& lines);
 // The facilities whose form the month document `doc` lists a cell of the
 // lines `line` accepts exported blank in (parse::BLANK_CELLS).
 std::set<std::string> facilities_leaving_blank(const Json& doc, const std::function<bool(const std::string&)>& line);
+// The same where a line is told by its element and its category (a drug's
+// stock-out days beside its other cells): `cell` takes the blank cell's
+// record, with its "element" (and, where the export gave one, "category").
+std::set<std::string> facilities_leaving_blank_cells(const Json& doc, const std::function<bool(const Json&)>& cell);
+
+// The period's months: a year's, a quarter's or a semester's, or the month
+// itself.
+std::vector<std::string> period_months(const std::string& period);
 
 // The months a period's figures are read over to tell who reports: the
 // twelve months up to the period's last month (a year's period, its own).

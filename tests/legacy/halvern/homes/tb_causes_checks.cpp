@@ -66,11 +66,15 @@ void check_tb_and_causes_sections(const std::vector<std::string>& lines, bool fr
     }
 
     // Sections 14 to 16: paragraph, figure and table each; 16 says how many
-    // recorded deaths no cause explains.
+    // recorded deaths no cause explains. The paragraph names the leading
+    // cause, or, where a cause set aside as to validate could pass it,
+    // that none can be ranked.
     for (const char* key : {"14.", "15.", "16."}) {
         SCOPED_TRACE(key);
         const auto body = section_body(lines, key);
-        EXPECT_EQ(count_starting(body, fr ? "La première cause d" : "The leading cause of "), 1u);
+        EXPECT_EQ(count_starting(body, fr ? "La première cause d" : "The leading cause of ") +
+                      count_starting(body, fr ? "Aucune cause d" : "No cause of "),
+                  1u);
         EXPECT_EQ(count_starting(body, "![Figure "), 1u);
         // The share column names as many causes as the table lists.
         EXPECT_EQ(count_starting(body, fr ? "| Cause | Cas | % du top " : "| Cause | Cases | % of top-"), 1u);

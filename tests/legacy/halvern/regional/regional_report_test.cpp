@@ -2463,16 +2463,16 @@ TEST_F(RegionalReport, ADistrictsDeathsOfACauseItsOwnReportMarksAreMarkedInEvery
     // deaths recorded.
     EXPECT_EQ(row_of("## 16. PRINCIPAL CAUSES OF DEATH / MORTALITY", "Dunor"), "| Dunor | 13 (figure to validate) | 4 |")
         << causes[0];
-    // Dunor's own section 16: the respiratory deaths ranked, the others
-    // marked.
+    // Dunor's own section 16: the others marked, and the respiratory
+    // deaths lead no ranking, as the tuberculosis deaths set aside (5)
+    // could pass them.
     halvern::report::Figures figs("District_Dunor", "2026Q2");
     const Json own = district_doc(dunor, {{tb, "default", {{"Abusa", 5}}}, {diab, "default", {{"Abusa", 2}}},
                                           {ira, "default", {{"Borlo", 4}}},
                                           {recorded, "default", {{"Abusa", 3}, {"Borlo", 10}}}});
     const std::vector<std::string> section = halvern::report::causes_section(own, "Deces", "death", figs, "Q2 2026");
     ASSERT_FALSE(section.empty());
-    EXPECT_NE(section[0].find("The leading cause of death was **Acute lower respiratory infections** with **4**"),
-              std::string::npos)
+    EXPECT_TRUE(section[0].starts_with("No cause of death can be ranked. Not ranked, as figures to validate: "))
         << section[0];
 }
 

@@ -751,3 +751,37 @@ TEST_F(HalvernHivNcd, NcdChartNeedsTwoMonthsAndOneNonZero) {
     EXPECT_EQ(run(), std::make_pair(std::size_t{2}, 1));
     expect_height(figure_dir("2026Q1") / "fig01.png", 2.6, "diabetes by month");
 }
+
+TEST_F(HalvernHivNcd, ACellLeftBlankOfACountTheParagraphDoesNotPrintIsNotNamedUnderIt) {
+    // CSI Beta left its ART initiations cell blank in March. The quarter's
+    // 98 initiations stand below one and a half times the 96 new positives
+    // and unmarked, so the paragraph does not print them, and the note under
+    // it names no cell of theirs (it named "CSI Beta (Mar 2026: persons
+    // initiated on ARV)" beside a paragraph that prints no such figure).
+    // Past one and a half times the new positives they are printed, and
+    // their cell named beside them.
+    for (const double onart : {98.0, 150.0}) {
+        SCOPED_TRACE(onart);
+        for (const char* month : {"202601", "202602", "202603"}) {
+            const std::string m(month);
+            Values initiated{{ALPHA, onart / 3 - 10}};
+            if (m != "202603") initiated.emplace_back(BETA, 15);
+            Json doc = document("District Dunor",
+                                {row(TESTED, {{ALPHA, 300}, {BETA, 100}}), row(NEWPOS, {{ALPHA, 24}, {BETA, 8}}),
+                                 row(ONART, initiated)},
+                                month);
+            if (m == "202603")
+                doc["values_blank"] = Json::array(
+                    {{{"facility", BETA}, {"element", ONART}, {"category", "default"}, {"value", ""}}});
+            put_doc(month, "District_Dunor", doc);
+        }
+        const Json quarter = document("District Dunor", {row(TESTED, {{ALPHA, 900}, {BETA, 300}}),
+                                                         row(NEWPOS, {{ALPHA, 72}, {BETA, 24}}),
+                                                         row(ONART, {{ALPHA, onart - 30}, {BETA, 30}})});
+        const std::string text = text_of(build("en", quarter).hiv);
+        const bool printed = onart > 1.5 * 96;
+        EXPECT_EQ(text.find("persons in total were initiated on ARV") != std::string::npos, printed) << text;
+        EXPECT_EQ(text.find("CSI Beta (Mar 2026: persons initiated on ARV)") != std::string::npos, printed) << text;
+    }
+    i18n::set_lang("en");
+}

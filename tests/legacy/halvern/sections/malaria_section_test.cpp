@@ -290,6 +290,16 @@ TEST_F(HalvernMalariaSection, FrenchDeathsOfOneInTheSingular) {
     }
 }
 
+TEST_F(HalvernMalariaSection, EnglishDeathsOfOneInTheSingular) {
+    for (const auto& [deaths, text] : std::vector<std::pair<double, std::string>>{
+             {1, "**1** malaria death was recorded (**"}, {2, "**2** malaria deaths were recorded (**"}}) {
+        const auto lines =
+            run({row(SUSP_OLD, {{ALPHA, 100}}), row(MAL_DEATHS, {{ALPHA, deaths}})}, bands({{POPULATION, 40000}}), 3);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines.front().find(text), std::string::npos) << lines.front();
+    }
+}
+
 TEST_F(HalvernMalariaSection, HighestPositivityLine) {
     struct Case {
         const char* what;

@@ -496,9 +496,8 @@ TEST_F(HalvernPartPastWhole, AnAllConsultationsBandLeftBlankBesideItsMalariaCons
 // CSI Beta records 13 under-5 malaria consultations against 10 all-cause
 // ones: the malaria consultations are past their whole, and the malaria
 // cause's count of section 14 is a figure to validate with its share. It
-// is marked in the table and ranked on none: the cause that leads is the
-// one whose lines are sound, its share of the all-cause consultations (the
-// whole the pair doubts) still marked, and the note names the facility.
+// is marked in the table and ranked on none; as it could pass every other
+// cause, none leads, and the note names the facility.
 TEST_F(HalvernPartPastWhole, TheMalariaCauseCountPastTheConsultationsIsMarkedAndLeadsNoRanking) {
     const std::vector<Json> rows = {row(ALL_CONS, {{ALPHA, 300}, {BETA, 10}}, UNDER_5),
                                     row(ALL_CONS, {{ALPHA, 500}, {BETA, 200}}, OVER_5),
@@ -512,16 +511,13 @@ TEST_F(HalvernPartPastWhole, TheMalariaCauseCountPastTheConsultationsIsMarkedAnd
     };
     const Lang langs[] = {
         {"en",
-         {"The leading cause of consultations was **Diarrhoeal diseases** with **150** cases (15% of all "
-          "consultations, a figure to validate).",
-          "Not ranked, as a figure to validate: Malaria.", "| Malaria | 173 (figure to validate) |",
-          "CSI Beta (33 of 210; under 5: 13 of 10)"},
-         {"was **Malaria**", "| Malaria | 173 |"}},
+         {"No cause of consultations can be ranked. Not ranked, as a figure to validate: Malaria.",
+          "| Malaria | 173 (figure to validate) |", "CSI Beta (33 of 210; under 5: 13 of 10)"},
+         {"was **Malaria**", "was **Diarrhoeal diseases**", "| Malaria | 173 |"}},
         {"fr",
-         {"était **Maladies diarrhéiques** avec **150** cas (15\u00a0% de toutes les consultations, chiffre à "
-          "valider)", "Hors classement, chiffre à valider : Paludisme.",
+         {"ne peut être classée. Hors classement, chiffre à valider : Paludisme.",
           "| Paludisme | 173 (chiffre à valider) |", "CSI Beta (33 sur 210 ; <5ans : 13 sur 10)"},
-         {"était **Paludisme**", "| Paludisme | 173 |"}},
+         {"était **Paludisme**", "était **Maladies diarrhéiques**", "| Paludisme | 173 |"}},
     };
     for (const Lang& l : langs) {
         SCOPED_TRACE(l.lang);

@@ -137,6 +137,58 @@ TEST_F(HalvernResourceSections, UhcSubsidySentence) {
     }
 }
 
+TEST_F(HalvernResourceSections, TheSubsidiesNameWhatTheyCountAsNothingAsTheFinanceSectionDoes) {
+    // Over Q1 2026 CSI Alpha, CSI Beta and CS Gamma send their finance
+    // lines. CSI Beta's February subsidies cell is exported blank, CS Gamma's
+    // February consultations cell too, and CS Gamma sent no form in March:
+    // the subsidies' sum counts Beta's February and Gamma's March as
+    // nothing. Section 17 names Beta's cell beside the amount (not Gamma's,
+    // of another line) and the month not received after it, as section 20
+    // names them. (It named none.)
+    const std::string consult = "RMA2026_8.4.1_1.Consultations";
+    for (const char* month : {"202601", "202602", "202603"}) {
+        const std::string m = month;
+        Values subsidy{{ALPHA, 1000}}, consultations{{ALPHA, 50}, {BETA, 40}};
+        if (m != "202602") subsidy.emplace_back(BETA, 500);
+        if (m == "202601") {
+            subsidy.emplace_back(GAMMA, 200);
+            consultations.emplace_back(GAMMA, 30);
+        }
+        if (m == "202602") subsidy.emplace_back(GAMMA, 200);
+        Json doc = document("District Dunor", {row(SUBSIDY, subsidy), row(consult, consultations)}, month);
+        if (m == "202602")
+            doc["values_blank"] = {{{"facility", BETA}, {"element", SUBSIDY}, {"category", "default"}, {"value", ""}},
+                                   {{"facility", GAMMA}, {"element", consult}, {"category", "default"}, {"value", ""}}};
+        put_doc(month, "District_Dunor", doc);
+    }
+    const Json quarter = document("District Dunor", {row(SUBSIDY, {{ALPHA, 3000}, {BETA, 1000}, {GAMMA, 400}})}, "2026Q1");
+    struct Case {
+        std::string lang, sentence;
+    };
+    const Case cases[] = {
+        {"en",
+         "State subsidies including UHC phase-1 payments (BIP/BF/CSU) amounted to **4,400 FCFA** (cells left blank, "
+         "counted as nothing: CSI Beta (Feb 2026: State subsidies (BIP/BF/UHC))) received by facilities of the "
+         "district in Q1 2026. This amount counts nothing for 1 facility-month not received: CS Gamma (Mar 2026)."},
+        {"fr",
+         nb("Les subventions de l'État, y compris les paiements de la phase 1 de la CSU (BIP/BF/CSU), se sont élevées à "
+            "**4_400 FCFA** (cellules laissées vides, comptées comme nulles : CSI Beta (février 2026 : Subventions et "
+            "subsides de l’état (BIP/BF/CSU))) reçus par les formations du district en Q1 2026. Ce montant ne compte "
+            "rien pour 1 mois de formation non reçu : CS Gamma (mars 2026).")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const report::Lines lines = report::uhc_section(quarter, figs, "Q1 2026", report::finance_months_missing(trend),
+                                                        report::finance_cells_left_blank(trend));
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], c.sentence);
+    }
+    i18n::set_lang("en");
+}
+
 // ---- essential drugs
 
 TEST_F(HalvernResourceSections, DrugsGoldenInBothLanguages) {
@@ -229,19 +281,21 @@ TEST_F(HalvernResourceSections, DrugTiesAndReportingFacilities) {
 
 TEST_F(HalvernResourceSections, AvailabilityIsCountedOverTheFacilityMonthsThatSentTheirStockOutDays) {
     // Four facilities keep amoxicillin. CS Gamma's February and March forms
-    // came without its stock-out days, CMA Delta sent no form those months:
-    // 8 of the quarter's 12 facility-months hold the line. CSI Alpha's 15
-    // days over those 8 are 1.9 a facility-month (93.75 %), not 15 over 12
-    // (95.8 %, "meeting the target"). Oral rehydration salts' two facilities
-    // sent their days in January alone: most of its months are missing, so
-    // it is to validate, and so is the mean counting it.
+    // came without the drug's line (another line sent), CMA Delta sent no
+    // form those months: 8 of the 10 facility-months received hold the
+    // line. CSI Alpha's 15 days over those 8 are 1.9 a facility-month
+    // (93.75 %), not 15 over 12 (95.8 %, "meeting the target"). Oral
+    // rehydration salts' two facilities sent the drug's line in January
+    // alone: most of its months are missing, so it is to validate, and so
+    // is the mean counting it.
     const Values all{{ALPHA, 10}, {BETA, 10}, {GAMMA, 10}, {DELTA, 10}};
     for (const char* month : {"202601", "202602", "202603"}) {
         const bool january = std::string(month) == "202601";
-        std::vector<Json> rows{drug(AMOX, STOCK, january ? all : Values{{ALPHA, 10}, {BETA, 10}, {GAMMA, 10}}),
+        std::vector<Json> rows{drug(AMOX, STOCK, january ? all : Values{{ALPHA, 10}, {BETA, 10}}),
                                drug(AMOX, RUPTURE,
                                     january ? Values{{ALPHA, 5}, {BETA, 0}, {GAMMA, 0}, {DELTA, 0}}
-                                            : Values{{ALPHA, 5}, {BETA, 0}})};
+                                            : Values{{ALPHA, 5}, {BETA, 0}}),
+                               drug(INSULIN, STOCK, january ? all : Values{{ALPHA, 10}, {BETA, 10}, {GAMMA, 10}})};
         put_doc(month, "District_Dunor", document("District Dunor", rows, month));
     }
     const std::vector<Json> quarter =
@@ -251,19 +305,19 @@ TEST_F(HalvernResourceSections, AvailabilityIsCountedOverTheFacilityMonthsThatSe
     };
     const Case cases[] = {
         {"en",
-         "Mean tracer-drug availability was **94%** (over the facility-months that sent their stock-out days: 8 of 12) "
-         "— below the 95% target, so supply-chain follow-up is needed.",
-         "(94% availability, out of stock in 1 of 4 reporting facilities; over the facility-months that sent their "
-         "stock-out days: 8 of 12).",
-         "| 1/4 | 8/12 | 1.9 | {{Y}}94% |",
+         "Mean tracer-drug availability was **94%** (over the facility-months whose forms held the stock line: 8 of 10 "
+         "received) — below the 95% target, so supply-chain follow-up is needed.",
+         "(94% availability, out of stock in 1 of 4 reporting facilities; over the facility-months whose forms held "
+         "the stock line: 8 of 10 received).",
+         "| 1/4 | 8/10 | 1.9 | {{Y}}94% |",
          "left out of the table's figures: Amoxicilline 250 mg comprimé: no form received from CMA Delta (Feb 2026, Mar "
          "2026); forms without the line from CS Gamma (Feb 2026, Mar 2026)._"},
         {"fr",
-         nb("La disponibilité moyenne des médicaments traceurs était de **94_%** (sur les mois de formation qui ont "
-            "envoyé leurs jours de rupture : 8 sur 12) — en deçà de la cible de 95"),
-         nb("(94_% de disponibilité, en rupture dans 1 des 4 formations rapportantes ; sur les mois de formation qui "
-            "ont envoyé leurs jours de rupture : 8 sur 12)."),
-         nb("| 1/4 | 8/12 | 1,9 | {{Y}}94_% |"),
+         nb("La disponibilité moyenne des médicaments traceurs était de **94_%** (sur les mois de formation dont le "
+            "formulaire portait la ligne de stock : 8 sur 10 reçus) — en deçà de la cible de 95"),
+         nb("(94_% de disponibilité, en rupture dans 1 des 4 formations rapportantes ; sur les mois de formation dont "
+            "le formulaire portait la ligne de stock : 8 sur 10 reçus)."),
+         nb("| 1/4 | 8/10 | 1,9 | {{Y}}94_% |"),
          "écartés des chiffres du tableau : Amoxicilline 250 mg comprimé : aucun formulaire reçu de CMA Delta (février "
          "2026, mars 2026) ; formulaires sans la ligne de CS Gamma (février 2026, mars 2026)._"},
     };
@@ -279,17 +333,19 @@ TEST_F(HalvernResourceSections, AvailabilityIsCountedOverTheFacilityMonthsThatSe
     }
     i18n::set_lang("en");
 
-    // Oral rehydration salts sent in January alone.
+    // Oral rehydration salts sent in January alone; the forms of February
+    // and March came with another line.
     for (const char* month : {"202601", "202602", "202603"}) {
         const bool january = std::string(month) == "202601";
-        std::vector<Json> rows{drug(ORS, STOCK, {{ALPHA, 10}, {BETA, 10}})};
+        std::vector<Json> rows{drug(INSULIN, STOCK, {{ALPHA, 10}, {BETA, 10}})};
+        if (january) rows.push_back(drug(ORS, STOCK, {{ALPHA, 10}, {BETA, 10}}));
         if (january) rows.push_back(drug(ORS, RUPTURE, {{ALPHA, 0}, {BETA, 0}}));
         put_doc(month, "District_Dunor", document("District Dunor", rows, month));
     }
     const auto lines = drugs(stocked(ORS, 2, {{ALPHA, 0}, {BETA, 0}}), 3, "2026Q1");
     const std::string text = text_of(lines);
     EXPECT_NE(text.find("Mean tracer-drug availability was **100% (figure to validate)** (over the facility-months "
-                        "that sent their stock-out days: 2 of 6)."),
+                        "whose forms held the stock line: 2 of 6 received)."),
               std::string::npos)
         << text;
     EXPECT_EQ(text.find("meeting the 95% availability target"), std::string::npos) << text;
@@ -298,6 +354,55 @@ TEST_F(HalvernResourceSections, AvailabilityIsCountedOverTheFacilityMonthsThatSe
     EXPECT_NE(text.find("| 0/2 | 2/6 | 0.0 (figure to validate) | 100% (figure to validate) |"),
               std::string::npos)
         << text;
+}
+
+TEST_F(HalvernResourceSections, AFormHoldingADrugsLineCountsItsMonthAndAStockOutCellLeftBlankIsACellLeftBlank) {
+    // Four facilities keep amoxicillin over Q1 2026. No stock-out day is
+    // stored as no cell: CSI Beta's forms hold the drug's stock, never its
+    // stock-out days, and are months fully stocked. CS Gamma's February
+    // form holds the drug's stock with its stock-out cell exported blank: a
+    // cell left blank, not a form without the line. CMA Delta sent no form
+    // in March, which no denominator counts: of the 11 facility-months
+    // received, 10 are counted (CSI Alpha's 18 days: 1.8 a facility-month,
+    // 94 %). (Counted as the stock-out entries alone, CSI Beta reported
+    // nothing, CS Gamma's February was a form without the line, and the
+    // column read 7/9.)
+    for (const char* month : {"202601", "202602", "202603"}) {
+        const std::string m = month;
+        Values stock{{ALPHA, 10}, {BETA, 10}, {GAMMA, 10}}, days{{ALPHA, 6}};
+        if (m != "202603") {
+            stock.emplace_back(DELTA, 10);
+            days.emplace_back(DELTA, 0);
+        }
+        if (m != "202602") days.emplace_back(GAMMA, 0);
+        Json doc = document("District Dunor", {drug(AMOX, STOCK, stock), drug(AMOX, RUPTURE, days)}, month);
+        if (m == "202602")
+            doc["values_blank"] = {{{"facility", GAMMA}, {"element", AMOX}, {"category", RUPTURE}, {"value", ""}}};
+        put_doc(month, "District_Dunor", doc);
+    }
+    const std::vector<Json> quarter = {drug(AMOX, STOCK, {{ALPHA, 30}, {BETA, 30}, {GAMMA, 30}, {DELTA, 20}}),
+                                       drug(AMOX, RUPTURE, {{ALPHA, 18}, {GAMMA, 0}, {DELTA, 0}})};
+    struct Case {
+        std::string lang, cell, note;
+    };
+    const Case cases[] = {
+        {"en", "| Amoxicilline 250 mg comprimé | 1/4 | 10/11 | 1.8 | {{Y}}94% |",
+         "left out of the table's figures: Amoxicilline 250 mg comprimé: no form received from CMA Delta (Mar 2026); "
+         "cells left blank, counted as nothing: CS Gamma (Feb 2026)._"},
+        {"fr", nb("| Amoxicilline 250 mg comprimé | 1/4 | 10/11 | 1,8 | {{Y}}94_% |"),
+         "écartés des chiffres du tableau : Amoxicilline 250 mg comprimé : aucun formulaire reçu de CMA Delta (mars "
+         "2026) ; cellules laissées vides, comptées comme nulles : CS Gamma (février 2026)._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const std::string text = text_of(drugs(quarter, 3, "2026Q1"));
+        EXPECT_NE(text.find(c.cell), std::string::npos) << text;
+        EXPECT_NE(text.find(c.note), std::string::npos) << text;
+        EXPECT_EQ(text.find(c.lang == "en" ? "forms without the line" : "formulaires sans la ligne"), std::string::npos)
+            << text;
+    }
+    i18n::set_lang("en");
 }
 
 TEST_F(HalvernResourceSections, NoTracerDrugNoFigure) {

@@ -346,7 +346,7 @@ TEST_F(HalvernTbCauses, HivResistanceAndDeathSentencesAtTheirBounds) {
          "**113.0%** (figure to validate) of TB patients were tested for HIV.", "**113.0%** of TB patients"},
         {"CPT equal to positives", {{CPT, 6}}, "documented on cotrimoxazole prophylaxis.", "the CPT gap"},
         {"neither ARV nor CPT", {{CPT, -1}, {HIVARV, -1}},
-         "of whom 0 are on ARV and only 0 documented on cotrimoxazole prophylaxis — the CPT gap", "prophylaxis."},
+         "of whom 0 are on ARV and none documented on cotrimoxazole prophylaxis — the CPT gap", "only 0"},
         {"RR at three tenths", {{RR, 9}}, "started second-line treatment.", "implausibly high"},
         {"RR above three tenths", {{RR, 10}}, "started second-line treatment — implausibly high",
          "second-line treatment."},
@@ -1372,8 +1372,7 @@ TEST_F(HalvernTbCauses, TheCausesOfAFacilityPastItsDeathsRecordedAreNeitherRanke
     const Case cases[] = {
         {"a facility past its deaths recorded",
          {{ALPHA, 3}, {BETA, 4}},
-         {"The leading cause of death was **Hypertensive diseases** with **2** cases. Not ranked, as figures to "
-          "validate: Malaria, Neonatal (first 24h).",
+         {"No cause of death can be ranked. Not ranked, as figures to validate: Malaria, Neonatal (first 24h).",
           "| Malaria | 4 (figure to validate) | 50% (figure to validate) |",
           "| Neonatal (first 24h) | 2 (figure to validate) | 25% (figure to validate) |",
           "| Hypertensive diseases | 2 | 25% (figure to validate) |"}},
@@ -1793,4 +1792,138 @@ TEST_F(HalvernTbCauses, ACellLeftBlankBesideTheOtherFormsLineAtZeroIsNamed) {
                   newer == 0 ? 1 : 0)
             << text_of(lines);
     }
+}
+
+TEST_F(HalvernTbCauses, PatientsInFormsWithNoCotrimoxazoleCountAreNotKnownToBeOnItAndNoGapIsReadFromThem) {
+    // Over Q1 2026 each facility records one HIV-positive TB patient in a
+    // month. CSI Alpha documents its January patient on cotrimoxazole; CSI
+    // Beta's February form holds no cotrimoxazole line, CS Gamma's March
+    // form its cell exported blank, CMA Delta documents its March patient
+    // as 0 on it. Of 4 patients 1 is documented: the gap is not all known —
+    // two sit in forms with no count — and the forms holding a count show
+    // one patient not on it (CMA Delta), a gap among the others. Without
+    // CMA Delta's patient, nothing of the gap is known from the forms: no
+    // "CPT gap". (The quarter read "only 1 documented … the CPT gap is a
+    // documentation or care gap" and named neither form.) CS Gamma's
+    // screened cell left blank in February is named under the cascade.
+    struct Case {
+        std::string lang;
+        bool delta;
+        std::string sentence, absent;
+    };
+    const Case cases[] = {
+        {"en", true,
+         "**4** TB patients were HIV-positive, of whom 4 are on ARV and 1 documented on cotrimoxazole prophylaxis "
+         "(forms without the line from CSI Beta (Feb 2026); cells left blank, counted as nothing: CS Gamma (Mar 2026: "
+         "TB patients on cotrimoxazole)); for 2 of them the forms hold no cotrimoxazole count, so whether they are on "
+         "it is not known — the CPT gap among the others is a documentation or care gap to close.",
+         "only 1 documented"},
+        {"en", false,
+         "**3** TB patients were HIV-positive, of whom 3 are on ARV and 1 documented on cotrimoxazole prophylaxis "
+         "(forms without the line from CSI Beta (Feb 2026); cells left blank, counted as nothing: CS Gamma (Mar 2026: "
+         "TB patients on cotrimoxazole)); for 2 of them the forms hold no cotrimoxazole count, so whether they are on "
+         "it is not known.",
+         "CPT gap"},
+        {"fr", false,
+         "**3** patients TB étaient VIH+, dont 3 sous ARV et 1 documenté sous prophylaxie au cotrimoxazole "
+         "(formulaires sans la ligne de CSI Beta (février 2026) ; cellules laissées vides, comptées comme nulles : CS "
+         "Gamma (mars 2026 : patients TB sous cotrimoxazole)) ; pour 2 d'entre eux les formulaires ne portent aucun "
+         "compte de cotrimoxazole : on ne sait pas s'ils y sont.",
+         "l'écart CPT"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + (c.delta ? " with Delta" : ""));
+        i18n::set_lang(c.lang);
+        const std::string months[3] = {"202601", "202602", "202603"};
+        for (int m = 0; m < 3; ++m) {
+            std::vector<Json> rows{row(TREAT, {{ALPHA, 3}, {BETA, 3}, {GAMMA, 3}, {DELTA, 3}}),
+                                   row(SCREEN, m == 1 ? Values{{ALPHA, 50}, {BETA, 40}, {DELTA, 20}}
+                                                      : Values{{ALPHA, 50}, {BETA, 40}, {GAMMA, 30}, {DELTA, 20}})};
+            Values pos, arv, cpt;
+            // CS Gamma records the line (0) in January.
+            if (m == 0) {
+                pos = arv = {{ALPHA, 1}};
+                cpt = {{ALPHA, 1}, {GAMMA, 0}};
+            }
+            if (m == 1) pos = arv = {{BETA, 1}};
+            if (m == 2) {
+                pos = arv = {{GAMMA, 1}};
+                if (c.delta) {
+                    pos.emplace_back(DELTA, 1);
+                    arv.emplace_back(DELTA, 1);
+                    cpt = {{DELTA, 0}};
+                }
+            }
+            rows.push_back(row(HIVPOS, pos));
+            rows.push_back(row(HIVARV, arv));
+            if (!cpt.empty()) rows.push_back(row(CPT, cpt));
+            Json doc = document("District Dunor", rows, months[m]);
+            if (m == 1)
+                doc["values_blank"] = {{{"facility", GAMMA}, {"element", SCREEN}, {"category", "default"}, {"value", ""}}};
+            if (m == 2)
+                doc["values_blank"] = {{{"facility", GAMMA}, {"element", CPT}, {"category", "default"}, {"value", ""}}};
+            put_doc(months[m], "District_Dunor", doc);
+        }
+        const double n = c.delta ? 4 : 3;
+        Values quarter_pos{{ALPHA, 1}, {BETA, 1}, {GAMMA, 1}}, quarter_cpt{{ALPHA, 1}, {GAMMA, 0}};
+        if (c.delta) {
+            quarter_pos.emplace_back(DELTA, 1);
+            quarter_cpt.emplace_back(DELTA, 0);
+        }
+        Json quarter = document("District Dunor",
+                                {row(TREAT, {{ALPHA, 9}, {BETA, 9}, {GAMMA, 9}, {DELTA, 9}}),
+                                 row(SCREEN, {{ALPHA, 150}, {BETA, 120}, {GAMMA, 60}, {DELTA, 60}}),
+                                 row(HIVPOS, quarter_pos), row(HIVARV, quarter_pos), row(CPT, quarter_cpt)},
+                                "2026Q1");
+        quarter["months_included"] = 3;
+        ASSERT_EQ(n, static_cast<double>(quarter_pos.size()));
+        const report::Lines lines = tb(quarter);
+        EXPECT_TRUE(holds(lines, c.sentence)) << ::testing::PrintToString(lines);
+        EXPECT_FALSE(holds(lines, c.absent)) << ::testing::PrintToString(lines);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(),
+                             c.lang == "en" ? "_Cells left blank in the forms, counted as nothing: CS Gamma (Feb 2026: "
+                                              "persons screened for TB)._"
+                                            : "_Cellules laissées vides dans les formulaires, comptées comme nulles : "
+                                              "CS Gamma (février 2026 : personnes chez qui la TB a été recherchée)._"),
+                  1)
+            << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernTbCauses, NoCauseLeadsWhereACauseSetAsideCouldExceedIt) {
+    // CSI Beta gave causes to more deaths than it recorded: its causes
+    // (neonatal 12, pneumonia 8) are set aside as to validate. CSI Alpha's
+    // malaria (1) is the one cause left: it leads no ranking that the causes
+    // set aside, each larger, could pass ("The leading cause of death was
+    // Malaria with 1 case" before). With the causes set aside below the
+    // lead, the lead stands.
+    struct Case {
+        double beta_neonatal, beta_pneumonia, beta_recorded;
+        bool lead;
+    };
+    const Case cases[] = {{12, 8, 5, false}, {1, 0, 0, false}, {2, 1, 2, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.beta_neonatal);
+        std::vector<Json> rows{row(cause("Deces", 1, "Paludisme"), {{ALPHA, c.lead ? 6 : 1}}),
+                               row(DEATHS_NEW, {{ALPHA, 6}, {BETA, c.beta_recorded}})};
+        if (c.beta_neonatal != 0) rows.push_back(row(cause("Deces", 2, "Neonatal (24 premieres heures)"), {{BETA, c.beta_neonatal}}));
+        if (c.beta_pneumonia != 0) rows.push_back(row(cause("Deces", 3, "Pneumonie"), {{BETA, c.beta_pneumonia}}));
+        for (const std::string lang : {"en", "fr"}) {
+            SCOPED_TRACE(lang);
+            i18n::set_lang(lang);
+            report::Figures figs("District_Dunor", "2026Q1");
+            const auto lines = report::causes_section(document("District Dunor", rows, "2026Q1"), "Deces", "death",
+                                                      figs, "Q1 2026");
+            const bool en = lang == "en";
+            EXPECT_EQ(holds(lines, en ? "The leading cause of death was **Malaria**" : "La première cause de décès était **Paludisme**"),
+                      c.lead)
+                << ::testing::PrintToString(lines);
+            EXPECT_EQ(holds(lines, en ? "No cause of death can be ranked. Not ranked, as"
+                                      : "Aucune cause de décès ne peut être classée. "),
+                      !c.lead)
+                << ::testing::PrintToString(lines);
+        }
+    }
+    i18n::set_lang("en");
 }
