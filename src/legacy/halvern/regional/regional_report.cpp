@@ -317,9 +317,10 @@ const std::map<std::string, std::vector<std::pair<const report::DeclaredPair*, r
 // document holds past the whole of a declared pair (a line the coverage is
 // counted from is the pair's part), or a whole one of its facilities left
 // blank while its part is counted (report::wholes_left_blank) or recorded
-// below it (report::wholes_past). Such a
-// coverage is to validate, as the district's own is; the district's
-// section names the facilities.
+// below it (report::wholes_past), or a facility's third Penta doses past
+// its first ones (report::third_doses_doubted). Such a coverage is to
+// validate, as the district's own is; the district's section names the
+// facilities.
 bool coverage_counts_a_part_past(RegionRun& run, const report::CoverageItem& item) {
     for (const CoveragePair& coverage : COVERAGE_PAIRS) {
         if (coverage.label != item.label) continue;
@@ -337,7 +338,9 @@ bool coverage_counts_a_part_past(RegionRun& run, const report::CoverageItem& ite
             report::Rows rows;
             for (const Json* entry : report::Entries(report::indicators(*doc)))
                 if (rx.contains(entry->value("element", ""))) rows.push_back(entry);
-            if (!report::wholes_left_blank(*doc, rows).empty() || !report::wholes_past(*doc, rows).empty()) return true;
+            if (!report::wholes_left_blank(*doc, rows).empty() || !report::wholes_past(*doc, rows).empty() ||
+                !report::third_doses_doubted(*doc, rows).empty())
+                return true;
         }
     }
     return false;
