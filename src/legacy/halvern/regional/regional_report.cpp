@@ -1504,6 +1504,21 @@ std::string pairs_past_note(RegionRun& run, const std::vector<Key>& cols) {
     return report::figure_to_validate(report::reasons_text(what));
 }
 
+// The note under a league table whose Penta 3 column counts a district
+// whose facility records third Penta doses past what its first ones
+// explain (report::third_doses_doubted): each such facility within its
+// district, as the district's own section 7 names it; empty when none does.
+std::string third_doses_past_note(RegionRun& run, const std::vector<Key>& cols) {
+    if (std::none_of(cols.begin(), cols.end(), [](const Key& col) { return col.first == PENTA3_LEAD; })) return {};
+    std::string list;
+    for (const std::string& stored : run.dists)
+        if (const Json* doc = run.district_docs.doc(run.period, stored))
+            if (const std::string listed = report::third_doses_listed(Entries(report::indicators(*doc)), stored);
+                !listed.empty())
+                list += (list.empty() ? "" : ", ") + listed;
+    return report::third_doses_note(list);
+}
+
 // Whether an entry of a league table counts a side of a declared pair (its
 // part, or its whole): a line that side is counted from, or the district
 // figure of that side.
@@ -1811,6 +1826,8 @@ void programme_sections(RegionRun& run) {
         if (const std::string note = pairs_past_in_rows_note(run, shown); !note.empty())
             L.insert(L.end(), {"", note});
         if (const std::string note = pairs_past_note(run, table.cols); !note.empty()) L.insert(L.end(), {"", note});
+        if (const std::string note = third_doses_past_note(run, table.cols); !note.empty())
+            L.insert(L.end(), {"", note});
         if (key == "16.")
             if (const std::string note = death_counts_missing_note(run, shown); !note.empty())
                 L.insert(L.end(), {"", note});

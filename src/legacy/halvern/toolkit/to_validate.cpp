@@ -206,11 +206,17 @@ std::set<std::string> third_doses_doubted(const Json& doc, const Rows& rows) {
     return out;
 }
 
-std::string third_doses_note(const Entries& indicators) {
+std::string third_doses_listed(const Entries& indicators, std::string_view within) {
     std::string list;
     for (const ThirdPastFirst& past : third_doses_past_first(indicators))
-        list += (list.empty() ? "" : ", ") + base::line_safe(past.facility) + " (" + fmt(past.third) +
-                i18n::T(" of ", " sur ") + fmt(past.first) + ")";
+        list += (list.empty() ? "" : ", ") + (within.empty() ? "" : base::line_safe(within) + ", ") +
+                base::line_safe(past.facility) + " (" + fmt(past.third) + i18n::T(" of ", " sur ") + fmt(past.first) +
+                ")";
+    return list;
+}
+
+std::string third_doses_note(std::string_view listed) {
+    const std::string list(listed);
     if (list.empty()) return {};
     return figure_to_validate(i18n::T("more Penta 3 doses than the Penta 1 doses they follow can explain (more "
                                       "than twice as many), which every Penta 3 figure counts: " + list,

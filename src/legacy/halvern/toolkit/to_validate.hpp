@@ -111,10 +111,14 @@ std::vector<ThirdPastFirst> third_doses_past_first(const Entries& indicators);
 // Those facilities, when one of `rows` is a Penta 3 line (a figure counted
 // from them counts the third doses); none otherwise.
 std::set<std::string> third_doses_doubted(const Json& doc, const Rows& rows);
+// Those facilities as a note lists them, "Pelka IHC (605 of 180)" (with
+// `within`, the district they lie in: "District Ravensholt, Pelka IHC (605
+// of 180)"), joined by ", "; empty when none is.
+std::string third_doses_listed(const Entries& indicators, std::string_view within = {});
 // The note to validate naming them: "more Penta 3 doses than the Penta 1
 // doses they follow can explain (more than twice as many), which every
-// Penta 3 figure counts: Pelka IHC (605 of 180)"; empty when none is.
-std::string third_doses_note(const Entries& indicators);
+// Penta 3 figure counts: Pelka IHC (605 of 180)"; empty for an empty list.
+std::string third_doses_note(std::string_view listed);
 
 // The places of `doc` (facilities; districts in the region's document,
 // `places` "districts") whose value on a line `rx` finds cannot be as it

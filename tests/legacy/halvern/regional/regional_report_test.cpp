@@ -2917,4 +2917,8 @@ TEST_F(RegionalReport, ADistrictWhoseFacilityRecordsThirdDosesPastItsFirstOnesHa
     EXPECT_TRUE(has("**Penta 3 doses** totalled **351** (figure to validate)")) << all;
     EXPECT_TRUE(has("| Penta 3 | 351 (figure to validate) |")) << all;
     EXPECT_FALSE(has("**Dunor** led the region")) << all;
+    // The section names the facility, as Dunor's own section 7 does.
+    EXPECT_TRUE(has("_Figure to validate: more Penta 3 doses than the Penta 1 doses they follow can explain (more "
+                    "than twice as many), which every Penta 3 figure counts: District Dunor, Abusa (150 of 20)."))
+        << all;
 }
