@@ -220,8 +220,8 @@ std::string third_doses_note(std::string_view listed) {
     if (list.empty()) return {};
     return figure_to_validate(i18n::T("more Penta 3 doses than the Penta 1 doses they follow can explain (more "
                                       "than twice as many), which every Penta 3 figure counts: " + list,
-                                      "plus de doses de Penta 3 que les doses de Penta 1 qu'elles suivent ne "
-                                      "l'expliquent (plus du double), que compte chaque chiffre du "
+                                      "plus de doses de Penta 3 que n'en expliquent les doses de Penta 1 "
+                                      "qu'elles suivent (plus du double), que compte chaque chiffre du "
                                       "Penta 3 : " + list));
 }
 

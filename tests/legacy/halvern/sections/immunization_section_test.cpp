@@ -1932,8 +1932,8 @@ TEST_F(HalvernImmunization, ThirdDosesPastWhatTheFirstOnesExplainMarkEveryPenta3
          true},
         {"fr", 60, 202,
          "La couverture vaccinale du district pour le **Penta 3 est de " + nb("47_%") + "** (chiffre \u00E0 valider).",
-         "_Chiffre \u00E0 valider : plus de doses de Penta 3 que les doses de Penta 1 qu'elles suivent ne "
-         "l'expliquent (plus du double), que compte chaque chiffre du Penta 3 : Pelka IHC (202 sur 60).",
+         "_Chiffre \u00E0 valider : plus de doses de Penta 3 que n'en expliquent les doses de Penta 1 qu'elles "
+         "suivent (plus du double), que compte chaque chiffre du Penta 3 : Pelka IHC (202 sur 60).",
          true},
         {"en", 60, 120,
          "The vaccination coverage of the district for **Penta 3 is 39%**, far less than the country target of at "
