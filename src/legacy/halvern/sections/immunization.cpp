@@ -884,7 +884,8 @@ Lines immunization_section(const Json& doc, const Json& dpop, int months, Figure
     // The facilities whose third doses are past their first ones, which the
     // Penta 3 coverage and every figure counted from it count.
     if (std::any_of(cov.rows.begin(), cov.rows.end(), [](const CoverageRow& r) { return r.antigen == "Penta 3"; }))
-        if (const std::string note = third_doses_note(third_doses_listed(s.ind)); !note.empty()) s.out.insert(s.out.end(), {"", note, ""});
+        if (const std::string note = third_doses_note(third_doses_listed(s.ind)); !note.empty())
+            s.out.insert(s.out.end(), {"", note, ""});
     if (!gap.empty()) {
         s.out.emplace_back();
         s.out.push_back(figure_to_validate(T("every coverage, counted against ", "chaque couverture, rapportée à ") +

@@ -113,7 +113,8 @@ bool lines_doubtful(const Json& doc, const Rows& rows, std::string_view places) 
     // A line is doubted by every declared pair it enters: as the part past
     // its whole, as a whole left blank beside its part, and as the whole a
     // part exceeds (which of the two holds the error is not known, and every
-    // share taken of that whole counts it).
+    // share taken of that whole counts it); a Penta 3 line, too, where a
+    // facility's third doses are past what its first ones explain.
     return places == "facilities" && (!parts_past_whole(doc, rows).empty() || !wholes_left_blank(doc, rows).empty() ||
                                       !wholes_past(doc, rows).empty() || !third_doses_doubted(doc, rows).empty());
 }

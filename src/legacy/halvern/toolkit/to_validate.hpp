@@ -53,8 +53,11 @@ std::string lines_doubt(const Json& doc, const base::Regex& rx, std::string_view
 // it, or a line is a whole a facility left blank while its part is counted
 // (wholes_left_blank), or the whole of a declared pair whose part exceeds it
 // (wholes_past): every figure built on that whole (its total, a coverage,
-// each share taken of it, a ranking) is to validate. `places` "districts" (the region's document): lines_doubt alone, the
-// regional report asking each district's own document for its pairs.
+// each share taken of it, a ranking) is to validate; or a line is a Penta 3
+// line of a facility whose third doses are past what its first ones
+// explain (third_doses_doubted). `places` "districts" (the region's
+// document): lines_doubt alone, the regional report asking each district's
+// own document for its pairs and its third doses.
 bool lines_doubtful(const Json& doc, const Rows& rows, std::string_view places = "facilities");
 bool lines_doubtful(const Json& doc, const base::Regex& rx, std::string_view places = "facilities");
 // Reasons to validate as one note gives them, joined by "; ".
