@@ -317,9 +317,10 @@ const std::map<std::string, std::vector<std::pair<const report::DeclaredPair*, r
 // document holds past the whole of a declared pair (a line the coverage is
 // counted from is the pair's part), or a whole one of its facilities left
 // blank while its part is counted (report::wholes_left_blank) or recorded
-// below it (report::wholes_past). Such a
-// coverage is to validate, as the district's own is; the district's
-// section names the facilities.
+// below it (report::wholes_past), or a facility's third Penta doses past
+// its first ones (report::third_doses_doubted). Such a coverage is to
+// validate, as the district's own is; the district's section names the
+// facilities.
 bool coverage_counts_a_part_past(RegionRun& run, const report::CoverageItem& item) {
     for (const CoveragePair& coverage : COVERAGE_PAIRS) {
         if (coverage.label != item.label) continue;
@@ -342,7 +343,9 @@ bool coverage_counts_a_part_past(RegionRun& run, const report::CoverageItem& ite
                                     }) &&
                         report::reaching(*doc, rows, *pair, over).any())
                         return true;
-            if (!report::wholes_left_blank(*doc, rows).empty() || !report::wholes_past(*doc, rows).empty()) return true;
+            if (!report::wholes_left_blank(*doc, rows).empty() || !report::wholes_past(*doc, rows).empty() ||
+                !report::third_doses_doubted(*doc, rows).empty())
+                return true;
         }
     }
     return false;
@@ -1532,6 +1535,21 @@ std::string mostly_missing_cells_note(const std::map<std::string, std::vector<st
               list));
 }
 
+// The note under a league table whose Penta 3 column counts a district
+// whose facility records third Penta doses past what its first ones
+// explain (report::third_doses_doubted): each such facility within its
+// district, as the district's own section 7 names it; empty when none does.
+std::string third_doses_past_note(RegionRun& run, const std::vector<Key>& cols) {
+    if (std::none_of(cols.begin(), cols.end(), [](const Key& col) { return col.first == PENTA3_LEAD; })) return {};
+    std::string list;
+    for (const std::string& stored : run.dists)
+        if (const Json* doc = run.district_docs.doc(run.period, stored))
+            if (const std::string listed = report::third_doses_listed(Entries(report::indicators(*doc)), stored);
+                !listed.empty())
+                list += (list.empty() ? "" : ", ") + listed;
+    return report::third_doses_note(list);
+}
+
 // Whether an entry of a league table counts a side of a declared pair (its
 // part, or its whole): a line that side is counted from, or the district
 // figure of that side.
@@ -1865,6 +1883,8 @@ void programme_sections(RegionRun& run) {
             if (const std::string note = mostly_missing_cells_note(mostly_cells); !note.empty())
                 L.insert(L.end(), {"", note});
         }
+        if (const std::string note = third_doses_past_note(run, table.cols); !note.empty())
+            L.insert(L.end(), {"", note});
         if (key == "16.")
             if (const std::string note = death_counts_missing_note(run, shown); !note.empty())
                 L.insert(L.end(), {"", note});

@@ -355,10 +355,13 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
     // one age band.
     credit(facility_totals_rx(target_rows(s.ind, INFANT_BAND), PENTA1_RX()), fac_ha, p1_ha);
     credit(*p3, fac_ha, p3_ha);
-    // A coverage above 100 % counts more doses than children of the target,
-    // a negative dropout more third doses than first ones (so the coverage
-    // counted from them too): figures to validate, neither ranked, graded
-    // nor given a category.
+    // A coverage above 100 % counts more doses than children of the target:
+    // a figure to validate, neither ranked, graded nor given a category. A
+    // negative dropout counts more third doses than first ones: the dropout
+    // is to validate and no category is drawn from it, while the coverage
+    // stands unless a facility's third doses are past what its first ones
+    // explain (third_doses_doubted, in doubtful_counts): a few more third
+    // doses than first ones is timing, as the district's coverage reads it.
     std::set<std::string> coverage_past, dropout_negative;
     FacilityMap negative_drops;
     for (const auto& [name, coverage] : ha_cov) {
@@ -371,7 +374,10 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
     }
     const std::set<std::string> doubtful_counts = doubtful_areas;
     doubtful_areas.insert(coverage_past.begin(), coverage_past.end());
-    doubtful_areas.insert(dropout_negative.begin(), dropout_negative.end());
+    // The areas given no category: those whose coverage is to validate, and
+    // those whose dropout alone is.
+    std::set<std::string> uncategorised_areas = doubtful_areas;
+    uncategorised_areas.insert(dropout_negative.begin(), dropout_negative.end());
 
     const FacilityMap rankable = without_places(ha_cov, doubtful_areas);
     std::vector<std::pair<std::string, double>> ranked(rankable.begin(), rankable.end());
@@ -476,12 +482,16 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
         const double coverage = ha_cov.at(name);
         const auto drop = dropout(value_or_zero(p1_ha, name), value_or_zero(p3_ha, name));
         if (!drop) continue;
-        if (doubtful_areas.contains(name)) {
+        if (uncategorised_areas.contains(name)) {
             uncategorised.push_back(name);
-            // A coverage above 100 % alone leaves the dropout as it stands.
+            // A coverage above 100 % alone leaves the dropout as it stands,
+            // a negative dropout alone the coverage.
             const bool drop_doubt = doubtful_counts.contains(name) || dropout_negative.contains(name) ||
                                     !coverage_past.contains(name);
-            rows.push_back("| " + base::cell_safe(name) + " | " + fpct(coverage, 0) + validate_tag(true) + " | " +
+            const std::string coverage_cell = doubtful_areas.contains(name)
+                                                  ? fpct(coverage, 0) + validate_tag(true)
+                                                  : grade(fpct(coverage, 0), coverage, 80, 50);
+            rows.push_back("| " + base::cell_safe(name) + " | " + coverage_cell + " | " +
                            (drop_doubt ? deviation_text(*drop) + validate_tag(true) : grade_dev(drop)) + " | " +
                            T("To validate", "À valider") + " |");
             continue;
@@ -871,6 +881,11 @@ Lines immunization_section(const Json& doc, const Json& dpop, int months, Figure
     coverage_chart(s, cov.rows, figs, plabel, dname);
     // The note stands apart from the paragraph that follows it.
     if (const std::string note = coverage_blank_note(s, cov.rows); !note.empty()) s.out.insert(s.out.end(), {"", note, ""});
+    // The facilities whose third doses are past their first ones, which the
+    // Penta 3 coverage and every figure counted from it count.
+    if (std::any_of(cov.rows.begin(), cov.rows.end(), [](const CoverageRow& r) { return r.antigen == "Penta 3"; }))
+        if (const std::string note = third_doses_note(third_doses_listed(s.ind)); !note.empty())
+            s.out.insert(s.out.end(), {"", note, ""});
     if (!gap.empty()) {
         s.out.emplace_back();
         s.out.push_back(figure_to_validate(T("every coverage, counted against ", "chaque couverture, rapportée à ") +

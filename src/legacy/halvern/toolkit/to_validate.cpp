@@ -113,9 +113,10 @@ bool lines_doubtful(const Json& doc, const Rows& rows, std::string_view places) 
     // A line is doubted by every declared pair it enters: as the part past
     // its whole, as a whole left blank beside its part, and as the whole a
     // part exceeds (which of the two holds the error is not known, and every
-    // share taken of that whole counts it).
+    // share taken of that whole counts it); a Penta 3 line, too, where a
+    // facility's third doses are past what its first ones explain.
     return places == "facilities" && (!parts_past_whole(doc, rows).empty() || !wholes_left_blank(doc, rows).empty() ||
-                                      !wholes_past(doc, rows).empty());
+                                      !wholes_past(doc, rows).empty() || !third_doses_doubted(doc, rows).empty());
 }
 
 bool lines_doubtful(const Json& doc, const base::Regex& rx, std::string_view places) {
@@ -186,6 +187,45 @@ Checked checked_rate(const Checked& count, double per, double population) {
     return out;
 }
 
+std::vector<ThirdPastFirst> third_doses_past_first(const Entries& indicators) {
+    const FacilityMap first = facility_totals_rx(indicators, PENTA1_RX());
+    const FacilityMap third = facility_totals_rx(indicators, PENTA3_RX());
+    std::vector<ThirdPastFirst> out;
+    for (const auto& [facility, doses] : first)
+        if (const double later = value_or_zero(third, facility);
+            doses >= THIRD_DOSES_FIRST_FLOOR && later > THIRD_DOSES_OVER_FIRST * doses)
+            out.push_back({facility, doses, later});
+    return out;
+}
+
+std::set<std::string> third_doses_doubted(const Json& doc, const Rows& rows) {
+    if (std::none_of(rows.begin(), rows.end(),
+                     [](const Json* entry) { return PENTA3_RX().contains(entry->value("element", "")); }))
+        return {};
+    std::set<std::string> out;
+    for (const ThirdPastFirst& past : third_doses_past_first(Entries(indicators(doc)))) out.insert(past.facility);
+    return out;
+}
+
+std::string third_doses_listed(const Entries& indicators, std::string_view within) {
+    std::string list;
+    for (const ThirdPastFirst& past : third_doses_past_first(indicators))
+        list += (list.empty() ? "" : ", ") + (within.empty() ? "" : base::line_safe(within) + ", ") +
+                base::line_safe(past.facility) + " (" + fmt(past.third) + i18n::T(" of ", " sur ") + fmt(past.first) +
+                ")";
+    return list;
+}
+
+std::string third_doses_note(std::string_view listed) {
+    const std::string list(listed);
+    if (list.empty()) return {};
+    return figure_to_validate(i18n::T("more Penta 3 doses than the Penta 1 doses they follow can explain (more "
+                                      "than twice as many), which every Penta 3 figure counts: " + list,
+                                      "plus de doses de Penta 3 que n'en expliquent les doses de Penta 1 "
+                                      "qu'elles suivent (plus du double), que compte chaque chiffre du "
+                                      "Penta 3 : " + list));
+}
+
 std::set<std::string> places_to_validate(const Json& doc, const base::Regex& rx, std::string_view places) {
     std::set<std::string> out;
     for (const Json* entry : rows_of(doc, rx)) {
@@ -197,8 +237,13 @@ std::set<std::string> places_to_validate(const Json& doc, const base::Regex& rx,
             if (value.is_number() && (value.get<double>() < 0 || (counts && value.get<double>() >= SUSPECT_VALUE)))
                 out.insert(place);
     }
-    // A facility that left blank a whole whose part it counts.
-    if (places == "facilities") out.merge(wholes_left_blank(doc, rows_of(doc, rx)));
+    // A facility that left blank a whole whose part it counts, or whose
+    // third Penta doses the lines count past its first ones.
+    if (places == "facilities") {
+        const Rows rows = rows_of(doc, rx);
+        out.merge(wholes_left_blank(doc, rows));
+        out.merge(third_doses_doubted(doc, rows));
+    }
     const auto cells = doc.find(std::string(parse::NO_NUMBER_CELLS));
     if (cells == doc.end() || !cells->is_array()) return out;
     const bool by_district = places == "districts";

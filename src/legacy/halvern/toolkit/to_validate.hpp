@@ -53,8 +53,11 @@ std::string lines_doubt(const Json& doc, const base::Regex& rx, std::string_view
 // it, or a line is a whole a facility left blank while its part is counted
 // (wholes_left_blank), or the whole of a declared pair whose part exceeds it
 // (wholes_past): every figure built on that whole (its total, a coverage,
-// each share taken of it, a ranking) is to validate. `places` "districts" (the region's document): lines_doubt alone, the
-// regional report asking each district's own document for its pairs.
+// each share taken of it, a ranking) is to validate; or a line is a Penta 3
+// line of a facility whose third doses are past what its first ones
+// explain (third_doses_doubted). `places` "districts" (the region's
+// document): lines_doubt alone, the regional report asking each district's
+// own document for its pairs and its third doses.
 bool lines_doubtful(const Json& doc, const Rows& rows, std::string_view places = "facilities");
 bool lines_doubtful(const Json& doc, const base::Regex& rx, std::string_view places = "facilities");
 // Reasons to validate as one note gives them, joined by "; ".
@@ -87,12 +90,46 @@ Checked checked_share(const Checked& part, const Checked& whole, bool bounded = 
 // population above zero; to validate when the count is.
 Checked checked_rate(const Checked& count, double per, double population);
 
+// The facilities of a period's entries whose third Penta doses exceed
+// their first ones by more than the children given a first dose can
+// explain: at least THIRD_DOSES_FIRST_FLOOR first doses, and more than
+// THIRD_DOSES_OVER_FIRST times as many third ones, every age band and
+// strategy counted. A third dose goes to a child given its first a month
+// or two before, so a period's third doses a little above its first ones
+// are timing (a negative dropout, to validate as a dropout alone); more
+// than twice as many cannot come from the children of one cohort, and one
+// of the two counts is wrong. The third dose is the one every coverage,
+// trend and ranking of the report reads, so each figure counted from such
+// a facility's Penta 3 lines is to validate (places_to_validate,
+// lines_doubtful), at every level, and its Penta 1 stands as it is. (The
+// data-quality check lists the wider set of facilities past 1.2 times
+// their first doses, for checking.)
+inline constexpr double THIRD_DOSES_FIRST_FLOOR = 10;
+inline constexpr double THIRD_DOSES_OVER_FIRST = 2;
+struct ThirdPastFirst {
+    std::string facility;
+    double first = 0, third = 0;
+};
+std::vector<ThirdPastFirst> third_doses_past_first(const Entries& indicators);
+// Those facilities, when one of `rows` is a Penta 3 line (a figure counted
+// from them counts the third doses); none otherwise.
+std::set<std::string> third_doses_doubted(const Json& doc, const Rows& rows);
+// Those facilities as a note lists them, "Pelka IHC (605 of 180)" (with
+// `within`, the district they lie in: "District Ravensholt, Pelka IHC (605
+// of 180)"), joined by ", "; empty when none is.
+std::string third_doses_listed(const Entries& indicators, std::string_view within = {});
+// The note to validate naming them: "more Penta 3 doses than the Penta 1
+// doses they follow can explain (more than twice as many), which every
+// Penta 3 figure counts: Pelka IHC (605 of 180)"; empty for an empty list.
+std::string third_doses_note(std::string_view listed);
+
 // The places of `doc` (facilities; districts in the region's document,
 // `places` "districts") whose value on a line `rx` finds cannot be as it
 // stands: a count below zero, one of SUSPECT_VALUE or more (contact fields
 // and finance lines aside), a cell that held no number, or, in a district's
 // document, a whole left blank while its part is counted
-// (wholes_left_blank). (A facility past
+// (wholes_left_blank), or third Penta doses past the first ones
+// (third_doses_doubted). (A facility past
 // the whole of a declared pair is named by the section of the pair, which
 // ranks it on none of the pair's figures: pair_over.) A figure of such
 // a place built on those lines is to validate; no ranking, grade or

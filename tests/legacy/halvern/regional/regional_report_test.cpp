@@ -3036,3 +3036,44 @@ TEST_F(RegionalReport, APairPastTheAnc1OfItsPartsFormMarksThatLinesColumnAndNotT
             EXPECT_NE(row.find("400 (figure to validate)"), std::string::npos) << row;
     }
 }
+
+TEST_F(RegionalReport, ADistrictWhoseFacilityRecordsThirdDosesPastItsFirstOnesHasItsPenta3Marked) {
+    // Dunor's Abusa records 150 Penta 3 doses against 20 Penta 1 in the
+    // quarter, far past what its first doses explain: Dunor's own report
+    // marks every Penta 3 figure, so its regional Penta 3 cell, the
+    // region's total and the key coverage's Penta 3 are marked, and Dunor
+    // is ranked on none. Ash Vale's Kelba (96 of 90) stands.
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    const std::string penta3 = "RMA2024_4.1_36.Nombre d'enfants vaccinés (Penta 3)";
+    const std::string penta1 = "RMA2024_4.1_34.Nombre d'enfants vaccinés (Penta 1)";
+    const std::string fixed = "Stratégie fixe, 0-11 mois";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    const auto both = [&](const std::string& name, const Cells& first, const Cells& third) {
+        return district_doc(name, {{penta1, fixed, first}, {penta3, fixed, third}});
+    };
+    for (const char* month : {"202604", "202605", "202606"}) {
+        put_doc(month, "District_Dunor", both(dunor, {{"Abusa", 20.0 / 3}, {"Borlo", 40}}, {{"Abusa", 50}, {"Borlo", 35}}));
+        put_doc(month, "District_Ash_Vale", both(ash, {{"Kelba", 30}}, {{"Kelba", 32}}));
+    }
+    put_doc("2026Q2", "District_Dunor", both(dunor, {{"Abusa", 20}, {"Borlo", 120}}, {{"Abusa", 150}, {"Borlo", 105}}));
+    put_doc("2026Q2", "District_Ash_Vale", both(ash, {{"Kelba", 90}}, {{"Kelba", 96}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(penta1, {{dunor, 140}, {ash, 90}}, fixed),
+                        region_entry(penta3, {{dunor, 255}, {ash, 96}}, fixed)},
+                       3));
+    const std::vector<std::string> lines = build("2026Q2", std::nullopt, "en");
+    const std::string all = ::testing::PrintToString(lines);
+    const auto has = [&](const std::string& prefix) {
+        return std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(prefix); });
+    };
+    EXPECT_TRUE(has("| Dunor | 255 (figure to validate) |")) << all;
+    EXPECT_TRUE(has("| Ash Vale | 96 |")) << all;
+    EXPECT_TRUE(has("**Penta 3 doses** totalled **351** (figure to validate)")) << all;
+    EXPECT_TRUE(has("| Penta 3 | 351 (figure to validate) |")) << all;
+    EXPECT_FALSE(has("**Dunor** led the region")) << all;
+    // The section names the facility, as Dunor's own section 7 does.
+    EXPECT_TRUE(has("_Figure to validate: more Penta 3 doses than the Penta 1 doses they follow can explain (more "
+                    "than twice as many), which every Penta 3 figure counts: District Dunor, Abusa (150 of 20)."))
+        << all;
+}

@@ -383,14 +383,15 @@ TEST_F(HalvernImmunization, HealthAreaCategoriesAtTheirBounds) {
     EXPECT_EQ(rows[4], "| C1 | {{Y}}80% | {{G}}10% | {{Y}}C \u2014 Access problem |");
     EXPECT_EQ(rows[5], "| Z9 | {{R}}50% | {{G}}0% | {{Y}}C \u2014 Access problem |");
     EXPECT_EQ(rows[6], "| a2 | {{R}}0% | {{R}}100% | {{R}}D \u2014 Access + usage \u2014 PRIORITY |");
-    // A negative dropout: Penta 3 past Penta 1, a figure to validate.
-    EXPECT_EQ(rows[7], "| \u00C92 | 50% (figure to validate) | -25% (figure to validate) | To validate |");
+    // A negative dropout: Penta 3 past Penta 1 by a quarter, timing, so the
+    // dropout alone is to validate and no category is drawn from it.
+    EXPECT_EQ(rows[7], "| \u00C92 | {{Y}}50% | -25% (figure to validate) | To validate |");
     EXPECT_EQ(rows[8], "Health area **a2** falls in category D (low coverage AND high dropout) and requires urgent "
                        "combined interventions on both access and usage. Given no category, as a figure to "
                        "validate: \u00C92.");
     EXPECT_EQ(lines[2], "The poorest Penta 3 performance is observed in **a2 and Z9** Health Areas (0%, 50%) \u2014 "
                         "accessibility and facility functionality should be reviewed there \u2014 while A1 and B1 "
-                        "lead with 80%. Not ranked, as a figure to validate: \u00C92.");
+                        "lead with 80%.");
 
     i18n::set_lang("fr");
     const auto fr =
@@ -1363,12 +1364,13 @@ TEST_F(HalvernImmunization, WordShadesTheGradedCellsAndHoldsOnePicturePerFigure)
         const auto filled = [&](const char* fill) {
             return body.count(std::string("//w:tc[w:tcPr/w:shd/@w:fill='") + fill + "']");
         };
-        // Health-area table: 2 coverage, 2 dropout, 2 category cells (Gamma's
-        // negative dropout reads "To validate", ungraded); dropout table 5
+        // Health-area table: 3 coverage, 2 dropout, 2 category cells (Gamma's
+        // negative dropout and its category read "To validate", ungraded,
+        // its coverage graded); dropout table 5
         // rows x 3 but two dashes and CS Gamma's negative rate, ungraded;
         // wastage 4 rows with 4 rates (the card that closed below zero reads
         // "To validate", ungraded).
-        EXPECT_EQ(filled("C6EFCE") + filled("FFEB9C") + filled("FFC7CE"), 6 + 12 + 4) << lang;
+        EXPECT_EQ(filled("C6EFCE") + filled("FFEB9C") + filled("FFC7CE"), 7 + 12 + 4) << lang;
         EXPECT_GT(filled("C6EFCE"), 0);
         EXPECT_GT(filled("FFEB9C"), 0);
         EXPECT_GT(filled("FFC7CE"), 0);
@@ -1382,10 +1384,13 @@ TEST_F(HalvernImmunization, WordShadesTheGradedCellsAndHoldsOnePicturePerFigure)
     }
 }
 
-TEST_F(HalvernImmunization, AnAreaAboveAHundredOrOfANegativeDropoutIsNeitherRankedGradedNorCategorised) {
+TEST_F(HalvernImmunization, AnAreaAboveAHundredIsNeitherRankedGradedNorCategorisedAndOneOfANegativeDropoutIsGivenNoCategory) {
     // A month's target of 1,000 infants an area. Balla counts 1,030 Penta 3
-    // doses (103%), Borya more third doses than first ones (610 of 500, a
-    // -22% dropout): each a figure to validate; Calla and Dora are sound.
+    // doses (103%): a figure to validate. Borya records more third doses
+    // than first ones (610 of 500, a -22% dropout), within what the children
+    // given a first dose a month or two before explain: its dropout is to
+    // validate and given no category, its coverage ranked and graded.
+    // Calla and Dora are sound.
     struct Area {
         const char* name;
         double p1, p3;
@@ -1408,21 +1413,21 @@ TEST_F(HalvernImmunization, AnAreaAboveAHundredOrOfANegativeDropoutIsNeitherRank
     };
     const Case cases[] = {
         {"en",
-         "The poorest Penta 3 performance is observed in **Calla** Health Area (70%) \u2014 "
+         "The poorest Penta 3 performance is observed in **Borya and Calla** Health Areas (61%, 70%) \u2014 "
          "accessibility and facility functionality should be reviewed there \u2014 while Dora leads with 90%. Not "
-         "ranked, as figures to validate: Balla, Borya.",
+         "ranked, as a figure to validate: Balla.",
          "| Balla | 103% (figure to validate) | {{G}}6% | To validate |",
-         "| Borya | 61% (figure to validate) | -22% (figure to validate) | To validate |",
+         "| Borya | {{Y}}61% | -22% (figure to validate) | To validate |",
          "_Figure to validate: more Penta 3 doses than Penta 1 doses, a negative dropout, in the health areas Borya "
          "(-22%). Check the recording with the facilities before publication._"},
         {"fr",
-         "La plus faible performance Penta 3 est observ\u00E9e dans l'aire de sant\u00E9 **Calla** (70" +
-             nb("_%") + ") \u2014 l'accessibilit\u00E9 et la fonctionnalit\u00E9 des formations devraient y \u00EAtre revues "
+         "La plus faible performance Penta 3 est observ\u00E9e dans les aires de sant\u00E9 **Borya et Calla** (61" +
+             nb("_%") + ", 70" + nb("_%") +
+             ") \u2014 l'accessibilit\u00E9 et la fonctionnalit\u00E9 des formations devraient y \u00EAtre revues "
              "\u2014 tandis que Dora est en t\u00EAte avec 90" +
-             nb("_%") + ". Hors classement, chiffres \u00E0 valider : Balla, Borya.",
+             nb("_%") + ". Hors classement, chiffre \u00E0 valider : Balla.",
          "| Balla | 103" + nb("_%") + " (chiffre \u00E0 valider) | {{G}}6" + nb("_%") + " | \u00C0 valider |",
-         "| Borya | 61" + nb("_%") + " (chiffre \u00E0 valider) | -22" + nb("_%") +
-             " (chiffre \u00E0 valider) | \u00C0 valider |",
+         "| Borya | {{Y}}61" + nb("_%") + " | -22" + nb("_%") + " (chiffre \u00E0 valider) | \u00C0 valider |",
          "_Chiffre \u00E0 valider : plus de doses de Penta 3 que de Penta 1, un abandon n\u00E9gatif, dans les aires "
          "de sant\u00E9 Borya (-22" + nb("_%") + ")."},
     };
@@ -1798,12 +1803,14 @@ TEST_F(HalvernImmunization, ANegativeDropoutThatWholePercentsWouldRoundToZeroKee
         std::string lang, area_row, area_note, facility_row, facility_note;
     };
     const Case cases[] = {
-        {"en", "| Borya | 30% (figure to validate) | -0.3% (figure to validate) | To validate |",
+        // A dropout a little below zero is timing: the coverage stands,
+        // graded, and the dropout alone is to validate.
+        {"en", "| Borya | {{R}}30% | -0.3% (figure to validate) | To validate |",
          "a negative dropout, in the health areas Borya (-0.3%)",
          "| Borya IHC | \u2014 | -0.3% (figure to validate) | \u2014 |",
          "a negative dropout, in the health facilities Borya IHC (-0.3%)"},
         {"fr",
-         "| Borya | 30" + nb("_%") + " (chiffre \u00E0 valider) | -0,3" + nb("_%") +
+         "| Borya | {{R}}30" + nb("_%") + " | -0,3" + nb("_%") +
              " (chiffre \u00E0 valider) | \u00C0 valider |",
          "un abandon n\u00E9gatif, dans les aires de sant\u00E9 Borya (-0,3" + nb("_%") + ")",
          "| Borya IHC | \u2014 | -0,3" + nb("_%") + " (chiffre \u00E0 valider) | \u2014 |",
@@ -1899,6 +1906,68 @@ TEST_F(HalvernImmunization, AFacilityTheDropoutTableMarksForMostMonthsNotSentIsN
         EXPECT_TRUE(has_line(lines, c.row)) << ::testing::PrintToString(lines);
         EXPECT_TRUE(any_contains(lines, c.ranking)) << ::testing::PrintToString(lines);
         EXPECT_TRUE(any_contains(lines, c.note)) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernImmunization, ThirdDosesPastWhatTheFirstOnesExplainMarkEveryPenta3FigureAndNoOther) {
+    // Pelka IHC records 202 Penta 3 doses against 60 Penta 1: more than
+    // the children given a first dose can explain, so every figure counted
+    // from its Penta 3 is to validate (the coverage, its reading against
+    // the target, the district dropout) and the note names it; BCG stands.
+    // At twice its first doses, or below 10 first doses, a third-dose count
+    // above the first is timing, and nothing is marked.
+    Json prof = Json::object();
+    prof["facilities"] = Json::object();
+    struct Case {
+        std::string lang;
+        double first, third;  // at Pelka IHC
+        std::string opening, note;
+        bool marked;
+    };
+    const Case cases[] = {
+        {"en", 60, 202, "The vaccination coverage of the district for **Penta 3 is 47%** (figure to validate).",
+         "_Figure to validate: more Penta 3 doses than the Penta 1 doses they follow can explain (more than twice as "
+         "many), which every Penta 3 figure counts: Pelka IHC (202 of 60).",
+         true},
+        {"fr", 60, 202,
+         "La couverture vaccinale du district pour le **Penta 3 est de " + nb("47_%") + "** (chiffre \u00E0 valider).",
+         "_Chiffre \u00E0 valider : plus de doses de Penta 3 que n'en expliquent les doses de Penta 1 qu'elles "
+         "suivent (plus du double), que compte chaque chiffre du Penta 3 : Pelka IHC (202 sur 60).",
+         true},
+        {"en", 60, 120,
+         "The vaccination coverage of the district for **Penta 3 is 39%**, far less than the country target of at "
+         "least 90%.",
+         "", false},
+        {"en", 9, 110,
+         "The vaccination coverage of the district for **Penta 3 is 38%**, far less than the country target of at "
+         "least 90%.",
+         "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + " " + std::to_string(c.third));
+        i18n::set_lang(c.lang);
+        const Json doc = document("District Dunor",
+                                  {row(BCG, {{ALPHA, 500}}), row(PENTA1, {{ALPHA, 300}, {"Pelka IHC", c.first}}),
+                                   row(PENTA3, {{ALPHA, 270}, {"Pelka IHC", c.third}})},
+                                  "202603");
+        const auto lines = build(doc, bands(12000, 12000, 12000), 1, "202603", prof, "P");
+        EXPECT_TRUE(any_contains(lines, c.opening)) << ::testing::PrintToString(lines);
+        if (c.marked) {
+            EXPECT_TRUE(any_contains(lines, c.note)) << ::testing::PrintToString(lines);
+            // The chart marks Penta 3 alone; BCG is read as it stands.
+            EXPECT_TRUE(any_contains(lines, c.lang == "en" ? "target population, P \u2014 figure to validate: Penta 3]"
+                                                           : "population cible, P \u2014 chiffre \u00E0 valider : Penta 3]"))
+                << ::testing::PrintToString(lines);
+            EXPECT_TRUE(any_contains(lines, c.lang == "en" ? "Penta1 \u2192 Penta3 -31.1% (figure to validate)"
+                                                           : "Penta1 \u2192 Penta3 -31,1" + nb("_%") +
+                                                                 " (chiffre \u00E0 valider)"))
+                << ::testing::PrintToString(lines);
+            EXPECT_FALSE(any_contains(lines, c.lang == "en" ? "target of at least 90%" : "cible nationale"));
+        } else {
+            EXPECT_FALSE(any_contains(lines, "which every Penta 3 figure counts")) << ::testing::PrintToString(lines);
+            EXPECT_FALSE(any_contains(lines, "figure to validate: Penta 3")) << ::testing::PrintToString(lines);
+        }
     }
     i18n::set_lang("en");
 }

@@ -237,3 +237,38 @@ TEST_F(HalvernKeyCoverage, AnAnc4TotalCountsAMonthSentOnTheMalariaFormsLineAndNa
     }
     i18n::set_lang("en");
 }
+
+TEST_F(HalvernKeyCoverage, APenta3TotalCountingThirdDosesPastTheFirstOnesIsMarkedAndNotRanked) {
+    // CSI Beta records 190 Penta 3 doses against 18 Penta 1 in March: the
+    // Penta 3 total counts them, so its count and coverage are marked and
+    // it is ranked on nothing; BCG, counted from no such line, is graded
+    // and ranked. At twice its first doses, nothing is marked.
+    const std::string bcg = "RMA2026_7.1_1.Nombre d'enfants ayant re\u00E7u le vaccin BCG";
+    const std::string penta1 = "RMA2026_7.1_6.Nombre d'enfants ayant re\u00E7u le vaccin (Penta 1)";
+    const std::string penta3 = "RMA2026_7.1_8.Nombre d'enfants ayant re\u00E7u le vaccin (Penta 3)";
+    const std::string fixed = "Strat\u00E9gie fixe, 0-11 mois";
+    struct Case {
+        double beta_third;
+        std::string penta3_row, bcg_row;
+        bool ranked;
+    };
+    const Case cases[] = {
+        {190, "| Penta 3 | 790 (figure to validate) | 1,000 | 79.0% (figure to validate) |",
+         "| BCG | 500 | 1,000 | {{R}}50.0% |", false},
+        {36, "| Penta 3 | 636 | 1,000 | {{Y}}63.6% |", "| BCG | 500 | 1,000 | {{R}}50.0% |", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.beta_third);
+        const Json march = document("District Yarrow",
+                                    {row(bcg, {{ALPHA, 500}}), row(penta1, {{ALPHA, 700}, {BETA, 18}}, fixed),
+                                     row(penta3, {{ALPHA, 600}, {BETA, c.beta_third}}, fixed)},
+                                    "202603");
+        put_doc("202603", "District_Yarrow", march);
+        const report::Lines lines = key_coverage(
+            "Yarrow", "202603", march, bands({{LIVE_BIRTHS_BAND, 12000}, {"Population_0-11 mois", 12000}}), 1);
+        const std::string all = ::testing::PrintToString(lines);
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), c.penta3_row) != lines.end()) << all;
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), c.bcg_row) != lines.end()) << all;
+        EXPECT_EQ(all.find("Not ranked, as a figure to validate: Penta 3.") == std::string::npos, c.ranked) << all;
+    }
+}
