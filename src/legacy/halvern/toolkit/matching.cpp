@@ -1,6 +1,7 @@
 // Element matching, per-facility totals, the facility table of a section
 // without a builder of its own, and the data-entry suspects.
 #include <algorithm>
+#include <functional>
 #include <set>
 
 #include "base/markdown_safe.hpp"
@@ -228,14 +229,18 @@ std::set<std::string> on_first_form(const Entries& indicators, const base::Regex
     return out;
 }
 
-FacilityMap later_form_alone(const Entries& indicators, const std::string& line,
-                             const std::set<std::string>& first_form) {
-    FacilityMap kept, whole;
+namespace {
+// The facilities' values of `line` as its entries keep them under `key`
+// (the months a keeping step chose); without such a key, those of the
+// facilities `counted` accepts.
+FacilityMap kept_on_line(const Entries& indicators, const std::string& line, std::string_view key,
+                         const std::function<bool(const std::string&)>& counted) {
+    FacilityMap kept, values;
     bool any_kept = false;
     for (const Json* entry : indicators) {
         if (element_of(*entry) != line) continue;
-        add_facilities(whole, *entry);
-        const auto at = entry->find(LATER_FORM_ALONE_KEY);
+        add_facilities(values, *entry);
+        const auto at = entry->find(key);
         if (at == entry->end() || !at->is_object()) continue;
         any_kept = true;
         for (const auto& [facility, v] : at->items())
@@ -243,9 +248,16 @@ FacilityMap later_form_alone(const Entries& indicators, const std::string& line,
     }
     if (any_kept) return kept;
     FacilityMap out;
-    for (const auto& [facility, v] : whole)
-        if (!first_form.contains(facility)) out.set(facility, v);
+    for (const auto& [facility, v] : values)
+        if (counted(facility)) out.set(facility, v);
     return out;
+}
+}  // namespace
+
+FacilityMap later_form_alone(const Entries& indicators, const std::string& line,
+                             const std::set<std::string>& first_form) {
+    return kept_on_line(indicators, line, LATER_FORM_ALONE_KEY,
+                        [&](const std::string& facility) { return !first_form.contains(facility); });
 }
 
 FormsCounted forms_counted(const Entries& month_indicators, const base::Regex& rx) {
@@ -260,22 +272,8 @@ FormsCounted forms_counted(const Entries& month_indicators, const base::Regex& r
 
 FacilityMap on_counted_form(const Entries& indicators, const std::string& line,
                             const std::set<std::string>& counted_here) {
-    FacilityMap kept, values;
-    bool any_kept = false;
-    for (const Json* entry : indicators) {
-        if (element_of(*entry) != line) continue;
-        add_facilities(values, *entry);
-        const auto at = entry->find(ON_COUNTED_FORM_KEY);
-        if (at == entry->end() || !at->is_object()) continue;
-        any_kept = true;
-        for (const auto& [facility, v] : at->items())
-            if (v.is_number()) add(kept, facility, v.get<double>());
-    }
-    if (any_kept) return kept;
-    FacilityMap out;
-    for (const auto& [facility, v] : values)
-        if (counted_here.contains(facility)) out.set(facility, v);
-    return out;
+    return kept_on_line(indicators, line, ON_COUNTED_FORM_KEY,
+                        [&](const std::string& facility) { return counted_here.contains(facility); });
 }
 
 namespace {
