@@ -8,6 +8,7 @@
 #include "base/files.hpp"
 
 #ifdef _WIN32
+#include <chrono>
 #include <thread>
 #include <windows.h>
 #include "base/platform.hpp"
@@ -173,6 +174,15 @@ ProcessResult run_process(const fs::path& program, const std::vector<std::string
     BOOL ok = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, env.data(), dir,
                              &si.StartupInfo, &pi);
     DWORD start_error = ok ? 0 : GetLastError();
+    // A start the system refuses with an internal error of its own (seen
+    // now and then on a loaded machine) is tried again a moment later; any
+    // other refusal (a missing program, no access) stands.
+    for (int again = 0; !ok && start_error == ERROR_INTERNAL_ERROR && again < 2; ++again) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        ok = CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, flags, env.data(), dir, &si.StartupInfo,
+                            &pi);
+        start_error = ok ? 0 : GetLastError();
+    }
     if (si.lpAttributeList) DeleteProcThreadAttributeList(list);
     CloseHandle(write_end);
     if (err_write) CloseHandle(err_write);
