@@ -74,20 +74,6 @@ bool stockout_line_of(const Json& e, const std::string& drug) {
     return stockout_entry(e) && tracer_medicine(e.at("element").get_ref<const std::string&>()) == drug;
 }
 
-// The facilities that hold a number on the entries `keep` takes.
-template <class Keep>
-std::set<std::string> holding_entries(const Json& doc, const Keep& keep) {
-    std::set<std::string> out;
-    for (const Json& e : indicators(doc)) {
-        if (!keep(e)) continue;
-        const auto at = e.find("facilities");
-        if (at == e.end() || !at->is_object()) continue;
-        for (const auto& item : at->items())
-            if (item.value().is_number()) out.insert(item.key());
-    }
-    return out;
-}
-
 // The months each facility that reports the drug's line sent none of it:
 // no form, a form without the line, or a form that holds the line with its
 // stock-out cell left blank (a cell left blank, as every note names it).
@@ -95,7 +81,7 @@ MissingMonths stockout_gaps(Trend& trend, const std::string& drug) {
     const auto of_month = [&trend](const std::string& month, const auto& keep) -> std::optional<std::set<std::string>> {
         const Json* doc = trend.doc(month);
         if (doc == nullptr) return std::nullopt;
-        return holding_entries(*doc, keep);
+        return facilities_holding(*doc, keep);
     };
     // The drug's line is on a facility's form where any of its cells is (its
     // stocks, its consumption, its stock-out days: no stock-out day is

@@ -17,35 +17,31 @@
 
 namespace corvane::legacy::halvern::report {
 
+std::set<std::string> facilities_holding(const Json& doc, const std::function<bool(const Json&)>& keep) {
+    std::set<std::string> out;
+    for (const Json& entry : indicators(doc)) {
+        if (!keep(entry)) continue;
+        const auto at = entry.find("facilities");
+        if (at == entry.end() || !at->is_object()) continue;
+        for (const auto& item : at->items())
+            if (item.value().is_number()) out.insert(item.key());
+    }
+    return out;
+}
+
 namespace {
 
 // The facilities that hold a value on an entry of the lines.
 template <class LineTest>
 std::set<std::string> holding(const Json& doc, const LineTest& line) {
-    std::set<std::string> out;
-    for (const Json& entry : indicators(doc)) {
-        if (!line(entry.at("element").get_ref<const std::string&>())) continue;
-        const auto at = entry.find("facilities");
-        if (at == entry.end() || !at->is_object()) continue;
-        for (const auto& item : at->items())
-            if (item.value().is_number()) out.insert(item.key());
-    }
-    return out;
+    return facilities_holding(doc, [&line](const Json& entry) {
+        return line(entry.at("element").get_ref<const std::string&>());
+    });
 }
 
 // The facilities that sent their monthly report: a value on any line of
 // the month's monthly forms.
-std::set<std::string> sending(const Json& doc) {
-    std::set<std::string> out;
-    for (const Json& entry : indicators(doc)) {
-        if (!monthly_report_line(entry)) continue;
-        const auto at = entry.find("facilities");
-        if (at == entry.end() || !at->is_object()) continue;
-        for (const auto& item : at->items())
-            if (item.value().is_number()) out.insert(item.key());
-    }
-    return out;
-}
+std::set<std::string> sending(const Json& doc) { return facilities_holding(doc, monthly_report_line); }
 
 // "Oct 2025, Nov 2025" (" octobre 2025, novembre 2025").
 std::string months_text(const std::vector<std::string>& months) {

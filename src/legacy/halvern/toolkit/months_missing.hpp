@@ -68,6 +68,8 @@ MissingMonths missing_months(Trend& trend, const base::Regex& lines);
 
 // The facilities whose form the month document `doc` lists a cell of the
 // lines `line` accepts exported blank in (parse::BLANK_CELLS).
+// The facilities that hold a number on an entry `keep` takes.
+std::set<std::string> facilities_holding(const Json& doc, const std::function<bool(const Json&)>& keep);
 std::set<std::string> facilities_leaving_blank(const Json& doc, const std::function<bool(const std::string&)>& line);
 // The same where a line is told by its element and its category (a drug's
 // stock-out days beside its other cells): `cell` takes the blank cell's
