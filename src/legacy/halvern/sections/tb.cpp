@@ -362,7 +362,8 @@ std::string tb_care_unknown_text(const CareUnknown& unknown, const std::string& 
 }
 
 // The TB/HIV, resistance, child prevention and deaths paragraph, when one
-// of its sentences applies, and the note on a part larger than its whole.
+// of its sentences applies, the note on the cells its counts left blank and
+// the note on a part larger than its whole.
 // A share of patients on treatment to validate is compared with no target.
 // A count whose lines hold what cannot be is marked, no judgement drawn
 // from it.
@@ -504,10 +505,27 @@ void tb_hiv_paragraph(const Json& doc, Trend& trend, double treat, bool treat_to
                           "."));
     if (s.empty()) return;
     out.push_back(paragraph(s));
-    // The cells of the deaths' lines left blank, counted as nothing.
-    if (deaths != 0)
-        if (const std::string note = blank_table_note(deaths_blank, blank_facilities(deaths_blank)); !note.empty())
+    // The cells left blank, counted as nothing, of the counts the paragraph
+    // prints: those on ARV and on cotrimoxazole are named beside their
+    // counts, and the patients on treatment under the cascade.
+    {
+        std::vector<DoseLine> printed;
+        if (treat != 0 && hivtest != 0)
+            printed.push_back({T("TB patients tested for HIV", "patients TB testés pour le VIH"), &TB_HIVTEST_RX()});
+        if (hivpos != 0) printed.push_back({T("HIV-positive TB patients", "patients TB VIH+"), &TB_HIVPOS_RX()});
+        if (rr != 0)
+            printed.push_back({T("rifampicin-resistant patients on second-line treatment",
+                                 "patients résistants à la rifampicine sous traitement de deuxième ligne"),
+                               &TB_RR_RX()});
+        if (childtpt != 0)
+            printed.push_back(
+                {T("child contacts on preventive treatment", "enfants contacts sous traitement préventif"),
+                 &TB_CHILD_TPT_RX()});
+        BlankCells blank = counted_cells_left_blank(trend, Entries(ind), printed);
+        if (deaths != 0) blank.add(deaths_blank);
+        if (const std::string note = blank_table_note(blank, blank_facilities(blank)); !note.empty())
             out.insert(out.end(), {"", note});
+    }
     // A part larger than its whole is a recording to check.
     std::vector<std::string> over;
     const auto exceeds = [&](double part, double whole, const std::string& en, const std::string& fr) {

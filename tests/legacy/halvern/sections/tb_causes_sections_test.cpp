@@ -1998,6 +1998,89 @@ TEST_F(HalvernTbCauses, PatientsInFormsWithNoArvCountAreNotKnownToBeOnIt) {
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernTbCauses, TheCellsLeftBlankOfTheHivParagraphsCountsAreNamedUnderIt) {
+    // Over Q1 2026 CSI Alpha and CSI Beta each record, every month, TB
+    // patients tested for HIV, HIV-positive, on ARV, on cotrimoxazole,
+    // rifampicin-resistant on second-line treatment, child contacts on
+    // preventive treatment and TB deaths (CSI Alpha all of them in December
+    // too). In February CSI Alpha sent all those cells blank: the counts
+    // take them as nothing. The note under the paragraph names the cells of
+    // the counts it prints, once, beside the deaths'; the cells on ARV and on
+    // cotrimoxazole are named beside their counts, not again there. With no
+    // rifampicin-resistant patient recorded, no sentence prints them and
+    // their blank cell is named nowhere.
+    struct Case {
+        std::string lang;
+        bool rr;
+        std::string note, sentence;
+    };
+    const Case cases[] = {
+        {"en", true,
+         "_Cells left blank in the forms, counted as nothing: CSI Alpha (Feb 2026: Deaths from tuberculosis, "
+         "HIV-positive TB patients, TB patients tested for HIV, child contacts on preventive treatment, "
+         "rifampicin-resistant patients on second-line treatment)._",
+         "**5** TB patients were HIV-positive, of whom 5 are on ARV (cells left blank, counted as nothing: CSI Alpha "
+         "(Feb 2026: TB patients on ARV)) and only 5 documented on cotrimoxazole prophylaxis (cells left blank, "
+         "counted as nothing: CSI Alpha (Feb 2026: TB patients on cotrimoxazole))."},
+        {"en", false,
+         "_Cells left blank in the forms, counted as nothing: CSI Alpha (Feb 2026: Deaths from tuberculosis, "
+         "HIV-positive TB patients, TB patients tested for HIV, child contacts on preventive treatment)._",
+         "**5** TB-related deaths were recorded."},
+        {"fr", true,
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Alpha (février 2026 : Nombre de "
+         "décès liés à la tuberculose, enfants contacts sous traitement préventif, patients TB VIH+, patients TB "
+         "testés pour le VIH, patients résistants à la rifampicine sous traitement de deuxième ligne)._",
+         "**5** patients résistants à la rifampicine auraient débuté un traitement de deuxième ligne."},
+    };
+    const std::string lines_read[] = {HIVTEST, HIVPOS, HIVARV, CPT, RR, CHILDTPT, TBDEATH};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + (c.rr ? " with resistant patients" : ""));
+        i18n::set_lang(c.lang);
+        const auto count_of = [&](const std::string& element) { return element == RR && !c.rr ? 0.0 : 1.0; };
+        std::vector<Json> december;
+        for (const std::string& element : lines_read) december.push_back(row(element, {{ALPHA, count_of(element)}}));
+        put_doc("202512", "District_Dunor", document("District Dunor", december, "202512"));
+        std::map<std::string, std::map<std::string, double>> sums;
+        for (const std::string code : {"202601", "202602", "202603"}) {
+            const bool feb = code == "202602";
+            std::vector<std::pair<std::string, Values>> lines = {{TREAT, {{ALPHA, 5}, {BETA, 5}}},
+                                                                 {SCREEN, {{ALPHA, 50}, {BETA, 50}}}};
+            Json blank = Json::array();
+            for (const std::string& element : lines_read) {
+                const double n = count_of(element);
+                lines.emplace_back(element, feb ? Values{{BETA, n}} : Values{{ALPHA, n}, {BETA, n}});
+                if (feb)
+                    blank.push_back(
+                        {{"facility", ALPHA}, {"element", element}, {"category", "default"}, {"value", ""}});
+            }
+            std::vector<Json> rows;
+            for (const auto& [element, values] : lines) {
+                rows.push_back(row(element, values));
+                for (const auto& [facility, v] : values) sums[element][facility] += v;
+            }
+            Json doc = document("District Dunor", rows, code);
+            if (feb) doc["values_blank"] = blank;
+            put_doc(code, "District_Dunor", doc);
+        }
+        std::vector<Json> rows;
+        for (const auto& [element, values] : sums) rows.push_back(row(element, Values(values.begin(), values.end())));
+        Json quarter = document("District Dunor", rows, "2026Q1");
+        quarter["months_included"] = 3;
+        const report::Lines lines = tb(quarter);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.note), 1) << text_of(lines);
+        EXPECT_TRUE(holds(lines, c.sentence)) << text_of(lines);
+        // One note under the paragraph names its counts' cells.
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) {
+                                    return l.starts_with(c.lang == "en" ? "_Cells left blank in the forms"
+                                                                        : "_Cellules laissées vides");
+                                }),
+                  1)
+            << text_of(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernTbCauses, NoCauseLeadsWhereACauseSetAsideCouldExceedIt) {
     // CSI Beta gave causes to more deaths than it recorded: its causes
     // (neonatal 12, pneumonia 8) are set aside as to validate. CSI Alpha's
