@@ -301,32 +301,32 @@ void tb_trend(const std::vector<YearFigure>& hist, const std::string& dfile, con
     }
 }
 
-// What is not known of the HIV-positive TB patients on cotrimoxazole: the
-// facility-months whose forms record HIV-positive patients (a recorded 0 is
-// none) and no cotrimoxazole count, its cell left blank or the form without
-// the line, with the patients they record; and every cell of that line left
-// blank, counted as nothing. `note` names them as a figure does beside it
-// (" (forms without the line from …; cells left blank, counted as nothing:
-// …)"; empty when none).
-struct CptUnknown {
+// What is not known of the HIV-positive TB patients on a line of their care
+// (on ARV, on cotrimoxazole): the facility-months whose forms record
+// HIV-positive patients (a recorded 0 is none) and no count on that line,
+// its cell left blank or the form without the line, with the patients they
+// record; and every cell of that line left blank, counted as nothing.
+// `note` names them as a figure does beside it (" (forms without the line
+// from …; cells left blank, counted as nothing: …)"; empty when none).
+struct CareUnknown {
     double patients = 0;  // the HIV-positive patients of those facility-months
     std::string note;
 };
-CptUnknown tb_cpt_unknown(Trend& trend, const Json& ind) {
-    const BlankCells blank = counted_cells_left_blank(
-        trend, Entries(ind), {{T("TB patients on cotrimoxazole", "patients TB sous cotrimoxazole"), &TB_CPT_RX()}});
-    CptUnknown out;
+CareUnknown tb_care_unknown(Trend& trend, const Json& ind, const DoseLine& line) {
+    const BlankCells blank = counted_cells_left_blank(trend, Entries(ind), {line});
+    CareUnknown out;
     MissingMonths unknown;
     unknown.months = period_months(trend.period());
-    const auto cpt_line = [](const std::string& element) { return TB_CPT_RX().contains(element); };
+    const base::Regex& rx = *line.rx;
+    const auto on_line = [&rx](const std::string& element) { return rx.contains(element); };
     for (const std::string& month : unknown.months) {
         const Json* month_doc = trend.doc(month);
         if (month_doc == nullptr) continue;
         const Json& rows = indicators(*month_doc);
-        const FacilityMap cpt = totals_rx_all(rows, TB_CPT_RX());
-        const std::set<std::string> left_blank = facilities_leaving_blank(*month_doc, cpt_line);
+        const FacilityMap counted = totals_rx_all(rows, rx);
+        const std::set<std::string> left_blank = facilities_leaving_blank(*month_doc, on_line);
         for (const auto& [facility, count] : totals_rx_all(rows, TB_HIVPOS_RX())) {
-            if (count <= 0 || cpt.contains(facility)) continue;
+            if (count <= 0 || counted.contains(facility)) continue;
             out.patients += count;
             unknown.lacking[facility].push_back(month);
             (left_blank.contains(facility) ? unknown.left_blank : unknown.without_line)[facility].push_back(month);
@@ -339,8 +339,31 @@ CptUnknown tb_cpt_unknown(Trend& trend, const Json& ind) {
     return out;
 }
 
+// The lines of the HIV-positive TB patients' care the paragraph reads so,
+// each named as the notes name its cells.
+DoseLine tb_arv_line() { return {T("TB patients on ARV", "patients TB sous ARV"), &TB_HIVARV_RX()}; }
+DoseLine tb_cpt_line() {
+    return {T("TB patients on cotrimoxazole", "patients TB sous cotrimoxazole"), &TB_CPT_RX()};
+}
+
+// What the HIV-positive sentence adds for the patients whose forms hold no
+// count of a line of their care: "; for 2 of them the forms hold no ARV
+// count, so whether they are on it is not known" (" ; pour 2 d'entre eux
+// les formulaires ne portent aucun compte d'ARV : on ne sait pas s'ils y
+// sont"); empty when there are none.
+std::string tb_care_unknown_text(const CareUnknown& unknown, const std::string& what_en, const std::string& what_fr) {
+    if (unknown.patients <= 0) return {};
+    const bool one = unknown.patients == 1;
+    const std::string n = fmt(unknown.patients);
+    return T("; for " + n + " of them the forms hold no " + what_en + " count, so whether " +
+                 (one ? "this patient is" : "they are") + " on it is not known",
+             " ; pour " + n + " d'entre eux les formulaires ne portent aucun compte " + what_fr +
+                 " : on ne sait pas " + (one ? "s'il y est" : "s'ils y sont"));
+}
+
 // The TB/HIV, resistance, child prevention and deaths paragraph, when one
-// of its sentences applies, and the note on a part larger than its whole.
+// of its sentences applies, the note on the cells its counts left blank and
+// the note on a part larger than its whole.
 // A share of patients on treatment to validate is compared with no target.
 // A count whose lines hold what cannot be is marked, no judgement drawn
 // from it.
@@ -380,8 +403,6 @@ void tb_hiv_paragraph(const Json& doc, Trend& trend, double treat, bool treat_to
     // on treatment is counted in the district's share.
     const DeclaredPair& hiv_tested_pair = declared_pair("tb_hiv_tested");
     const PairOver hiv_tested_over = pair_over(hiv_tested_pair, Entries(ind));
-    // "of whom 1 is on ARV", "of whom 2 are".
-    const std::string on_arv_en = hivarv == 1 ? " is on ARV and " : " are on ARV and ";
     std::vector<std::string> s;
     // No count left but one that cannot be: not known.
     if (treat != 0 && hivtest == 0 && !hivtest_t.empty())
@@ -402,49 +423,60 @@ void tb_hiv_paragraph(const Json& doc, Trend& trend, double treat, bool treat_to
                                  "être imposé."
                                : ".")));
     }
-    if (hivpos != 0 && !(hivpos_t + hivarv_t + cpt_t).empty())
-        s.push_back(T("**" + fmt(hivpos) + "**" + hivpos_t + " TB patients were HIV-positive, of whom " + fmt(hivarv) +
-                          hivarv_t + on_arv_en + fmt(cpt) + cpt_t + " documented on cotrimoxazole prophylaxis.",
-                      "**" + fmt(hivpos) + "**" + hivpos_t + " " +
-                          std::string(i18n::agree(hivpos, "patient TB était", "patients TB étaient")) + " VIH+, dont " +
-                          fmt(hivarv) + hivarv_t + " sous ARV et " + fmt(cpt) + cpt_t + " " +
-                          std::string(i18n::agree(cpt, "documenté", "documentés")) +
-                          " sous prophylaxie au cotrimoxazole."));
-    else if (hivpos != 0) {
-        // The patients of a facility-month whose form holds no cotrimoxazole
-        // count (its cell left blank, or the form without the line) are not
-        // known to be on it or not: the gap is read only where none is.
-        const CptUnknown unknown = tb_cpt_unknown(trend, ind);
-        // The patients of the forms that hold a count, past those documented:
-        // a gap read from the forms alone.
-        const bool gap = hivpos - unknown.patients > cpt;
-        // "only 3", but "none" for no patient, and no "only" beside patients
-        // not known.
-        const std::string count_en = cpt == 0 ? "none" : (unknown.patients == 0 ? "only " : "") + fmt(cpt);
-        const std::string count_fr = cpt == 0 ? "aucun" : (unknown.patients == 0 ? "seulement " : "") + fmt(cpt);
-        const std::string n = fmt(unknown.patients);
-        std::string en = "**" + fmt(hivpos) + "** TB patients were HIV-positive, of whom " + fmt(hivarv) + on_arv_en +
-                         count_en + " documented on cotrimoxazole prophylaxis" + unknown.note;
-        std::string fr = "**" + fmt(hivpos) + "** " +
-                         std::string(i18n::agree(hivpos, "patient TB était", "patients TB étaient")) + " VIH+, dont " +
-                         fmt(hivarv) + " sous ARV et " + count_fr + " " +
-                         std::string(i18n::agree(cpt == 0 ? 1 : cpt, "documenté", "documentés")) +
-                         " sous prophylaxie au cotrimoxazole" + unknown.note;
-        if (unknown.patients > 0) {
-            en += "; for " + n + " of them the forms hold no cotrimoxazole count, so whether " +
-                  (unknown.patients == 1 ? "this patient is" : "they are") + " on it is not known";
-            fr += " ; pour " + n + " d'entre eux les formulaires ne portent aucun compte de cotrimoxazole : on ne sait " +
-                  "pas " + (unknown.patients == 1 ? "s'il y est" : "s'ils y sont");
+    if (hivpos != 0) {
+        // The patients of a facility-month whose form holds no ARV count, or
+        // no cotrimoxazole count (its cell left blank, or the form without
+        // the line), are not known to be on it or not: each count names
+        // those forms beside it, and the sentence says how many patients
+        // they hold.
+        const CareUnknown arv_unknown = tb_care_unknown(trend, ind, tb_arv_line());
+        const CareUnknown cpt_unknown = tb_care_unknown(trend, ind, tb_cpt_line());
+        const std::string not_known =
+            tb_care_unknown_text(arv_unknown, "ARV", "d'ARV") +
+            tb_care_unknown_text(cpt_unknown, "cotrimoxazole", "de cotrimoxazole");
+        // "of whom 1 is on ARV", "of whom 2 are".
+        const std::string on_arv_en = hivarv == 1 ? " is on ARV" : " are on ARV";
+        if (!(hivpos_t + hivarv_t + cpt_t).empty())
+            s.push_back(T("**" + fmt(hivpos) + "**" + hivpos_t + " TB patients were HIV-positive, of whom " +
+                              fmt(hivarv) + hivarv_t + on_arv_en + arv_unknown.note + " and " + fmt(cpt) + cpt_t +
+                              " documented on cotrimoxazole prophylaxis" + cpt_unknown.note + not_known + ".",
+                          "**" + fmt(hivpos) + "**" + hivpos_t + " " +
+                              std::string(i18n::agree(hivpos, "patient TB était", "patients TB étaient")) +
+                              " VIH+, dont " + fmt(hivarv) + hivarv_t + " sous ARV" + arv_unknown.note + " et " +
+                              fmt(cpt) + cpt_t + " " + std::string(i18n::agree(cpt, "documenté", "documentés")) +
+                              " sous prophylaxie au cotrimoxazole" + cpt_unknown.note + not_known + "."));
+        else {
+            // The patients of the forms that hold a cotrimoxazole count, past
+            // those documented: a gap read from the forms alone.
+            const bool gap = hivpos - cpt_unknown.patients > cpt;
+            // "only 3", but "none" for no patient, and no "only" beside
+            // patients not known.
+            const bool others = cpt_unknown.patients > 0;
+            const std::string count_en = cpt == 0 ? "none" : (others ? "" : "only ") + fmt(cpt);
+            const std::string count_fr = cpt == 0 ? "aucun" : (others ? "" : "seulement ") + fmt(cpt);
+            std::string en = "**" + fmt(hivpos) + "** TB patients were HIV-positive, of whom " + fmt(hivarv) +
+                             on_arv_en + arv_unknown.note + " and " + count_en +
+                             " documented on cotrimoxazole prophylaxis" + cpt_unknown.note + not_known;
+            std::string fr = "**" + fmt(hivpos) + "** " +
+                             std::string(i18n::agree(hivpos, "patient TB était", "patients TB étaient")) +
+                             " VIH+, dont " + fmt(hivarv) + " sous ARV" + arv_unknown.note + " et " + count_fr + " " +
+                             std::string(i18n::agree(cpt == 0 ? 1 : cpt, "documenté", "documentés")) +
+                             " sous prophylaxie au cotrimoxazole" + cpt_unknown.note + not_known;
+            // The gap follows the cotrimoxazole count or its patients not
+            // known; after those of the ARV count alone it is a sentence of
+            // its own.
+            const bool apart = !others && arv_unknown.patients > 0;
+            en += !gap     ? "."
+                  : others ? " — the CPT gap among the others is a documentation or care gap to close."
+                  : apart  ? ". The CPT gap is a documentation or care gap to close."
+                           : " — the CPT gap is a documentation or care gap to close.";
+            fr += !gap     ? "."
+                  : others ? " — l'écart CPT parmi les autres est un déficit de documentation ou de prise en charge à "
+                             "combler."
+                  : apart  ? ". L'écart CPT est un déficit de documentation ou de prise en charge à combler."
+                           : " — l'écart CPT est un déficit de documentation ou de prise en charge à combler.";
+            s.push_back(T(en, fr));
         }
-        const bool others = unknown.patients > 0;
-        en += gap ? (others ? " — the CPT gap among the others is a documentation or care gap to close."
-                            : " — the CPT gap is a documentation or care gap to close.")
-                  : ".";
-        fr += gap ? (others ? " — l'écart CPT parmi les autres est un déficit de documentation ou de prise en charge à "
-                              "combler."
-                            : " — l'écart CPT est un déficit de documentation ou de prise en charge à combler.")
-                  : ".";
-        s.push_back(T(en, fr));
     }
     if (rr != 0) {
         const bool high = rr_t.empty() && !treat_to_validate && treat != 0 && rr > 0.3 * treat;
@@ -473,10 +505,27 @@ void tb_hiv_paragraph(const Json& doc, Trend& trend, double treat, bool treat_to
                           "."));
     if (s.empty()) return;
     out.push_back(paragraph(s));
-    // The cells of the deaths' lines left blank, counted as nothing.
-    if (deaths != 0)
-        if (const std::string note = blank_table_note(deaths_blank, blank_facilities(deaths_blank)); !note.empty())
+    // The cells left blank, counted as nothing, of the counts the paragraph
+    // prints: those on ARV and on cotrimoxazole are named beside their
+    // counts, and the patients on treatment under the cascade.
+    {
+        std::vector<DoseLine> printed;
+        if (treat != 0 && hivtest != 0)
+            printed.push_back({T("TB patients tested for HIV", "patients TB testés pour le VIH"), &TB_HIVTEST_RX()});
+        if (hivpos != 0) printed.push_back({T("HIV-positive TB patients", "patients TB VIH+"), &TB_HIVPOS_RX()});
+        if (rr != 0)
+            printed.push_back({T("rifampicin-resistant patients on second-line treatment",
+                                 "patients résistants à la rifampicine sous traitement de deuxième ligne"),
+                               &TB_RR_RX()});
+        if (childtpt != 0)
+            printed.push_back(
+                {T("child contacts on preventive treatment", "enfants contacts sous traitement préventif"),
+                 &TB_CHILD_TPT_RX()});
+        BlankCells blank = counted_cells_left_blank(trend, Entries(ind), printed);
+        if (deaths != 0) blank.add(deaths_blank);
+        if (const std::string note = blank_table_note(blank, blank_facilities(blank)); !note.empty())
             out.insert(out.end(), {"", note});
+    }
     // A part larger than its whole is a recording to check.
     std::vector<std::string> over;
     const auto exceeds = [&](double part, double whole, const std::string& en, const std::string& fr) {

@@ -1891,6 +1891,196 @@ TEST_F(HalvernTbCauses, PatientsInFormsWithNoCotrimoxazoleCountAreNotKnownToBeOn
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernTbCauses, PatientsInFormsWithNoArvCountAreNotKnownToBeOnIt) {
+    // Over Q1 2026 CSI Alpha records 2 HIV-positive TB patients in January,
+    // on ARV and on cotrimoxazole (CSI Beta records the lines at 0 that
+    // month). CSI Beta's February form sends its ARV cell blank, beside its
+    // patients (1, or 2 with several); with several, CS Gamma's March form
+    // holds neither the ARV nor the cotrimoxazole line beside its patient.
+    // CMA Delta documents its March patient on ARV and 0 on cotrimoxazole,
+    // or 3 on it (past its whole: the sentence with marks). The quarter
+    // counted those patients as not on ARV without a word; now each count
+    // names the forms that hold none of it, and the sentence says how many
+    // patients they hold. A CPT gap read after the ARV patients not known
+    // alone is a sentence of its own.
+    struct Case {
+        std::string lang;
+        bool several, marks;
+        std::string sentence;
+    };
+    const Case cases[] = {
+        {"en", false, false,
+         "**4** TB patients were HIV-positive, of whom 3 are on ARV (cells left blank, counted as nothing: CSI Beta "
+         "(Feb 2026: TB patients on ARV)) and only 3 documented on cotrimoxazole prophylaxis; for 1 of them the forms "
+         "hold no ARV count, so whether this patient is on it is not known. The CPT gap is a documentation or care gap "
+         "to close."},
+        {"fr", false, false,
+         "**4** patients TB étaient VIH+, dont 3 sous ARV (cellules laissées vides, comptées comme nulles : CSI Beta "
+         "(février 2026 : patients TB sous ARV)) et seulement 3 documentés sous prophylaxie au cotrimoxazole ; pour 1 "
+         "d'entre eux les formulaires ne portent aucun compte d'ARV : on ne sait pas s'il y est. L'écart CPT est un "
+         "déficit de documentation ou de prise en charge à combler."},
+        {"en", true, false,
+         "**6** TB patients were HIV-positive, of whom 3 are on ARV (forms without the line from CS Gamma (Mar 2026); "
+         "cells left blank, counted as nothing: CSI Beta (Feb 2026: TB patients on ARV)) and 4 documented on "
+         "cotrimoxazole prophylaxis (forms without the line from CS Gamma (Mar 2026)); for 3 of them the forms hold no "
+         "ARV count, so whether they are on it is not known; for 1 of them the forms hold no cotrimoxazole count, so "
+         "whether this patient is on it is not known — the CPT gap among the others is a documentation or care gap to "
+         "close."},
+        {"en", false, true,
+         "**4** (figure to validate) TB patients were HIV-positive, of whom 3 are on ARV (cells left blank, counted as "
+         "nothing: CSI Beta (Feb 2026: TB patients on ARV)) and 6 (figure to validate) documented on cotrimoxazole "
+         "prophylaxis; for 1 of them the forms hold no ARV count, so whether this patient is on it is not known."},
+        {"en", true, true,
+         "**6** (figure to validate) TB patients were HIV-positive, of whom 3 are on ARV (forms without the line from "
+         "CS Gamma (Mar 2026); cells left blank, counted as nothing: CSI Beta (Feb 2026: TB patients on ARV)) and 7 "
+         "(figure to validate) documented on cotrimoxazole prophylaxis (forms without the line from CS Gamma (Mar "
+         "2026)); for 3 of them the forms hold no ARV count, so whether they are on it is not known; for 1 of them the "
+         "forms hold no cotrimoxazole count, so whether this patient is on it is not known."},
+        {"fr", true, true,
+         "**6** (chiffre à valider) patients TB étaient VIH+, dont 3 sous ARV (formulaires sans la ligne de CS Gamma "
+         "(mars 2026) ; cellules laissées vides, comptées comme nulles : CSI Beta (février 2026 : patients TB sous "
+         "ARV)) et 7 (chiffre à valider) documentés sous prophylaxie au cotrimoxazole (formulaires sans la ligne de CS "
+         "Gamma (mars 2026)) ; pour 3 d'entre eux les formulaires ne portent aucun compte d'ARV : on ne sait pas s'ils "
+         "y sont ; pour 1 d'entre eux les formulaires ne portent aucun compte de cotrimoxazole : on ne sait pas s'il y "
+         "est."},
+    };
+    constexpr double NONE = -1, BLANK = -2;  // no value on the line; its cell exported blank
+    struct Entry {
+        std::string facility;
+        double hivpos, arv, cpt;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + (c.several ? " several" : " one") + (c.marks ? " marks" : ""));
+        i18n::set_lang(c.lang);
+        const std::vector<Entry> months[3] = {
+            {{ALPHA, 2, 2, 2}, {BETA, 0, 0, 0}},
+            {{BETA, c.several ? 2.0 : 1.0, BLANK, c.several ? 2.0 : 1.0}},
+            c.several ? std::vector<Entry>{{GAMMA, 1, NONE, NONE}, {DELTA, 1, 1, c.marks ? 3.0 : 0.0}}
+                      : std::vector<Entry>{{DELTA, 1, 1, c.marks ? 3.0 : 0.0}},
+        };
+        const std::string codes[3] = {"202601", "202602", "202603"};
+        std::map<std::string, std::map<std::string, double>> sums;
+        for (int m = 0; m < 3; ++m) {
+            std::map<std::string, Values> lines = {{TREAT, {{ALPHA, 3}, {BETA, 3}, {GAMMA, 3}, {DELTA, 3}}},
+                                                   {SCREEN, {{ALPHA, 50}, {BETA, 40}, {GAMMA, 30}, {DELTA, 20}}}};
+            Json blank = Json::array();
+            for (const Entry& e : months[m])
+                for (const auto& [element, v] : {std::pair{HIVPOS, e.hivpos}, {HIVARV, e.arv}, {CPT, e.cpt}}) {
+                    if (v >= 0) lines[element].emplace_back(e.facility, v);
+                    if (v == BLANK)
+                        blank.push_back(
+                            {{"facility", e.facility}, {"element", element}, {"category", "default"}, {"value", ""}});
+                }
+            std::vector<Json> rows;
+            for (const auto& [element, values] : lines) {
+                rows.push_back(row(element, values));
+                for (const auto& [facility, v] : values) sums[element][facility] += v;
+            }
+            Json doc = document("District Dunor", rows, codes[m]);
+            if (!blank.empty()) doc["values_blank"] = blank;
+            put_doc(codes[m], "District_Dunor", doc);
+        }
+        std::vector<Json> rows;
+        for (const auto& [element, values] : sums) rows.push_back(row(element, Values(values.begin(), values.end())));
+        Json quarter = document("District Dunor", rows, "2026Q1");
+        quarter["months_included"] = 3;
+        const report::Lines lines = tb(quarter);
+        EXPECT_TRUE(holds(lines, c.sentence)) << text_of(lines);
+        // The cells the sentence names are named nowhere else.
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) {
+                                    return l.find(c.lang == "en" ? "TB patients on ARV" : "patients TB sous ARV") !=
+                                           std::string::npos;
+                                }),
+                  1)
+            << text_of(lines);
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernTbCauses, TheCellsLeftBlankOfTheHivParagraphsCountsAreNamedUnderIt) {
+    // Over Q1 2026 CSI Alpha and CSI Beta each record, every month, TB
+    // patients tested for HIV, HIV-positive, on ARV, on cotrimoxazole,
+    // rifampicin-resistant on second-line treatment, child contacts on
+    // preventive treatment and TB deaths (CSI Alpha all of them in December
+    // too). In February CSI Alpha sent all those cells blank: the counts
+    // take them as nothing. The note under the paragraph names the cells of
+    // the counts it prints, once, beside the deaths'; the cells on ARV and on
+    // cotrimoxazole are named beside their counts, not again there. With no
+    // rifampicin-resistant patient recorded, no sentence prints them and
+    // their blank cell is named nowhere.
+    struct Case {
+        std::string lang;
+        bool rr;
+        std::string note, sentence;
+    };
+    const Case cases[] = {
+        {"en", true,
+         "_Cells left blank in the forms, counted as nothing: CSI Alpha (Feb 2026: Deaths from tuberculosis, "
+         "HIV-positive TB patients, TB patients tested for HIV, child contacts on preventive treatment, "
+         "rifampicin-resistant patients on second-line treatment)._",
+         "**5** TB patients were HIV-positive, of whom 5 are on ARV (cells left blank, counted as nothing: CSI Alpha "
+         "(Feb 2026: TB patients on ARV)) and only 5 documented on cotrimoxazole prophylaxis (cells left blank, "
+         "counted as nothing: CSI Alpha (Feb 2026: TB patients on cotrimoxazole))."},
+        {"en", false,
+         "_Cells left blank in the forms, counted as nothing: CSI Alpha (Feb 2026: Deaths from tuberculosis, "
+         "HIV-positive TB patients, TB patients tested for HIV, child contacts on preventive treatment)._",
+         "**5** TB-related deaths were recorded."},
+        {"fr", true,
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Alpha (février 2026 : Nombre de "
+         "décès liés à la tuberculose, enfants contacts sous traitement préventif, patients TB VIH+, patients TB "
+         "testés pour le VIH, patients résistants à la rifampicine sous traitement de deuxième ligne)._",
+         "**5** patients résistants à la rifampicine auraient débuté un traitement de deuxième ligne."},
+    };
+    const std::string lines_read[] = {HIVTEST, HIVPOS, HIVARV, CPT, RR, CHILDTPT, TBDEATH};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + (c.rr ? " with resistant patients" : ""));
+        i18n::set_lang(c.lang);
+        const auto count_of = [&](const std::string& element) { return element == RR && !c.rr ? 0.0 : 1.0; };
+        std::vector<Json> december;
+        for (const std::string& element : lines_read) december.push_back(row(element, {{ALPHA, count_of(element)}}));
+        put_doc("202512", "District_Dunor", document("District Dunor", december, "202512"));
+        std::map<std::string, std::map<std::string, double>> sums;
+        for (const std::string code : {"202601", "202602", "202603"}) {
+            const bool feb = code == "202602";
+            std::vector<std::pair<std::string, Values>> lines = {{TREAT, {{ALPHA, 5}, {BETA, 5}}},
+                                                                 {SCREEN, {{ALPHA, 50}, {BETA, 50}}}};
+            Json blank = Json::array();
+            for (const std::string& element : lines_read) {
+                const double n = count_of(element);
+                lines.emplace_back(element, feb ? Values{{BETA, n}} : Values{{ALPHA, n}, {BETA, n}});
+                if (feb)
+                    blank.push_back(
+                        {{"facility", ALPHA}, {"element", element}, {"category", "default"}, {"value", ""}});
+            }
+            std::vector<Json> rows;
+            for (const auto& [element, values] : lines) {
+                rows.push_back(row(element, values));
+                for (const auto& [facility, v] : values) sums[element][facility] += v;
+            }
+            Json doc = document("District Dunor", rows, code);
+            if (feb) doc["values_blank"] = blank;
+            put_doc(code, "District_Dunor", doc);
+        }
+        std::vector<Json> rows;
+        for (const auto& [element, values] : sums) rows.push_back(row(element, Values(values.begin(), values.end())));
+        Json quarter = document("District Dunor", rows, "2026Q1");
+        quarter["months_included"] = 3;
+        const report::Lines lines = tb(quarter);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.note), 1) << text_of(lines);
+        EXPECT_TRUE(holds(lines, c.sentence)) << text_of(lines);
+        // One note under the paragraph names its counts' cells.
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                                [&](const std::string& l) {
+                                    return l.starts_with(c.lang == "en" ? "_Cells left blank in the forms"
+                                                                        : "_Cellules laissées vides");
+                                }),
+                  1)
+            << text_of(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernTbCauses, NoCauseLeadsWhereACauseSetAsideCouldExceedIt) {
     // CSI Beta gave causes to more deaths than it recorded: its causes
     // (neonatal 12, pneumonia 8) are set aside as to validate. CSI Alpha's
