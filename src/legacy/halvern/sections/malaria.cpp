@@ -119,6 +119,10 @@ struct MalariaFigures {
         // the monthly chart draws their line, not the severe cases'.
         bool simple_whole_past = false;
         bool confirmed() const { return simple || sev_conf || confirmed_past || confirmed_whole_past; }
+        // The simple confirmed cases take the doubt of their own cells and
+        // of the pairs they enter (the confirmed past the cases tested, the
+        // ACTs past them), not the severe cases' (the injectables past them).
+        bool simple_confirmed() const { return simple || confirmed_past || simple_whole_past; }
         bool positivity() const { return tdr || tested || simple || sev_conf; }
     } doubt;
     // The facilities whose test positivity counts what cannot be: more
@@ -562,8 +566,11 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
         const double a_p = 100.0 * m.act / m.simple_pos;
         // Counting a facility past its confirmed cases: marked, and named
         // in the note; far above 100 % the sentence says why.
-        const bool doubt = m.doubt.act || m.doubt.simple || m.act_over.any();
-        const bool over = !m.doubt.act && !m.doubt.simple && a_p > 110;
+        const bool doubt = m.doubt.act || m.doubt.simple_confirmed() || m.act_over.any();
+        // Far above 100 % over sound counts on both sides, the treatments
+        // have no matching confirmations; the count of cases is not sound
+        // where its own cells or the tests it exceeds doubt it.
+        const bool over = !m.doubt.act && !m.doubt.simple && !m.doubt.confirmed_past && a_p > 110;
         s.push_back(T("**" + fpct(a_p, 0) + "**" + validate_tag(doubt) + " of confirmed simple cases were treated with ACTs" +
                           (over ? " (above 100% — treatment reported without matching confirmations, a data-quality "
                                   "issue)."
@@ -660,10 +667,7 @@ void malaria_monthly(const MalariaFigures& m, const std::string& plabel, Figures
     // A line whose counts are to validate is named in the caption.
     std::vector<std::string> marked;
     if (susp_doubtful(m)) marked.push_back(T("Suspected", "Suspects"));
-    // The line of the simple confirmed cases takes the doubt of its own
-    // cells and of the pairs it enters (the confirmed past the cases tested,
-    // the ACTs past it), not the severe cases' (the injectables past them).
-    if (m.doubt.simple || m.doubt.confirmed_past || m.doubt.simple_whole_past)
+    if (m.doubt.simple_confirmed())
         marked.push_back(T("Confirmed (simple)", "Confirmés (simples)"));
     Lines figure;
     const bool drawn = add_figure(figs, figure,
@@ -781,7 +785,7 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
         row("Proportional mortality (of all deaths)", "Mortalité proportionnelle (de tous décès)",
             pct(m.deaths, m.all_deaths.deaths) + validate_tag(d.deaths || d.all_deaths));
     row("Simple cases treated with ACT", "Cas simples traités par ACT",
-        malaria_graded(m.act, m.simple_pos, 95, 80, false, d.act || d.simple || m.act_over.any()), "≥95%",
+        malaria_graded(m.act, m.simple_pos, 95, 80, false, d.act || d.simple_confirmed() || m.act_over.any()), "≥95%",
         fr_pct("≥95"));
     row("Severe cases treated with injectables", "Cas graves traités par injectables",
         malaria_graded(m.sev_treat, m.sev_conf, 95, 80, false, d.sev_treat || d.sev_conf || m.sevtreat_over.any()),

@@ -1149,13 +1149,21 @@ TEST_F(HalvernMalariaSection, ConfirmedCasesOverATestedCountBelowZeroNameTheWhol
 TEST_F(HalvernMalariaSection, EveryFigureCountedFromConfirmedCasesPastTheirTestsCarriesTheMark) {
     // CSI Beta confirms 30 cases of the 20 it tested: the confirmed cases
     // are marked, and so is every figure counted from them, the incidence,
-    // the severe share (graded no more), the case fatality, Beta's
-    // positivity on its cases and the district's rate that adds it.
+    // the severe share (graded no more), the case fatality, the share of
+    // simple cases on ACTs (graded and judged no more), Beta's positivity
+    // on its cases and the district's rate that adds it.
     const std::vector<Json> rows = {
         row(SUSP_OLD, {{ALPHA, 100}, {BETA, 60}}), row(TESTED_OLD, {{ALPHA, 90}, {BETA, 20}}),
         row(RDT_DONE, {{ALPHA, 90}}), row(POS_PF, {{ALPHA, 40}}),
-        row(SIMPLE_OLD, {{ALPHA, 40}, {BETA, 30}}), row(SEVCONF_OLD, {{ALPHA, 5}}), row(MAL_DEATHS, {{ALPHA, 1}})};
+        row(SIMPLE_OLD, {{ALPHA, 40}, {BETA, 30}}), row(SEVCONF_OLD, {{ALPHA, 5}}), row(MAL_DEATHS, {{ALPHA, 1}}),
+        row(ACT_OLD, {{ALPHA, 40}, {BETA, 10}})};
     const report::Lines lines = run(rows, malaria_bands(), 1, "202601");
+    EXPECT_EQ(starting(lines, "| Simple cases treated with ACT |"),
+              "| Simple cases treated with ACT | 71.4% (figure to validate) | ≥95% |");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.find("**71%** (figure to validate) of confirmed simple cases were treated with ACTs.") !=
+               std::string::npos;
+    }));
     EXPECT_EQ(starting(lines, "| Confirmed cases |"), "| Confirmed cases | 75 (figure to validate) |  |");
     EXPECT_EQ(starting(lines, "| Incidence per 1,000"),
               "| Incidence per 1,000 inhabitants (annualised) | 9.0 (figure to validate) |  |");
