@@ -1517,7 +1517,8 @@ TEST_F(HalvernMalariaSection, TheCellsLeftBlankOfTheIptAndLlinLinesAreNamedWhere
     const Case cases[] = {{"en", true, true},  {"fr", true, true},  {"en", false, true},  {"fr", false, true},
                           {"en", true, false}, {"fr", true, false}, {"en", false, false}, {"fr", false, false}};
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.lang + (c.expected_pw ? ", IPT printed" : ", no IPT") + (c.anc1 ? ", LLIN printed" : ", no LLIN"));
+        SCOPED_TRACE(c.lang + (c.expected_pw ? ", IPT printed" : ", no IPT") +
+                     (c.anc1 ? ", LLIN printed" : ", no LLIN"));
         const bool en = c.lang == "en";
         std::string cells;  // empty: no note of cells left blank
         for (const std::string named : {"ipt3", "llin", "ipt2"})

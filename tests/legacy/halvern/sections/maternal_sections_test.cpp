@@ -2609,10 +2609,12 @@ TEST_F(HalvernDeliveries, TheCellsLeftBlankOfTheStillbirthsAndEarlyNeonatalDeath
             std::vector<Json> rows = {row(DELIV, {{ALPHA, 40}, {BETA, 30}, {GAMMA, 20}}),
                                       row(LIVEB, {{ALPHA, 40}, {BETA, 30}, {GAMMA, 20}}),
                                       row(ANC1, mar ? Values{} : Values{{ALPHA, 25}}),
-                                      row(total, feb ? Values{{ALPHA, deaths}} : Values{{ALPHA, deaths}, {BETA, deaths}}),
+                                      row(total, feb ? Values{{ALPHA, deaths}}
+                                                     : Values{{ALPHA, deaths}, {BETA, deaths}}),
                                       row(fresh, feb ? Values{} : Values{{GAMMA, deaths}}),
                                       row(macerated, {{GAMMA, 0}})};
-            if (neod_sent) rows.push_back(row(neod, mar ? Values{{BETA, deaths}} : Values{{ALPHA, deaths}, {BETA, deaths}}));
+            if (neod_sent)
+                rows.push_back(row(neod, mar ? Values{{BETA, deaths}} : Values{{ALPHA, deaths}, {BETA, deaths}}));
             Json doc = document("District Dunor", rows, m);
             if (feb) doc["values_blank"] = {blank(BETA, total), blank(GAMMA, fresh)};
             if (mar) doc["values_blank"] = {blank(ALPHA, neod), blank(ALPHA, ANC1)};

@@ -616,7 +616,8 @@ TEST_F(HalvernResourceSections, TheBloodCellsLeftBlankAreNamedUnderTheSectionWhe
         {"fr", true,
          "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Alpha (mars 2026 : Nombre de "
          "donneurs de sang testes au VIH), CSI Beta (février 2026 : Nombre de poches de sang transfusees)._"},
-        {"en", false, "_Cells left blank in the forms, counted as nothing: CSI Beta (Feb 2026: Blood units transfused)._"},
+        {"en", false,
+         "_Cells left blank in the forms, counted as nothing: CSI Beta (Feb 2026: Blood units transfused)._"},
         {"fr", false,
          "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Beta (février 2026 : Nombre de "
          "poches de sang transfusees)._"},
@@ -630,9 +631,8 @@ TEST_F(HalvernResourceSections, TheBloodCellsLeftBlankAreNamedUnderTheSectionWhe
         const report::Lines lines = report::blood_section(doc, figs, "Q1 2026", &trend);
         EXPECT_EQ(holding(lines, c.note.substr(0, 20)), 1u) << text_of(lines);
         EXPECT_EQ(lines.back(), c.note) << text_of(lines);
-        EXPECT_EQ(lines[0].find(c.lang == "en" ? "donors tested for HIV" : "donneurs testés au VIH") != std::string::npos,
-                  c.donors)
-            << lines[0];
+        const std::string donors = c.lang == "en" ? "donors tested for HIV" : "donneurs testés au VIH";
+        EXPECT_EQ(lines[0].find(donors) != std::string::npos, c.donors) << lines[0];
     }
     i18n::set_lang("en");
 }
