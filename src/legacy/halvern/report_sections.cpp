@@ -90,7 +90,7 @@ void outline_sections(Context& ctx) {
              return uhc_section(doc, figs, plabel, finance_months_missing(trend), finance_cells_left_blank(trend));
          }},
         {"18.", [&] { return drugs_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
-        {"19.", [&] { return blood_section(doc, figs, plabel); }},
+        {"19.", [&] { return blood_section(doc, figs, plabel, &trend); }},
     };
 
     for (const Section& section : SECTIONS) {

@@ -145,6 +145,9 @@ struct MalariaFigures {
     // tested and confirmed cases and of the positivity's RDTs (at the
     // facilities counted on them), counted as nothing.
     BlankCells susp_blank, tested_blank, confirmed_blank, rdt_blank;
+    // Those on the lines of the IPT2 and IPT3 doses and of the LLINs given
+    // at ANC, each on the line its count is read on.
+    BlankCells tpi2_blank, tpi3_blank, milda_blank;
     // The cells a facility's test positivity counts: its RDT lines', or
     // its cases tested and confirmed.
     BlankCells positivity_blank(const std::string& facility) const {
@@ -234,7 +237,7 @@ void malaria_doubts(const Json& doc, MalariaFigures& m) {
 // The cells left blank on the lines the section's counts read, each named
 // after its own line, as the regional report names those of the district's
 // figures.
-void malaria_blank_cells(Trend& trend, MalariaFigures& m) {
+void malaria_blank_cells(Trend& trend, const Entries& ind, MalariaFigures& m) {
     m.susp_blank = figure_cells_left_blank(trend, suspected_malaria_lines(), own_line_name);
     m.tested_blank = figure_cells_left_blank(trend, tested_malaria_lines(), own_line_name);
     m.confirmed_blank = figure_cells_left_blank(trend, confirmed_malaria_lines(), own_line_name);
@@ -243,6 +246,9 @@ void malaria_blank_cells(Trend& trend, MalariaFigures& m) {
     const BlankCells rdt = figure_cells_left_blank(trend, rdt_lines, own_line_name);
     for (const auto& [facility, months] : rdt.of)
         if (m.pos_tests_fac.contains(facility) && !m.on_cases_fac.contains(facility)) m.rdt_blank.of[facility] = months;
+    m.tpi2_blank = counted_line_cells_left_blank(trend, ind, MAL_TPI2_RX());
+    m.tpi3_blank = counted_line_cells_left_blank(trend, ind, MAL_TPI3_RX());
+    m.milda_blank = counted_line_cells_left_blank(trend, ind, MAL_MILDA_ANC_RX());
 }
 
 MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, const Json& dpop, int months) {
@@ -907,7 +913,7 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
                       const std::string& plabel, const std::string&) {
     MalariaFigures m = gather_malaria(indicators(doc), month_entries(trend, doc), dpop, months);
     malaria_doubts(doc, m);
-    malaria_blank_cells(trend, m);
+    malaria_blank_cells(trend, indicators(doc), m);
     m.cons_share_to_validate = lines_doubtful(doc, ALL_CONS_RX()) || lines_doubtful(doc, MAL_CONS_RX());
     if (m.susp == 0 && m.tdr_done == 0)
         return {T("_No malaria programme data reported in DHIS2 for this period._",
@@ -944,11 +950,19 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
         if (!out.back().empty()) out.emplace_back();
         out.insert(out.end(), {cells, ""});
     }
-    // The cells left blank that the counts of the paragraph count as nothing.
+    // The cells left blank that the section's counts count as nothing: those
+    // of the paragraph's counts, and those of the IPT and LLIN lines wherever
+    // the indicator table prints their coverages (over the expected pregnant
+    // women) and the LLIN share (of the women received at ANC1).
     BlankCells counted = m.susp_blank;
     counted.add(m.tested_blank);
     counted.add(m.confirmed_blank);
     counted.add(m.rdt_blank);
+    if (m.expected_pw != 0) {
+        counted.add(m.tpi2_blank);
+        counted.add(m.tpi3_blank);
+    }
+    if (m.anc1 != 0) counted.add(m.milda_blank);
     if (const std::string note = blank_table_note(counted, blank_facilities(counted)); !note.empty()) {
         if (!out.back().empty()) out.emplace_back();
         out.insert(out.end(), {note, ""});

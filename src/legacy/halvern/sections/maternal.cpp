@@ -451,6 +451,23 @@ std::string maternal_deaths_sentence(const FacilityMap& matd_fac, double matd, d
                  " pour 100 000 naissances vivantes**" + tag + (to_validate ? "." : " — chaque cas doit être audité."));
 }
 
+// The cells left blank that the stillbirths count as nothing: those of the
+// total line they are counted on and of the fresh and macerated lines, each
+// facility-month on the larger of the two readings as stillbirths counts it,
+// named after their own lines.
+BlankCells stillbirth_cells_left_blank(Trend& trend, const Json& rows) {
+    Rows totals;
+    for (const Json* entry : Entries(rows))
+        if (!STILLB_PART_RX().contains(entry->at("element").get_ref<const std::string&>())) totals.push_back(entry);
+    const std::optional<std::string> total = counted_element(Entries(totals), STILLB_RX());
+    // Without a total line that lists a facility, every total line.
+    const base::Regex total_line =
+        total ? line_any_year_rx(*total)
+              : base::Regex(R"(Mort-n[ée]s enregistr[ée]s dans la formation(?! sanitaire, (frais|mac[ée]r[ée]s)))",
+                            base::Regex::IGNORECASE);
+    return figure_cells_left_blank(trend, {{{&total_line}, {&STILLB_PART_RX()}}}, own_line_name);
+}
+
 }  // namespace
 
 Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
@@ -967,6 +984,13 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     const bool stillb_sent = !stillbirths(rows).empty();
     const bool neod_sent = !neod_fac.empty();
     const std::string neod_tag = validate_tag(neod != 0 && neod_past);
+    // The cells a facility left blank in a month it sent its report on the
+    // lines of the counts the sentence below prints, each counted as nothing.
+    BlankCells deaths_blank;
+    if (stillb != 0 || neod != 0) {
+        if (stillb_sent) deaths_blank.add(stillbirth_cells_left_blank(trend, rows));
+        if (neod_sent) deaths_blank.add(counted_line_cells_left_blank(trend, Entries(rows), NEODEATH24_RX()));
+    }
     if ((stillb != 0 || neod != 0) && stillb_sent != neod_sent) {
         const std::string held_en = stillb_sent ? fmt(stillb) + " stillbirths"
                                                 : fmt(neod) + neod_tag + " early neonatal deaths (first 24h)";
@@ -1048,6 +1072,8 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
 
     if (!past_reasons.empty()) out.insert(out.end(), {"", figure_to_validate(reasons_text(past_reasons))});
     if (!perinatal_note.empty()) out.insert(out.end(), {"", perinatal_note});
+    if (const std::string note = blank_table_note(deaths_blank, blank_facilities(deaths_blank)); !note.empty())
+        out.insert(out.end(), {"", note});
     // The facilities left unranked because most of their months are
     // missing, with the months.
     std::vector<std::string> mostly_missing_names;

@@ -339,7 +339,7 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
     return out;
 }
 
-Lines blood_section(const Json& doc, Figures&, const std::string& plabel) {
+Lines blood_section(const Json& doc, Figures&, const std::string& plabel, Trend* trend) {
     const Json& list = indicators(doc);
     const double collected = rows_total_all(list, BLOOD_COLLECTED_RX());
     const auto doubt = [&](const base::Regex& rx) { return lines_doubtful(doc, rx); };
@@ -422,7 +422,7 @@ Lines blood_section(const Json& doc, Figures&, const std::string& plabel) {
                                      : transfused / collected > BLOOD_HIGH_USE
                                          ? T("High use of collected units", "Bonne utilisation des poches prélevées")
                                          : T("Review discard causes", "Analyser les causes de rejet");
-    return {
+    Lines out{
         paragraph(sentences),
         "",
         T("| Indicator | Value | Assessment |", "| Indicateur | Valeur | Appréciation |"),
@@ -432,6 +432,21 @@ Lines blood_section(const Json& doc, Figures&, const std::string& plabel) {
         "| " + T("Transfusion/collection ratio", "Ratio transfusion/prélèvement") + " | " +
             pct(transfused, collected) + validate_tag(ratio_d) + " | " + ratio_assess + " |",
     };
+    // The cells a facility left blank in a month it sent its report, on the
+    // lines of the counts printed above (the donors' only where their
+    // sentence gives a figure), each count holding them as nothing; every
+    // line of a count is summed, so each is read.
+    if (trend != nullptr) {
+        FigureParts printed = {{{&BLOOD_COLLECTED_RX()}}, {{&BLOOD_TRANSFUSED_RX()}}, {{&BLOOD_TESTED_NORMS_RX()}}};
+        if (don_hiv != 0) {
+            printed.push_back({{&BLOOD_DONOR_HIV_RX()}});
+            printed.push_back({{&BLOOD_DONOR_HIVPOS_RX()}});
+        }
+        const BlankCells blank = figure_cells_left_blank(*trend, printed, own_line_name);
+        if (const std::string note = blank_table_note(blank, blank_facilities(blank)); !note.empty())
+            out.insert(out.end(), {"", note});
+    }
+    return out;
 }
 
 }  // namespace corvane::legacy::halvern::report

@@ -120,7 +120,9 @@ base::OrderedMap<DrugStock> drug_stocks(const Json& doc, std::string_view units)
 std::optional<std::string> tracer_medicine(const std::string& element);
 Lines drugs_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
                     const PrevDoc& prev_doc, const std::string& plabel, const std::string& dname);
-Lines blood_section(const Json& doc, Figures& figs, const std::string& plabel);
+// With the period's `trend`, the cells of the lines its counts print left
+// blank in a month a facility sent its report are named under the section.
+Lines blood_section(const Json& doc, Figures& figs, const std::string& plabel, Trend* trend = nullptr);
 // A district's finance lines as section 20 counts them: the revenue earned
 // (loans left out), the loans received, the expenditure; the previous
 // month's balance is none of them, and an entry of 10^12 FCFA or more is a

@@ -1046,6 +1046,13 @@ BlankCells figure_cells_left_blank(Trend& trend, const FigureParts& parts, const
     return out;
 }
 
+BlankCells counted_line_cells_left_blank(Trend& trend, const Entries& indicators, const base::Regex& rx) {
+    const std::optional<std::string> element = counted_element(indicators, rx);
+    if (!element) return figure_cells_left_blank(trend, {{{&rx}}}, own_line_name);
+    const base::Regex line = line_any_year_rx(*element);
+    return figure_cells_left_blank(trend, {{{&line}}}, own_line_name);
+}
+
 std::string cause_line_name(const std::string& element) {
     const auto m = MORBIDITY_RX().match(element);
     if (!m) return {};

@@ -443,6 +443,14 @@ using FigureParts = std::vector<std::vector<std::vector<const base::Regex*>>>;
 //
 //   const BlankCells blank = figure_cells_left_blank(trend, suspected_malaria_lines(), line_name);
 BlankCells figure_cells_left_blank(Trend& trend, const FigureParts& parts, const LineName& name_of);
+// The cells a total counted on one line (facility_totals_rx: the one
+// element the period's `indicators` count `rx` on, under any year of its
+// form's code) counts as nothing, each named after its own line
+// (own_line_name), as figure_cells_left_blank names a figure's; on the
+// pattern's lines where no entry lists a facility.
+//
+//   const BlankCells blank = counted_line_cells_left_blank(trend, Entries(ind), MAL_TPI2_RX());
+BlankCells counted_line_cells_left_blank(Trend& trend, const Entries& indicators, const base::Regex& rx);
 // A cause line of the morbidity form named by its kind and its cause:
 // "Deaths: Tuberculosis" ("Décès : Tuberculose"); empty for another line.
 std::string cause_line_name(const std::string& element);

@@ -1474,3 +1474,72 @@ TEST_F(HalvernMalariaSection, ACellLeftBlankOnTheLinesOfItsCountsIsNamedBesideTh
     }
     i18n::set_lang("en");
 }
+
+TEST_F(HalvernMalariaSection, TheCellsLeftBlankOfTheIptAndLlinLinesAreNamedWhereTheirFiguresArePrinted) {
+    // CSI Beta left its IPT2 cell blank in February, CS Gamma its IPT3 cell
+    // in January, CSI Alpha its LLIN cell in March and its IPT1 cell, a line
+    // the section does not print. The section's one note of cells left
+    // blank names the IPT cells where the coverages are printed (against
+    // the expected pregnant women) and the LLIN cell where its share of the
+    // women received at ANC1 is.
+    const std::string tpi1 = "VURU_1.1.Nombre de femmes enceintes ayant reçu la TPI 1 en CPN";
+    const auto blank = [](const std::string& facility, const std::string& element) {
+        return Json{{"facility", facility}, {"element", element}, {"category", "default"}, {"value", ""}};
+    };
+    for (const std::string m : {"202601", "202602", "202603"}) {
+        const bool jan = m == "202601", feb = m == "202602", mar = m == "202603";
+        Json doc = document("District Dunor",
+                            {row(SUSP_OLD, {{ALPHA, 40}, {BETA, 30}, {GAMMA, 20}}),
+                             row(tpi1, mar ? Values{{BETA, 9}} : Values{{ALPHA, 10}, {BETA, 9}}),
+                             row(TPI2, feb ? Values{{ALPHA, 8}} : Values{{ALPHA, 8}, {BETA, 7}}),
+                             row(TPI3, jan ? Values{{ALPHA, 6}} : Values{{ALPHA, 6}, {GAMMA, 5}}),
+                             row(MILDA, mar ? Values{{BETA, 9}} : Values{{ALPHA, 10}, {BETA, 9}}),
+                             row(ANC1, {{ALPHA, 12}, {BETA, 10}})},
+                            m);
+        if (jan) doc["values_blank"] = {blank(GAMMA, TPI3)};
+        if (feb) doc["values_blank"] = {blank(BETA, TPI2)};
+        if (mar) doc["values_blank"] = {blank(ALPHA, MILDA), blank(ALPHA, tpi1)};
+        put_doc(m, "District_Dunor", doc);
+    }
+    const auto quarter = [&](bool anc1) {
+        std::vector<Json> rows = {row(SUSP_OLD, {{ALPHA, 120}, {BETA, 90}, {GAMMA, 60}}),
+                                  row(tpi1, {{ALPHA, 20}, {BETA, 27}}), row(TPI2, {{ALPHA, 24}, {BETA, 14}}),
+                                  row(TPI3, {{ALPHA, 18}, {GAMMA, 10}}), row(MILDA, {{ALPHA, 20}, {BETA, 27}})};
+        if (anc1) rows.push_back(row(ANC1, {{ALPHA, 36}, {BETA, 30}}));
+        return rows;
+    };
+    // Each facility's cell as the note names it, in each language; the
+    // note names the facilities in their order.
+    const std::map<std::string, std::pair<std::string, std::string>> cell = {
+        {"ipt3", {"CS Gamma (Jan 2026: Pregnant women given IPTp3 at ANC)",
+                  "CS Gamma (janvier 2026 : Nombre de femmes enceintes ayant reçu la TPI 3 en CPN)"}},
+        {"llin", {"CSI Alpha (Mar 2026: LLINs distributed to pregnant women)",
+                  "CSI Alpha (mars 2026 : Nombre de moustiquaires (MILDA) distribuées aux femmes enceintes)"}},
+        {"ipt2", {"CSI Beta (Feb 2026: Pregnant women given IPTp2 at ANC)",
+                  "CSI Beta (février 2026 : Nombre de femmes enceintes ayant reçu la TPI 2 en CPN)"}},
+    };
+    struct Case {
+        std::string lang;
+        bool expected_pw, anc1;
+    };
+    const Case cases[] = {{"en", true, true},  {"fr", true, true},  {"en", false, true},  {"fr", false, true},
+                          {"en", true, false}, {"fr", true, false}, {"en", false, false}, {"fr", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + (c.expected_pw ? ", IPT printed" : ", no IPT") +
+                     (c.anc1 ? ", LLIN printed" : ", no LLIN"));
+        const bool en = c.lang == "en";
+        std::string cells;  // empty: no note of cells left blank
+        for (const std::string named : {"ipt3", "llin", "ipt2"})
+            if (named == "llin" ? c.anc1 : c.expected_pw)
+                cells += (cells.empty() ? "" : ", ") + (en ? cell.at(named).first : cell.at(named).second);
+        i18n::set_lang(c.lang);
+        const report::Lines lines = run(quarter(c.anc1), c.expected_pw ? bands({{EXPECTED, 400}}) : Json::object());
+        const std::string head = en ? "_Cells left blank in the forms, counted as nothing: "
+                                    : "_Cellules laissées vides dans les formulaires, comptées comme nulles : ";
+        EXPECT_EQ(holding(lines, head), cells.empty() ? 0u : 1u) << text_of(lines);
+        if (!cells.empty()) EXPECT_EQ(holding(lines, head + cells + "._"), 1u) << text_of(lines);
+        EXPECT_EQ(holding(lines, en ? "| IPT2 coverage" : "| Couverture TPI2"), c.expected_pw ? 1u : 0u);
+        EXPECT_EQ(holding(lines, en ? "| LLIN distributed in ANC" : "| MILDA distribuées en CPN"), c.anc1 ? 1u : 0u);
+    }
+    i18n::set_lang("en");
+}

@@ -2582,3 +2582,90 @@ TEST_F(HalvernAntenatal, TheDeclarationsPastTheirLiveBirthsAndTheLiveBirthsAreMa
               1u)
         << text_of(within);
 }
+
+TEST_F(HalvernDeliveries, TheCellsLeftBlankOfTheStillbirthsAndEarlyNeonatalDeathsAreNamedUnderTheirSentence) {
+    // CSI Beta left its total stillbirths cell blank in February, CS Gamma
+    // (on the fresh and macerated lines) its fresh one, CSI Alpha its early
+    // neonatal deaths in March and its ANC1, a line section 4 does not
+    // print. The note under the section names the cells of the counts its
+    // sentence prints: none where no death is recorded (no sentence), and
+    // no early neonatal death cell where no facility sent that line (the
+    // sentence prints the stillbirths alone).
+    const std::string fresh = "RMA2026_5.8.3_26.Nombre de Mort-nés enregistrés dans la formation sanitaire, frais";
+    const std::string macerated =
+        "RMA2026_5.8.3_27.Nombre de Mort-nés enregistrés dans la formation sanitaire, macérés";
+    const std::string total = "RMA2024_5.8.3_19.Nombre de Mort-nés enregistrés dans la formation sanitaire (total)";
+    const std::string neod = "RMA2026_5.8.3_20.Nombre de Décès Néonataux survenus au cours des 24 premières heures";
+    const auto blank = [](const std::string& facility, const std::string& element) {
+        return Json{{"facility", facility}, {"element", element}, {"category", "default"}, {"value", ""}};
+    };
+    // `deaths`: each facility-month's stillbirths and early neonatal deaths;
+    // `neod_sent`: whether the period's forms hold that line.
+    const auto months = [&](double deaths, bool neod_sent) {
+        put_doc("202512", "District_Dunor",
+                document("District Dunor", {row(DELIV, {{ALPHA, 40}}), row(neod, {{ALPHA, 1}})}, "202512"));
+        for (const std::string m : {"202601", "202602", "202603"}) {
+            const bool feb = m == "202602", mar = m == "202603";
+            std::vector<Json> rows = {row(DELIV, {{ALPHA, 40}, {BETA, 30}, {GAMMA, 20}}),
+                                      row(LIVEB, {{ALPHA, 40}, {BETA, 30}, {GAMMA, 20}}),
+                                      row(ANC1, mar ? Values{} : Values{{ALPHA, 25}}),
+                                      row(total, feb ? Values{{ALPHA, deaths}}
+                                                     : Values{{ALPHA, deaths}, {BETA, deaths}}),
+                                      row(fresh, feb ? Values{} : Values{{GAMMA, deaths}}),
+                                      row(macerated, {{GAMMA, 0}})};
+            if (neod_sent)
+                rows.push_back(row(neod, mar ? Values{{BETA, deaths}} : Values{{ALPHA, deaths}, {BETA, deaths}}));
+            Json doc = document("District Dunor", rows, m);
+            if (feb) doc["values_blank"] = {blank(BETA, total), blank(GAMMA, fresh)};
+            if (mar) doc["values_blank"] = {blank(ALPHA, neod), blank(ALPHA, ANC1)};
+            put_doc(m, "District_Dunor", doc);
+        }
+        std::vector<Json> quarter = {row(DELIV, {{ALPHA, 120}, {BETA, 90}, {GAMMA, 60}}),
+                                     row(LIVEB, {{ALPHA, 120}, {BETA, 90}, {GAMMA, 60}}), row(ANC1, {{ALPHA, 50}}),
+                                     row(total, {{ALPHA, 3 * deaths}, {BETA, 2 * deaths}}),
+                                     row(fresh, {{GAMMA, 2 * deaths}}), row(macerated, {{GAMMA, 0}})};
+        if (neod_sent) quarter.push_back(row(neod, {{ALPHA, 2 * deaths}, {BETA, 3 * deaths}}));
+        return document("District Dunor", quarter);
+    };
+    struct Case {
+        std::string lang;
+        double deaths;
+        bool neod_sent;
+        std::string note;  // empty: no note of cells left blank
+    };
+    const Case cases[] = {
+        {"en", 1, true,
+         "_Cells left blank in the forms, counted as nothing: CS Gamma (Feb 2026: Fresh stillbirths in the facility), "
+         "CSI Alpha (Mar 2026: Neonatal deaths in the first 24 hours), CSI Beta (Feb 2026: Stillbirths in the facility "
+         "(total))._"},
+        {"fr", 1, true,
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CS Gamma (février 2026 : Nombre de "
+         "Mort-nés enregistrés dans la formation sanitaire, frais), CSI Alpha (mars 2026 : Nombre de Décès Néonataux "
+         "survenus au cours des 24 premières heures), CSI Beta (février 2026 : Nombre de Mort-nés enregistrés dans la "
+         "formation sanitaire (total))._"},
+        {"en", 1, false,
+         "_Cells left blank in the forms, counted as nothing: CS Gamma (Feb 2026: Fresh stillbirths in the facility), "
+         "CSI Beta (Feb 2026: Stillbirths in the facility (total))._"},
+        {"fr", 1, false,
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CS Gamma (février 2026 : Nombre de "
+         "Mort-nés enregistrés dans la formation sanitaire, frais), CSI Beta (février 2026 : Nombre de Mort-nés "
+         "enregistrés dans la formation sanitaire (total))._"},
+        {"en", 0, true, ""},
+        {"fr", 0, true, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + (c.deaths == 0 ? ", no death" : c.neod_sent ? ", both lines" : ", stillbirths alone"));
+        const Json quarter = months(c.deaths, c.neod_sent);
+        i18n::set_lang(c.lang);
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines = report::deliveries_section(quarter, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR");
+        const std::string head = c.lang == "en" ? "_Cells left blank in the forms" : "_Cellules laissées vides";
+        EXPECT_EQ(holding(lines, head), c.note.empty() ? 0u : 1u) << text_of(lines);
+        if (!c.note.empty()) EXPECT_EQ(holding(lines, c.note), 1u) << text_of(lines);
+        EXPECT_EQ(holding(lines, c.lang == "en" ? "The district recorded" : "Le district a enregistré"),
+                  c.deaths == 0 ? 0u : 1u)
+            << text_of(lines);
+    }
+    i18n::set_lang("en");
+}

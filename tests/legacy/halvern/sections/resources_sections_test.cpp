@@ -572,3 +572,67 @@ TEST_F(HalvernResourceSections, TheActAndOrsZincStockOutLinesAreTracerMedicines)
     }
     i18n::set_lang("en");
 }
+
+TEST_F(HalvernResourceSections, TheBloodCellsLeftBlankAreNamedUnderTheSectionWhereTheirCountIsPrinted) {
+    // CSI Beta left its transfused units blank in February, CSI Alpha its
+    // donors tested for HIV in March and its ANC1, a line the section does
+    // not print. The note under the section names the cells of the counts
+    // it prints: the donors' only where their sentence gives a figure (the
+    // quarter's forms hold donors tested), never the ANC1 cell.
+    const auto blank = [](const std::string& facility, const std::string& element) {
+        return Json{{"facility", facility}, {"element", element}, {"category", "default"}, {"value", ""}};
+    };
+    const auto months = [&](bool donors) {
+        put_doc("202512", "District_Dunor",
+                document("District Dunor", {row(COLLECTED, {{ALPHA, 10}}), row(DONORS, {{ALPHA, 8}})}, "202512"));
+        for (const std::string m : {"202601", "202602", "202603"}) {
+            const bool feb = m == "202602", mar = m == "202603";
+            Json doc = document("District Dunor",
+                                {row(COLLECTED, {{ALPHA, 10}, {BETA, 6}}),
+                                 row(TRANSFUSED, feb ? Values{{ALPHA, 8}} : Values{{ALPHA, 8}, {BETA, 5}}),
+                                 row(TESTED, {{ALPHA, 10}, {BETA, 6}}),
+                                 row(DONORS, donors && !mar ? Values{{ALPHA, 8}} : Values{}),
+                                 row(ANC1, mar ? Values{} : Values{{ALPHA, 20}})},
+                                m);
+            if (feb) doc["values_blank"] = {blank(BETA, TRANSFUSED)};
+            if (mar) doc["values_blank"] = {blank(ALPHA, DONORS), blank(ALPHA, ANC1)};
+            put_doc(m, "District_Dunor", doc);
+        }
+        std::vector<Json> quarter = {row(COLLECTED, {{ALPHA, 30}, {BETA, 18}}),
+                                     row(TRANSFUSED, {{ALPHA, 24}, {BETA, 10}}), row(TESTED, {{ALPHA, 30}, {BETA, 18}}),
+                                     row(ANC1, {{ALPHA, 40}})};
+        if (donors) quarter.push_back(row(DONORS, {{ALPHA, 16}}));
+        return document("District Dunor", quarter);
+    };
+    struct Case {
+        std::string lang;
+        bool donors;
+        std::string note;
+    };
+    const Case cases[] = {
+        {"en", true,
+         "_Cells left blank in the forms, counted as nothing: CSI Alpha (Mar 2026: Blood donors tested for HIV), CSI "
+         "Beta (Feb 2026: Blood units transfused)._"},
+        {"fr", true,
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Alpha (mars 2026 : Nombre de "
+         "donneurs de sang testes au VIH), CSI Beta (février 2026 : Nombre de poches de sang transfusees)._"},
+        {"en", false,
+         "_Cells left blank in the forms, counted as nothing: CSI Beta (Feb 2026: Blood units transfused)._"},
+        {"fr", false,
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Beta (février 2026 : Nombre de "
+         "poches de sang transfusees)._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + (c.donors ? ", donors printed" : ", no donor figure"));
+        const Json doc = months(c.donors);
+        i18n::set_lang(c.lang);
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const report::Lines lines = report::blood_section(doc, figs, "Q1 2026", &trend);
+        EXPECT_EQ(holding(lines, c.note.substr(0, 20)), 1u) << text_of(lines);
+        EXPECT_EQ(lines.back(), c.note) << text_of(lines);
+        const std::string donors = c.lang == "en" ? "donors tested for HIV" : "donneurs testés au VIH";
+        EXPECT_EQ(lines[0].find(donors) != std::string::npos, c.donors) << lines[0];
+    }
+    i18n::set_lang("en");
+}
