@@ -148,6 +148,15 @@ struct MalariaFigures {
     // Those on the lines of the IPT2 and IPT3 doses and of the LLINs given
     // at ANC, each on the line its count is read on.
     BlankCells tpi2_blank, tpi3_blank, milda_blank;
+    // Whether any facility sent the IPT2 and IPT3 lines: a coverage of a
+    // line no form holds is missing, not 0 %.
+    bool tpi2_sent = false, tpi3_sent = false;
+    // The facility-months the IPT3 count lacks (no form received, or forms
+    // without the line), named beside the coverage's reading, and whether
+    // most of them are missing (the coverage is then to validate and not
+    // judged). A month whose cell was left blank is named with the cells.
+    MissingMonths tpi3_gaps;
+    bool tpi3_mostly = false;
     // The cells a facility's test positivity counts: its RDT lines', or
     // its cases tested and confirmed.
     BlankCells positivity_blank(const std::string& facility) const {
@@ -249,6 +258,9 @@ void malaria_blank_cells(Trend& trend, const Entries& ind, MalariaFigures& m) {
     m.tpi2_blank = counted_line_cells_left_blank(trend, ind, MAL_TPI2_RX());
     m.tpi3_blank = counted_line_cells_left_blank(trend, ind, MAL_TPI3_RX());
     m.milda_blank = counted_line_cells_left_blank(trend, ind, MAL_MILDA_ANC_RX());
+    MissingMonths tpi3_gaps = missing_months(trend, MAL_TPI3_RX());
+    m.tpi3_mostly = mostly_missing(tpi3_gaps, tpi3_gaps.reporting);
+    m.tpi3_gaps = without_cells_named(std::move(tpi3_gaps), m.tpi3_blank);
 }
 
 MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, const Json& dpop, int months) {
@@ -279,7 +291,9 @@ MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, con
     m.deaths = sum(m.deaths_fac);
     m.deaths_over = deaths_past_recorded(Entries(ind), by_month);
     m.causes_past = m.deaths_over.any();
-    m.tpi3 = sum(facility_totals_rx(ind, MAL_TPI3_RX()));
+    const FacilityMap tpi3_fac = facility_totals_rx(ind, MAL_TPI3_RX());
+    m.tpi3 = sum(tpi3_fac);
+    m.tpi3_sent = !tpi3_fac.empty();
     m.milda = sum(llins_at_anc(ind));
     m.anc1 = sum(declared_pair("llins_at_anc").whole(ind));
     m.llins_over = pair_over(declared_pair("llins_at_anc"), ind);
@@ -290,7 +304,9 @@ MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, con
     m.expected_pw = period_target(dpop, MALARIA_PREGNANT_BAND, months);
     const FacilityMap confirmed = month_by_month(ind, by_month, confirmed_malaria);
     m.confirmed = sum(confirmed);
-    m.tpi2 = sum(facility_totals_rx(ind, MAL_TPI2_RX()));
+    const FacilityMap tpi2_fac = facility_totals_rx(ind, MAL_TPI2_RX());
+    m.tpi2 = sum(tpi2_fac);
+    m.tpi2_sent = !tpi2_fac.empty();
     m.all_deaths = deaths_of_all_causes(ind, &by_month);
     m.period_pop = m.pop * months / 12.0;
     m.pop_gap = population_gap(dpop);
@@ -598,11 +614,13 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
     }
     if (m.tpi3 != 0 && m.expected_pw != 0) {
         const double i_p = 100.0 * m.tpi3 / m.expected_pw;
-        // Against a population that lacks counted areas, or counted from a
-        // cell that cannot be: no target reading.
-        const bool doubt = m.doubt.tpi3 || !m.pop_gap.empty();
+        // Against a population that lacks counted areas, counted from a
+        // cell that cannot be, or over facility-months most of which are
+        // missing: no target reading. The months the count lacks are named
+        // beside it.
+        const bool doubt = m.doubt.tpi3 || !m.pop_gap.empty() || m.tpi3_mostly;
         const bool low = !doubt && i_p < 80;
-        const std::string tag = validate_tag(doubt);
+        const std::string tag = validate_tag(doubt) + bracketed(missing_note(m.tpi3_gaps, m.tpi3_gaps.reporting));
         s.push_back(T("IPT3 coverage among expected pregnant women reached **" + fpct(i_p, 0) + "**" + tag +
                           (low ? " — intermittent preventive treatment must be strengthened at ANC." : "."),
                       "La couverture en TPI3 parmi les femmes enceintes attendues a atteint **" + fpct(i_p, 0) + "**" +
@@ -801,13 +819,16 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
                                                   : malaria_graded(m.tested, m.susp, TEST_BEFORE_TREAT_TARGET, 80),
         "≥95%", fr_pct("≥95"));
     if (m.expected_pw != 0) {
-        // Against a population that lacks counted areas, not graded.
-        const auto ipt = [&](double part, bool doubt) {
+        // Against a population that lacks counted areas, not graded; of a
+        // line no facility sent, missing.
+        const auto ipt = [&](double part, bool sent, bool doubt) -> std::string {
+            if (!sent) return "\u2014";
             return gap ? pct(part, m.expected_pw) + gap_tag : malaria_graded(part, m.expected_pw, 60, 40, false, doubt);
         };
-        row("IPT2 coverage (pregnant women)", "Couverture TPI2 (femmes enceintes)", ipt(m.tpi2, d.tpi2), "≥60%",
-            fr_pct("≥60"));
-        row("IPT3 coverage (pregnant women)", "Couverture TPI3 (femmes enceintes)", ipt(m.tpi3, d.tpi3), "≥60%",
+        row("IPT2 coverage (pregnant women)", "Couverture TPI2 (femmes enceintes)", ipt(m.tpi2, m.tpi2_sent, d.tpi2),
+            "≥60%", fr_pct("≥60"));
+        row("IPT3 coverage (pregnant women)", "Couverture TPI3 (femmes enceintes)",
+            ipt(m.tpi3, m.tpi3_sent, d.tpi3 || m.tpi3_mostly), "≥60%",
             fr_pct("≥60"));
     }
     // More nets than women received at ANC1 cannot be: never graded good.

@@ -1543,3 +1543,63 @@ TEST_F(HalvernMalariaSection, TheCellsLeftBlankOfTheIptAndLlinLinesAreNamedWhere
     }
     i18n::set_lang("en");
 }
+
+TEST_F(HalvernMalariaSection, TheIpt3CoverageNamesTheMonthsItsCountLacksAndAnIptLineNoFacilitySentIsMissing) {
+    // CSI Alpha sends its IPT3 doses every month; CSI Beta's March form is
+    // not received, or comes without the IPT3 line; where both send the
+    // line in January alone, most of the count's facility-months are
+    // missing: the coverage is to validate and not judged. No facility
+    // sent the IPT2 line: its coverage is missing, not 0 %.
+    using Month = std::vector<std::pair<std::string, double>>;  // IPT3 doses; a facility without is a form without
+    struct Case {
+        const char* what;
+        const char* lang;
+        std::vector<std::string> beta_sends;  // the months CSI Beta's form came in
+        std::vector<Month> ipt3;              // January to March
+        std::string sentence;
+    };
+    const std::vector<std::string> all = {"202601", "202602", "202603"};
+    const Case cases[] = {
+        {"a form not received", "en", {"202601", "202602"},
+         {{{ALPHA, 20}, {BETA, 10}}, {{ALPHA, 20}, {BETA, 10}}, {{ALPHA, 20}}},
+         "IPT3 coverage among expected pregnant women reached **13%** (no form received from CSI Beta (Mar 2026)) — "
+         "intermittent preventive treatment must be strengthened at ANC."},
+        {"a form without the line", "en", all,
+         {{{ALPHA, 20}, {BETA, 10}}, {{ALPHA, 20}, {BETA, 10}}, {{ALPHA, 20}}},
+         "IPT3 coverage among expected pregnant women reached **13%** (forms without the line from CSI Beta (Mar "
+         "2026)) — intermittent preventive treatment must be strengthened at ANC."},
+        {"a form not received, in French", "fr", {"202601", "202602"},
+         {{{ALPHA, 20}, {BETA, 10}}, {{ALPHA, 20}, {BETA, 10}}, {{ALPHA, 20}}},
+         nb("La couverture en TPI3 parmi les femmes enceintes attendues a atteint **13_%** (aucun formulaire reçu de "
+            "CSI Beta (mars 2026)) — le traitement préventif intermittent doit être renforcé en CPN.")},
+        {"most facility-months missing", "en", all, {{{ALPHA, 60}, {BETA, 20}}, {}, {}},
+         "IPT3 coverage among expected pregnant women reached **13%** (figure to validate) (forms without the line "
+         "from CSI Alpha (Feb 2026, Mar 2026), CSI Beta (Feb 2026, Mar 2026))."},
+    };
+    for (const Case& c : cases) {
+        i18n::set_lang(c.lang);
+        for (std::size_t at = 0; at < all.size(); ++at) {
+            Month susp = {{ALPHA, 30}};
+            if (std::find(c.beta_sends.begin(), c.beta_sends.end(), all[at]) != c.beta_sends.end())
+                susp.emplace_back(BETA, 10);
+            std::vector<Json> rows = {row(SUSP_OLD, susp)};
+            if (!c.ipt3[at].empty()) rows.push_back(row(TPI3, c.ipt3[at]));
+            put_doc(all[at], "District_Dunor", document("District Dunor", rows, all[at]));
+        }
+        Month total;
+        for (const Month& month : c.ipt3)
+            for (const auto& [facility, doses] : month) {
+                auto it = std::find_if(total.begin(), total.end(), [&](const auto& t) { return t.first == facility; });
+                if (it == total.end()) total.emplace_back(facility, doses);
+                else it->second += doses;
+            }
+        const auto lines = run({row(SUSP_OLD, {{ALPHA, 90}, {BETA, 20}}), row(TPI3, total)}, bands({{EXPECTED, 2400}}));
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(c.sentence) != std::string::npos;
+        })) << c.what << "\n" << ::testing::PrintToString(lines);
+        const bool en = std::string(c.lang) == "en";
+        EXPECT_EQ(starting(lines, en ? "| IPT2 coverage (pregnant women) |" : "| Couverture TPI2 (femmes enceintes) |"),
+                  en ? "| IPT2 coverage (pregnant women) | — | ≥60% |" : nb("| Couverture TPI2 (femmes enceintes) | — | ≥60_% |"))
+            << c.what;
+    }
+}
