@@ -93,7 +93,10 @@ MissingMonths stockout_gaps(Trend& trend, const std::string& drug) {
         if (doc == nullptr) return std::nullopt;
         return facilities_leaving_blank_cells(*doc, days_line);
     };
-    return missing_months(
+    // A form that holds the line with that cell blank is one of a facility
+    // that reports the drug, even in the only month it held it: it is read
+    // as holding the line, then its month is set apart as a cell left blank.
+    MissingMonths gaps = missing_months(
         trend.period(),
         [&](const std::string& month) -> std::optional<std::set<std::string>> {
             std::optional<std::set<std::string>> held = of_month(month, [&drug](const Json& e) {
@@ -101,10 +104,20 @@ MissingMonths stockout_gaps(Trend& trend, const std::string& drug) {
             });
             if (held)
                 if (const std::optional<std::set<std::string>> blank = blank_of(month))
-                    for (const std::string& facility : *blank) held->erase(facility);
+                    held->insert(blank->begin(), blank->end());
             return held;
         },
         trend.closures(), [&](const std::string& month) { return of_month(month, monthly_report_line); }, blank_of);
+    const auto add = [](std::vector<std::string>& months, const std::string& month) {
+        months.insert(std::upper_bound(months.begin(), months.end(), month), month);
+    };
+    for (const std::string& month : gaps.months)
+        if (const std::optional<std::set<std::string>> blank = blank_of(month))
+            for (const std::string& facility : *blank) {
+                add(gaps.lacking[facility], month);
+                add(gaps.left_blank[facility], month);
+            }
+    return gaps;
 }
 
 // The drugs (as drug_stocks names them) whose lines hold what cannot be: a
@@ -208,7 +221,6 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
         DrugRow r;
         r.name = name;
         r.stocked_out = acc.so.size();
-        r.nf = acc.facs.size();
         r.to_validate = doubtful.contains(name);
         // The days are counted over the facility-months that sent them: a
         // month a facility sent no form, or a form without the lines, is no
@@ -222,6 +234,14 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
         const std::size_t undocumented = static_cast<std::size_t>(months) > gaps.months.size()
                                              ? static_cast<std::size_t>(months) - gaps.months.size()
                                              : 0;
+        // The reporting facilities are those whose days are counted in some
+        // month: one whose every month of the period is missing from them
+        // (its stock-out cell left blank, say) has no figure, stocked out
+        // or not, and is named under the table.
+        for (const std::string& facility : acc.facs) {
+            const FacilityMonths own = facility_months(gaps, {facility});
+            if (undocumented > 0 || own.expected == 0 || own.lacking < own.expected) ++r.nf;
+        }
         r.counted = r.months.expected - r.months.lacking + r.nf * undocumented;
         r.expected = r.received + r.nf * undocumented;
         r.avg = r.counted > 0 ? acc.rupt / static_cast<double>(r.counted) : 0.0;

@@ -572,3 +572,63 @@ TEST_F(HalvernResourceSections, TheActAndOrsZincStockOutLinesAreTracerMedicines)
     }
     i18n::set_lang("en");
 }
+
+TEST_F(HalvernResourceSections, AFacilityWhoseEveryStockOutCellIsLeftBlankIsNoReportingFacility) {
+    // CSI Alpha and CSI Beta were out of amoxicillin 6 and 3 days; CS
+    // Gamma's form holds its stock with the stock-out cell left blank. Over
+    // one month Gamma has no figure: 2 of the 2 facilities whose days are
+    // counted were out of stock (not 2 of 3), the mean over those 2, and its
+    // form is one received, its cell named as left blank (not a facility
+    // that does not report the drug). Over a quarter whose other months it
+    // recorded 0 days, it stays a facility reporting the drug, out of stock
+    // in none of them.
+    const auto month_doc = [](const std::string& month, bool gamma_blank) {
+        Values days{{ALPHA, 6}, {BETA, 3}};
+        if (!gamma_blank) days.emplace_back(GAMMA, 0);
+        Json doc = document("District Dunor",
+                            {drug(AMOX, STOCK, {{ALPHA, 10}, {BETA, 10}, {GAMMA, 10}}), drug(AMOX, RUPTURE, days)},
+                            month);
+        if (gamma_blank)
+            doc["values_blank"] = {{{"facility", GAMMA}, {"element", AMOX}, {"category", RUPTURE}, {"value", ""}}};
+        return doc;
+    };
+    struct Case {
+        std::string lang, period;
+        int months;
+        std::string least, cell;
+    };
+    const Case cases[] = {
+        {"en", "202601", 1,
+         "(85% availability, out of stock in 2 of 2 reporting facilities; over the facility-months whose forms held "
+         "the stock line: 2 of 3 received).",
+         "| Amoxicilline 250 mg comprimé | 2/2 | 2/3 | 4.5 | {{R}}85% |"},
+        {"fr", "202601", 1,
+         nb("(85_% de disponibilité, en rupture dans 2 des 2 formations rapportantes ; sur les mois de formation dont "
+            "le formulaire portait la ligne de stock : 2 sur 3 reçus)."),
+         nb("| Amoxicilline 250 mg comprimé | 2/2 | 2/3 | 4,5 | {{R}}85_% |")},
+        {"en", "2026Q1", 3,
+         "(89% availability, out of stock in 2 of 3 reporting facilities; over the facility-months whose forms held "
+         "the stock line: 8 of 9 received).",
+         "| Amoxicilline 250 mg comprimé | 2/3 | 8/9 | 3.4 | {{R}}89% |"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + " " + c.period);
+        i18n::set_lang(c.lang);
+        for (const char* month : {"202601", "202602", "202603"})
+            put_doc(month, "District_Dunor", month_doc(month, std::string(month) == "202601"));
+        const std::vector<Json> period =
+            c.months == 1 ? std::vector<Json>{drug(AMOX, STOCK, {{ALPHA, 10}, {BETA, 10}, {GAMMA, 10}}),
+                                              drug(AMOX, RUPTURE, {{ALPHA, 6}, {BETA, 3}})}
+                          : std::vector<Json>{drug(AMOX, STOCK, {{ALPHA, 30}, {BETA, 30}, {GAMMA, 30}}),
+                                              drug(AMOX, RUPTURE, {{ALPHA, 18}, {BETA, 9}, {GAMMA, 0}})};
+        const std::string text = text_of(drugs(period, c.months, c.period));
+        EXPECT_NE(text.find(c.least), std::string::npos) << text;
+        EXPECT_NE(text.find(c.cell), std::string::npos) << text;
+        // The blank cell is named as such under the table.
+        EXPECT_NE(text.find(c.lang == "en" ? "cells left blank, counted as nothing: CS Gamma (Jan 2026)"
+                                           : "cellules laissées vides, comptées comme nulles : CS Gamma (janvier 2026)"),
+                  std::string::npos)
+            << text;
+    }
+    i18n::set_lang("en");
+}
