@@ -39,7 +39,7 @@ const std::string STATE_SALARIES_KEY = "Salaries (State)";
 struct FinanceSums {
     FacilityMap rev;      // revenue line -> amount
     FacilityMap exp;      // expenditure category -> amount
-    FacilityMap fac_rev;  // facility -> revenue, loans included
+    FacilityMap fac_rev;  // facility -> revenue earned (its loans are no revenue)
     std::vector<FinanceLeftOut> left_out;
     bool earned_short = false, loans_short = false, spent_short = false;  // a sum leaves an entry out
     // The lines (by key) and facilities whose cells cannot be (an amount
@@ -95,8 +95,10 @@ FinanceSums gather_finance(const std::vector<Json>& finance) {
         if (total == 0) continue;
         if (REV_RX().match(element)) {
             add(out.rev, key, total);
+            // A facility's bar is what the paragraph calls its revenue: the
+            // loans it took are named apart, and no bar counts them.
             const auto facilities = entry.find("facilities");
-            if (facilities != entry.end() && facilities->is_object())
+            if (key != LOANS_KEY && facilities != entry.end() && facilities->is_object())
                 for (const auto& [facility, v] : facilities->items())
                     if (v.is_number()) add(out.fac_rev, facility, v.get<double>());
         } else if (EXP_RX().match(element)) {
@@ -381,18 +383,32 @@ Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std
                                                  png);
                    });
     }
-    if (sums.fac_rev.size() > 1)
+    if (sums.fac_rev.size() > 1) {
+        // A bar most of whose facility's months sent no finance line is a
+        // figure to validate, drawn apart; the caption names it, and names
+        // the months the other bars count as nothing.
+        std::vector<std::string> bars_marked, bars_lacking;
+        for (const auto& [name, amount] : sums.fac_rev) {
+            if (sums.doubtful_facilities.contains(name) || mostly_missing(gaps, {name})) bars_marked.push_back(name);
+            else if (gaps.lacking.contains(name)) bars_lacking.push_back(name);
+        }
+        std::sort(bars_marked.begin(), bars_marked.end());
+        std::string lacking = missing_note(gaps, bars_lacking);
+        if (!lacking.empty())
+            lacking = (bars_marked.empty() ? " \u2014 " : T("; ", " ; ")) +
+                      T("months counted as nothing: ", "mois comptés comme nuls : ") +
+                      lacking.substr(lacking.find(';') + 2);
         add_figure(figs, out,
                    T("Total revenue per health facility, " + plabel,
                      "Recettes totales par formation sanitaire, " + plabel) +
-                       caption_to_validate(std::vector<std::string>(sums.doubtful_facilities.begin(),
-                                                                    sums.doubtful_facilities.end())),
+                       caption_to_validate(bars_marked) + lacking,
                    [&](const fs::path& png) {
                        return charts::barh_facilities(
                            sums.fac_rev,
                            T("Revenue by facility (FCFA), " + plabel, "Recettes par formation (FCFA), " + plabel),
-                           png);
+                           png, bars_marked);
                    });
+    }
     return out;
 }
 

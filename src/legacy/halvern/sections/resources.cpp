@@ -93,7 +93,10 @@ MissingMonths stockout_gaps(Trend& trend, const std::string& drug) {
         if (doc == nullptr) return std::nullopt;
         return facilities_leaving_blank_cells(*doc, days_line);
     };
-    return missing_months(
+    // A form that holds the line with that cell blank is one of a facility
+    // that reports the drug, even in the only month it held it: it is read
+    // as holding the line, then its month is set apart as a cell left blank.
+    MissingMonths gaps = missing_months(
         trend.period(),
         [&](const std::string& month) -> std::optional<std::set<std::string>> {
             std::optional<std::set<std::string>> held = of_month(month, [&drug](const Json& e) {
@@ -101,10 +104,20 @@ MissingMonths stockout_gaps(Trend& trend, const std::string& drug) {
             });
             if (held)
                 if (const std::optional<std::set<std::string>> blank = blank_of(month))
-                    for (const std::string& facility : *blank) held->erase(facility);
+                    held->insert(blank->begin(), blank->end());
             return held;
         },
         trend.closures(), [&](const std::string& month) { return of_month(month, monthly_report_line); }, blank_of);
+    const auto add = [](std::vector<std::string>& months, const std::string& month) {
+        months.insert(std::upper_bound(months.begin(), months.end(), month), month);
+    };
+    for (const std::string& month : gaps.months)
+        if (const std::optional<std::set<std::string>> blank = blank_of(month))
+            for (const std::string& facility : *blank) {
+                add(gaps.lacking[facility], month);
+                add(gaps.left_blank[facility], month);
+            }
+    return gaps;
 }
 
 // The drugs (as drug_stocks names them) whose lines hold what cannot be: a
@@ -203,12 +216,20 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
     // stands, graded and ranked no more, and so is the mean that counts it.
     const std::set<std::string> doubtful = drugs_to_validate(doc);
     std::vector<std::pair<std::string, MissingMonths>> lacking;
+    // The facilities that sent their monthly report in a month of the
+    // period: those of them that record no drug's line are named with it.
+    std::set<std::string> sending;
+    for (const std::string& month : period_months(trend.period()))
+        if (const Json* month_doc = trend.doc(month))
+            for (const std::string& facility : facilities_holding(*month_doc, monthly_report_line))
+                sending.insert(facility);
+    std::vector<std::pair<std::string, std::vector<std::string>>> not_recording;
+    std::set<std::string> with_not_recording;
     for (const auto& [name, acc] : drug_stocks(doc, "facilities")) {
         if (acc.facs.empty()) continue;
         DrugRow r;
         r.name = name;
         r.stocked_out = acc.so.size();
-        r.nf = acc.facs.size();
         r.to_validate = doubtful.contains(name);
         // The days are counted over the facility-months that sent them: a
         // month a facility sent no form, or a form without the lines, is no
@@ -222,6 +243,25 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
         const std::size_t undocumented = static_cast<std::size_t>(months) > gaps.months.size()
                                              ? static_cast<std::size_t>(months) - gaps.months.size()
                                              : 0;
+        // The reporting facilities are those whose days are counted in some
+        // month: one whose every month of the period is missing from them
+        // (its stock-out cell left blank, say) has no figure, stocked out
+        // or not, and is named under the table.
+        for (const std::string& facility : acc.facs) {
+            const FacilityMonths own = facility_months(gaps, {facility});
+            if (undocumented > 0 || own.expected == 0 || own.lacking < own.expected) ++r.nf;
+        }
+        // A facility that recorded none of the drug's lines in the twelve
+        // months up to the period's end does not report it: none of its
+        // months is in the drug's denominators, and the note says so.
+        std::vector<std::string> never;
+        for (const std::string& facility : sending)
+            if (!std::binary_search(gaps.reporting.begin(), gaps.reporting.end(), facility))
+                never.push_back(facility);
+        if (!never.empty()) {
+            with_not_recording.insert(name);
+            not_recording.emplace_back(name + validate_tag(r.to_validate), std::move(never));
+        }
         r.counted = r.months.expected - r.months.lacking + r.nf * undocumented;
         r.expected = r.received + r.nf * undocumented;
         r.avg = r.counted > 0 ? acc.rupt / static_cast<double>(r.counted) : 0.0;
@@ -254,14 +294,22 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
     // Beside an availability, the facility-months it is counted over where
     // some of those received came without the line or with its stock-out
     // cell left blank (the months no form came in are named under the
-    // table, and counted in no denominator).
-    const auto counted_over = [](const FacilityMonths& fm, std::size_t received) -> std::string {
+    // table, and counted in no denominator). Where a facility that records
+    // no such line is left out, the received are those of the facilities
+    // that record it, and the figure says so.
+    const auto counted_over = [](const FacilityMonths& fm, std::size_t received, bool some_not_recording,
+                                 bool each) -> std::string {
         const std::size_t held_n = fm.expected - fm.lacking;
         if (held_n >= received) return {};
         const std::string held = fmt(static_cast<double>(held_n)), of = fmt(static_cast<double>(received));
-        return T("over the facility-months whose forms held the stock line: " + held + " of " + of + " received",
+        const std::string from = !some_not_recording ? ""
+                                 : each ? T(" from the facilities recording each line",
+                                            " des formations qui portent chaque ligne")
+                                        : T(" from the facilities recording the line",
+                                            " des formations qui portent la ligne");
+        return T("over the facility-months whose forms held the stock line: " + held + " of " + of + " received" + from,
                  "sur les mois de formation dont le formulaire portait la ligne de stock : " + held + " sur " + of +
-                     " reçus");
+                     " reçus" + from);
     };
     FacilityMonths all_months;
     std::size_t all_received = 0;
@@ -269,7 +317,7 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
         all_months += r.months;
         all_received += r.received;
     }
-    const std::string mean_over = counted_over(all_months, all_received);
+    const std::string mean_over = counted_over(all_months, all_received, !not_recording.empty(), true);
     // The count of medicines out of stock is counted from their cells; the
     // mean availability from the facility-months as well.
     const std::string count = std::to_string(rows.size()), so = std::to_string(n_so) + validate_tag(any_cell_doubt),
@@ -295,7 +343,8 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
     if (worst && worst->avail < DRUGS_TARGET) {
         const std::string name = base::line_safe(worst->name), avail = fpct(worst->avail, 0),
                           out_of = std::to_string(worst->stocked_out), nf = std::to_string(worst->nf);
-        const std::string over = counted_over(worst->months, worst->received);
+        const std::string over =
+            counted_over(worst->months, worst->received, with_not_recording.contains(worst->name), false);
         const std::string over_t = over.empty() ? "" : T("; ", " ; ") + over;
         out.push_back(T("The least available product was **" + name + "** (" + avail +
                             " availability, out of stock in " + out_of + " of " + nf + " reporting facilities" +
@@ -336,6 +385,22 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
     // The drugs in the order the document lists them, so that a row's move
     // leaves the note as it stands.
     if (const std::string note = left_out_months_note(lacking); !note.empty()) out.insert(out.end(), {"", note});
+    if (!not_recording.empty()) {
+        std::string rows_text;
+        for (const auto& [drug, facilities] : not_recording) {
+            std::string names;
+            for (const std::string& facility : facilities)
+                names += (names.empty() ? "" : ", ") + base::line_safe(facility);
+            rows_text += (rows_text.empty() ? "" : T("; ", " ; ")) + base::line_safe(drug) + T(": ", " : ") + names;
+        }
+        const std::string until = month_text(months_read(trend.period()).back());
+        out.insert(out.end(),
+                   {"", T("_Left out of a drug's facility-months as facilities that do not report it (no form of theirs "
+                          "held its line in the twelve months up to " + until + "): " + rows_text + "._",
+                          "_Écartées des mois de formation d'un médicament comme formations qui ne le rapportent pas "
+                          "(aucun de leurs formulaires des douze mois jusqu'à " + until + " n'en portait la ligne) : " +
+                          rows_text + "._")});
+    }
     return out;
 }
 

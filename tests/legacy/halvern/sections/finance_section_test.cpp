@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
@@ -407,4 +409,86 @@ TEST_F(HalvernFinanceSection, ACellLeftBlankIsNamedBesideTheLeadingLineItCountsA
     // No cell left blank: the paragraph as it was.
     const report::Lines whole = run(quarter);
     EXPECT_FALSE(any_contains(whole, "left blank")) << ::testing::PrintToString(whole);
+}
+
+TEST_F(HalvernFinanceSection, TheFacilityBarsAddUpToTheRevenueTheParagraphStatesWithoutTheLoans) {
+    // CSI Beta earns 230,000 and borrows 30,000: its bar is the 230,000 it
+    // earned, as the paragraph's total of 740,000 counts it, and the three
+    // bars add up to that total.
+    const report::Lines lines = run(finance_quarter());
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find("total revenue of **740,000 FCFA**"), std::string::npos) << lines[0];
+    corvane::base::OrderedMap<double> earned;
+    earned.set(ALPHA, 470000);
+    earned.set(BETA, 230000);
+    earned.set(GAMMA, 40000);
+    const fs::path expected = fs::path(::testing::TempDir()) / "finance_bars_expected.png";
+    ASSERT_TRUE(charts::barh_facilities(earned, "Revenue by facility (FCFA), Q1 2026", expected));
+    std::ifstream in(expected, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto pictures = figure_pictures(figure_dir("2026Q1"));
+    ASSERT_TRUE(pictures.contains("fig03.png"));
+    EXPECT_EQ(pictures.at("fig03.png"), bytes);
+}
+
+TEST_F(HalvernFinanceSection, TheFacilityBarsCaptionNamesTheBarsMostlyMissingAndTheMonthsTheOthersLack) {
+    // CS Gamma sent finance lines in January alone: its bar is a figure to
+    // validate. CSI Beta's February form came without them and CSI Alpha
+    // sent no form in March: their bars count those months as nothing.
+    report::MissingMonths gaps;
+    gaps.months = {"202601", "202602", "202603"};
+    gaps.reporting = {GAMMA, ALPHA, BETA};
+    report::MissingMonths some = gaps;
+    some.lacking = {{ALPHA, {"202603"}}, {BETA, {"202602"}}};
+    some.without_line = {{BETA, {"202602"}}};
+    report::MissingMonths most = some;
+    most.lacking[GAMMA] = {"202602", "202603"};
+    report::MissingMonths only_most = gaps;
+    only_most.lacking = {{GAMMA, {"202602", "202603"}}};
+    const std::string caption = "![Figure 3: Total revenue per health facility, Q1 2026";
+    const struct {
+        std::string lang;
+        const report::MissingMonths* gaps;
+        std::string added;
+        std::vector<std::string> marked;
+    } cases[] = {
+        {"en", &gaps, "", {}},
+        {"en", &some,
+         " \u2014 months counted as nothing: no form received from CSI Alpha (Mar 2026); forms without the line from "
+         "CSI Beta (Feb 2026)",
+         {}},
+        {"en", &most,
+         " \u2014 figure to validate: CS Gamma; months counted as nothing: no form received from CSI Alpha (Mar 2026); "
+         "forms without the line from CSI Beta (Feb 2026)",
+         {GAMMA}},
+        {"en", &only_most, " \u2014 figure to validate: CS Gamma", {GAMMA}},
+        {"fr", &most,
+         " \u2014 chiffre à valider : CS Gamma ; mois comptés comme nuls : aucun formulaire reçu de CSI Alpha (mars "
+         "2026) ; formulaires sans la ligne de CSI Beta (février 2026)",
+         {GAMMA}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang + c.added);
+        i18n::set_lang(c.lang);
+        fs::remove_all(figure_dir("2026Q1"));
+        const report::Lines lines = run(finance_quarter(), "2026Q1", 0, std::nullopt, *c.gaps);
+        const std::vector<std::string> figs = figure_lines(lines);
+        ASSERT_EQ(figs.size(), 3u);
+        const std::string want =
+            c.lang == "fr" ? "![Figure 3: Recettes totales par formation sanitaire, Q1 2026" : caption;
+        EXPECT_EQ(figs[2].substr(0, figs[2].find("](")), want + c.added);
+        // The bars to validate are drawn apart, as the caption names them.
+        corvane::base::OrderedMap<double> earned;
+        earned.set(ALPHA, 470000);
+        earned.set(BETA, 230000);
+        earned.set(GAMMA, 40000);
+        const fs::path expected = fs::path(::testing::TempDir()) / "finance_bars_marked.png";
+        ASSERT_TRUE(charts::barh_facilities(
+            earned, c.lang == "fr" ? "Recettes par formation (FCFA), Q1 2026" : "Revenue by facility (FCFA), Q1 2026",
+            expected, c.marked));
+        std::ifstream in(expected, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(figure_pictures(figure_dir("2026Q1")).at("fig03.png"), bytes);
+    }
+    i18n::set_lang("en");
 }

@@ -636,3 +636,113 @@ TEST_F(HalvernResourceSections, TheBloodCellsLeftBlankAreNamedUnderTheSectionWhe
     }
     i18n::set_lang("en");
 }
+
+TEST_F(HalvernResourceSections, AFacilityWhoseEveryStockOutCellIsLeftBlankIsNoReportingFacility) {
+    // CSI Alpha and CSI Beta were out of amoxicillin 6 and 3 days; CS
+    // Gamma's form holds its stock with the stock-out cell left blank. Over
+    // one month Gamma has no figure: 2 of the 2 facilities whose days are
+    // counted were out of stock (not 2 of 3), the mean over those 2, and its
+    // form is one received, its cell named as left blank (not a facility
+    // that does not report the drug). Over a quarter whose other months it
+    // recorded 0 days, it stays a facility reporting the drug, out of stock
+    // in none of them.
+    const auto month_doc = [](const std::string& month, bool gamma_blank) {
+        Values days{{ALPHA, 6}, {BETA, 3}};
+        if (!gamma_blank) days.emplace_back(GAMMA, 0);
+        Json doc = document("District Dunor",
+                            {drug(AMOX, STOCK, {{ALPHA, 10}, {BETA, 10}, {GAMMA, 10}}), drug(AMOX, RUPTURE, days)},
+                            month);
+        if (gamma_blank)
+            doc["values_blank"] = {{{"facility", GAMMA}, {"element", AMOX}, {"category", RUPTURE}, {"value", ""}}};
+        return doc;
+    };
+    struct Case {
+        std::string lang, period;
+        int months;
+        std::string least, cell;
+    };
+    const Case cases[] = {
+        {"en", "202601", 1,
+         "(85% availability, out of stock in 2 of 2 reporting facilities; over the facility-months whose forms held "
+         "the stock line: 2 of 3 received).",
+         "| Amoxicilline 250 mg comprimé | 2/2 | 2/3 | 4.5 | {{R}}85% |"},
+        {"fr", "202601", 1,
+         nb("(85_% de disponibilité, en rupture dans 2 des 2 formations rapportantes ; sur les mois de formation dont "
+            "le formulaire portait la ligne de stock : 2 sur 3 reçus)."),
+         nb("| Amoxicilline 250 mg comprimé | 2/2 | 2/3 | 4,5 | {{R}}85_% |")},
+        {"en", "2026Q1", 3,
+         "(89% availability, out of stock in 2 of 3 reporting facilities; over the facility-months whose forms held "
+         "the stock line: 8 of 9 received).",
+         "| Amoxicilline 250 mg comprimé | 2/3 | 8/9 | 3.4 | {{R}}89% |"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + " " + c.period);
+        i18n::set_lang(c.lang);
+        for (const char* month : {"202601", "202602", "202603"})
+            put_doc(month, "District_Dunor", month_doc(month, std::string(month) == "202601"));
+        const std::vector<Json> period =
+            c.months == 1 ? std::vector<Json>{drug(AMOX, STOCK, {{ALPHA, 10}, {BETA, 10}, {GAMMA, 10}}),
+                                              drug(AMOX, RUPTURE, {{ALPHA, 6}, {BETA, 3}})}
+                          : std::vector<Json>{drug(AMOX, STOCK, {{ALPHA, 30}, {BETA, 30}, {GAMMA, 30}}),
+                                              drug(AMOX, RUPTURE, {{ALPHA, 18}, {BETA, 9}, {GAMMA, 0}})};
+        const std::string text = text_of(drugs(period, c.months, c.period));
+        EXPECT_NE(text.find(c.least), std::string::npos) << text;
+        EXPECT_NE(text.find(c.cell), std::string::npos) << text;
+        // The blank cell is named as such under the table.
+        EXPECT_NE(text.find(c.lang == "en" ? "cells left blank, counted as nothing: CS Gamma (Jan 2026)"
+                                           : "cellules laissées vides, comptées comme nulles : CS Gamma (janvier 2026)"),
+                  std::string::npos)
+            << text;
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernResourceSections, AFacilityThatRecordsNoLineOfADrugIsNamedWithTheRuleThatLeavesItOut) {
+    // Over Q1 2026 the three facilities send amoxicillin every month. Oral
+    // rehydration salts are held by CSI Alpha and CSI Beta, Beta's March form
+    // without them; CS Gamma sends its forms but no line of them in the
+    // twelve months up to March 2026. Its three months are in none of the
+    // salts' denominators, and the note says by what rule; the figures
+    // counted over the received say whose.
+    for (const char* month : {"202601", "202602", "202603"}) {
+        const bool march = std::string(month) == "202603";
+        std::vector<Json> rows{drug(AMOX, STOCK, {{ALPHA, 10}, {BETA, 10}, {GAMMA, 10}}),
+                               drug(ORS, STOCK, march ? Values{{ALPHA, 10}} : Values{{ALPHA, 10}, {BETA, 10}}),
+                               drug(ORS, RUPTURE, {{ALPHA, 10}})};
+        put_doc(month, "District_Dunor", document("District Dunor", rows, month));
+    }
+    const std::vector<Json> quarter = {drug(AMOX, STOCK, {{ALPHA, 30}, {BETA, 30}, {GAMMA, 30}}),
+                                       drug(ORS, STOCK, {{ALPHA, 30}, {BETA, 20}}), drug(ORS, RUPTURE, {{ALPHA, 30}})};
+    struct Case {
+        std::string lang, mean, least, cell, note;
+    };
+    const Case cases[] = {
+        {"en",
+         "(over the facility-months whose forms held the stock line: 14 of 15 received from the facilities recording "
+         "each line)",
+         "(80% availability, out of stock in 1 of 2 reporting facilities; over the facility-months whose forms held "
+         "the stock line: 5 of 6 received from the facilities recording the line).",
+         "| 1/2 | 5/6 | 6.0 | {{R}}80% |",
+         "_Left out of a drug's facility-months as facilities that do not report it (no form of theirs held its line "
+         "in the twelve months up to Mar 2026): Sels de réhydratation orale: CS Gamma._"},
+        {"fr",
+         nb("(sur les mois de formation dont le formulaire portait la ligne de stock : 14 sur 15 reçus des formations "
+            "qui portent chaque ligne)"),
+         nb("(80_% de disponibilité, en rupture dans 1 des 2 formations rapportantes ; sur les mois de formation dont "
+            "le formulaire portait la ligne de stock : 5 sur 6 reçus des formations qui portent la ligne)."),
+         nb("| 1/2 | 5/6 | 6,0 | {{R}}80_% |"),
+         "_Écartées des mois de formation d'un médicament comme formations qui ne le rapportent pas (aucun de leurs "
+         "formulaires des douze mois jusqu'à mars 2026 n'en portait la ligne) : Sels de réhydratation orale : CS "
+         "Gamma._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const std::string text = text_of(drugs(quarter, 3, "2026Q1"));
+        EXPECT_NE(text.find(c.mean), std::string::npos) << text;
+        EXPECT_NE(text.find(c.least), std::string::npos) << text;
+        EXPECT_NE(text.find(c.cell), std::string::npos) << text;
+        EXPECT_NE(text.find(c.note), std::string::npos) << text;
+    }
+    i18n::set_lang("en");
+}
