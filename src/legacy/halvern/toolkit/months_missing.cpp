@@ -837,6 +837,20 @@ std::string blank_note(const BlankCells& blank, const std::vector<std::string>& 
                    " ; cellules laissées vides, comptées comme nulles : " + list);
 }
 
+std::vector<std::string> ranked_over_blank(const FacilityMap& ranked, const BlankCells& blank) {
+    std::vector<std::string> out;
+    for (const auto& [facility, value] : ranked)
+        if (blank.left(facility)) out.push_back(facility);
+    return out;
+}
+
+std::string not_ranked_blank_sentence(const BlankCells& blank, const std::vector<std::string>& facilities) {
+    const std::string list = blank_cells_text(blank, facilities);
+    if (list.empty()) return {};
+    return i18n::T(" Not ranked, cells left blank, counted as nothing: " + list + ".",
+                   " Hors classement, cellules laissées vides, comptées comme nulles : " + list + ".");
+}
+
 std::string total_gaps_note(const MissingMonths& gaps, const BlankCells& blank) {
     return missing_note(gaps, gaps.reporting) + blank_note(blank, blank_facilities(blank));
 }

@@ -385,6 +385,25 @@ std::string blank_cells_text(const BlankCells& blank, const std::vector<std::str
 // Belule IHC (…)" (" ; cellules laissées vides, comptées comme nulles :
 // …"); empty when none of `facilities` left one.
 std::string blank_note(const BlankCells& blank, const std::vector<std::string>& facilities);
+// The facilities a ranking of their figures leaves out for a cell left
+// blank: those of `ranked`'s keys (in its order) whose figure counts a cell
+// of `blank`, a cell counted as nothing, whichever of its lines (the part
+// or the whole of a share) and whatever the period. A facility's figure
+// that reads such a cell is no figure to call highest or lowest, in a
+// quarter (where its other months still count) as in a month; every
+// ranking of the facilities' figures in the district's sections reads it
+// so, and names them beside it with not_ranked_blank_sentence.
+//
+//   const std::vector<std::string> blank_out = ranked_over_blank(shares, blank);
+//   const FacilityMap rankable = without_places(shares, {blank_out.begin(), blank_out.end()});
+//   sentence += not_ranked_sentence(unranked) + not_ranked_blank_sentence(blank, blank_out);
+std::vector<std::string> ranked_over_blank(const FacilityMap& ranked, const BlankCells& blank);
+// What the ranking adds after its sentence for them, each once with its
+// cells: " Not ranked, cells left blank, counted as nothing: Belule IHC (Aug
+// 2025: syphilis tests)." (" Hors classement, cellules laissées vides,
+// comptées comme nulles : Belule IHC (août 2025 : tests de syphilis).");
+// names through line_safe, empty for none.
+std::string not_ranked_blank_sentence(const BlankCells& blank, const std::vector<std::string>& facilities);
 // The note under a table or a figure: "_Cells left blank in the forms,
 // counted as nothing: Belule IHC (…)._"; empty when none left one.
 std::string blank_table_note(const BlankCells& blank, const std::vector<std::string>& facilities);
