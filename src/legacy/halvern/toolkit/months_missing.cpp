@@ -837,6 +837,43 @@ std::string blank_note(const BlankCells& blank, const std::vector<std::string>& 
                    " ; cellules laissées vides, comptées comme nulles : " + list);
 }
 
+MissingMonths lacking_every(const std::vector<MissingMonths>& each) {
+    MissingMonths out;
+    if (each.empty()) return out;
+    out.months = each.front().months;
+    out.closed = each.front().closed;
+    out.closed_since = each.front().closed_since;
+    const auto holds = [](const std::map<std::string, std::vector<std::string>>& of, const std::string& facility,
+                          const std::string& month) {
+        const auto at = of.find(facility);
+        return at != of.end() && std::find(at->second.begin(), at->second.end(), month) != at->second.end();
+    };
+    std::set<std::string> reporting;
+    for (const MissingMonths& gaps : each) reporting.insert(gaps.reporting.begin(), gaps.reporting.end());
+    out.reporting.assign(reporting.begin(), reporting.end());
+    for (const std::string& facility : out.reporting) {
+        // The lines this facility reports: a line it never sends lacks nothing.
+        std::vector<const MissingMonths*> its;
+        for (const MissingMonths& gaps : each)
+            if (std::find(gaps.reporting.begin(), gaps.reporting.end(), facility) != gaps.reporting.end())
+                its.push_back(&gaps);
+        for (const std::string& month : out.months) {
+            if (!std::all_of(its.begin(), its.end(),
+                             [&](const MissingMonths* gaps) { return holds(gaps->lacking, facility, month); }))
+                continue;
+            out.lacking[facility].push_back(month);
+            if (std::any_of(its.begin(), its.end(),
+                            [&](const MissingMonths* gaps) { return holds(gaps->left_blank, facility, month); }))
+                out.left_blank[facility].push_back(month);
+            else if (std::any_of(its.begin(), its.end(), [&](const MissingMonths* gaps) {
+                         return holds(gaps->without_line, facility, month);
+                     }))
+                out.without_line[facility].push_back(month);
+        }
+    }
+    return out;
+}
+
 std::vector<std::string> ranked_over_blank(const FacilityMap& ranked, const BlankCells& blank) {
     std::vector<std::string> out;
     for (const auto& [facility, value] : ranked)

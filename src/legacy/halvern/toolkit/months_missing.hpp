@@ -144,6 +144,13 @@ std::string missing_counts_note(const std::vector<std::pair<std::string, Missing
 // when no row lacks a month.
 std::string left_out_months_note(const std::vector<std::pair<std::string, MissingMonths>>& rows);
 
+// The facility-months a figure counted over several lines lacks, each line
+// read by its own gaps (`each`, over the same months): those in which a
+// facility sent none of the lines it reports. Such a month is one no form
+// came in where no line's form came, a cell left blank where one of the
+// lines' cells was, and otherwise a form without the lines. Empty for none.
+MissingMonths lacking_every(const std::vector<MissingMonths>& each);
+
 // How many facility-months a district's figure lacks: those no form came
 // in, those whose forms came without the lines, and those whose forms left
 // a cell of the lines blank.
