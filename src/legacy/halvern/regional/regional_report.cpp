@@ -1396,20 +1396,25 @@ DistrictGaps stockout_lead_gaps(const StockGaps& of) {
     return out;
 }
 
-// The note under section 18's table: each medicine's column with what each
-// district's cell lacks, the facility-months its line lacks there (the
-// district's own section 18 names the facilities).
-std::string stock_columns_note(const StockGaps& of, const std::vector<Key>& cols) {
+// The note under section 18's table: each column with what each district's
+// cell lacks, the facility-months its line lacks there (the district's own
+// report names the facilities): a tracer medicine's as the district's
+// section 18 reads them, any other line's on its own element.
+std::string stock_columns_note(RegionRun& run, const StockGaps& of, const std::vector<Key>& cols) {
     std::vector<std::pair<std::string, std::vector<std::pair<std::string, report::MonthsLacking>>>> rows;
     for (const Key& column : cols) {
-        const std::optional<std::string> medicine =
-            column.first.starts_with('\x01') ? std::nullopt : report::tracer_medicine(column.first);
-        if (!medicine) continue;
+        if (column.first.starts_with('\x01') || column.first.starts_with(NAMED_COLUMN)) continue;
+        const std::optional<std::string> medicine = report::tracer_medicine(column.first);
+        const std::function<bool(const std::string&)> line = medicine ? nullptr : column_lines(column);
+        if (!medicine && !line) continue;
         std::vector<std::pair<std::string, report::MonthsLacking>> districts;
-        for (const auto& [stored, drugs] : of)
-            if (const auto at = drugs.find(*medicine); at != drugs.end())
-                if (const report::MonthsLacking lacking = report::months_lacking_of(at->second); lacking.total() > 0)
-                    districts.emplace_back(district_name(stored), lacking);
+        for (const auto& [stored, drugs] : of) {
+            const auto at = medicine ? drugs.find(*medicine) : drugs.end();
+            if (medicine && at == drugs.end()) continue;
+            const report::MonthsLacking lacking = report::months_lacking_of(
+                medicine ? at->second : district_gaps(run, stored, line, run.period));
+            if (lacking.total() > 0) districts.emplace_back(district_name(stored), lacking);
+        }
         rows.emplace_back(lead_name(column, labels::UNCUT), std::move(districts));
     }
     return report::region_missing_totals_note(rows);
@@ -1894,7 +1899,7 @@ void programme_sections(RegionRun& run) {
         if (!tie_note.empty()) L.push_back(tie_note);
         if (const std::string note = table_note(run, shown, table); !note.empty()) L.push_back(note);
         if (stockouts.entry)
-            if (const std::string note = stock_columns_note(stock_gaps, table.cols); !note.empty())
+            if (const std::string note = stock_columns_note(run, stock_gaps, table.cols); !note.empty())
                 L.insert(L.end(), {"", note});
         if (const std::string note = report::region_blank_table_note(blank_cells); !note.empty())
             L.insert(L.end(), {"", note});
