@@ -967,13 +967,18 @@ std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, 
                                 "); " + tie.other_en + " had " + fmt(fewest) + ".",
                             "**" + base::line_safe(top.front()) + "** en a eu le plus en rupture (" + fmt(most) +
                                 ") ; " + tie.other_fr + " en ont eu " + fmt(fewest) + ".");
-        else
-            text += " " + T("Tracer medicines out of stock by district: most in " +
-                                report::tied_places(top, fmt(most), "**", tie.beside) + ", fewest in " +
-                                report::tied_places(bottom, fmt(fewest), "", tie.beside) + ".",
-                            "Médicaments traceurs en rupture par district : le plus à " +
-                                report::tied_places(top, fmt(most), "**", tie.beside) + ", le moins à " +
-                                report::tied_places(bottom, fmt(fewest), "", tie.beside) + ".");
+        else {
+            // A tie's districts with their gaps after its one figure.
+            const auto at = [&](const std::vector<std::string>& names, double value, std::string_view mark) {
+                return names.size() == 1 ? report::tied_places(names, fmt(value), mark, tie.beside)
+                                         : report::names_joined(names, mark) + " (" + fmt(value) +
+                                               tie.within(names) + ")";
+            };
+            text += " " + T("Tracer medicines out of stock by district: most in " + at(top, most, "**") +
+                                ", fewest in " + at(bottom, fewest, "") + ".",
+                            "Médicaments traceurs en rupture par district : le plus à " + at(top, most, "**") +
+                                ", le moins à " + at(bottom, fewest, "") + ".");
+        }
         text += report::not_ranked_sentence(unranked);
         if (tie_note) *tie_note = tie.note;
         else if (!tie.note.empty()) text += " " + tie.note;

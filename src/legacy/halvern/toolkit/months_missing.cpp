@@ -423,15 +423,21 @@ std::string district_missing_note(const MissingMonths& gaps) {
     return out;
 }
 
-std::string named_districts_missing_note(const std::vector<std::pair<std::string, std::string>>& notes) {
+std::string named_districts_missing_text(const std::vector<std::pair<std::string, std::string>>& notes) {
     std::string list;
     for (const auto& [district, note] : notes) {
         // The note opens on its separator ("; ", FR " ; ").
         const auto text = note.find_first_not_of("; ");
         if (text == std::string::npos) continue;
-        list += (list.empty() ? "" : i18n::T("; ", " ; ")) + base::line_safe(district) + " — " + note.substr(text);
+        list += i18n::T("; ", " ; ") + base::line_safe(district) + " — " + note.substr(text);
     }
+    return list;
+}
+
+std::string named_districts_missing_note(const std::vector<std::pair<std::string, std::string>>& notes) {
+    std::string list = named_districts_missing_text(notes);
     if (list.empty()) return {};
+    list.erase(0, list.find_first_not_of("; "));
     return i18n::T("_Counted as nothing in the districts' figures above: " + list + "._",
                    "_Comptés comme nuls dans les chiffres des districts ci-dessus : " + list + "._");
 }

@@ -191,14 +191,20 @@ std::string mostly_missing_totals_note(const std::vector<std::string>& labels);
 // empty when none lacks a month.
 std::string district_missing_note(const MissingMonths& gaps);
 
-// The note under a regional ranking whose tie names several districts:
-// each named district's facility-months not received, as
-// district_missing_note gives them (`notes`: district -> that note, in the
-// order the sentence names them), in one line rather than inside the list
-// of names: "_Counted as nothing in the districts' figures above: Dunor —
-// 1 facility-month not received: Borlo (Jun 2026); …_".
+// The note under a regional sentence whose tie of several districts is no
+// ranking (every district at one figure, or all of them but one): each
+// named district's facility-months not received, as district_missing_note
+// gives them (`notes`: district -> that note, in the order the sentence
+// names them), in one line rather than inside the list of names:
+// "_Counted as nothing in the districts' figures above: Dunor — 1
+// facility-month not received: Borlo (Jun 2026); …_".
 // Empty when no named district lacks a month.
 std::string named_districts_missing_note(const std::vector<std::pair<std::string, std::string>>& notes);
+// The same list beside the figure of a tie the sentence ranks, each named
+// district with what it lacks: "; Dunor — 1 facility-month not received:
+// Borlo (Jun 2026); Ash Vale — …" (FR " ; Dunor — …"); empty when none
+// lacks a month.
+std::string named_districts_missing_text(const std::vector<std::pair<std::string, std::string>>& notes);
 
 // The facility-months of `facilities` (those among the reporting ones, in
 // the months they were open) and how many of them are missing; counts of

@@ -2312,11 +2312,12 @@ TEST_F(RegionalReport, EachMedicineColumnOfTheStockTableNamesTheFacilityMonthsIt
     }
 }
 
-TEST_F(RegionalReport, ATieOfTheDistrictsRankedIsNoRankingAndItsMonthsNotReceivedStandUnderTheSentence) {
-    // Dunor's Borlo sent no figure in June. Where the sentence names a tie,
-    // the month is named in one note under the section's table, not inside
-    // the list of names; a tie of all ranked districts but one is no
-    // ranking.
+TEST_F(RegionalReport, ATieThatIsNoRankingHasItsMonthsUnderTheTableAndARankedTieAfterItsFigure) {
+    // Dunor's Borlo sent no figure in June. Where the sentence names a tie
+    // that is no ranking (every district alike, all of them but one), the
+    // month is named in one note under the section's table; where it ranks
+    // a tie (two districts share the lead), beside the tie's one figure,
+    // with the district it belongs to; never inside the list of names.
     const std::string ibu = "RMA2026_7.5_11.Ibuprofene 400 mg comprimé";
     const std::string amox = "RMA2026_7.5_2.Amoxicilline_Nombre de jours de rupture";
     const std::string deliv = "RMA2026_3.1_2.Nombre total d'accouchements effectues dans la formation sanitaire";
@@ -2366,9 +2367,9 @@ TEST_F(RegionalReport, ATieOfTheDistrictsRankedIsNoRankingAndItsMonthsNotReceive
          " Tous les districts sauf Upper Wendle en ont eu **2** en rupture ; Upper Wendle en a eu 1.", note_fr},
         {"stock-outs: two share the most", "en", "## 18. ",
          {{dunor, 40}, {ash, 5}, {mire, 0}, {wendle, 0}}, {{dunor, 10}, {ash, 5}, {mire, 4}, {wendle, 0}},
-         " Tracer medicines out of stock by district: most in **Ash Vale** and **Dunor** (2), fewest in Upper "
-         "Wendle (0).",
-         note_en},
+         " Tracer medicines out of stock by district: most in **Ash Vale** and **Dunor** (2; Dunor — 1 facility-month "
+         "not received: Borlo (Jun 2026)), fewest in Upper Wendle (0).",
+         ""},
         {"stock-outs: every district alike", "en", "## 18. ",
          {{dunor, 40}, {ash, 5}, {mire, 3}, {wendle, 1}}, {{dunor, 10}, {ash, 5}, {mire, 4}, {wendle, 5}},
          " Every district had **2** of them out of stock.", note_en},
@@ -2400,9 +2401,14 @@ TEST_F(RegionalReport, ATieOfTheDistrictsRankedIsNoRankingAndItsMonthsNotReceive
          " **Upper Wendle** led the region (60); every other district recorded the same figure (10).", note_en},
         {"deliveries: two share the lead", "en", "## 4. ",
          {{dunor, 60}, {ash, 60}, {mire, 30}, {wendle, 10}}, {},
-         " **Dunor** and **Ash Vale** shared the lead of the region (60), while Upper Wendle recorded the least "
-         "(10).",
-         note_en},
+         " **Dunor** and **Ash Vale** shared the lead of the region (60; Dunor — 1 facility-month not received: Borlo "
+         "(Jun 2026)), while Upper Wendle recorded the least (10).",
+         ""},
+        {"deliveries: two share the lead", "fr", "## 4. ",
+         {{dunor, 60}, {ash, 60}, {mire, 30}, {wendle, 10}}, {},
+         " **Dunor** et **Ash Vale** sont en tête de la région (60 ; Dunor — 1 mois de formation non reçu : Borlo "
+         "(juin 2026)), tandis qu'Upper Wendle enregistre le moins (10).",
+         ""},
         {"deliveries: no tie keeps the month beside the figure", "en", "## 4. ",
          {{dunor, 60}, {ash, 50}, {mire, 30}, {wendle, 10}}, {},
          " **Dunor** led the region (60; 1 facility-month not received: Borlo (Jun 2026)), while Upper Wendle "
