@@ -293,10 +293,12 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
 // `marked` with those that are figures to validate.
 // A syphilis share that counts a facility past its whole (`syph_to_validate`)
 // is marked and judged neither way; so is a share counted from lines that
-// hold what cannot be (`to_validate` of its count or of the base).
+// hold what cannot be (`to_validate` of its count or of the base). The
+// shares are taken of `base`, the women received at ANC1 (`base_first`) or,
+// where no ANC1 is sent, of the women received at ANC.
 void anc_quality(const Checked& td2, const Checked& syph, bool syph_to_validate, const Checked& hb,
-                 const Checked& hepb, const Checked& base, charts::Items& perf, std::vector<std::string>& marked,
-                 Lines& out) {
+                 const Checked& hepb, const Checked& base, bool base_first, charts::Items& perf,
+                 std::vector<std::string>& marked, Lines& out) {
     std::vector<std::string> s;
     const auto doubt_of = [&](const Checked& count) { return count.to_validate || base.to_validate; };
     const auto shown_pct = [&](const Checked& count) {
@@ -320,15 +322,20 @@ void anc_quality(const Checked& td2, const Checked& syph, bool syph_to_validate,
         const bool doubt = syph_to_validate || doubt_of(syph) || share_cannot_be(sy_p);
         const bool high = !doubt && sy_p >= 80;
         const std::string shown = "**" + fpct(sy_p) + "**" + validate_tag(doubt);
+        // The share is of the women received, its tests over them.
+        const std::string of_en = base_first ? " of the pregnant women received at ANC1"
+                                             : " of the pregnant women received at ANC",
+                          of_fr = base_first ? " des femmes enceintes reçues en CPN1"
+                                             : " des femmes enceintes reçues en CPN";
         s.push_back(
             T(std::string(high ? "High performance is noted in syphilis testing, with" : "Syphilis testing covered") +
-                  " " + shown + " of women in ANC having received a syphilis test" +
+                  " " + shown + of_en + (high ? " tested" : "") +
                   (doubt  ? "."
                    : high ? ", indicating effective screening practices."
                           : " — screening needs strengthening."),
               std::string(high ? "Une bonne performance est notée pour le test de syphilis, avec"
                                : "Le test de syphilis a couvert") +
-                  " " + shown + " des femmes en CPN ayant réalisé un test de syphilis" +
+                  " " + shown + of_fr + (high ? " testées" : "") +
                   (doubt  ? "."
                    : high ? ", signe de pratiques de dépistage efficaces."
                           : " — le dépistage doit être renforcé.")));
@@ -757,8 +764,8 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     charts::Items perf;
     std::vector<std::string> marked;
     const std::size_t quality_at = out.size();
-    anc_quality(td2, syph_c, syph_over.any(), pair_checked(hb, hb_over), pair_checked(hepb, hepb_over), base, perf,
-                marked, out);
+    anc_quality(td2, syph_c, syph_over.any(), pair_checked(hb, hb_over), pair_checked(hepb, hepb_over), base,
+                (screening_rx && sum(screening_fac) != 0) || anc1 != 0, perf, marked, out);
     if (out.size() > quality_at)
         if (const std::string note = blank_table_note(screening_blank, blank_facilities(screening_blank)); !note.empty())
             out.insert(out.end(), {"", note});

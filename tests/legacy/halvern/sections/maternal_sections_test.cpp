@@ -786,11 +786,10 @@ TEST_F(HalvernAntenatal, QualitySentencesAtTheirBounds) {
     };
     const Case cases[] = {
         {{row(SYPH, {{ALPHA, 800}})},
-         "High performance is noted in syphilis testing, with **80.0%** of women in ANC having received a syphilis "
-         "test, indicating effective screening practices."},
+         "High performance is noted in syphilis testing, with **80.0%** of the pregnant women received at ANC1 tested, "
+         "indicating effective screening practices."},
         {{row(SYPH, {{ALPHA, 799.9}})},
-         "Syphilis testing covered **80.0%** of women in ANC having received a syphilis test — screening needs "
-         "strengthening."},
+         "Syphilis testing covered **80.0%** of the pregnant women received at ANC1 — screening needs strengthening."},
         {{row(HB, {{ALPHA, 1000}})},
          "**100.0%** of women had their haemoglobin level measured at ANC 1–2, reflecting strong monitoring of "
          "maternal health."},
@@ -817,6 +816,36 @@ TEST_F(HalvernAntenatal, QualitySentencesAtTheirBounds) {
     // Without ANC1 the rates are taken against all women received.
     const auto lines = run({row(ANC_TOT, {{ALPHA, 500}}), row(HEPB, {{ALPHA, 400}})}, Json::object());
     EXPECT_EQ(holding(lines, "**80.0%** of pregnant women were screened"), 1u);
+}
+
+TEST_F(HalvernAntenatal, TheSyphilisShareNamesTheWomenItIsTakenOfNotItsTests) {
+    // The share is the syphilis tests over the women received at ANC1, or
+    // over all women received where no ANC1 is sent: the sentence names the
+    // women it is taken of, in both languages.
+    struct Case {
+        const char* lang;
+        std::vector<Json> rows;
+        std::string sentence;
+    };
+    const Case cases[] = {
+        {"en", {row(ANC1, {{ALPHA, 1000}}), row(SYPH, {{ALPHA, 700}})},
+         "Syphilis testing covered **70.0%** of the pregnant women received at ANC1 — screening needs strengthening."},
+        {"fr", {row(ANC1, {{ALPHA, 1000}}), row(SYPH, {{ALPHA, 700}})},
+         "Le test de syphilis a couvert **70,0\u00a0%** des femmes enceintes reçues en CPN1 — le dépistage doit être "
+         "renforcé."},
+        {"fr", {row(ANC1, {{ALPHA, 1000}}), row(SYPH, {{ALPHA, 900}})},
+         "Une bonne performance est notée pour le test de syphilis, avec **90,0\u00a0%** des femmes enceintes reçues "
+         "en CPN1 testées, signe de pratiques de dépistage efficaces."},
+        {"en", {row(ANC_TOT, {{ALPHA, 500}}), row(SYPH, {{ALPHA, 350}})},
+         "Syphilis testing covered **70.0%** of the pregnant women received at ANC — screening needs strengthening."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        i18n::set_lang(c.lang);
+        const auto lines = run(c.rows, Json::object());
+        EXPECT_EQ(holding(lines, c.sentence), 1u) << text_of(lines);
+    }
+    i18n::set_lang("en");
 }
 
 TEST_F(HalvernAntenatal, PerformanceChartWantsThreeBars) {
