@@ -2261,9 +2261,12 @@ TEST_F(RegionalReport, EachMedicineColumnOfTheStockTableNamesTheFacilityMonthsIt
     // lacks, as the district's section 18 reads them (Amoxicillin: Borlo and
     // Celo; Ibuprofen: Celo); the count of medicines out of stock lacks only
     // the month with no medicine's line at all (Celo), and names no more.
+    // The section's other line (the RDT stock-outs, no tracer medicine) is
+    // read on its own element: Abusa's June form came without it.
     const std::string ibu = "RMA2026_7.5_11.Ibuprofene 400 mg comprimé";
     const std::string amox = "RMA2026_7.5_2.Amoxicilline_Nombre de jours de rupture";
     const std::string deliv = "RMA2026_3.1_2.Nombre total d'accouchements effectues dans la formation sanitaire";
+    const std::string rdt = "RMA2026_7.5_4.TDR_Nombre de jours de rupture";
     const std::string dunor = "District Dunor", ash = "District Ash Vale";
     using Cells = std::vector<std::pair<std::string, double>>;
     for (const std::string month : {"202604", "202605", "202606"}) {
@@ -2272,6 +2275,7 @@ TEST_F(RegionalReport, EachMedicineColumnOfTheStockTableNamesTheFacilityMonthsIt
         put_doc(month, "District_Dunor",
                 district_doc(dunor, {{ibu, "Nombre de jours de rupture", june ? Cells{{"Abusa", 3}, {"Borlo", 2}} : all},
                                      {amox, "default", june ? Cells{{"Abusa", 3}} : all},
+                                     {rdt, "default", june ? Cells{{"Borlo", 4}} : all},
                                      {deliv, "default", {{"Abusa", 10}, {"Borlo", 10}, {"Celo", 10}}}}));
         put_doc(month, "District_Ash_Vale",
                 district_doc(ash, {{ibu, "Nombre de jours de rupture", {{"Kelba", 0}}}, {amox, "default", {{"Kelba", 2}}},
@@ -2281,7 +2285,7 @@ TEST_F(RegionalReport, EachMedicineColumnOfTheStockTableNamesTheFacilityMonthsIt
             region_doc("2026Q2",
                        {region_entry(ibu, {{dunor, 6000}, {ash, 3000}}, "Quantité consommée"),
                         region_entry(ibu, {{dunor, 40}, {ash, 0}}, "Nombre de jours de rupture"),
-                        region_entry(amox, {{dunor, 10}, {ash, 5}})},
+                        region_entry(amox, {{dunor, 10}, {ash, 5}}), region_entry(rdt, {{dunor, 7}})},
                        3));
     struct Case {
         std::string lang, ranking, note;
@@ -2291,14 +2295,15 @@ TEST_F(RegionalReport, EachMedicineColumnOfTheStockTableNamesTheFacilityMonthsIt
          "most in **Dunor** (2; 1 facility-month of forms without the line: Celo (Jun 2026)), fewest in Ash Vale (1).",
          "_Months missing from the totals of the table, counted as nothing: Ibuprofen 400 mg tablet [quantity used], "
          "Ibuprofen 400 mg tablet [days out of stock]: 1 facility-month of forms without the line: Dunor (1); "
-         "Amoxicillin: days out of stock: 2 facility-months of forms without the line: Dunor (2)._"},
+         "Amoxicillin: days out of stock, RDT: days out of stock: 2 facility-months of forms without the line: Dunor "
+         "(2)._"},
         {"fr",
          "le plus à **Dunor** (2 ; 1 mois de formation dont le formulaire est venu sans la ligne : Celo (juin 2026)), "
          "le moins à Ash Vale (1).",
          "_Mois manquants aux totaux du tableau, comptés comme nuls : Ibuprofene 400 mg comprimé [Quantité consommée], "
          "Ibuprofene 400 mg comprimé [Nombre de jours de rupture] : 1 mois de formation dont le formulaire est venu "
-         "sans la ligne : Dunor (1) ; Amoxicilline Nombre de jours de rupture : 2 mois de formation dont le formulaire "
-         "est venu sans la ligne : Dunor (2)._"},
+         "sans la ligne : Dunor (1) ; Amoxicilline Nombre de jours de rupture, TDR Nombre de jours de rupture : 2 mois "
+         "de formation dont le formulaire est venu sans la ligne : Dunor (2)._"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
