@@ -652,20 +652,21 @@ TEST_F(HalvernReport, StaffOfTheLastMonthNamesTheFacilitiesThatDidNotReportThen)
         EXPECT_TRUE(at[1].starts_with(lang == "fr" ? "Le district compte **4** personnels de santé"
                                                    : "The district counts **4** health personnel"))
             << at[1];
-        EXPECT_EQ(at[5], lang == "fr" ? "_Non comptées en juin 2026 : 2 formations qui n'ont pas rapporté ce mois-là, "
-                                        "dont les derniers rapports comptaient 6 personnels — Borlo (1, mai 2026), "
+        EXPECT_EQ(at[5], lang == "fr" ? "_Non comptées en juin 2026 : 2 formations, dont les derniers rapports "
+                                        "comptaient 6 personnels — aucun formulaire reçu de Borlo (1, mai 2026), "
                                         "Kelba (5, avril 2026)._"
-                                      : "_Not counted in Jun 2026: 2 facilities that did not report that month, whose "
-                                        "last reports held 6 staff — Borlo (1, May 2026), Kelba (5, Apr 2026)._");
+                                      : "_Not counted in Jun 2026: 2 facilities, whose last reports held 6 staff — no "
+                                        "form received from Borlo (1, May 2026), Kelba (5, Apr 2026)._");
     }
 }
 
 TEST_F(HalvernReport, AMonthsStaffCountNamesTheFacilitiesThatSentNoStaffLines) {
     // December's own report (months no other test of the tree holds):
     // Borlo and Kelba recorded doctors in November but sent no staff line in
-    // December; Zeta sent December's report (its consultations) but never a
-    // staff line. December's count (3) leaves the three out, and the lines
-    // under it name each.
+    // December (Borlo's December form came, with its consultations; no form
+    // came from Kelba); Zeta sent December's report (its consultations) but
+    // never a staff line. December's count (3) leaves the three out, and the
+    // lines under it name each, Borlo's form apart from Kelba's none.
     const auto entry = staff_entry;
     const auto month = [&](const std::string& m, const report::Json& indicators) { put_month(m, indicators); };
     const char* doctors = "RMA2026_9.1_1.Medecin generaliste";
@@ -684,11 +685,12 @@ TEST_F(HalvernReport, AMonthsStaffCountNamesTheFacilitiesThatSentNoStaffLines) {
         EXPECT_TRUE(at[1].starts_with(lang == "fr" ? "Le district compte **3** personnels de santé"
                                                    : "The district counts **3** health personnel"))
             << at[1];
-        EXPECT_EQ(at[5], lang == "fr" ? "_Non comptées en décembre 2028 : 2 formations qui n'ont pas rapporté ce mois-là, "
-                                        "dont les derniers rapports comptaient 7 personnels — Borlo (2, novembre 2028), "
-                                        "Kelba (5, novembre 2028)._"
-                                      : "_Not counted in Dec 2028: 2 facilities that did not report that month, whose "
-                                        "last reports held 7 staff — Borlo (2, Nov 2028), Kelba (5, Nov 2028)._");
+        EXPECT_EQ(at[5], lang == "fr" ? "_Non comptées en décembre 2028 : 2 formations, dont les derniers rapports "
+                                        "comptaient 7 personnels — aucun formulaire reçu de Kelba (5, novembre 2028) ; "
+                                        "formulaires sans la ligne de Borlo (2, novembre 2028)._"
+                                      : "_Not counted in Dec 2028: 2 facilities, whose last reports held 7 staff — no "
+                                        "form received from Kelba (5, Nov 2028); forms without the line from Borlo (2, "
+                                        "Nov 2028)._");
         EXPECT_EQ(at[6], lang == "fr" ? "_Non comptées en décembre 2028 : 1 formation qui a envoyé le rapport du mois sans "
                                         "lignes d'effectif, dont l'effectif manque (il n'est pas nul) — Zeta._"
                                       : "_Not counted in Dec 2028: 1 facility that sent that month's report without "
@@ -701,7 +703,7 @@ TEST_F(HalvernReport, AFacilityThatSentOnlyItsWeeklyReportsDidNotReportTheMonth)
     // Borlo, whose November report held its staff, sent only its weekly
     // surveillance lines. The opening paragraph counts the two that reported
     // the month, the sentence on the silent facilities names CS Borlo, and
-    // the staff note says it did not report that month: one count. CS Zeta,
+    // the staff note says no form came from it that month: one count. CS Zeta,
     // which never recorded its staff, sent only its weekly lines too: named
     // among the silent facilities, and not as one that sent the month's
     // report without staff lines.
@@ -723,13 +725,13 @@ TEST_F(HalvernReport, AFacilityThatSentOnlyItsWeeklyReportsDidNotReportTheMonth)
         {"en", "District_Dunor_202812.md",
          "**14 health facilities**, of which 2 reported activity during December 2028.",
          "Of the 14 facilities of the district, **12 did not report any data in December 2028**: ",
-         "_Not counted in Dec 2028: 1 facility that did not report that month, whose last report held 2 staff — "
-         "CS Borlo (2, Nov 2028)._"},
+         "_Not counted in Dec 2028: 1 facility, whose last report held 2 staff — no form received from CS Borlo (2, "
+         "Nov 2028)._"},
         {"fr", "District_Dunor_202812_fr.md",
          "**14 formations sanitaires**, dont 2 ont transmis des données durant décembre 2028.",
          "Sur les 14 formations sanitaires du district, **12 n'ont transmis aucune donnée durant décembre 2028** : ",
-         "_Non comptées en décembre 2028 : 1 formation qui n'a pas rapporté ce mois-là, dont le dernier rapport "
-         "comptait 2 personnels — CS Borlo (2, novembre 2028)._"},
+         "_Non comptées en décembre 2028 : 1 formation, dont le dernier rapport comptait 2 personnels — aucun "
+         "formulaire reçu de CS Borlo (2, novembre 2028)._"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lang);

@@ -967,13 +967,18 @@ std::string stockout_paragraph(const StockoutLead& lead, const FacilityMap& dt, 
                                 "); " + tie.other_en + " had " + fmt(fewest) + ".",
                             "**" + base::line_safe(top.front()) + "** en a eu le plus en rupture (" + fmt(most) +
                                 ") ; " + tie.other_fr + " en ont eu " + fmt(fewest) + ".");
-        else
-            text += " " + T("Tracer medicines out of stock by district: most in " +
-                                report::tied_places(top, fmt(most), "**", tie.beside) + ", fewest in " +
-                                report::tied_places(bottom, fmt(fewest), "", tie.beside) + ".",
-                            "Médicaments traceurs en rupture par district : le plus à " +
-                                report::tied_places(top, fmt(most), "**", tie.beside) + ", le moins à " +
-                                report::tied_places(bottom, fmt(fewest), "", tie.beside) + ".");
+        else {
+            // A tie's districts with their gaps after its one figure.
+            const auto at = [&](const std::vector<std::string>& names, double value, std::string_view mark) {
+                return names.size() == 1 ? report::tied_places(names, fmt(value), mark, tie.beside)
+                                         : report::names_joined(names, mark) + " (" + fmt(value) +
+                                               tie.within(names) + ")";
+            };
+            text += " " + T("Tracer medicines out of stock by district: most in " + at(top, most, "**") +
+                                ", fewest in " + at(bottom, fewest, "") + ".",
+                            "Médicaments traceurs en rupture par district : le plus à " + at(top, most, "**") +
+                                ", le moins à " + at(bottom, fewest, "") + ".");
+        }
         text += report::not_ranked_sentence(unranked);
         if (tie_note) *tie_note = tie.note;
         else if (!tie.note.empty()) text += " " + tie.note;
@@ -1326,6 +1331,18 @@ const base::Regex* one_line_source(const Key& column) {
     return nullptr;
 }
 
+// Adds a district's gaps (`district` as the report names it) to `out`.
+void add_district_gaps(DistrictGaps& out, const std::string& district, const report::MissingMonths& gaps) {
+    if (std::string note = report::district_missing_note(gaps); !note.empty()) out.notes[district] = std::move(note);
+    out.of[district] = gaps;
+    if (const report::MonthsLacking lacking = report::months_lacking_of(gaps); lacking.total() > 0)
+        out.counts[district] = lacking;
+    if (!gaps.without_line.empty()) out.without_line[district] = gaps.without_line;
+    const report::FacilityMonths months = report::facility_months(gaps, gaps.reporting);
+    if (months.mostly()) out.mostly.insert(district);
+    out.region += months;
+}
+
 // `counted_on`, when given, is the pattern of a figure counted on one of its
 // lines: each district's months are read on the line its own document of
 // the period counts.
@@ -1350,19 +1367,62 @@ DistrictGaps district_gaps_of(RegionRun& run, const std::function<bool(const std
         };
         const report::MissingMonths gaps = district_gaps(run, stored, district_line, run.period);
         const std::string district = district_name(stored);
-        if (std::string note = report::district_missing_note(gaps); !note.empty()) out.notes[district] = std::move(note);
-        out.of[district] = gaps;
-        if (const report::MonthsLacking lacking = report::months_lacking_of(gaps); lacking.total() > 0)
-            out.counts[district] = lacking;
-        if (!gaps.without_line.empty()) out.without_line[district] = gaps.without_line;
-        const report::FacilityMonths months = report::facility_months(gaps, gaps.reporting);
-        if (months.mostly()) out.mostly.insert(district);
-        out.region += months;
+        add_district_gaps(out, district, gaps);
         if (against_previous && run.prev_period)
             out.compared[district] =
                 report::like_for_like(gaps, district_gaps(run, stored, district_line, *run.prev_period));
     }
     return out;
+}
+
+// Section 18's facility-months, read by the district's own step
+// (stockout_gaps): stored district -> tracer medicine -> what its line
+// lacks in the district's months, for every medicine a district reports.
+using StockGaps = std::map<std::string, std::map<std::string, report::MissingMonths>>;
+StockGaps stock_gaps_of(RegionRun& run) {
+    std::vector<std::string> drugs;
+    for (const auto& [name, drug] : report::drug_stocks(run.doc, "districts"))
+        if (!drug.facs.empty()) drugs.push_back(name);
+    StockGaps out;
+    for (const std::string& stored : run.dists)
+        for (const std::string& drug : drugs) out[stored][drug] = report::stockout_gaps(blank_trend(run, stored), drug);
+    return out;
+}
+
+// The count of tracer medicines out of stock lacks, in a district, the
+// facility-months in which a facility sent none of the medicines' lines.
+DistrictGaps stockout_lead_gaps(const StockGaps& of) {
+    DistrictGaps out;
+    for (const auto& [stored, drugs] : of) {
+        std::vector<report::MissingMonths> each;
+        for (const auto& [drug, gaps] : drugs) each.push_back(gaps);
+        add_district_gaps(out, district_name(stored), report::lacking_every(each));
+    }
+    return out;
+}
+
+// The note under section 18's table: each column with what each district's
+// cell lacks, the facility-months its line lacks there (the district's own
+// report names the facilities): a tracer medicine's as the district's
+// section 18 reads them, any other line's on its own element.
+std::string stock_columns_note(RegionRun& run, const StockGaps& of, const std::vector<Key>& cols) {
+    std::vector<std::pair<std::string, std::vector<std::pair<std::string, report::MonthsLacking>>>> rows;
+    for (const Key& column : cols) {
+        if (column.first.starts_with('\x01') || column.first.starts_with(NAMED_COLUMN)) continue;
+        const std::optional<std::string> medicine = report::tracer_medicine(column.first);
+        const std::function<bool(const std::string&)> line = medicine ? nullptr : column_lines(column);
+        if (!medicine && !line) continue;
+        std::vector<std::pair<std::string, report::MonthsLacking>> districts;
+        for (const auto& [stored, drugs] : of) {
+            const auto at = medicine ? drugs.find(*medicine) : drugs.end();
+            if (medicine && at == drugs.end()) continue;
+            const report::MonthsLacking lacking = report::months_lacking_of(
+                medicine ? at->second : district_gaps(run, stored, line, run.period));
+            if (lacking.total() > 0) districts.emplace_back(district_name(stored), lacking);
+        }
+        rows.emplace_back(lead_name(column, labels::UNCUT), std::move(districts));
+    }
+    return report::region_missing_totals_note(rows);
 }
 
 // The districts whose own report marks the count a column repeats as a
@@ -1767,10 +1827,10 @@ void programme_sections(RegionRun& run) {
         // tracer medicines' own lines.
         // Section 11's weekly columns from the districts' weekly summaries.
         const bool weekly_lead = key == "11." && table.cols.front().first.starts_with(NAMED_COLUMN);
+        const StockGaps stock_gaps = stockouts.entry ? stock_gaps_of(run) : StockGaps{};
         DistrictGaps gaps =
-            stockouts.entry
-                ? district_gaps_of(run, [](const std::string& element) { return report::tracer_medicine(element).has_value(); })
-            : weekly_lead ? weekly_gaps_of(run, prev_of_lead != nullptr)
+            stockouts.entry ? stockout_lead_gaps(stock_gaps)
+            : weekly_lead   ? weekly_gaps_of(run, prev_of_lead != nullptr)
                           : district_gaps_of(run, column_lines(table.cols.front()), prev_of_lead != nullptr,
                                              one_line_source(table.cols.front()));
         lead_doubt.insert(gaps.mostly.begin(), gaps.mostly.end());
@@ -1843,6 +1903,9 @@ void programme_sections(RegionRun& run) {
         append_lines(L, table.lines);
         if (!tie_note.empty()) L.push_back(tie_note);
         if (const std::string note = table_note(run, shown, table); !note.empty()) L.push_back(note);
+        if (stockouts.entry)
+            if (const std::string note = stock_columns_note(run, stock_gaps, table.cols); !note.empty())
+                L.insert(L.end(), {"", note});
         if (const std::string note = report::region_blank_table_note(blank_cells); !note.empty())
             L.insert(L.end(), {"", note});
         if (std::any_of(table.cols.begin(), table.cols.end(),

@@ -165,17 +165,23 @@ FacilityMap district_totals(const Entries& rows, const Key& key);
 
 // How a regional most/least sentence words its ranked districts (`top`
 // those of the highest figure, `bottom` of the lowest; `all_ranked` when
-// no district of the column was left unranked). Where the sentence names a
-// tie, no district's facility-months not received stand inside the list of
-// names: `beside` gives none and `note` (named_districts_missing_note)
-// holds, under the sentence, those of every district named; otherwise
-// `beside` gives each district's `gap_notes` beside its figure. A tie of
+// no district of the column was left unranked). No district's
+// facility-months not received stand inside a list of names: `beside`
+// gives each district's `gap_notes` beside its figure where the sentence
+// names one district at that figure, and none in a list. A tie the
+// sentence ranks (the districts that share the lead, or the least) has
+// its districts' gaps beside its one figure, after the value, each named
+// district with its own (`within`: "; Dunor — 1 facility-month not
+// received: …"); a tie that is no ranking (every district ranked at one
+// figure, all of them but one) has them in `note`
+// (named_districts_missing_note), under the sentence, instead. A tie of
 // three or more districts that holds all ranked but one is no ranking:
 // `all_but_one_top` / `all_but_one_bottom` tell the sentence to name the
 // one apart ("every district but …", `every_*`; "every other district",
 // `other_*`).
 struct TieWording {
     std::function<std::string(const std::string&)> beside;
+    std::function<std::string(const std::vector<std::string>&)> within;
     std::string note;
     bool all_but_one_top = false, all_but_one_bottom = false;
     std::string every_en, every_fr, other_en, other_fr;

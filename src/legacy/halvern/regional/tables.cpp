@@ -368,8 +368,21 @@ TieWording tie_wording(const FacilityMap& ranked, const std::vector<std::string>
     out.every_fr = all_ranked ? "Tous les districts" : "Tous les districts classés";
     out.other_en = all_ranked ? "every other district" : "every other district ranked";
     out.other_fr = all_ranked ? "tous les autres districts" : "tous les autres districts classés";
+    out.within = [](const std::vector<std::string>&) { return std::string(); };
     if (top.size() == 1 && bottom.size() == 1) {
         out.beside = gap;
+        return out;
+    }
+    // A tie the sentence ranks: each group's districts named with their
+    // gaps after the group's one figure, a district alone at its figure
+    // beside it.
+    if (top.size() != n && !out.all_but_one_top && !out.all_but_one_bottom) {
+        out.beside = gap;
+        out.within = [gap](const std::vector<std::string>& names) {
+            std::vector<std::pair<std::string, std::string>> notes;
+            for (const std::string& district : names) notes.emplace_back(district, gap(district));
+            return report::named_districts_missing_text(notes);
+        };
         return out;
     }
     // The districts in the order the sentence names them: all of them when
@@ -414,11 +427,11 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
         const std::string top_value = report::fmt(ranked.at(top.front())),
                           bottom_value = report::fmt(ranked.at(bottom.front()));
         const auto value_of = [&](const std::vector<std::string>& names, const std::string& value) {
-            return value + (names.size() == 1 ? tie.beside(names.front()) : std::string());
+            return value + (names.size() == 1 ? tie.beside(names.front()) : tie.within(names));
         };
         const auto names_of = [&](const std::vector<std::string>& names, std::string_view mark) {
             return names.size() == 1 ? std::string(mark) + base::line_safe(names.front()) + std::string(mark)
-                                     : report::tied_names(names, mark, tie.beside);
+                                     : report::names_joined(names, mark);
         };
         const std::string leaders = names_of(top, "**"), least = names_of(bottom, "");
         if (top.size() == ranked.size() && ranked.size() >= 3)

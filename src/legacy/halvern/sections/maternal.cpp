@@ -293,10 +293,12 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
 // `marked` with those that are figures to validate.
 // A syphilis share that counts a facility past its whole (`syph_to_validate`)
 // is marked and judged neither way; so is a share counted from lines that
-// hold what cannot be (`to_validate` of its count or of the base).
+// hold what cannot be (`to_validate` of its count or of the base). The
+// shares are taken of `base`, the women received at ANC1 (`base_first`) or,
+// where no ANC1 is sent, of the women received at ANC.
 void anc_quality(const Checked& td2, const Checked& syph, bool syph_to_validate, const Checked& hb,
-                 const Checked& hepb, const Checked& base, charts::Items& perf, std::vector<std::string>& marked,
-                 Lines& out) {
+                 const Checked& hepb, const Checked& base, bool base_first, charts::Items& perf,
+                 std::vector<std::string>& marked, Lines& out) {
     std::vector<std::string> s;
     const auto doubt_of = [&](const Checked& count) { return count.to_validate || base.to_validate; };
     const auto shown_pct = [&](const Checked& count) {
@@ -320,15 +322,20 @@ void anc_quality(const Checked& td2, const Checked& syph, bool syph_to_validate,
         const bool doubt = syph_to_validate || doubt_of(syph) || share_cannot_be(sy_p);
         const bool high = !doubt && sy_p >= 80;
         const std::string shown = "**" + fpct(sy_p) + "**" + validate_tag(doubt);
+        // The share is of the women received, its tests over them.
+        const std::string of_en = base_first ? " of the pregnant women received at ANC1"
+                                             : " of the pregnant women received at ANC",
+                          of_fr = base_first ? " des femmes enceintes reçues en CPN1"
+                                             : " des femmes enceintes reçues en CPN";
         s.push_back(
             T(std::string(high ? "High performance is noted in syphilis testing, with" : "Syphilis testing covered") +
-                  " " + shown + " of women in ANC having received a syphilis test" +
+                  " " + shown + of_en + (high ? " tested" : "") +
                   (doubt  ? "."
                    : high ? ", indicating effective screening practices."
                           : " — screening needs strengthening."),
               std::string(high ? "Une bonne performance est notée pour le test de syphilis, avec"
                                : "Le test de syphilis a couvert") +
-                  " " + shown + " des femmes en CPN ayant réalisé un test de syphilis" +
+                  " " + shown + of_fr + (high ? " testées" : "") +
                   (doubt  ? "."
                    : high ? ", signe de pratiques de dépistage efficaces."
                           : " — le dépistage doit être renforcé.")));
@@ -630,19 +637,33 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                 closed_during(gaps, [&](const std::string& name) { return ranked.contains(name); });
             FacilityMap open_all = without_places(ranked, {closed.begin(), closed.end()});
             if (open_all.empty()) open_all = ranked, closed.clear();
-            const std::vector<std::string> hi = largest_keys(open_all);
-            const std::string total = total_text(hi);
-            const std::string where = tied_places(hi, fmt(open_all.at(hi.front())), "**",
-                                                  [&](const std::string& name) {
-                                                      return missing_note(gaps, name) + blank_note(total_blank, {name});
-                                                  });
-            s.push_back(T("A total of " + total + " pregnant women were received at ANC throughout " + plabel +
-                              " in the district; the highest number was received in " + where + "." +
-                              not_ranked_sentence(unranked),
-                          "Au total, " + total + " femmes enceintes ont été reçues en CPN durant " + plabel +
-                              " dans le district ; le nombre le plus élevé a été enregistré à " + where + "." +
-                              not_ranked_sentence(unranked)) +
-                        closed_sentence(gaps, closed));
+            // A count that takes a cell left blank is not ranked: named after
+            // the ranking with its cells, and there alone.
+            const std::vector<std::string> blank_out = ranked_over_blank(open_all, total_blank);
+            open_all = without_places(open_all, {blank_out.begin(), blank_out.end()});
+            const std::string left_aside =
+                not_ranked_sentence(unranked) + not_ranked_blank_sentence(total_blank, blank_out);
+            if (open_all.empty()) {
+                const std::string total = total_text(blank_out);
+                s.push_back(T("A total of " + total + " pregnant women were received at ANC throughout " + plabel +
+                                  " in the district." + left_aside,
+                              "Au total, " + total + " femmes enceintes ont été reçues en CPN durant " + plabel +
+                                  " dans le district." + left_aside) +
+                            closed_sentence(gaps, closed));
+            } else {
+                const std::vector<std::string> hi = largest_keys(open_all);
+                std::vector<std::string> named_apart = hi;
+                named_apart.insert(named_apart.end(), blank_out.begin(), blank_out.end());
+                const std::string total = total_text(named_apart);
+                const std::string where = tied_places(hi, fmt(open_all.at(hi.front())), "**",
+                                                      [&](const std::string& name) { return missing_note(gaps, name); });
+                s.push_back(T("A total of " + total + " pregnant women were received at ANC throughout " + plabel +
+                                  " in the district; the highest number was received in " + where + "." + left_aside,
+                              "Au total, " + total + " femmes enceintes ont été reçues en CPN durant " + plabel +
+                                  " dans le district ; le nombre le plus élevé a été enregistré à " + where + "." +
+                                  left_aside) +
+                            closed_sentence(gaps, closed));
+            }
         }
     }
     // Against a population that lacks areas whose facilities are counted,
@@ -760,8 +781,8 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     charts::Items perf;
     std::vector<std::string> marked;
     const std::size_t quality_at = out.size();
-    anc_quality(td2, syph_c, syph_over.any(), pair_checked(hb, hb_over), pair_checked(hepb, hepb_over), base, perf,
-                marked, out);
+    anc_quality(td2, syph_c, syph_over.any(), pair_checked(hb, hb_over), pair_checked(hepb, hepb_over), base,
+                (screening_rx && sum(screening_fac) != 0) || anc1 != 0, perf, marked, out);
     if (out.size() > quality_at)
         if (const std::string note = blank_table_note(screening_blank, blank_facilities(screening_blank)); !note.empty())
             out.insert(out.end(), {"", note});
@@ -807,6 +828,13 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
                 unranked.push_back(name);
                 left_out.insert(name);
             }
+        // A share that counts a cell of its tests, or of the women received
+        // at ANC1 it is taken of, left blank is not ranked either: named
+        // beside the lowest with its cells.
+        BlankCells share_blank = screening_blank.of_doses({syph_name});
+        share_blank.add(counted_cells_left_blank(trend, rows, {{anc1_name, screening_rx ? &*screening_rx : &ANC1_RX()}}));
+        const std::vector<std::string> blank_out = ranked_over_blank(without_places(cov_fac, left_out), share_blank);
+        left_out.insert(blank_out.begin(), blank_out.end());
         const FacilityMap ranked = without_places(cov_fac, left_out);
         // Named beside the lowest, as well: the facilities that test for
         // syphilis but sent none of the period's months; those and the ones
@@ -834,21 +862,21 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
             const std::vector<std::string> lo = smallest_keys(ranked);
             const std::string lo_value = fpct(ranked.at(lo.front()), 0);
             const auto gap = [&](const std::string& name) { return missing_note(gaps, name); };
+            const std::string left_aside = not_ranked_sentence(not_ranked) + not_ranked_blank_sentence(share_blank, blank_out);
             if (lo.size() == 1)
                 out.push_back(T(safe(lo.front()) + " has the lowest syphilis testing coverage among all facilities (" +
-                                    lo_value + gap(lo.front()) + ")." + not_ranked_sentence(not_ranked),
+                                    lo_value + gap(lo.front()) + ")." + left_aside,
                                 safe(lo.front()) +
                                     " présente la plus faible couverture en test de syphilis parmi toutes les "
                                     "formations (" +
-                                    lo_value + gap(lo.front()) + ")." + not_ranked_sentence(not_ranked)));
+                                    lo_value + gap(lo.front()) + ")." + left_aside));
             else
                 out.push_back(T(tied_places(lo, lo_value, "", gap) +
-                                    " have the lowest syphilis testing coverage among all facilities." +
-                                    not_ranked_sentence(not_ranked),
+                                    " have the lowest syphilis testing coverage among all facilities." + left_aside,
                                 tied_places(lo, lo_value, "", gap) +
                                     " présentent la plus faible couverture en test de syphilis parmi toutes les "
                                     "formations." +
-                                    not_ranked_sentence(not_ranked)));
+                                    left_aside));
             if (const std::string months_note = not_ranked_months_note(gaps, silent, "syphilis test", "de test de syphilis");
                 !months_note.empty())
                 out.insert(out.end(), {"", months_note});
@@ -949,11 +977,19 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     // only: not ranked against the others, named with its closing month.
     const std::vector<std::string> deliv_closed =
         closed_during(gaps, [&](const std::string& name) { return deliv_fac.contains(name) && !unranked_set.contains(name); });
-    std::vector<std::pair<std::string, double>> ranked;
+    // A count that takes a cell of the deliveries left blank is not ranked
+    // either: named after the ranking with its cells.
+    const BlankCells deliv_blank =
+        counted_cells_left_blank(trend, rows, {{T("deliveries", "accouchements"), &DELIV_FAC_RX()}});
+    FacilityMap deliv_rankable;
     for (const auto& [name, n] : deliv_fac)
         if (!past.contains(name) && !unranked_set.contains(name) &&
             std::find(deliv_closed.begin(), deliv_closed.end(), name) == deliv_closed.end())
-            ranked.emplace_back(name, n);
+            deliv_rankable.set(name, n);
+    const std::vector<std::string> deliv_blank_out = ranked_over_blank(deliv_rankable, deliv_blank);
+    std::vector<std::pair<std::string, double>> ranked;
+    for (const auto& [name, n] : without_places(deliv_rankable, {deliv_blank_out.begin(), deliv_blank_out.end()}))
+        ranked.emplace_back(name, n);
     std::stable_sort(ranked.begin(), ranked.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
     // Those past a pair's whole are left out of the ranking too, and named
     // beside it as every place it leaves out is.
@@ -974,7 +1010,7 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     Lines out;
     std::vector<std::string> first{
         deliveries_sentence(checked_value(deliv, doc, DELIV_FAC_RX()), ranked, unranked, plabel, gaps) +
-            closed_sentence(gaps, deliv_closed),
+            not_ranked_blank_sentence(deliv_blank, deliv_blank_out) + closed_sentence(gaps, deliv_closed),
         maternal_deaths_sentence(
             matd_fac, matd, liveb, plabel,
             matd != 0 && (births_doubt || matd_past || !places_to_validate(doc, MATDEATH_RX()).empty()),
@@ -1107,12 +1143,19 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
         // others open all of it.
         const std::vector<std::string> csec_closed = closed_during(
             csec_gaps, [&](const std::string& n) { return csec_fac.contains(n) && !csec_unranked.contains(n); });
-        const FacilityMap csec_ranked =
+        // A count that takes a cell of the caesareans left blank is not
+        // ranked: named after the ranking with its cells.
+        const BlankCells csec_blank =
+            counted_cells_left_blank(trend, rows, {{T("caesareans", "césariennes"), &CSEC_RX()}});
+        const FacilityMap csec_open =
             without_places(without_places(csec_fac, csec_unranked), {csec_closed.begin(), csec_closed.end()});
+        const std::vector<std::string> csec_blank_out = ranked_over_blank(csec_open, csec_blank);
+        const FacilityMap csec_ranked = without_places(csec_open, {csec_blank_out.begin(), csec_blank_out.end()});
         const std::string shown = bold_share(checked_share(checked_value(csec, doc, CSEC_RX()), deliveries));
         const std::string csec_note = not_ranked_months_note(csec_gaps, csec_missing, "caesarean", "de césarienne");
-        const std::string csec_after =
-            closed_sentence(csec_gaps, csec_closed) + (csec_note.empty() ? std::string() : " " + csec_note);
+        const std::string csec_after = not_ranked_blank_sentence(csec_blank, csec_blank_out) +
+                                       closed_sentence(csec_gaps, csec_closed) +
+                                       (csec_note.empty() ? std::string() : " " + csec_note);
         if (csec_ranked.empty())
             // Nothing left to rank: no facility is said to perform the most.
             para2.push_back(T("The caesarean section rate of the district is " + shown + " (" + fmt(csec) +

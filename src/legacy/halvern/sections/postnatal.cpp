@@ -68,6 +68,47 @@ void blank_cells_note(Trend* trend, const Json& doc, const std::vector<DoseLine>
         out.insert(out.end(), {"", note});
 }
 
+// A share's whole counted in a facility-month whose form came with it but
+// without the share's own line (not a cell of it left blank, which the
+// blank-cells note names): the share counts that month's deliveries over
+// no part. Each share's facility-months so, for the note under the
+// section; `alike` when none (or without the period's months).
+struct PartsLacking {
+    Trend* trend = nullptr;
+    std::optional<MissingMonths> whole;
+    // Label -> the facility-months, in the order the shares are read.
+    std::vector<std::pair<std::string, LikeForLike>> shares;
+
+    LikeForLike of(const std::string& label, const base::Regex& part, const base::Regex& whole_rx) {
+        if (trend == nullptr) return {};
+        if (!whole) whole = missing_months(*trend, whole_rx);
+        MissingMonths gaps = missing_months(*trend, part);
+        for (const auto& [facility, months] : gaps.left_blank) {
+            std::vector<std::string>& lacking = gaps.lacking[facility];
+            for (const std::string& month : months) std::erase(lacking, month);
+            if (lacking.empty()) gaps.lacking.erase(facility);
+        }
+        LikeForLike lacking = whole_without_parts({&gaps}, *whole);
+        if (!lacking.alike) shares.emplace_back(label, lacking);
+        return lacking;
+    }
+    // "_Figure to validate: deliveries counted in the shares above from
+    // months whose form held no figure of the share's line, which the share
+    // counts as none: breastfeeding initiated: Porle (Sep 2025); …._"; empty
+    // for none.
+    std::string note(const std::string& whole_en, const std::string& whole_fr) const {
+        std::string list;
+        for (const auto& [label, lacking] : shares)
+            list += (list.empty() ? "" : T("; ", " ; ")) + label + T(": ", " : ") + left_out_text(lacking);
+        if (list.empty()) return {};
+        return figure_to_validate(T(whole_en + " counted in the shares above from months whose form held no figure of "
+                                               "the share's line, which the share counts as none: " + list,
+                                    whole_fr + " comptés dans les parts ci-dessus de mois dont le formulaire ne "
+                                               "portait aucun chiffre de la ligne de la part, que la part compte pour "
+                                               "aucun : " + list));
+    }
+};
+
 }  // namespace
 
 Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string& plabel, Trend* trend) {
@@ -112,8 +153,16 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
     const PairOver w6_over = pair_over(w6_pair, entries);
     std::vector<std::string> s;
     ChartedShares perf;
+    // Each share names, under the section, the deliveries it counts over no
+    // part of its own line, and is to validate for them.
+    PartsLacking parts{trend};
+    const auto lacking = [&](Checked share, const std::string& label, const base::Regex& part) {
+        if (!parts.of(label, part, DELIV_FAC_RX()).alike) share.to_validate = true;
+        return share;
+    };
     if (recorded(stay48)) {
-        const Checked p = pair_checked(checked_share(stay48, deliv), stay_over);
+        const Checked p = lacking(pair_checked(checked_share(stay48, deliv), stay_over),
+                                  T("48-hour stay", "séjour de 48 heures"), MOTHER_STAY48_RX());
         const bool review = may_judge(p) && *p.value < 80;
         s.push_back(T(bold_share(p, 0) +
                           " of women who delivered in facility stayed at least 48 hours under observation before "
@@ -128,7 +177,9 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
     if (recorded(pnc)) {
         // A facility whose consultations pass its deliveries, or whose
         // deliveries were left blank, makes the share one to validate.
-        const Checked p = pair_checked(checked_share(pnc, deliv), pnc_over);
+        const Checked p = lacking(pair_checked(checked_share(pnc, deliv), pnc_over),
+                                  T("post-natal consultation day 6-10", "consultation postnatale jour 6-10"),
+                                  PNC_MOTHER_RX());
         const bool low = may_judge(p) && *p.value < 80;
         s.push_back(T(std::string(low ? "Only " : "") + bold_share(p, 0) +
                           " of women who delivered in facility received a post-natal consultation (day 6–10)" +
@@ -140,13 +191,15 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
         perf.add(T("PNC day 6-10", "CPoN jour 6-10"), p);
     }
     if (recorded(w6)) {
-        const Checked p = pair_checked(checked_share(w6, deliv), w6_over);
+        const Checked p = lacking(pair_checked(checked_share(w6, deliv), w6_over),
+                                  T("sixth-week visit", "visite de la 6e semaine"), PNC_MOTHER_W6_RX());
         s.push_back(T(bold_share(p, 0) + " returned for the sixth-week post-natal consultation.",
                       bold_share(p, 0) + " sont revenues pour la consultation postnatale de la 6e semaine."));
         perf.add(T("PNC 6th week", "CPoN 6e semaine"), p);
     }
     if (recorded(ebf_c)) {
-        const Checked p = pair_checked(checked_share(ebf_c, deliv), ebf_over);
+        const Checked p = lacking(pair_checked(checked_share(ebf_c, deliv), ebf_over),
+                                  T("breastfeeding counselling", "counseling sur l'allaitement"), EBF_COUNSEL48_RX());
         s.push_back(T(bold_share(p, 0) +
                           " of mothers received counselling on exclusive breastfeeding within 48 hours of delivery.",
                       bold_share(p, 0) +
@@ -155,7 +208,8 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
         perf.add(T("EBF counselling in 48h", "Counseling AME en 48h"), p);
     }
     if (recorded(ebf_i)) {
-        const Checked p = pair_checked(checked_share(ebf_i, deliv), init_over);
+        const Checked p = lacking(pair_checked(checked_share(ebf_i, deliv), init_over),
+                                  T("breastfeeding initiated", "allaitement initié"), EBF_INIT48_RX());
         s.push_back(T(bold_share(p, 0) +
                           " of mothers initiated breastfeeding in the immediate post-partum period (within 48 hours).",
                       bold_share(p, 0) +
@@ -165,13 +219,15 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
     }
     // The two supplements read as one sentence when both are there.
     if (recorded(vita)) {
-        const Checked p = pair_checked(checked_share(vita, deliv), vita_over);
+        const Checked p = lacking(pair_checked(checked_share(vita, deliv), vita_over),
+                                  T("vitamin A post partum", "vitamine A post-partum"), VITA_PP_RX());
         s.push_back(T(bold_share(p, 1) + " of post-natal mothers received Vitamin A as recommended",
                       bold_share(p, 1) + " des mères en post-partum ont reçu la Vitamine A comme recommandé"));
         perf.add(T("Vitamin A", "Vitamine A"), p);
     }
     if (recorded(iron)) {
-        const Checked p = pair_checked(checked_share(iron, deliv), iron_over);
+        const Checked p = lacking(pair_checked(checked_share(iron, deliv), iron_over),
+                                  T("iron/folic acid post partum", "fer/acide folique post-partum"), IRON_PP_RX());
         s.push_back(T("and " + bold_share(p, 1) + " received iron/folic acid.",
                       "et " + bold_share(p, 1) + " ont reçu du fer/acide folique."));
         perf.add(T("Iron/folic acid", "Fer/acide folique"), p);
@@ -200,6 +256,8 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
     // Every pair past the deliveries doubts each share of them: the note
     // names them all.
     if (const std::string note = wholes_past_note(doc, DELIV_FAC_RX()); !note.empty())
+        out.insert(out.end(), {"", note});
+    if (const std::string note = parts.note("deliveries", "accouchements"); !note.empty())
         out.insert(out.end(), {"", note});
     blank_cells_note(trend, doc,
                      {{T("deliveries", "accouchements"), &DELIV_FAC_RX()},

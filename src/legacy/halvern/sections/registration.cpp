@@ -333,14 +333,18 @@ Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const s
     const BlankCells blank = counted_cells_left_blank(
         trend, rows, {{T("birth declarations", "déclarations de naissance"), &CIVREG_RX()},
                 {T("live births", "naissances vivantes"), &LIVEB_FAC_RX()}});
-    if (ratio.size() >= 2 && !rankable.empty()) {
-        const std::string& lo = first_smallest_key(rankable);
-        const std::string lo_rate = share_text(Checked{rankable.at(lo), false});
-        const std::string lo_gap = missing_note(gaps, lo) + blank_note(blank, {lo});
+    // A rate that counts one of those cells as nothing is not ranked: it is
+    // named beside the ranking with its cells.
+    const std::vector<std::string> blank_out = ranked_over_blank(rankable, blank);
+    const FacilityMap ranked = without_places(rankable, {blank_out.begin(), blank_out.end()});
+    if (ratio.size() >= 2 && !ranked.empty()) {
+        const std::string& lo = first_smallest_key(ranked);
+        const std::string lo_rate = share_text(Checked{ranked.at(lo), false});
+        const std::string lo_gap = missing_note(gaps, lo);
         mostly.insert(mostly.end(), silent.begin(), silent.end());
-        const std::string left_out = not_ranked_sentence(skipped);
+        const std::string left_out = not_ranked_sentence(skipped) + not_ranked_blank_sentence(blank, blank_out);
         // Every facility of a tie is named, each with the months it lacks.
-        const std::vector<std::string> lowest = smallest_keys(rankable);
+        const std::vector<std::string> lowest = smallest_keys(ranked);
         if (lowest.size() == 1)
             out.push_back(T("The weakest registration practice is at **" + base::line_safe(lo) + "** (" + lo_rate +
                                 " of its live births declared" + lo_gap + ")." + left_out,
@@ -348,9 +352,7 @@ Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const s
                                 lo_rate + " de ses naissances vivantes déclarées" + lo_gap + ")." + left_out));
         else {
             const std::string where =
-                tied_names(lowest, "**", [&](const std::string& name) {
-                    return missing_note(gaps, name) + blank_note(blank, {name});
-                });
+                tied_names(lowest, "**", [&](const std::string& name) { return missing_note(gaps, name); });
             out.push_back(T("The weakest registration practice is at " + where + " (" + lo_rate +
                                 " of their live births declared)." + left_out,
                             "La plus faible pratique d'enregistrement est à " + where + " (" + lo_rate +

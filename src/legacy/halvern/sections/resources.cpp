@@ -74,9 +74,34 @@ bool stockout_line_of(const Json& e, const std::string& drug) {
     return stockout_entry(e) && tracer_medicine(e.at("element").get_ref<const std::string&>()) == drug;
 }
 
-// The months each facility that reports the drug's line sent none of it:
-// no form, a form without the line, or a form that holds the line with its
-// stock-out cell left blank (a cell left blank, as every note names it).
+// The drugs (as drug_stocks names them) whose lines hold what cannot be: a
+// count below zero, one no register holds, a cell that held no number.
+std::set<std::string> drugs_to_validate(const Json& doc) {
+    std::set<std::string> out;
+    for (const Json& e : indicators(doc)) {
+        const std::string element = e.at("element").get<std::string>();
+        if (!ESSENTIAL_RX().contains(element) || !TRACER_RX().contains(element)) continue;
+        if (lines_doubt(doc, Rows{&e}).empty()) continue;
+        const auto named_rupture = RUPTURE_ELEMENT_RX().match(element);
+        std::string name = disp(named_rupture ? named_rupture->str(1) : element, DRUGS_NAME_WIDTH);
+        while (!name.empty() && name.back() == '*') name.pop_back();
+        out.insert(name);
+    }
+    return out;
+}
+
+}  // namespace
+
+std::optional<std::string> tracer_medicine(const std::string& element) {
+    if (!ESSENTIAL_RX().contains(element) || !TRACER_RX().contains(element)) return std::nullopt;
+    // A line of stock-out days under the default category names the drug
+    // before its "_Nombre de jours de rupture": the row is the drug's.
+    const auto named_rupture = RUPTURE_ELEMENT_RX().match(element);
+    std::string name = disp(named_rupture ? named_rupture->str(1) : element, DRUGS_NAME_WIDTH);
+    while (!name.empty() && name.back() == '*') name.pop_back();
+    return name;
+}
+
 MissingMonths stockout_gaps(Trend& trend, const std::string& drug) {
     const auto of_month = [&trend](const std::string& month, const auto& keep) -> std::optional<std::set<std::string>> {
         const Json* doc = trend.doc(month);
@@ -120,32 +145,10 @@ MissingMonths stockout_gaps(Trend& trend, const std::string& drug) {
     return gaps;
 }
 
-// The drugs (as drug_stocks names them) whose lines hold what cannot be: a
-// count below zero, one no register holds, a cell that held no number.
-std::set<std::string> drugs_to_validate(const Json& doc) {
-    std::set<std::string> out;
-    for (const Json& e : indicators(doc)) {
-        const std::string element = e.at("element").get<std::string>();
-        if (!ESSENTIAL_RX().contains(element) || !TRACER_RX().contains(element)) continue;
-        if (lines_doubt(doc, Rows{&e}).empty()) continue;
-        const auto named_rupture = RUPTURE_ELEMENT_RX().match(element);
-        std::string name = disp(named_rupture ? named_rupture->str(1) : element, DRUGS_NAME_WIDTH);
-        while (!name.empty() && name.back() == '*') name.pop_back();
-        out.insert(name);
-    }
-    return out;
-}
-
-}  // namespace
-
-std::optional<std::string> tracer_medicine(const std::string& element) {
-    if (!ESSENTIAL_RX().contains(element) || !TRACER_RX().contains(element)) return std::nullopt;
-    // A line of stock-out days under the default category names the drug
-    // before its "_Nombre de jours de rupture": the row is the drug's.
-    const auto named_rupture = RUPTURE_ELEMENT_RX().match(element);
-    std::string name = disp(named_rupture ? named_rupture->str(1) : element, DRUGS_NAME_WIDTH);
-    while (!name.empty() && name.back() == '*') name.pop_back();
-    return name;
+MissingMonths tracers_stock_gaps(Trend& trend, const std::vector<std::string>& drugs) {
+    std::vector<MissingMonths> each;
+    for (const std::string& drug : drugs) each.push_back(stockout_gaps(trend, drug));
+    return lacking_every(each);
 }
 
 base::OrderedMap<DrugStock> drug_stocks(const Json& doc, std::string_view units) {

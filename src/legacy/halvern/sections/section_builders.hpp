@@ -118,6 +118,17 @@ base::OrderedMap<DrugStock> drug_stocks(const Json& doc, std::string_view units)
 // The tracer medicine a line of block 7.5 records, by the name drug_stocks
 // gives it; none for any other line.
 std::optional<std::string> tracer_medicine(const std::string& element);
+// The facility-months a drug's stock-out days lack, each facility that
+// reports its line with the months it sent none of it: no form, a form
+// without the line, or a form that holds the line with its stock-out cell
+// left blank (a cell left blank, as every note names it). Section 18 counts
+// each drug's days over the others; the regional report names, under each
+// drug's column, what its districts' cells lack by this one step.
+MissingMonths stockout_gaps(Trend& trend, const std::string& drug);
+// The same for a count over all the drugs (the tracer medicines out of
+// stock): the facility-months in which a facility sent none of the drugs'
+// lines it reports (lacking_every).
+MissingMonths tracers_stock_gaps(Trend& trend, const std::vector<std::string>& drugs);
 Lines drugs_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
                     const PrevDoc& prev_doc, const std::string& plabel, const std::string& dname);
 // With the period's `trend`, the cells of the lines its counts print left

@@ -160,31 +160,40 @@ std::string missing_note(const std::vector<MissingFacility>& missing, const std:
                          std::string_view unit_en, std::string_view unit_fr) {
     if (missing.empty()) return {};
     double held = 0;
-    std::string list;
+    // Those no form came from, then those whose form came without the
+    // count's lines, in the words of the months-missing notes.
+    std::string none, sent;
     for (const MissingFacility& f : missing) {
         held += f.value;
+        std::string& list = f.form_came ? sent : none;
         list += (list.empty() ? "" : ", ") + base::line_safe(f.facility) + " (" + fmt(f.value) + ", " +
                 month_text(f.month) + ")";
     }
+    std::string named;
+    if (!none.empty())
+        named = i18n::T("no form received from " + none, "aucun formulaire reçu " + i18n::elide("de", none));
+    if (!sent.empty())
+        named += (named.empty() ? "" : i18n::T("; ", " ; ")) +
+                 i18n::T("forms without the line from " + sent, "formulaires sans la ligne " + i18n::elide("de", sent));
     const bool one = missing.size() == 1;
     const std::string n = std::to_string(missing.size()), when = month_text(as_of);
-    return i18n::T("_Not counted in " + when + ": " + n + (one ? " facility that" : " facilities that") +
-                       " did not report that month, whose last " + (one ? "report held " : "reports held ") +
-                       fmt(held) + " " + std::string(unit_en) + " — " + list + "._",
+    return i18n::T("_Not counted in " + when + ": " + n +
+                       (one ? " facility, whose last report held " : " facilities, whose last reports held ") +
+                       fmt(held) + " " + std::string(unit_en) + " — " + named + "._",
                    "_Non comptées en " + when + " : " + n +
-                       (one ? " formation qui n'a pas rapporté ce mois-là, dont le dernier rapport comptait "
-                            : " formations qui n'ont pas rapporté ce mois-là, dont les derniers rapports comptaient ") +
-                       fmt(held) + " " + std::string(unit_fr) + " — " + list + "._");
+                       (one ? " formation, dont le dernier rapport comptait "
+                            : " formations, dont les derniers rapports comptaient ") +
+                       fmt(held) + " " + std::string(unit_fr) + " — " + named + "._");
 }
 
 std::string missing_caption(const std::vector<MissingFacility>& missing, const std::string& as_of) {
     if (missing.empty()) return {};
     const bool one = missing.size() == 1;
     const std::string n = std::to_string(missing.size()), when = month_text(as_of);
-    return i18n::T(", " + when + " without " + (one ? "the facility that" : "the " + n + " facilities that") +
-                       " did not report that month",
-                   ", " + when + " sans " + (one ? "la formation qui n'a" : "les " + n + " formations qui n'ont") +
-                       " pas rapporté ce mois-là");
+    return i18n::T(", " + when + " without " + (one ? "the facility" : "the " + n + " facilities") +
+                       " not counted that month",
+                   ", " + when + " sans " + (one ? "la formation non comptée" : "les " + n + " formations non comptées") +
+                       " ce mois-là");
 }
 
 std::string paragraph(const std::vector<std::string>& sentences) {

@@ -211,12 +211,16 @@ std::string coverage_to_validate(const std::vector<CoverageItem>& items,
 // The note beside a count at a date that names the facilities it leaves
 // out (missing_facilities): how many, what their last reports held, in
 // `unit_en` / `unit_fr` ("staff", "personnels"), and each with its value
-// and month; empty when none is. `as_of`: the month the count is taken at.
+// and month, those no form came from apart from those whose form came
+// without the lines: "_Not counted in Mar 2026: 2 facilities, whose last
+// reports held 9 staff — no form received from A (4, Feb 2026); forms
+// without the line from B (5, Feb 2026)._"; empty when none is. `as_of`:
+// the month the count is taken at.
 std::string missing_note(const std::vector<MissingFacility>& missing, const std::string& as_of,
                          std::string_view unit_en, std::string_view unit_fr);
 // The words a chart of the count adds to its caption for the same
-// facilities: ", Mar 2026 without the 3 facilities that did not report
-// that month"; empty when none is.
+// facilities: ", Mar 2026 without the 3 facilities not counted that
+// month"; empty when none is.
 std::string missing_caption(const std::vector<MissingFacility>& missing, const std::string& as_of);
 
 // The sentences joined by single blanks.

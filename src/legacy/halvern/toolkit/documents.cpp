@@ -1,6 +1,7 @@
 // The read side of the indicator document store, and the monthly series
 // built on it.
 #include <algorithm>
+#include <set>
 #include <system_error>
 
 #include "base/error.hpp"
@@ -298,13 +299,19 @@ std::vector<MissingFacility> missing_facilities(const MonthDocs& latest_first,
     auto at = std::find_if(latest_first.begin(), latest_first.end(), [&](const auto& m) { return m.first == as_of; });
     if (at == latest_first.end()) return {};
     const base::OrderedMap<double> counted = listed(*at->second);
+    // The facilities whose monthly report of `as_of` came, on any line.
+    std::set<std::string> sent;
+    for (const Json* entry : Entries(indicators(*at->second)))
+        if (const auto f = entry->find("facilities"); f != entry->end() && f->is_object() && monthly_report_line(*entry))
+            for (const auto& [name, v] : f->items())
+                if (v.is_number()) sent.insert(name);
     std::vector<MissingFacility> out;
     for (++at; at != latest_first.end(); ++at)
         for (const auto& [name, v] : listed(*at->second))
             if (!counted.contains(name) && std::none_of(out.begin(), out.end(), [&](const MissingFacility& f) {
                     return f.facility == name;
                 }))
-                out.push_back({name, v, at->first});
+                out.push_back({name, v, at->first, sent.contains(name)});
     return out;
 }
 

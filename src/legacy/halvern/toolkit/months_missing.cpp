@@ -423,15 +423,21 @@ std::string district_missing_note(const MissingMonths& gaps) {
     return out;
 }
 
-std::string named_districts_missing_note(const std::vector<std::pair<std::string, std::string>>& notes) {
+std::string named_districts_missing_text(const std::vector<std::pair<std::string, std::string>>& notes) {
     std::string list;
     for (const auto& [district, note] : notes) {
         // The note opens on its separator ("; ", FR " ; ").
         const auto text = note.find_first_not_of("; ");
         if (text == std::string::npos) continue;
-        list += (list.empty() ? "" : i18n::T("; ", " ; ")) + base::line_safe(district) + " — " + note.substr(text);
+        list += i18n::T("; ", " ; ") + base::line_safe(district) + " — " + note.substr(text);
     }
+    return list;
+}
+
+std::string named_districts_missing_note(const std::vector<std::pair<std::string, std::string>>& notes) {
+    std::string list = named_districts_missing_text(notes);
     if (list.empty()) return {};
+    list.erase(0, list.find_first_not_of("; "));
     return i18n::T("_Counted as nothing in the districts' figures above: " + list + "._",
                    "_Comptés comme nuls dans les chiffres des districts ci-dessus : " + list + "._");
 }
@@ -835,6 +841,57 @@ std::string blank_note(const BlankCells& blank, const std::vector<std::string>& 
     if (list.empty()) return {};
     return i18n::T("; cells left blank, counted as nothing: " + list,
                    " ; cellules laissées vides, comptées comme nulles : " + list);
+}
+
+MissingMonths lacking_every(const std::vector<MissingMonths>& each) {
+    MissingMonths out;
+    if (each.empty()) return out;
+    out.months = each.front().months;
+    out.closed = each.front().closed;
+    out.closed_since = each.front().closed_since;
+    const auto holds = [](const std::map<std::string, std::vector<std::string>>& of, const std::string& facility,
+                          const std::string& month) {
+        const auto at = of.find(facility);
+        return at != of.end() && std::find(at->second.begin(), at->second.end(), month) != at->second.end();
+    };
+    std::set<std::string> reporting;
+    for (const MissingMonths& gaps : each) reporting.insert(gaps.reporting.begin(), gaps.reporting.end());
+    out.reporting.assign(reporting.begin(), reporting.end());
+    for (const std::string& facility : out.reporting) {
+        // The lines this facility reports: a line it never sends lacks nothing.
+        std::vector<const MissingMonths*> its;
+        for (const MissingMonths& gaps : each)
+            if (std::find(gaps.reporting.begin(), gaps.reporting.end(), facility) != gaps.reporting.end())
+                its.push_back(&gaps);
+        for (const std::string& month : out.months) {
+            if (!std::all_of(its.begin(), its.end(),
+                             [&](const MissingMonths* gaps) { return holds(gaps->lacking, facility, month); }))
+                continue;
+            out.lacking[facility].push_back(month);
+            if (std::any_of(its.begin(), its.end(),
+                            [&](const MissingMonths* gaps) { return holds(gaps->left_blank, facility, month); }))
+                out.left_blank[facility].push_back(month);
+            else if (std::any_of(its.begin(), its.end(), [&](const MissingMonths* gaps) {
+                         return holds(gaps->without_line, facility, month);
+                     }))
+                out.without_line[facility].push_back(month);
+        }
+    }
+    return out;
+}
+
+std::vector<std::string> ranked_over_blank(const FacilityMap& ranked, const BlankCells& blank) {
+    std::vector<std::string> out;
+    for (const auto& [facility, value] : ranked)
+        if (blank.left(facility)) out.push_back(facility);
+    return out;
+}
+
+std::string not_ranked_blank_sentence(const BlankCells& blank, const std::vector<std::string>& facilities) {
+    const std::string list = blank_cells_text(blank, facilities);
+    if (list.empty()) return {};
+    return i18n::T(" Not ranked, cells left blank, counted as nothing: " + list + ".",
+                   " Hors classement, cellules laissées vides, comptées comme nulles : " + list + ".");
 }
 
 std::string total_gaps_note(const MissingMonths& gaps, const BlankCells& blank) {

@@ -144,6 +144,13 @@ std::string missing_counts_note(const std::vector<std::pair<std::string, Missing
 // when no row lacks a month.
 std::string left_out_months_note(const std::vector<std::pair<std::string, MissingMonths>>& rows);
 
+// The facility-months a figure counted over several lines lacks, each line
+// read by its own gaps (`each`, over the same months): those in which a
+// facility sent none of the lines it reports. Such a month is one no form
+// came in where no line's form came, a cell left blank where one of the
+// lines' cells was, and otherwise a form without the lines. Empty for none.
+MissingMonths lacking_every(const std::vector<MissingMonths>& each);
+
 // How many facility-months a district's figure lacks: those no form came
 // in, those whose forms came without the lines, and those whose forms left
 // a cell of the lines blank.
@@ -184,14 +191,20 @@ std::string mostly_missing_totals_note(const std::vector<std::string>& labels);
 // empty when none lacks a month.
 std::string district_missing_note(const MissingMonths& gaps);
 
-// The note under a regional ranking whose tie names several districts:
-// each named district's facility-months not received, as
-// district_missing_note gives them (`notes`: district -> that note, in the
-// order the sentence names them), in one line rather than inside the list
-// of names: "_Counted as nothing in the districts' figures above: Dunor —
-// 1 facility-month not received: Borlo (Jun 2026); …_".
+// The note under a regional sentence whose tie of several districts is no
+// ranking (every district at one figure, or all of them but one): each
+// named district's facility-months not received, as district_missing_note
+// gives them (`notes`: district -> that note, in the order the sentence
+// names them), in one line rather than inside the list of names:
+// "_Counted as nothing in the districts' figures above: Dunor — 1
+// facility-month not received: Borlo (Jun 2026); …_".
 // Empty when no named district lacks a month.
 std::string named_districts_missing_note(const std::vector<std::pair<std::string, std::string>>& notes);
+// The same list beside the figure of a tie the sentence ranks, each named
+// district with what it lacks: "; Dunor — 1 facility-month not received:
+// Borlo (Jun 2026); Ash Vale — …" (FR " ; Dunor — …"); empty when none
+// lacks a month.
+std::string named_districts_missing_text(const std::vector<std::pair<std::string, std::string>>& notes);
 
 // The facility-months of `facilities` (those among the reporting ones, in
 // the months they were open) and how many of them are missing; counts of
@@ -385,6 +398,25 @@ std::string blank_cells_text(const BlankCells& blank, const std::vector<std::str
 // Belule IHC (…)" (" ; cellules laissées vides, comptées comme nulles :
 // …"); empty when none of `facilities` left one.
 std::string blank_note(const BlankCells& blank, const std::vector<std::string>& facilities);
+// The facilities a ranking of their figures leaves out for a cell left
+// blank: those of `ranked`'s keys (in its order) whose figure counts a cell
+// of `blank`, a cell counted as nothing, whichever of its lines (the part
+// or the whole of a share) and whatever the period. A facility's figure
+// that reads such a cell is no figure to call highest or lowest, in a
+// quarter (where its other months still count) as in a month; every
+// ranking of the facilities' figures in the district's sections reads it
+// so, and names them beside it with not_ranked_blank_sentence.
+//
+//   const std::vector<std::string> blank_out = ranked_over_blank(shares, blank);
+//   const FacilityMap rankable = without_places(shares, {blank_out.begin(), blank_out.end()});
+//   sentence += not_ranked_sentence(unranked) + not_ranked_blank_sentence(blank, blank_out);
+std::vector<std::string> ranked_over_blank(const FacilityMap& ranked, const BlankCells& blank);
+// What the ranking adds after its sentence for them, each once with its
+// cells: " Not ranked, cells left blank, counted as nothing: Belule IHC (Aug
+// 2025: syphilis tests)." (" Hors classement, cellules laissées vides,
+// comptées comme nulles : Belule IHC (août 2025 : tests de syphilis).");
+// names through line_safe, empty for none.
+std::string not_ranked_blank_sentence(const BlankCells& blank, const std::vector<std::string>& facilities);
 // The note under a table or a figure: "_Cells left blank in the forms,
 // counted as nothing: Belule IHC (…)._"; empty when none left one.
 std::string blank_table_note(const BlankCells& blank, const std::vector<std::string>& facilities);

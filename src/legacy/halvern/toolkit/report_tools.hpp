@@ -260,10 +260,14 @@ std::string month_text(std::string_view month);
 // lines in an earlier month of the period, but none in the month the count
 // is taken at; with what its latest report of them held (its entries'
 // values added) and that report's month.
+// `form_came`: its monthly report of that month came all the same (a value
+// on another line of the monthly forms), without the count's lines: a
+// form without the line, not a form never received.
 struct MissingFacility {
     std::string facility;
     double value = 0;
     std::string month;  // YYYYMM
+    bool form_came = false;
 };
 // The facilities of the documents before `as_of` (latest first, as
 // latest_first holds them) that list a value in an entry `counts` finds,

@@ -687,7 +687,8 @@ TEST(HalvernRegionDocuments, EveryRankedFacilityNamesTheMonthsItsCountLacks) {
 
     // A sentence naming a tie of districts holds none of their
     // facility-months inside its list of names ("**Dunor** (3 facility-months
-    // not received: …)"): they stand in one note under it.
+    // not received: …)"): they stand after the tie's figure, each with its
+    // district, or in one note under it where the tie is no ranking.
     const corvane::base::Regex inside_tie(
         R"(\(\d+ (?:facility-months? not received|mois de formation non reçus?))");
     for (const Document& d : documents.all) {

@@ -2254,11 +2254,75 @@ TEST_F(RegionalReport, TheStockOutRankingNamesTheMonthsItsDistrictsLack) {
     }
 }
 
-TEST_F(RegionalReport, ATieOfTheDistrictsRankedIsNoRankingAndItsMonthsNotReceivedStandUnderTheSentence) {
-    // Dunor's Borlo sent no figure in June. Where the sentence names a tie,
-    // the month is named in one note under the section's table, not inside
-    // the list of names; a tie of all ranked districts but one is no
-    // ranking.
+TEST_F(RegionalReport, EachMedicineColumnOfTheStockTableNamesTheFacilityMonthsItsLineLacks) {
+    // In June Dunor's Borlo sent its Ibuprofen line without the Amoxicillin
+    // one, and Celo a form with neither (its deliveries only). Each
+    // medicine's cell counts as nothing the facility-months its own line
+    // lacks, as the district's section 18 reads them (Amoxicillin: Borlo and
+    // Celo; Ibuprofen: Celo); the count of medicines out of stock lacks only
+    // the month with no medicine's line at all (Celo), and names no more.
+    // The section's other line (the RDT stock-outs, no tracer medicine) is
+    // read on its own element: Abusa's June form came without it.
+    const std::string ibu = "RMA2026_7.5_11.Ibuprofene 400 mg comprimé";
+    const std::string amox = "RMA2026_7.5_2.Amoxicilline_Nombre de jours de rupture";
+    const std::string deliv = "RMA2026_3.1_2.Nombre total d'accouchements effectues dans la formation sanitaire";
+    const std::string rdt = "RMA2026_7.5_4.TDR_Nombre de jours de rupture";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    for (const std::string month : {"202604", "202605", "202606"}) {
+        const bool june = month == "202606";
+        const Cells all{{"Abusa", 3}, {"Borlo", 2}, {"Celo", 1}};
+        put_doc(month, "District_Dunor",
+                district_doc(dunor, {{ibu, "Nombre de jours de rupture", june ? Cells{{"Abusa", 3}, {"Borlo", 2}} : all},
+                                     {amox, "default", june ? Cells{{"Abusa", 3}} : all},
+                                     {rdt, "default", june ? Cells{{"Borlo", 4}} : all},
+                                     {deliv, "default", {{"Abusa", 10}, {"Borlo", 10}, {"Celo", 10}}}}));
+        put_doc(month, "District_Ash_Vale",
+                district_doc(ash, {{ibu, "Nombre de jours de rupture", {{"Kelba", 0}}}, {amox, "default", {{"Kelba", 2}}},
+                                   {deliv, "default", {{"Kelba", 10}}}}));
+    }
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(ibu, {{dunor, 6000}, {ash, 3000}}, "Quantité consommée"),
+                        region_entry(ibu, {{dunor, 40}, {ash, 0}}, "Nombre de jours de rupture"),
+                        region_entry(amox, {{dunor, 10}, {ash, 5}}), region_entry(rdt, {{dunor, 7}})},
+                       3));
+    struct Case {
+        std::string lang, ranking, note;
+    };
+    const Case cases[] = {
+        {"en",
+         "most in **Dunor** (2; 1 facility-month of forms without the line: Celo (Jun 2026)), fewest in Ash Vale (1).",
+         "_Months missing from the totals of the table, counted as nothing: Ibuprofen 400 mg tablet [quantity used], "
+         "Ibuprofen 400 mg tablet [days out of stock]: 1 facility-month of forms without the line: Dunor (1); "
+         "Amoxicillin: days out of stock, RDT: days out of stock: 2 facility-months of forms without the line: Dunor "
+         "(2)._"},
+        {"fr",
+         "le plus à **Dunor** (2 ; 1 mois de formation dont le formulaire est venu sans la ligne : Celo (juin 2026)), "
+         "le moins à Ash Vale (1).",
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : Ibuprofene 400 mg comprimé [Quantité consommée], "
+         "Ibuprofene 400 mg comprimé [Nombre de jours de rupture] : 1 mois de formation dont le formulaire est venu "
+         "sans la ligne : Dunor (1) ; Amoxicilline Nombre de jours de rupture, TDR Nombre de jours de rupture : 2 mois "
+         "de formation dont le formulaire est venu sans la ligne : Dunor (2)._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        const auto heading = std::find_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.starts_with("## 18. "); });
+        ASSERT_NE(heading, lines.end());
+        EXPECT_NE((heading + 1)->find(c.ranking), std::string::npos) << *(heading + 1);
+        const auto end = std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
+        EXPECT_EQ(std::count(heading, end, c.note), 1) << ::testing::PrintToString(std::vector<std::string>(heading, end));
+    }
+}
+
+TEST_F(RegionalReport, ATieThatIsNoRankingHasItsMonthsUnderTheTableAndARankedTieAfterItsFigure) {
+    // Dunor's Borlo sent no figure in June. Where the sentence names a tie
+    // that is no ranking (every district alike, all of them but one), the
+    // month is named in one note under the section's table; where it ranks
+    // a tie (two districts share the lead), beside the tie's one figure,
+    // with the district it belongs to; never inside the list of names.
     const std::string ibu = "RMA2026_7.5_11.Ibuprofene 400 mg comprimé";
     const std::string amox = "RMA2026_7.5_2.Amoxicilline_Nombre de jours de rupture";
     const std::string deliv = "RMA2026_3.1_2.Nombre total d'accouchements effectues dans la formation sanitaire";
@@ -2308,9 +2372,9 @@ TEST_F(RegionalReport, ATieOfTheDistrictsRankedIsNoRankingAndItsMonthsNotReceive
          " Tous les districts sauf Upper Wendle en ont eu **2** en rupture ; Upper Wendle en a eu 1.", note_fr},
         {"stock-outs: two share the most", "en", "## 18. ",
          {{dunor, 40}, {ash, 5}, {mire, 0}, {wendle, 0}}, {{dunor, 10}, {ash, 5}, {mire, 4}, {wendle, 0}},
-         " Tracer medicines out of stock by district: most in **Ash Vale** and **Dunor** (2), fewest in Upper "
-         "Wendle (0).",
-         note_en},
+         " Tracer medicines out of stock by district: most in **Ash Vale** and **Dunor** (2; Dunor — 1 facility-month "
+         "not received: Borlo (Jun 2026)), fewest in Upper Wendle (0).",
+         ""},
         {"stock-outs: every district alike", "en", "## 18. ",
          {{dunor, 40}, {ash, 5}, {mire, 3}, {wendle, 1}}, {{dunor, 10}, {ash, 5}, {mire, 4}, {wendle, 5}},
          " Every district had **2** of them out of stock.", note_en},
@@ -2342,9 +2406,14 @@ TEST_F(RegionalReport, ATieOfTheDistrictsRankedIsNoRankingAndItsMonthsNotReceive
          " **Upper Wendle** led the region (60); every other district recorded the same figure (10).", note_en},
         {"deliveries: two share the lead", "en", "## 4. ",
          {{dunor, 60}, {ash, 60}, {mire, 30}, {wendle, 10}}, {},
-         " **Dunor** and **Ash Vale** shared the lead of the region (60), while Upper Wendle recorded the least "
-         "(10).",
-         note_en},
+         " **Dunor** and **Ash Vale** shared the lead of the region (60; Dunor — 1 facility-month not received: Borlo "
+         "(Jun 2026)), while Upper Wendle recorded the least (10).",
+         ""},
+        {"deliveries: two share the lead", "fr", "## 4. ",
+         {{dunor, 60}, {ash, 60}, {mire, 30}, {wendle, 10}}, {},
+         " **Dunor** et **Ash Vale** sont en tête de la région (60 ; Dunor — 1 mois de formation non reçu : Borlo "
+         "(juin 2026)), tandis qu'Upper Wendle enregistre le moins (10).",
+         ""},
         {"deliveries: no tie keeps the month beside the figure", "en", "## 4. ",
          {{dunor, 60}, {ash, 50}, {mire, 30}, {wendle, 10}}, {},
          " **Dunor** led the region (60; 1 facility-month not received: Borlo (Jun 2026)), while Upper Wendle "

@@ -414,10 +414,40 @@ TEST_F(HalvernHivNcd, ActiveFileNamesTheFacilitiesThatDidNotReportInItsMonth) {
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[2],
               "The district's active file stands at **200** people living with HIV on ARV treatment as of Mar 2026.");
-    EXPECT_EQ(lines[3], "_Not counted in Mar 2026: 1 facility that did not report that month, whose last report held "
-                        "60 patients — " + BETA + " (60, Feb 2026)._");
-    EXPECT_EQ(lines[4], "![Figure 2: Evolution of the active HIV file, Q1 2026, Mar 2026 without the facility that did "
-                        "not report that month](figures/District_Dunor_2026Q1/1/fig02.png)");
+    EXPECT_EQ(lines[3], "_Not counted in Mar 2026: 1 facility, whose last report held 60 patients — no form received "
+                        "from " + BETA + " (60, Feb 2026)._");
+    EXPECT_EQ(lines[4], "![Figure 2: Evolution of the active HIV file, Q1 2026, Mar 2026 without the facility not "
+                        "counted that month](figures/District_Dunor_2026Q1/1/fig02.png)");
+}
+
+TEST_F(HalvernHivNcd, ActiveFileTellsAFormWithoutTheLineFromAFormNotReceived) {
+    // In March CS Gamma sent its form (its HIV tests) without the active
+    // file's line, and no form came from CSI Beta: both are left out of
+    // March's 200, each named in the months-missing words, Gamma's form not
+    // said to be one never received.
+    put_doc("202601", "District_Dunor",
+            document("District Dunor", {row(ACTIVE, {{ALPHA, 180}, {BETA, 55}, {GAMMA, 20}}), row(TESTED, {{GAMMA, 9}})}));
+    put_doc("202602", "District_Dunor",
+            document("District Dunor", {row(ACTIVE, {{ALPHA, 190}, {BETA, 60}, {GAMMA, 25}}), row(TESTED, {{GAMMA, 9}})}));
+    put_doc("202603", "District_Dunor",
+            document("District Dunor", {row(ACTIVE, {{ALPHA, 200}}), row(TESTED, {{ALPHA, 30}, {GAMMA, 9}})}));
+    const std::pair<std::string, std::string> cases[] = {
+        {"en", "_Not counted in Mar 2026: 2 facilities, whose last reports held 85 patients — no form received from " +
+                   BETA + " (60, Feb 2026); forms without the line from " + GAMMA + " (25, Feb 2026)._"},
+        {"fr", "_Non comptées en mars 2026 : 2 formations, dont les derniers rapports comptaient 85 patients — aucun "
+               "formulaire reçu de " + BETA + " (60, février 2026) ; formulaires sans la ligne de " + GAMMA +
+                   " (25, février 2026)._"},
+    };
+    for (const auto& [lang, note] : cases) {
+        SCOPED_TRACE(lang);
+        i18n::set_lang(lang);
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines = report::hiv_section(document("District Dunor", {one(TESTED, 100)}), Json::object(), 3, figs,
+                                               trend, std::nullopt, "Q1 2026", "DUNOR");
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), note), 1) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
 }
 
 TEST_F(HalvernHivNcd, ActiveFileOfOneMonthGivesItsNumberBack) {

@@ -786,11 +786,10 @@ TEST_F(HalvernAntenatal, QualitySentencesAtTheirBounds) {
     };
     const Case cases[] = {
         {{row(SYPH, {{ALPHA, 800}})},
-         "High performance is noted in syphilis testing, with **80.0%** of women in ANC having received a syphilis "
-         "test, indicating effective screening practices."},
+         "High performance is noted in syphilis testing, with **80.0%** of the pregnant women received at ANC1 tested, "
+         "indicating effective screening practices."},
         {{row(SYPH, {{ALPHA, 799.9}})},
-         "Syphilis testing covered **80.0%** of women in ANC having received a syphilis test — screening needs "
-         "strengthening."},
+         "Syphilis testing covered **80.0%** of the pregnant women received at ANC1 — screening needs strengthening."},
         {{row(HB, {{ALPHA, 1000}})},
          "**100.0%** of women had their haemoglobin level measured at ANC 1–2, reflecting strong monitoring of "
          "maternal health."},
@@ -817,6 +816,36 @@ TEST_F(HalvernAntenatal, QualitySentencesAtTheirBounds) {
     // Without ANC1 the rates are taken against all women received.
     const auto lines = run({row(ANC_TOT, {{ALPHA, 500}}), row(HEPB, {{ALPHA, 400}})}, Json::object());
     EXPECT_EQ(holding(lines, "**80.0%** of pregnant women were screened"), 1u);
+}
+
+TEST_F(HalvernAntenatal, TheSyphilisShareNamesTheWomenItIsTakenOfNotItsTests) {
+    // The share is the syphilis tests over the women received at ANC1, or
+    // over all women received where no ANC1 is sent: the sentence names the
+    // women it is taken of, in both languages.
+    struct Case {
+        const char* lang;
+        std::vector<Json> rows;
+        std::string sentence;
+    };
+    const Case cases[] = {
+        {"en", {row(ANC1, {{ALPHA, 1000}}), row(SYPH, {{ALPHA, 700}})},
+         "Syphilis testing covered **70.0%** of the pregnant women received at ANC1 — screening needs strengthening."},
+        {"fr", {row(ANC1, {{ALPHA, 1000}}), row(SYPH, {{ALPHA, 700}})},
+         "Le test de syphilis a couvert **70,0\u00a0%** des femmes enceintes reçues en CPN1 — le dépistage doit être "
+         "renforcé."},
+        {"fr", {row(ANC1, {{ALPHA, 1000}}), row(SYPH, {{ALPHA, 900}})},
+         "Une bonne performance est notée pour le test de syphilis, avec **90,0\u00a0%** des femmes enceintes reçues "
+         "en CPN1 testées, signe de pratiques de dépistage efficaces."},
+        {"en", {row(ANC_TOT, {{ALPHA, 500}}), row(SYPH, {{ALPHA, 350}})},
+         "Syphilis testing covered **70.0%** of the pregnant women received at ANC — screening needs strengthening."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sentence);
+        i18n::set_lang(c.lang);
+        const auto lines = run(c.rows, Json::object());
+        EXPECT_EQ(holding(lines, c.sentence), 1u) << text_of(lines);
+    }
+    i18n::set_lang("en");
 }
 
 TEST_F(HalvernAntenatal, PerformanceChartWantsThreeBars) {
@@ -1016,12 +1045,14 @@ TEST_F(HalvernAntenatal, AnAnc4CellLeftBlankOnAFormTheFigureDoesNotCountThatMont
     i18n::set_lang("en");
 }
 
-TEST_F(HalvernAntenatal, ACellOfTheCountedLinesLeftBlankIsNamedBesideTheRankingAndUnderTheParagraph) {
+TEST_F(HalvernAntenatal, ACountThatTakesACellLeftBlankIsLeftOutOfTheRankingAndNamedBesideItWithItsCells) {
     // CSI Alpha's October form exported its ANC total cell blank (300 in
     // November and December), CSI Beta's November form its ANC1 cell (50
-    // the other months): the quarter counts both as nothing. The facility
-    // ranked highest names its cell beside its figure, the paragraph's note
-    // both; the figures stay as counted.
+    // the other months): the quarter counts both as nothing. CSI Alpha's
+    // total, the larger, takes its blank cell: it is not ranked, and named
+    // after the ranking with its cell, once; CSI Beta's total takes none
+    // and is ranked highest. The paragraph's note names both cells; the
+    // figures stay as counted.
     const std::map<std::string, std::array<std::optional<double>, 3>> total = {
         {ALPHA, {std::nullopt, 300, 300}}, {BETA, {150, 150, 150}}};
     const std::map<std::string, std::array<std::optional<double>, 3>> first = {
@@ -1041,23 +1072,21 @@ TEST_F(HalvernAntenatal, ACellOfTheCountedLinesLeftBlankIsNamedBesideTheRankingA
     }
     const Json quarter = document("District Dunor", {row(ANC_TOT, {{ALPHA, 600}, {BETA, 450}}),
                                                      row(ANC1, {{ALPHA, 300}, {BETA, 100}})});
-    // (The month's gap, named by the months-missing note, stands between
-    // the figure and its cells.)
     struct Case {
         const char* lang;
-        std::string ranked, cells, note;
+        std::string ranked, note;
     };
     const Case cases[] = {
         {"en",
          "A total of **1,050** pregnant women were received at ANC throughout P in the district; the highest number "
-         "was received in **CSI Alpha** (600",
-         "; cells left blank, counted as nothing: CSI Alpha (Oct 2025: women received at ANC)).",
+         "was received in **CSI Beta** (450). Not ranked, cells left blank, counted as nothing: CSI Alpha (Oct 2025: "
+         "women received at ANC).",
          "_Cells left blank in the forms, counted as nothing: CSI Alpha (Oct 2025: women received at ANC), CSI Beta "
          "(Nov 2025: ANC1)._"},
         {"fr",
          "Au total, **" + nb("1_050") + "** femmes enceintes ont été reçues en CPN durant P dans le district ; le "
-         "nombre le plus élevé a été enregistré à **CSI Alpha** (600",
-         " ; cellules laissées vides, comptées comme nulles : CSI Alpha (octobre 2025 : femmes reçues en CPN)).",
+         "nombre le plus élevé a été enregistré à **CSI Beta** (450). Hors classement, cellules laissées vides, "
+         "comptées comme nulles : CSI Alpha (octobre 2025 : femmes reçues en CPN).",
          "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Alpha (octobre 2025 : femmes "
          "reçues en CPN), CSI Beta (novembre 2025 : CPN1)._"},
     };
@@ -1069,11 +1098,11 @@ TEST_F(HalvernAntenatal, ACellOfTheCountedLinesLeftBlankIsNamedBesideTheRankingA
         const auto lines =
             report::prenatal_section(quarter, bands({{EXPECTED, 12000}}), 3, f, trend, std::nullopt, "P", "DUNOR");
         const auto ranking = std::find_if(lines.begin(), lines.end(),
-                                          [&](const std::string& line) { return line.find(c.ranked) != std::string::npos; });
+                                          [&](const std::string& line) { return line.starts_with(c.ranked); });
         ASSERT_NE(ranking, lines.end()) << ::testing::PrintToString(lines);
-        EXPECT_NE(ranking->find(c.cells, ranking->find(c.ranked)), std::string::npos) << *ranking;
-        // CSI Beta, not ranked highest, has its cell named under the paragraph only.
-        EXPECT_EQ(ranking->find("CSI Beta"), std::string::npos) << *ranking;
+        // CSI Alpha's cell is named once in the sentence: not beside the
+        // total as well.
+        EXPECT_EQ(ranking->find("CSI Alpha"), ranking->rfind("CSI Alpha")) << *ranking;
         EXPECT_EQ(std::count(lines.begin(), lines.end(), c.note), 1) << ::testing::PrintToString(lines);
     }
     i18n::set_lang("en");
@@ -2298,7 +2327,8 @@ TEST_F(HalvernBlankCells, EachSectionNamesTheCellsOfItsCountedLinesLeftBlankInAM
     // Over Q1 2026 each facility records the same figures every month; one
     // cell is exported blank in February at one facility, which sent the
     // rest of its report: the section's figures count it as nothing, and
-    // the section names it (beside the facility where it is ranked).
+    // the section names it (after the ranking, which leaves out the
+    // facility whose figure takes the cell).
     enum class Kind { mother, newborn, civil, causes, ncd };
     struct Case {
         const char* what;
@@ -2348,8 +2378,9 @@ TEST_F(HalvernBlankCells, EachSectionNamesTheCellsOfItsCountedLinesLeftBlankInAM
          "_Cells left blank in the forms, counted as nothing: CSI Beta (Feb 2026: birth declarations)._",
          "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Beta (février 2026 : déclarations "
          "de naissance)._",
-         "; cells left blank, counted as nothing: CSI Beta (Feb 2026: birth declarations)).",
-         " ; cellules laissées vides, comptées comme nulles : CSI Beta (février 2026 : déclarations de naissance))."},
+         ". Not ranked, cells left blank, counted as nothing: CSI Beta (Feb 2026: birth declarations).",
+         ". Hors classement, cellules laissées vides, comptées comme nulles : CSI Beta (février 2026 : déclarations de "
+         "naissance)."},
         {"the live births the declarations are a share of",
          Kind::civil,
          {{LIVEB, {{ALPHA, 20}, {BETA, 10}, {GAMMA, 10}}}, {CIV, {{ALPHA, 18}, {BETA, 6}, {GAMMA, 9}}}},
@@ -2428,13 +2459,14 @@ TEST_F(HalvernBlankCells, EachSectionNamesTheCellsOfItsCountedLinesLeftBlankInAM
             EXPECT_EQ(std::count(lines.begin(), lines.end(), lang == "en" ? c.en : c.fr), 1)
                 << ::testing::PrintToString(lines);
             const std::string& beside = lang == "en" ? c.beside_en : c.beside_fr;
-            // The facility ranked names its cell beside its figure (after the
-            // months its count lacks).
+            // The facility whose rate takes the cell is not the one called
+            // weakest: the sentence ranks the others and names it after them
+            // with its cell.
             if (!beside.empty())
                 EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                                         [&](const std::string& line) {
-                                            return line.starts_with(lang == "en" ? "The weakest registration practice is at **CSI Beta** ("
-                                                                                 : "La plus faible pratique d'enregistrement est à **CSI Beta** (") &&
+                                            return line.starts_with(lang == "en" ? "The weakest registration practice is at **CSI Alpha** ("
+                                                                                 : "La plus faible pratique d'enregistrement est à **CSI Alpha** (") &&
                                                    line.ends_with(beside);
                                         }),
                           1)
@@ -2555,6 +2587,106 @@ TEST_F(HalvernAntenatal, ASyphilisTestCellLeftBlankIsNamedUnderTheSharesAndBesid
               1u)
         << text_of(lines);
     EXPECT_EQ(holding(lines, "CS Gamma (cells left blank, counted as nothing, for Mar 2026)"), 1u) << text_of(lines);
+}
+
+// CS Gamma's March form left a cell of a ranked figure's line blank, its
+// other months counted: over the quarter its share counts the cell as
+// nothing and is the lowest of all, its count still the highest. A figure
+// that takes a cell left blank is no figure to call lowest or highest: the
+// sentence ranks the others and names CS Gamma after them, once, with its
+// cell (not its month beside a figure as well).
+TEST_F(HalvernAntenatal, AFigureThatTakesACellLeftBlankInAQuarterIsNotRankedButNamedWithItsCell) {
+    enum class Kind { syphilis, civil, deliveries };
+    struct Case {
+        const char* what;
+        Kind kind;
+        std::vector<std::pair<std::string, Values>> lines;  // each month's, CS Gamma's part left blank in March
+        std::string blank_line;
+        std::string en, fr;
+    };
+    const Case cases[] = {
+        {"the syphilis tests of the women received at ANC1",
+         Kind::syphilis,
+         {{ANC1, {{ALPHA, 40}, {BETA, 20}, {GAMMA, 30}}}, {SYPH, {{ALPHA, 30}, {BETA, 14}, {GAMMA, 25}}}},
+         SYPH,
+         "CSI Beta has the lowest syphilis testing coverage among all facilities (70%). Not ranked, cells left blank, "
+         "counted as nothing: CS Gamma (Mar 2026: syphilis tests).",
+         "CSI Beta présente la plus faible couverture en test de syphilis parmi toutes les formations (70\u00a0%). Hors "
+         "classement, cellules laissées vides, comptées comme nulles : CS Gamma (mars 2026 : tests de syphilis)."},
+        {"the birth declarations of the live births",
+         Kind::civil,
+         {{LIVEB, {{ALPHA, 20}, {BETA, 10}, {GAMMA, 12}}}, {CIV, {{ALPHA, 18}, {BETA, 7}, {GAMMA, 6}}}},
+         CIV,
+         "The weakest registration practice is at **CSI Beta** (70.0% of its live births declared). Not ranked, cells "
+         "left blank, counted as nothing: CS Gamma (Mar 2026: birth declarations).",
+         "La plus faible pratique d'enregistrement est à **CSI Beta** (70,0\u00a0% de ses naissances vivantes "
+         "déclarées). Hors classement, cellules laissées vides, comptées comme nulles : CS Gamma (mars 2026 : "
+         "déclarations de naissance)."},
+        {"the deliveries",
+         Kind::deliveries,
+         {{DELIV, {{ALPHA, 10}, {BETA, 8}, {GAMMA, 30}}}, {ANC1, {{ALPHA, 5}, {BETA, 5}, {GAMMA, 5}}}},
+         DELIV,
+         "A total of **114** deliveries were conducted in the district during P, with the highest number done in "
+         "**CSI Alpha** (30), followed by CSI Beta (24). Not ranked, cells left blank, counted as nothing: CS Gamma "
+         "(Mar 2026: deliveries).",
+         "Au total, **114** accouchements ont été réalisés dans le district durant P, le nombre le plus élevé à **CSI "
+         "Alpha** (30), suivi de CSI Beta (24). Hors classement, cellules laissées vides, comptées comme nulles : CS "
+         "Gamma (mars 2026 : accouchements)."},
+        {"the caesareans",
+         Kind::deliveries,
+         {{DELIV, {{ALPHA, 10}, {BETA, 8}, {GAMMA, 30}}}, {CSEC, {{ALPHA, 2}, {BETA, 1}, {GAMMA, 6}}}},
+         CSEC,
+         "caesareans), most performed in **CSI Alpha**. Not ranked, cells left blank, counted as nothing: CS Gamma "
+         "(Mar 2026: caesareans).",
+         "césariennes), la plupart réalisées à **CSI Alpha**. Hors classement, cellules laissées vides, comptées "
+         "comme nulles : CS Gamma (mars 2026 : césariennes)."},
+    };
+    const std::string months[] = {"202601", "202602", "202603"};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::map<std::string, std::map<std::string, double>> sums;
+        for (const std::string& month : months) {
+            std::vector<Json> rows;
+            for (const auto& [element, values] : c.lines) {
+                Values sent;
+                for (const auto& [facility, v] : values)
+                    if (!(month == "202603" && element == c.blank_line && facility == GAMMA)) {
+                        sent.push_back({facility, v});
+                        sums[element][facility] += v;
+                    }
+                rows.push_back(row(element, sent));
+            }
+            Json doc = document("District Dunor", rows, month);
+            if (month == "202603")
+                doc["values_blank"] = {
+                    {{"facility", GAMMA}, {"element", c.blank_line}, {"category", "default"}, {"value", ""}}};
+            put_doc(month, "District_Dunor", doc);
+        }
+        std::vector<Json> quarter_rows;
+        for (const auto& [element, values] : c.lines)
+            quarter_rows.push_back(row(element, Values(sums[element].begin(), sums[element].end())));
+        const Json quarter = document("District Dunor", quarter_rows, "2026Q1");
+        for (const std::string lang : {"en", "fr"}) {
+            SCOPED_TRACE(lang);
+            i18n::set_lang(lang);
+            report::Figures f("District_Dunor", "2026Q1");
+            report::Trend trend("District_Dunor", "2026Q1");
+            const auto lines =
+                c.kind == Kind::civil ? report::civil_status_section(quarter, f, trend, "P")
+                : c.kind == Kind::syphilis
+                    ? report::prenatal_section(quarter, bands({{EXPECTED, 12000}}), 3, f, trend, std::nullopt, "P",
+                                               "DUNOR")
+                    : report::deliveries_section(quarter, bands({{EXPECTED, 12000}}), 3, f, trend, std::nullopt, "P",
+                                                 "DUNOR");
+            // The ranking's sentence (or its end), in one line.
+            const std::string& sentence = lang == "en" ? c.en : c.fr;
+            EXPECT_EQ(holding(lines, sentence), 1u) << text_of(lines);
+            EXPECT_EQ(holding(lines, lang == "en" ? "CS Gamma (cells left blank" : "CS Gamma (cellules laissées vides"),
+                      0u)
+                << text_of(lines);
+        }
+    }
+    i18n::set_lang("en");
 }
 
 // More births declared than live births at CSI Beta: the declarations are

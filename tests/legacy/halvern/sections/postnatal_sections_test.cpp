@@ -192,6 +192,73 @@ TEST_F(HalvernRhSections, MothersSharesCountingAFacilityPastItsDeliveriesAreToVa
     }
 }
 
+TEST_F(HalvernRhSections, AMothersShareOverDeliveriesWhoseFormHeldNoPartLineIsToValidateAndNamed) {
+    // Q1 2026: CSI Alpha and CSI Beta deliver 30 and 10 a month and record
+    // the mothers who initiated breastfeeding every month. In February
+    // Beta's form holds its deliveries but, as the case has it, no line of
+    // the mothers (the share counts its 10 deliveries over no part: to
+    // validate, the month named), the line with its cell left blank (named
+    // by the blank-cells note, not again), or no form came (no delivery of
+    // that month is counted either).
+    enum class Feb { without_line, left_blank, no_form };
+    struct Case {
+        const char* what;
+        Feb feb;
+        std::string sentence_en, sentence_fr;
+        bool named;
+    };
+    const Case cases[] = {
+        {"the form without the line", Feb::without_line,
+         "**73%** (figure to validate) of mothers initiated breastfeeding",
+         "**73\u00a0%** (chiffre à valider) des mères ont initié l'allaitement", true},
+        {"the cell left blank", Feb::left_blank, "**73%** of mothers initiated breastfeeding",
+         "**73\u00a0%** des mères ont initié l'allaitement", false},
+        {"no form", Feb::no_form, "**80%** of mothers initiated breastfeeding",
+         "**80\u00a0%** des mères ont initié l'allaitement", false},
+    };
+    const std::string named_en =
+        "_Figure to validate: deliveries counted in the shares above from months whose form held no figure of the "
+        "share's line, which the share counts as none: breastfeeding initiated: CSI Beta (Feb 2026). Check the "
+        "recording with the facilities before publication._";
+    const std::string named_fr =
+        "_Chiffre à valider : accouchements comptés dans les parts ci-dessus de mois dont le formulaire ne portait "
+        "aucun chiffre de la ligne de la part, que la part compte pour aucun : allaitement initié : CSI Beta (février "
+        "2026). Vérifier l'enregistrement auprès des formations sanitaires avant publication._";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string month : {"202601", "202602", "202603"}) {
+            const bool feb = month == "202602";
+            Values deliv{{ALPHA, 30}}, init{{ALPHA, 24}}, pnc{{ALPHA, 20}};
+            if (!(feb && c.feb == Feb::no_form)) {
+                deliv.push_back({BETA, 10});
+                pnc.push_back({BETA, 5});
+                if (!feb) init.push_back({BETA, 8});
+            }
+            Json doc = document("District Dunor", {row(DELIV, deliv), row(PNC, pnc), row(EBF_I, init)}, month);
+            if (feb && c.feb == Feb::left_blank)
+                doc["values_blank"] = {{{"facility", BETA}, {"element", EBF_I}, {"category", "default"}, {"value", ""}}};
+            put_doc(month, "District_Dunor", doc);
+        }
+        const Json quarter = document("District Dunor",
+                                      {row(DELIV, {{ALPHA, 90}, {BETA, c.feb == Feb::no_form ? 20.0 : 30.0}}),
+                                       row(PNC, {{ALPHA, 60}, {BETA, c.feb == Feb::no_form ? 10.0 : 15.0}}),
+                                       row(EBF_I, {{ALPHA, 72}, {BETA, 16}})},
+                                      "2026Q1");
+        for (const std::string lang : {"en", "fr"}) {
+            SCOPED_TRACE(lang);
+            i18n::set_lang(lang);
+            report::Figures f("District_Dunor", "2026Q1");
+            report::Trend trend("District_Dunor", "2026Q1");
+            const auto lines = report::postnatal_mother_section(quarter, f, "P", &trend);
+            ASSERT_FALSE(lines.empty());
+            EXPECT_NE(lines[0].find(lang == "en" ? c.sentence_en : c.sentence_fr), std::string::npos) << lines[0];
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), lang == "en" ? named_en : named_fr), c.named ? 1 : 0)
+                << ::testing::PrintToString(lines);
+        }
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernRhSections, NewbornSharesAtTheirBounds) {
     struct Case {
         std::vector<Json> rows;
