@@ -95,15 +95,16 @@ WeeklyData load(const std::string& district, std::optional<int> year) {
             if (pf::is_deleted(csv.cell(deleted))) continue;
             const std::optional<std::string_view> text = csv.required(value, "value");
             const auto v = pf::number(text);
-            const std::string_view uid = csv.required(element, "dataelement").value_or("");
-            const std::string week(csv.required(period, "period").value_or(""));
-            const std::string ou(csv.required(orgunit, "orgunit").value_or(""));
-            if (!ou.empty()) out.sent[week].insert(ou);
             if (!v) {
-                // A cell exported blank of a disease's line, in a week kept.
-                if (!base::strip(text.value_or("")).empty() || ou.empty()) continue;
+                // A row without a number still tells that the facility's
+                // report came; one whose cell of a disease's line was
+                // exported blank, in a week kept, is that cell left blank.
+                const std::string week(csv.cell(period).value_or("")), ou(csv.cell(orgunit).value_or(""));
+                if (week.empty() || ou.empty()) continue;
+                out.sent[week].insert(ou);
+                if (!base::strip(text.value_or("")).empty()) continue;
                 if (!year_prefix.empty() && week.rfind(year_prefix, 0) != 0) continue;
-                const std::string name = pf::name_of(names, std::string(uid));
+                const std::string name = pf::name_of(names, std::string(csv.cell(element).value_or("")));
                 if (auto m = CAS_RX().match(name)) {
                     if (!NOT_DISEASE_RX().contains(disease_of(*m))) blank_case.emplace(disease_of(*m), week, ou);
                 } else if (auto d = DEC_RX().match(name)) {
@@ -113,8 +114,11 @@ WeeklyData load(const std::string& district, std::optional<int> year) {
                 }
                 continue;
             }
-            if (!counted.first({uid, week, csv.required(orgunit, "orgunit").value_or(""), csv.cell(combo).value_or(""),
-                                csv.cell(attribute).value_or("")}))
+            const std::string_view uid = csv.required(element, "dataelement").value_or("");
+            const std::string week(csv.required(period, "period").value_or(""));
+            const std::string ou(csv.required(orgunit, "orgunit").value_or(""));
+            if (!ou.empty()) out.sent[week].insert(ou);
+            if (!counted.first({uid, week, ou, csv.cell(combo).value_or(""), csv.cell(attribute).value_or("")}))
                 continue;
             if (!year_prefix.empty() && week.rfind(year_prefix, 0) != 0) continue;
             const std::string name = pf::name_of(names, std::string(uid));
