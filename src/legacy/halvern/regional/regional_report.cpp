@@ -1140,8 +1140,9 @@ report::BlankCells line_cells_left_blank(RegionRun& run, const std::string& stor
     return of_line.emplace(key, std::move(out)).first->second;
 }
 
-// A district's weekly totals' facility-weeks not received and cells left
-// blank in the period, as its own section 11 names them.
+// A district's weekly totals' facility-weeks not received (but those of
+// its facilities closed) and cells left blank in the period, as its own
+// section 11 names them.
 const report::WeeklyGaps& district_weekly_gaps(RegionRun& run, const std::string& stored) {
     if (const auto at = run.weekly_lacking.find(stored); at != run.weekly_lacking.end()) return at->second;
     const report::PeriodWeekly weekly = report::period_weekly(
@@ -1151,7 +1152,10 @@ const report::WeeklyGaps& district_weekly_gaps(RegionRun& run, const std::string
         const std::string* french = weekly.french.find(label);
         return i18n::is_fr() && french ? *french : label;
     };
-    return run.weekly_lacking.emplace(stored, report::weekly_gaps(weekly, district_name(stored), run.period, shown))
+    const auto closed = run.closures.find(stored);
+    return run.weekly_lacking
+        .emplace(stored, report::weekly_gaps(weekly, district_name(stored), run.period, shown,
+                                             closed == run.closures.end() ? report::Closures{} : closed->second))
         .first->second;
 }
 

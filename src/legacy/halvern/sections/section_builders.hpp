@@ -78,8 +78,9 @@ PeriodWeekly period_weekly(const weekly::WeeklyData& year_data, const std::strin
 // - the facility-weeks not received: in each week of the period the
 //   summary holds and the weekly reporting rates expected the district's
 //   reports in, the facilities that sent the weekly form in some week of
-//   the twelve months up to the period's end but not that week (none when
-//   the rates hold no week of the district);
+//   the twelve months up to the period's end but not that week, but those
+//   the district profile has closed by the week's month (`closed`; none
+//   when the rates hold no week of the district);
 // - the cells of each disease's lines exported blank, counted as nothing.
 struct WeeklyGaps {
     std::map<std::string, std::vector<std::string>> not_received;  // facility -> week codes
@@ -97,7 +98,8 @@ struct WeeklyGaps {
     BlankCells blank_of(const std::vector<std::string>& labels, bool deaths = true) const;
 };
 WeeklyGaps weekly_gaps(const PeriodWeekly& weekly, const std::string& district, const std::string& period,
-                       const std::function<std::string(const std::string& label)>& shown);
+                       const std::function<std::string(const std::string& label)>& shown,
+                       const Closures& closed = {});
 
 // The months (1 to 12, in the season's order) of the rainy season that a
 // district profile's geography text gives as "rainy season (April to

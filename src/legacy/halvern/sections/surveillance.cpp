@@ -142,24 +142,28 @@ std::map<std::pair<int, int>, double> expected_weeks(const std::string& district
     return out;
 }
 
-// Org unit -> the name a note gives it: the tree's, with the id where two
-// of `units` share one; the id of a unit the tree does not name.
-std::map<std::string, std::string> unit_names(const std::set<std::string>& units) {
+// Org unit -> its name in the tree (as the district profile names its
+// facilities), the id of a unit the tree does not name.
+std::map<std::string, std::string> tree_names(const std::set<std::string>& units) {
     OrgTree tree;
     if (std::filesystem::exists(apppaths::META() / "orgunit_tree_LM.json")) tree = load_tree(apppaths::META());
     std::map<std::string, std::string> out;
-    std::map<std::string, int> uses;
     for (const std::string& unit : units) {
         const auto at = tree.find(unit);
-        const std::string name =
+        out[unit] =
             at != tree.end() && at->second.name && !base::strip(*at->second.name).empty() ? base::strip(*at->second.name)
                                                                                          : unit;
-        out[unit] = name;
-        ++uses[name];
     }
-    for (auto& [unit, name] : out)
-        if (uses[name] > 1 && name != unit) name += " (" + unit + ")";
     return out;
+}
+
+// The names a note gives: the tree's, with the id where two units share one.
+std::map<std::string, std::string> told_apart(std::map<std::string, std::string> names) {
+    std::map<std::string, int> uses;
+    for (const auto& [unit, name] : names) ++uses[name];
+    for (auto& [unit, name] : names)
+        if (uses[name] > 1 && name != unit) name += " (" + unit + ")";
+    return names;
 }
 
 // One value per week of `weeks`, 0 where the disease has none.
@@ -367,38 +371,38 @@ BlankCells WeeklyGaps::blank_of(const std::vector<std::string>& labels, bool dea
 }
 
 WeeklyGaps weekly_gaps(const PeriodWeekly& weekly, const std::string& district, const std::string& period,
-                       const std::function<std::string(const std::string& label)>& shown) {
+                       const std::function<std::string(const std::string& label)>& shown, const Closures& closed) {
     const weekly::WeeklyData& data = weekly.data;
     WeeklyGaps out;
     // The facilities that send the form: those whose report came in some
     // week of the twelve months up to the period's end.
     std::set<int> read;
     for (const std::string& month : months_read(period)) read.insert(std::stoi(month));
-    std::set<std::string> sending, named;
-    for (const auto& [week, units] : data.sent)
-        if (read.contains(weekly::thursday_month(week))) sending.insert(units.begin(), units.end());
+    std::set<std::string> units;
+    for (const auto& [week, sent] : data.sent)
+        if (read.contains(weekly::thursday_month(week))) units.insert(sent.begin(), sent.end());
+    const std::set<std::string> sending = units;
+    for (const auto* cells : {&data.blank_cases, &data.blank_deaths})
+        for (const auto& [label, weeks] : *cells)
+            for (const auto& [week, sent] : weeks) units.insert(sent.begin(), sent.end());
+    const std::map<std::string, std::string> raw = tree_names(units);
+    // Two facilities of one name are told apart wherever either is named.
+    const std::map<std::string, std::string> names = told_apart(raw);
     const auto expected = expected_weeks(district);
-    std::map<std::string, std::vector<std::string>> absent;  // unit -> weeks
     for (const std::string& week : data.weeks) {
         const auto at = expected.find(weekly::week_num(week));
         if (at == expected.end()) continue;
         out.expected += static_cast<std::size_t>(std::llround(at->second));
         const auto came = data.sent.find(week);
-        for (const std::string& unit : sending)
-            if (came == data.sent.end() || !came->second.contains(unit)) {
-                absent[unit].push_back(week);
-                named.insert(unit);
-                ++out.lacking;
-            }
+        const std::string month = std::to_string(weekly::thursday_month(week));
+        for (const std::string& unit : sending) {
+            if (came != data.sent.end() && came->second.contains(unit)) continue;
+            // A facility closed by the week's month sends no report.
+            if (const auto shut = closed.find(raw.at(unit)); shut != closed.end() && shut->second <= month) continue;
+            out.not_received[names.at(unit)].push_back(week);
+            ++out.lacking;
+        }
     }
-    for (const auto* cells : {&data.blank_cases, &data.blank_deaths})
-        for (const auto& [label, weeks] : *cells)
-            for (const auto& [week, units] : weeks) named.insert(units.begin(), units.end());
-    // Two facilities of one name are told apart wherever either is named.
-    std::set<std::string> units = sending;
-    units.insert(named.begin(), named.end());
-    const std::map<std::string, std::string> names = unit_names(units);
-    for (const auto& [unit, weeks] : absent) out.not_received[names.at(unit)] = weeks;
     const auto cells_of = [&](const base::OrderedMap<std::map<std::string, std::set<std::string>>>& cells,
                               std::map<std::string, BlankCells>& into, bool deaths) {
         for (const auto& [label, weeks] : cells) {
@@ -437,7 +441,7 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
     // named where a total is judged (the leading disease, the readings
     // below), and the cells left blank of the diseases the table prints,
     // named beside each disease's reading and under the table.
-    const WeeklyGaps gaps = weekly_gaps(merged, dname, period, dsp);
+    const WeeklyGaps gaps = weekly_gaps(merged, dname, period, dsp, closures_of(profile));
     const std::string not_received = facility_weeks_note(gaps.not_received);
     const auto blank_beside = [&](const std::vector<std::string>& labels, bool deaths) {
         const BlankCells cells = gaps.blank_of(labels, deaths);

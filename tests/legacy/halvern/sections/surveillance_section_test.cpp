@@ -718,7 +718,7 @@ TEST_F(HalvernWeeklyGaps, FacilityWeeksNotReceivedAreNamedWhereTheTotalsAreJudge
     // the other CSI Alpha (F5), named with its id, sent in October 2025,
     // within the twelve months up to March 2026; the unnamed F6 sent week 4
     // only. F7 last sent in January 2025, before those twelve months: not
-    // expected.
+    // expected; nor is a facility the profile has closed.
     write("_weekly/MAPEWK_Dunor_2025.csv",
           csv_of_cells({{"cPalu", "2025W41", "F5", "3"}, {"cPalu", "2025W3", "F7", "3"}}));
     write("_weekly/MAPEWK_Dunor_2026.csv", csv_of_cells({{"cPalu", "2026W2", "F1", "30"},
@@ -733,6 +733,7 @@ TEST_F(HalvernWeeklyGaps, FacilityWeeksNotReceivedAreNamedWhereTheTotalsAreJudge
         std::string named;     // in the leading count's bracket; empty: nothing named
         std::string readings;  // the note over the readings; empty: none
         bool to_validate;
+        report::Json profile = report::Json::object();
     };
     const std::string readings_7 =
         "_Counted as nothing in the readings below: the 7 facility-weeks not received named above._";
@@ -758,13 +759,21 @@ TEST_F(HalvernWeeklyGaps, FacilityWeeksNotReceivedAreNamedWhereTheTotalsAreJudge
          readings_7,
          true},
         {"no rates file: no week expected", {}, 0, "(100% of all notifications).", "", false},
+        {"CSI Beta closed since January 2026: no week of it expected",
+         {"2026W2", "2026W3", "2026W4"},
+         5,
+         "(100% of all notifications; 5 facility-weeks not received: CSI Alpha (F5) (2026W2, 2026W3, 2026W4), F6 "
+         "(2026W2, 2026W3)).",
+         "_Counted as nothing in the readings below: the 5 facility-weeks not received named above._",
+         false,
+         {{"facilities", {{"CSI Beta", {{"remark", "Closed since 2026-01"}}}}}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove(root() / "_metadata" / "reporting_rates_weekly.csv");
         rates::forget();
         if (!c.expected_weeks.empty()) expected_reports(c.expected_weeks, c.reports);
-        const auto lines = run();
+        const auto lines = run("2026Q1", "Q1 2026", "DUNOR", c.profile);
         ASSERT_FALSE(lines.empty());
         const std::string lead = "**Malaria** dominated the epidemiological profile with 100 cases ";
         const std::size_t at = lines[0].find(lead);
