@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <set>
+#include <tuple>
 
 #include "base/unicode.hpp"
 #include "legacy/halvern/read/apppaths.hpp"
@@ -76,6 +77,10 @@ WeeklyData load(const std::string& district, std::optional<int> year) {
     base::OrderedMap<base::OrderedMap<double>> form_deaths;  // disease -> week -> the form's own death lines
     std::set<std::string> week_codes;
     CountedKeys counted;  // across the files
+    // (disease, week, org unit) of a case or death line: exported blank, and
+    // holding a number.
+    using CellAt = std::tuple<std::string, std::string, std::string>;
+    std::set<CellAt> blank_case, held_case, blank_death, held_death;
     const std::string year_prefix = year && *year != 0 ? std::to_string(*year) + "W" : "";
     const std::string key = pf::district_key(district);
     std::vector<fs::path> files;
@@ -88,12 +93,32 @@ WeeklyData load(const std::string& district, std::optional<int> year) {
                           attribute = csv.column("attributeoptioncombo");
         while (csv.next()) {
             if (pf::is_deleted(csv.cell(deleted))) continue;
-            const auto v = pf::number(csv.required(value, "value"));
-            if (!v) continue;
+            const std::optional<std::string_view> text = csv.required(value, "value");
+            const auto v = pf::number(text);
+            if (!v) {
+                // A row without a number still tells that the facility's
+                // report came; one whose cell of a disease's line was
+                // exported blank, in a week kept, is that cell left blank.
+                const std::string week(csv.cell(period).value_or("")), ou(csv.cell(orgunit).value_or(""));
+                if (week.empty() || ou.empty()) continue;
+                out.sent[week].insert(ou);
+                if (!base::strip(text.value_or("")).empty()) continue;
+                if (!year_prefix.empty() && week.rfind(year_prefix, 0) != 0) continue;
+                const std::string name = pf::name_of(names, std::string(csv.cell(element).value_or("")));
+                if (auto m = CAS_RX().match(name)) {
+                    if (!NOT_DISEASE_RX().contains(disease_of(*m))) blank_case.emplace(disease_of(*m), week, ou);
+                } else if (auto d = DEC_RX().match(name)) {
+                    if (!NOT_DISEASE_RX().contains(disease_of(*d))) blank_death.emplace(disease_of(*d), week, ou);
+                } else if (auto f = FORM_DEC_RX().match(name)) {
+                    if (!NOT_DISEASE_RX().contains(disease_of(*f))) blank_death.emplace(disease_of(*f), week, ou);
+                }
+                continue;
+            }
             const std::string_view uid = csv.required(element, "dataelement").value_or("");
             const std::string week(csv.required(period, "period").value_or(""));
-            if (!counted.first({uid, week, csv.required(orgunit, "orgunit").value_or(""), csv.cell(combo).value_or(""),
-                                csv.cell(attribute).value_or("")}))
+            const std::string ou(csv.required(orgunit, "orgunit").value_or(""));
+            if (!ou.empty()) out.sent[week].insert(ou);
+            if (!counted.first({uid, week, ou, csv.cell(combo).value_or(""), csv.cell(attribute).value_or("")}))
                 continue;
             if (!year_prefix.empty() && week.rfind(year_prefix, 0) != 0) continue;
             const std::string name = pf::name_of(names, std::string(uid));
@@ -102,18 +127,26 @@ WeeklyData load(const std::string& district, std::optional<int> year) {
                 week_codes.insert(week);
                 if (NOT_DISEASE_RX().contains(disease))
                     add(out.events, disease, *v);
-                else
+                else {
                     add(out.cases, disease, week, *v);
+                    held_case.emplace(disease, week, ou);
+                }
             } else if (auto d = DEC_RX().match(name)) {
                 const std::string disease = disease_of(*d);
                 week_codes.insert(week);
                 // Maternal deaths are trackers: they go neither to deaths
                 // nor to the events.
-                if (!NOT_DISEASE_RX().contains(disease)) add(out.deaths, disease, week, *v);
+                if (!NOT_DISEASE_RX().contains(disease)) {
+                    add(out.deaths, disease, week, *v);
+                    held_death.emplace(disease, week, ou);
+                }
             } else if (auto f = FORM_DEC_RX().match(name)) {
                 const std::string disease = disease_of(*f);
                 week_codes.insert(week);
-                if (!NOT_DISEASE_RX().contains(disease)) add(form_deaths, disease, week, *v);
+                if (!NOT_DISEASE_RX().contains(disease)) {
+                    add(form_deaths, disease, week, *v);
+                    held_death.emplace(disease, week, ou);
+                }
             }
         }
     }
@@ -125,6 +158,20 @@ WeeklyData load(const std::string& district, std::optional<int> year) {
             const double summary = held && held->find(week) ? *held->find(week) : 0.0;
             if (v > summary) add(out.deaths, disease, week, v - summary);
         }
+    // A blank cell beside a number on the same disease's lines that week
+    // leaves nothing uncounted.
+    const auto keep_blank = [](const std::set<CellAt>& blank, const std::set<CellAt>& held,
+                               base::OrderedMap<std::map<std::string, std::set<std::string>>>& into) {
+        for (const auto& cell : blank) {
+            if (held.contains(cell)) continue;
+            const auto& [disease, week, ou] = cell;
+            auto* weeks = into.find(disease);
+            if (!weeks) weeks = &into.set(disease, {});
+            (*weeks)[week].insert(ou);
+        }
+    };
+    keep_blank(blank_case, held_case, out.blank_cases);
+    keep_blank(blank_death, held_death, out.blank_deaths);
     out.weeks.assign(week_codes.begin(), week_codes.end());
     std::stable_sort(out.weeks.begin(), out.weeks.end(),
                      [](const std::string& a, const std::string& b) { return week_num(a) < week_num(b); });

@@ -13,7 +13,9 @@
 // unit, category and attribute option combination, the first row that is
 // not deleted and holds a number counts, across the files in code-point
 // order of their names. Nothing is cached, written or printed.
+#include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,6 +40,15 @@ struct WeeklyData {
     base::OrderedMap<base::OrderedMap<double>> cases;   // disease -> week -> suspected cases
     base::OrderedMap<base::OrderedMap<double>> deaths;  // disease -> week -> deaths
     base::OrderedMap<double> events;                  // tracker -> total over the weeks
+    // Week -> the org units whose weekly report came (a row of any line,
+    // a cell exported blank included), over every week of the files read
+    // whatever the year asked: who sends the form is told over the weeks
+    // before a period too.
+    std::map<std::string, std::set<std::string>> sent;
+    // Disease -> week -> the org units whose cell of the disease's case
+    // line (of its death lines) was exported blank, no row of those lines
+    // holding a number there that week: a cell the totals count as nothing.
+    base::OrderedMap<std::map<std::string, std::set<std::string>>> blank_cases, blank_deaths;
 };
 
 struct DiseaseTotal {

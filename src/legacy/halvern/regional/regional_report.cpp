@@ -104,6 +104,9 @@ struct RegionRun {
     // month they sent, as its own section 7 reads them: over every age band
     // (key "") and over each target's band (made on first use).
     std::map<std::string, std::map<std::string, report::BlankCells>> blank_cells;
+    // Stored district -> what its weekly totals of the period count as
+    // nothing, as its own section 11 reads it (made on first use).
+    std::map<std::string, report::WeeklyGaps> weekly_lacking;
     // Stored district -> its months, read for the cells its facilities left
     // blank (made on first use).
     std::map<std::string, std::unique_ptr<report::Trend>> blank_trends;
@@ -1142,6 +1145,38 @@ report::BlankCells line_cells_left_blank(RegionRun& run, const std::string& stor
     return of_line.emplace(key, std::move(out)).first->second;
 }
 
+// A district's weekly totals' facility-weeks not received (but those of
+// its facilities closed) and cells left blank in the period, as its own
+// section 11 names them.
+const report::WeeklyGaps& district_weekly_gaps(RegionRun& run, const std::string& stored) {
+    if (const auto at = run.weekly_lacking.find(stored); at != run.weekly_lacking.end()) return at->second;
+    const report::PeriodWeekly weekly = report::period_weekly(
+        run.district_weekly.year(stored, run.period.substr(0, std::min<std::size_t>(4, run.period.size()))),
+        run.period);
+    const auto shown = [&](const std::string& label) {
+        const std::string* french = weekly.french.find(label);
+        return i18n::is_fr() && french ? *french : label;
+    };
+    const auto closed = run.closures.find(stored);
+    return run.weekly_lacking
+        .emplace(stored, report::weekly_gaps(weekly, district_name(stored), run.period, shown,
+                                             closed == run.closures.end() ? report::Closures{} : closed->second))
+        .first->second;
+}
+
+// The cells a district's facilities left blank on the lines a section 11
+// weekly column (its cases or its deaths of one disease) sums.
+report::BlankCells weekly_column_cells(RegionRun& run, const std::string& stored, const Key& column) {
+    const report::WeeklyGaps& gaps = district_weekly_gaps(run, stored);
+    for (const auto& [label, shown] : gaps.shown)
+        for (const auto& [prefix, cells] :
+             {std::pair{T("Weekly cases: ", "Cas hebdomadaires : "), &gaps.blank_cases},
+              std::pair{T("Weekly deaths: ", "Décès hebdomadaires : "), &gaps.blank_deaths}})
+            if (column.first == std::string(NAMED_COLUMN) + prefix + shown)
+                if (const auto at = cells->find(label); at != cells->end()) return at->second;
+    return {};
+}
+
 // The dose cells a district's facilities left blank that a section 7
 // column counts as nothing, as the district's own section 7 names them: the
 // Penta 3 doses over their target's age band, as its coverage counts them;
@@ -1180,7 +1215,8 @@ report::BlankCells column_cells_left_blank(RegionRun& run, const std::string& st
         return line_cells_left_blank(run, stored, {*counted, std::string(ALL_AGES)},
                                      lead_name({column.first, "default"}, labels::UNCUT));
     }
-    if (column.first.starts_with('\x01') || column.first.starts_with(NAMED_COLUMN)) return {};
+    if (column.first.starts_with(NAMED_COLUMN)) return weekly_column_cells(run, stored, column);
+    if (column.first.starts_with('\x01')) return {};
     // The dose line a cell of the column's element is named after, as
     // cells_left_blank names it: the first that finds it.
     const std::vector<report::DoseLine> lines = report::immunization::dose_lines(fr);
@@ -1467,8 +1503,14 @@ DistrictGaps weekly_gaps_of(RegionRun& run, bool against_previous = false) {
         std::size_t expected = 0;
         const std::vector<std::string> lacking = report::weeks_missing(run.period, weekly.data.weeks, &expected);
         const std::string district = district_name(stored);
-        if (std::string note = report::weeks_missing_note(lacking); !note.empty()) out.notes[district] = std::move(note);
-        if (2 * lacking.size() > expected) out.mostly.insert(district);
+        // The weeks no facility's report came in, then the facility-weeks
+        // not received in the weeks the summary holds.
+        const report::WeeklyGaps& facility_weeks = district_weekly_gaps(run, stored);
+        if (std::string note =
+                report::weeks_missing_note(lacking) + report::facility_weeks_note(facility_weeks.not_received);
+            !note.empty())
+            out.notes[district] = std::move(note);
+        if (2 * lacking.size() > expected || facility_weeks.mostly()) out.mostly.insert(district);
         // Against the previous period, the weeks either summary lacks: a
         // change is counted over the districts that hold every week of both.
         if (against_previous && run.prev_period) {

@@ -10,6 +10,8 @@
 // body (an empty list of recommendations): a no-data line would say "no
 // data" where the data are there. The outline's heading and empty line
 // stand either way.
+#include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -69,6 +71,35 @@ struct PeriodWeekly {
 };
 weekly::WeeklyData year_weekly(const std::string& dname, const std::string& year);
 PeriodWeekly period_weekly(const weekly::WeeklyData& year_data, const std::string& period);
+
+// What a district's weekly totals of a period count as nothing, facilities
+// named by the org-unit tree (an id the tree does not name, by its id; two
+// facilities of one name, each with its id):
+// - the facility-weeks not received: in each week of the period the
+//   summary holds and the weekly reporting rates expected the district's
+//   reports in, the facilities that sent the weekly form in some week of
+//   the twelve months up to the period's end but not that week, but those
+//   the district profile has closed by the week's month (`closed`; none
+//   when the rates hold no week of the district);
+// - the cells of each disease's lines exported blank, counted as nothing.
+struct WeeklyGaps {
+    std::map<std::string, std::vector<std::string>> not_received;  // facility -> week codes
+    std::size_t expected = 0;  // the facility-weeks the rates expected in those weeks
+    std::size_t lacking = 0;   // how many of them did not come
+    // English label -> the cells of its case lines (of its death lines)
+    // left blank, each cell named by the disease as `shown` gives it.
+    std::map<std::string, BlankCells> blank_cases, blank_deaths;
+    // English label -> the disease as `shown` gave it, those with a cell.
+    std::map<std::string, std::string> shown;
+    // More than half of the expected facility-weeks did not come.
+    bool mostly() const { return expected > 0 && 2 * lacking > expected; }
+    // The cells of the labels given: of their case lines, and of their
+    // death lines with `deaths`.
+    BlankCells blank_of(const std::vector<std::string>& labels, bool deaths = true) const;
+};
+WeeklyGaps weekly_gaps(const PeriodWeekly& weekly, const std::string& district, const std::string& period,
+                       const std::function<std::string(const std::string& label)>& shown,
+                       const Closures& closed = {});
 
 // The months (1 to 12, in the season's order) of the rainy season that a
 // district profile's geography text gives as "rainy season (April to

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <set>
 
 #include "base/markdown_safe.hpp"
@@ -21,7 +23,10 @@
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/labels.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
+#include "legacy/halvern/read/metadata.hpp"
 #include "legacy/halvern/read/programme_files.hpp"
+#include "legacy/halvern/read/rates.hpp"
 #include "legacy/halvern/read/weekly.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
@@ -53,13 +58,33 @@ weekly::WeeklyData keep_period_weeks(const weekly::WeeklyData& data, const std::
         }
         return out;
     };
+    const auto filter_cells = [&](const base::OrderedMap<std::map<std::string, std::set<std::string>>>& cells) {
+        base::OrderedMap<std::map<std::string, std::set<std::string>>> out;
+        for (const auto& [disease, weeks] : cells) {
+            auto& in = out.set(disease, {});
+            for (const auto& [week, units] : weeks)
+                if (kept(week)) in[week] = units;
+        }
+        return out;
+    };
     weekly::WeeklyData out;
     for (const std::string& week : data.weeks)
         if (kept(week)) out.weeks.push_back(week);
     out.cases = filter(data.cases);
     out.deaths = filter(data.deaths);
     out.events = data.events;
+    // Who sends the form is told over the weeks before the period too.
+    out.sent = data.sent;
+    out.blank_cases = filter_cells(data.blank_cases);
+    out.blank_deaths = filter_cells(data.blank_deaths);
     return out;
+}
+
+void add_cells(base::OrderedMap<std::map<std::string, std::set<std::string>>>& into, const std::string& label,
+               const std::map<std::string, std::set<std::string>>& weeks) {
+    auto* at = into.find(label);
+    if (!at) at = &into.set(label, {});
+    for (const auto& [week, units] : weeks) (*at)[week].insert(units.begin(), units.end());
 }
 
 void add_week_counts(base::OrderedMap<WeekCounts>& into, const std::string& label, const WeekCounts& weeks) {
@@ -84,7 +109,61 @@ PeriodWeekly merge_by_label(const weekly::WeeklyData& data) {
         add_week_counts(out.data.cases, label, weeks);
     }
     for (const auto& [source, weeks] : data.deaths) add_week_counts(out.data.deaths, labels::en(source), weeks);
+    out.data.sent = data.sent;
+    for (const auto& [source, weeks] : data.blank_cases) add_cells(out.data.blank_cases, labels::en(source), weeks);
+    for (const auto& [source, weeks] : data.blank_deaths) add_cells(out.data.blank_deaths, labels::en(source), weeks);
     return out;
+}
+
+// The district as the rates files write it, whatever its case and its
+// spaces: "BARROW-FEN", "Upper_Wendle".
+std::string rates_key(const std::string& district) {
+    std::string out = base::to_lower(district);
+    std::replace(out.begin(), out.end(), '_', ' ');
+    return out;
+}
+
+// Week (year, number) -> the reports the district's weekly surveillance
+// report was expected from that week, the weeks of any expected.
+std::map<std::pair<int, int>, double> expected_weeks(const std::string& district) {
+    std::map<std::pair<int, int>, double> out;
+    const std::string key = rates_key(district);
+    for (const auto& [name, per_dataset] : rates::load()) {
+        if (rates_key(name) != key) continue;
+        // The weekly surveillance report itself, whose lines section 11 counts.
+        const auto dataset = per_dataset.find(std::string(rates::WEEKLY_DATASETS.front()));
+        if (dataset == per_dataset.end()) continue;
+        for (const auto& [period, metrics] : dataset->second) {
+            const auto expected = metrics.find("EXPECTED_REPORTS");
+            if (expected != metrics.end() && expected->second > 0 && weekly::week_num(period).first != 0)
+                out[weekly::week_num(period)] = expected->second;
+        }
+    }
+    return out;
+}
+
+// Org unit -> its name in the tree (as the district profile names its
+// facilities), the id of a unit the tree does not name.
+std::map<std::string, std::string> tree_names(const std::set<std::string>& units) {
+    OrgTree tree;
+    if (std::filesystem::exists(apppaths::META() / "orgunit_tree_LM.json")) tree = load_tree(apppaths::META());
+    std::map<std::string, std::string> out;
+    for (const std::string& unit : units) {
+        const auto at = tree.find(unit);
+        out[unit] =
+            at != tree.end() && at->second.name && !base::strip(*at->second.name).empty() ? base::strip(*at->second.name)
+                                                                                         : unit;
+    }
+    return out;
+}
+
+// The names a note gives: the tree's, with the id where two units share one.
+std::map<std::string, std::string> told_apart(std::map<std::string, std::string> names) {
+    std::map<std::string, int> uses;
+    for (const auto& [unit, name] : names) ++uses[name];
+    for (auto& [unit, name] : names)
+        if (uses[name] > 1 && name != unit) name += " (" + unit + ")";
+    return names;
 }
 
 // One value per week of `weeks`, 0 where the disease has none.
@@ -172,11 +251,16 @@ std::string malaria_surge_clause(const std::vector<std::string>& weeks_above, co
 }
 
 // The alert the first rule that holds gives a disease, or none.
+// `lacking`, when not empty, is what the disease's weekly total counts as
+// nothing ("cells left blank, counted as nothing: …"), named beside the
+// reading drawn from it.
 std::optional<std::string> disease_alert(const std::string& label, double cases, const std::string& name,
                                          const std::vector<std::string>& weeks, const std::vector<double>& series,
-                                         const std::vector<int>& rainy) {
+                                         const std::vector<int>& rainy, const std::string& lacking = {}) {
     const std::string match = base::to_lower(label);
-    const std::string peakw = peak_week(weeks, series);
+    const std::string within = lacking.empty() ? "" : T("; ", " ; ") + lacking;
+    const std::string beside = lacking.empty() ? "" : " (" + lacking + ")";
+    const std::string peakw = peak_week(weeks, series) + within;
     if (label_names_any(match, {"malaria"}) && cases > 50) {
         const auto hi = weeks_above_threshold(weeks, series);
         std::string listed;
@@ -189,8 +273,9 @@ std::optional<std::string> disease_alert(const std::string& label, double cases,
                            "Les comptes hebdomadaires ont dépassé le seuil épidémique (moyenne + 2 ET) en semaine(s) " +
                                listed) +
                              malaria_surge_clause(hi, rainy);
-        return T("**Malaria** drives the case load and peaks around week " + peakw + ". " + verdict,
-                 "Le **paludisme** porte la charge de morbidité et culmine vers la semaine " + peakw + ". " + verdict);
+        const std::string around = peak_week(weeks, series) + beside;
+        return T("**Malaria** drives the case load and peaks around week " + around + ". " + verdict,
+                 "Le **paludisme** porte la charge de morbidité et culmine vers la semaine " + around + ". " + verdict);
     }
     if (label_names_any(match, {"typhoid"}) && cases > 30)
         return T("**Typhoid fever** is markedly elevated (peak week " + peakw +
@@ -215,11 +300,11 @@ std::optional<std::string> disease_alert(const std::string& label, double cases,
                      ") évoque une possible épidémie d'origine hydrique — établir une liste linéaire des cas, tester "
                      "le Vibrio cholerae en cas de suspicion de choléra et intensifier l'action EHA.");
     if (label_names_any(match, {"yellow fever", "flaccid", "afp"}) && cases >= 1)
-        return T("**" + name +
-                     "** is a notifiable single-case alert — each case requires immediate investigation and laboratory "
+        return T("**" + name + "**" + beside +
+                     " is a notifiable single-case alert — each case requires immediate investigation and laboratory "
                      "confirmation regardless of the count.",
-                 "**" + name +
-                     "** est une alerte à cas unique à déclaration obligatoire — chaque cas exige une investigation "
+                 "**" + name + "**" + beside +
+                     " est une alerte à cas unique à déclaration obligatoire — chaque cas exige une investigation "
                      "immédiate et une confirmation de laboratoire quel que soit le nombre.");
     if (label_names_any(match, {"meningitis"}) && cases >= 1)
         return T("**Meningitis** notifications (peak week " + peakw +
@@ -276,6 +361,62 @@ PeriodWeekly period_weekly(const weekly::WeeklyData& year_data, const std::strin
     return merge_by_label(keep_period_weeks(year_data, period));
 }
 
+BlankCells WeeklyGaps::blank_of(const std::vector<std::string>& labels, bool deaths) const {
+    BlankCells out;
+    for (const std::string& label : labels) {
+        if (const auto at = blank_cases.find(label); at != blank_cases.end()) out.add(at->second);
+        if (const auto at = blank_deaths.find(label); deaths && at != blank_deaths.end()) out.add(at->second);
+    }
+    return out;
+}
+
+WeeklyGaps weekly_gaps(const PeriodWeekly& weekly, const std::string& district, const std::string& period,
+                       const std::function<std::string(const std::string& label)>& shown, const Closures& closed) {
+    const weekly::WeeklyData& data = weekly.data;
+    WeeklyGaps out;
+    // The facilities that send the form: those whose report came in some
+    // week of the twelve months up to the period's end.
+    std::set<int> read;
+    for (const std::string& month : months_read(period)) read.insert(std::stoi(month));
+    std::set<std::string> units;
+    for (const auto& [week, sent] : data.sent)
+        if (read.contains(weekly::thursday_month(week))) units.insert(sent.begin(), sent.end());
+    const std::set<std::string> sending = units;
+    for (const auto* cells : {&data.blank_cases, &data.blank_deaths})
+        for (const auto& [label, weeks] : *cells)
+            for (const auto& [week, sent] : weeks) units.insert(sent.begin(), sent.end());
+    const std::map<std::string, std::string> raw = tree_names(units);
+    // Two facilities of one name are told apart wherever either is named.
+    const std::map<std::string, std::string> names = told_apart(raw);
+    const auto expected = expected_weeks(district);
+    for (const std::string& week : data.weeks) {
+        const auto at = expected.find(weekly::week_num(week));
+        if (at == expected.end()) continue;
+        out.expected += static_cast<std::size_t>(std::llround(at->second));
+        const auto came = data.sent.find(week);
+        const std::string month = std::to_string(weekly::thursday_month(week));
+        for (const std::string& unit : sending) {
+            if (came != data.sent.end() && came->second.contains(unit)) continue;
+            // A facility closed by the week's month sends no report.
+            if (const auto shut = closed.find(raw.at(unit)); shut != closed.end() && shut->second <= month) continue;
+            out.not_received[names.at(unit)].push_back(week);
+            ++out.lacking;
+        }
+    }
+    const auto cells_of = [&](const base::OrderedMap<std::map<std::string, std::set<std::string>>>& cells,
+                              std::map<std::string, BlankCells>& into, bool deaths) {
+        for (const auto& [label, weeks] : cells) {
+            out.shown[label] = shown(label);
+            const std::string line = deaths ? T("Deaths: ", "Décès : ") + shown(label) : shown(label);
+            for (const auto& [week, units] : weeks)
+                for (const std::string& unit : units) into[label].of[names.at(unit)][week].insert(line + '\x1f');
+        }
+    };
+    cells_of(data.blank_cases, out.blank_cases, false);
+    cells_of(data.blank_deaths, out.blank_deaths, true);
+    return out;
+}
+
 Lines surveillance_section(Figures& figs, const std::string& plabel, const std::string& dname,
                            const std::string& year, const std::string& period, const Json& profile) {
     const std::vector<int> rainy = rainy_season_months(profile);
@@ -296,6 +437,20 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
     Lines out;
     if (tots.empty()) return out;
 
+    // What the totals count as nothing: the facility-weeks not received,
+    // named where a total is judged (the leading disease, the readings
+    // below), and the cells left blank of the diseases the table prints,
+    // named beside each disease's reading and under the table.
+    const WeeklyGaps gaps = weekly_gaps(merged, dname, period, dsp, closures_of(profile));
+    const std::string not_received = facility_weeks_note(gaps.not_received);
+    const auto blank_beside = [&](const std::vector<std::string>& labels, bool deaths) {
+        const BlankCells cells = gaps.blank_of(labels, deaths);
+        return blank_note(cells, blank_facilities(cells));
+    };
+    std::vector<std::string> printed;
+    for (const auto& t : tots)
+        if (t.cases != 0 || t.deaths != 0) printed.push_back(t.disease);
+
     const std::string nweeks = std::to_string(data.weeks.size());
     double all_cases = 0, all_deaths = 0;
     for (const auto& t : tots) all_cases += t.cases, all_deaths += t.deaths;
@@ -303,14 +458,18 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
     // The diseases of the highest case fatality among those with a death:
     // every one of a tie, in the table's order.
     const weekly::DiseaseTotal* worst = nullptr;
-    std::vector<std::string> worst_names;
+    std::vector<std::string> worst_names, worst_labels;
     for (const auto& t : tots) {
         if (t.deaths <= 0) continue;
         if (!worst || t.cfr > worst->cfr) {
             worst = &t;
             worst_names.clear();
+            worst_labels.clear();
         }
-        if (t.cfr == worst->cfr) worst_names.push_back(dsp(t.disease));
+        if (t.cfr == worst->cfr) {
+            worst_names.push_back(dsp(t.disease));
+            worst_labels.push_back(t.disease);
+        }
     }
 
     // The notification paragraph: every disease of the highest count leads,
@@ -318,9 +477,14 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
     std::size_t lead_end = 1;
     while (lead_end < tots.size() && tots[lead_end].cases == top.cases) ++lead_end;
     const bool one_lead = lead_end == 1;
-    std::vector<std::string> leads;
-    for (std::size_t i = 0; i < lead_end; ++i) leads.push_back(dsp(tots[i].disease));
+    std::vector<std::string> leads, lead_labels;
+    for (std::size_t i = 0; i < lead_end; ++i) {
+        leads.push_back(dsp(tots[i].disease));
+        lead_labels.push_back(tots[i].disease);
+    }
     const std::string top_names = names_joined(leads, "**");
+    // Beside the leading count, inside its bracket.
+    const std::string lead_lacking = not_received + blank_beside(lead_labels, false);
     std::string ending = ".";
     if (tots.size() > lead_end) {
         std::vector<std::string> seconds;
@@ -348,16 +512,16 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
             T("Through " + reports + " in " + plabel + ", the district notified **" + fmt(all_cases) +
                   "** suspected cases of diseases under surveillance. " + top_names +
                   (one_lead ? " dominated the epidemiological profile with " + fmt(top.cases) + " cases (" + top_share +
-                             " of all notifications)"
+                             " of all notifications" + lead_lacking + ")"
                        : " dominated the epidemiological profile with " + fmt(top.cases) + " cases each (" + top_share +
-                             " of all notifications each)") +
+                             " of all notifications each" + lead_lacking + ")") +
                   ending,
               "À travers " + reports + " en " + plabel + ", le district a notifié **" +
                   fmt(all_cases) + "** cas suspects de maladies sous surveillance. " + top_names +
                   (one_lead ? " a dominé le profil épidémiologique avec " + fmt(top.cases) + " cas (" + top_share +
-                             " de toutes les notifications)"
+                             " de toutes les notifications" + lead_lacking + ")"
                        : " ont dominé le profil épidémiologique avec " + fmt(top.cases) + " cas chacune (" + top_share +
-                             " de toutes les notifications chacune)") +
+                             " de toutes les notifications chacune" + lead_lacking + ")") +
                   ending));
     if (all_deaths != 0) {
         std::string clause = ".";
@@ -367,10 +531,13 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
             const std::string worst_name = names_joined(worst_names, "**");
             const bool investigate = worst->cfr >= CFR_TO_INVESTIGATE;
             const bool one = worst_names.size() == 1;
+            // Its cells left blank beside it; the facility-weeks not
+            // received are named beside the leading count above.
+            const std::string cells = blank_beside(worst_labels, true);
             clause = T("; the highest case-fatality was " + worst_name + " (" + fpct(worst->cfr) + (one ? "" : " each") +
-                           ")" + (investigate ? ", which warrants investigation." : "."),
+                           cells + ")" + (investigate ? ", which warrants investigation." : "."),
                        " ; la létalité la plus élevée concernait " + worst_name + " (" + fpct(worst->cfr) +
-                           (one ? "" : " chacune") + ")" +
+                           (one ? "" : " chacune") + cells + ")" +
                            (investigate ? ", ce qui justifie une investigation." : "."));
         }
         s.push_back(T("**" + fmt(all_deaths) + "** deaths were recorded among notified cases" + clause,
@@ -443,13 +610,21 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
                       " | " + fmt(rest_deaths) + " | " + fpct(cfr) + " |");
     }
 
-    // The epidemic-pattern alerts, at most six.
+    {
+        const BlankCells cells = gaps.blank_of(printed);
+        if (const std::string note = blank_table_note(cells, blank_facilities(cells)); !note.empty())
+            out.insert(out.end(), {"", note});
+    }
+
+    // The epidemic-pattern alerts, at most six, each with the cells its
+    // disease's case lines left blank beside the reading.
     std::vector<std::string> alerts;
     for (const auto& t : tots) {
         if (t.cases < 1) continue;
         const std::vector<double> counts = counts_by_week(data.weeks, data.cases.find(t.disease));
-        if (auto alert =
-                disease_alert(t.disease, t.cases, base::line_safe(dsp(t.disease)), data.weeks, counts, rainy))
+        const std::string cells = blank_beside({t.disease}, false);
+        if (auto alert = disease_alert(t.disease, t.cases, base::line_safe(dsp(t.disease)), data.weeks, counts, rainy,
+                                       cells.empty() ? "" : cells.substr(cells.find(';') + 2)))
             alerts.push_back(std::move(*alert));
     }
     if (!alerts.empty()) {
@@ -461,6 +636,30 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
                         "_Interprétation des signaux hebdomadaires à l'aide de la logique standard des seuils "
                         "épidémiques et des connaissances sur les maladies — [à confirmer par investigation sur le "
                         "terrain]._"));
+        // Every reading's weekly total lacks the facility-weeks not
+        // received that the paragraph above names; where most of them did
+        // not come, no pattern is read.
+        if (gaps.lacking != 0) {
+            const std::string n = std::to_string(gaps.lacking);
+            out.insert(out.end(),
+                       {"", gaps.lacking == 1
+                                ? T("_Counted as nothing in the readings below: the facility-week not received named "
+                                    "above._",
+                                    "_Comptée comme nulle dans les lectures ci-dessous : la semaine de formation non "
+                                    "reçue nommée plus haut._")
+                                : T("_Counted as nothing in the readings below: the " + n +
+                                        " facility-weeks not received named above._",
+                                    "_Comptées comme nulles dans les lectures ci-dessous : les " + n +
+                                        " semaines de formation non reçues nommées plus haut._")});
+        }
+        if (gaps.mostly()) {
+            out.insert(out.end(),
+                       {"", figure_to_validate(T("weekly totals most of whose facility-weeks were not received, from "
+                                                 "which no epidemic pattern is read",
+                                                 "totaux hebdomadaires dont la plupart des semaines de formation n'ont "
+                                                 "pas été reçues, dont aucune tendance épidémique n'est lue"))});
+            return out;
+        }
         for (std::size_t i = 0; i < alerts.size() && i < 6; ++i) out.push_back("- " + alerts[i]);
     }
     return out;

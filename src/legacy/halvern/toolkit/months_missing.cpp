@@ -829,7 +829,10 @@ std::string blank_cells_text(const BlankCells& blank, const std::vector<std::str
                 named += (named.empty() ? "" : ", ") + cell.substr(0, cut) +
                          (category.empty() || category == "default" ? "" : " [" + shown_category(category) + "]");
             }
-            months += (months.empty() ? "" : i18n::T("; ", " ; ")) + month_text(month) + i18n::T(": ", " : ") + named;
+            // A weekly form's cell is named by its week's code ("2025W36").
+            const bool week = month.find('W') != std::string::npos;
+            months += (months.empty() ? "" : i18n::T("; ", " ; ")) + (week ? month : month_text(month)) +
+                      i18n::T(": ", " : ") + named;
         }
         list += (list.empty() ? "" : ", ") + base::line_safe(facility) + " (" + base::line_safe(months) + ")";
     }
@@ -1175,6 +1178,28 @@ std::vector<std::string> weeks_missing(std::string_view period, const std::vecto
         }
     if (expected != nullptr) *expected = count;
     return out;
+}
+
+std::string facility_weeks_text(const std::map<std::string, std::vector<std::string>>& lacking) {
+    std::string list;
+    for (const auto& [facility, weeks] : lacking) {
+        if (weeks.empty()) continue;
+        std::string codes;
+        for (const std::string& week : weeks) codes += (codes.empty() ? "" : ", ") + week;
+        list += (list.empty() ? "" : ", ") + base::line_safe(facility) + " (" + codes + ")";
+    }
+    return list;
+}
+
+std::string facility_weeks_note(const std::map<std::string, std::vector<std::string>>& lacking) {
+    std::size_t n = 0;
+    for (const auto& [facility, weeks] : lacking) n += weeks.size();
+    if (n == 0) return {};
+    const std::string list = facility_weeks_text(lacking), count = std::to_string(n);
+    return n == 1 ? i18n::T("; 1 facility-week not received: " + list,
+                            " ; 1 semaine de formation non reçue : " + list)
+                  : i18n::T("; " + count + " facility-weeks not received: " + list,
+                            " ; " + count + " semaines de formation non reçues : " + list);
 }
 
 std::string weeks_missing_note(const std::vector<std::string>& weeks) {

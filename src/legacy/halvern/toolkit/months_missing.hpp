@@ -391,8 +391,9 @@ using LineName = std::function<std::optional<std::string>(const std::string& ele
 BlankCells named_cells_left_blank(Trend& trend, const LineName& name_of,
                                   const std::function<bool(const std::string&)>& form, std::string_view band = {});
 // The facilities with their cells: "Belule IHC (Aug 2025: Penta 1 [fixed
-// strategy, 0-11 months])" (names through line_safe); empty when none of
-// `facilities` left one.
+// strategy, 0-11 months])", a weekly form's cell under its week's code
+// ("Belule IHC (2026W5: Measles)"; names through line_safe); empty when
+// none of `facilities` left one.
 std::string blank_cells_text(const BlankCells& blank, const std::vector<std::string>& facilities);
 // What a figure adds beside it: "; cells left blank, counted as nothing:
 // Belule IHC (…)" (" ; cellules laissées vides, comptées comme nulles :
@@ -561,5 +562,15 @@ std::vector<std::string> weeks_missing(std::string_view period, const std::vecto
 // weeks: "; 2 weeks not received: 2026W5, 2026W9" (" ; 2 semaines non
 // reçues : …"); empty for none.
 std::string weeks_missing_note(const std::vector<std::string>& weeks);
+
+// The facilities whose weekly report did not come in weeks it was expected,
+// each with its weeks (facility -> week codes): "Belule IHC (2026W5,
+// 2026W7), Verda IHC (2026W6)" (names through line_safe); empty for none.
+std::string facility_weeks_text(const std::map<std::string, std::vector<std::string>>& lacking);
+
+// What a weekly total adds beside it where it is ranked or judged: "; 3
+// facility-weeks not received: Belule IHC (2026W5, 2026W7), Verda IHC
+// (2026W6)" (" ; 3 semaines de formation non reçues : …"); empty for none.
+std::string facility_weeks_note(const std::map<std::string, std::vector<std::string>>& lacking);
 
 }  // namespace corvane::legacy::halvern::report

@@ -16,10 +16,12 @@
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/read/apppaths.hpp"
+#include "legacy/halvern/read/rates.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
 #include "legacy/halvern/regional/regional_report.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/sections/maternal_fixture.hpp"
+#include "legacy/halvern/read/tree_support.hpp"
 
 namespace fs = std::filesystem;
 namespace t = corvane::testing;
@@ -1108,6 +1110,62 @@ TEST_F(RegionalReport, AWeeklyColumnRankedNamesTheWeeksItsDistrictLacks) {
         ASSERT_NE(heading, lines.end());
         EXPECT_NE((heading + 1)->find(ranking), std::string::npos) << *(heading + 1);
     }
+}
+
+TEST_F(RegionalReport, AWeeklyColumnRankedNamesItsFacilityWeeksNotReceivedAndItsCellsLeftBlank) {
+    // Dunor's summary holds every week of the second quarter, but CSI Beta
+    // (F2) sent no report in W15, which the rates expected, and left its
+    // malaria cell blank in W16: Dunor, ranked first, has both named, and
+    // the cell is named under the table. Ash Vale's F3 sent every week its
+    // one expected report.
+    fs::copy_file(t::halvern::fixtures() / "meta" / "orgunit_tree_LM.json", root() / "_metadata" / "orgunit_tree_LM.json",
+                  fs::copy_options::overwrite_existing);
+    catalogue({{"cPalu", "MAPE16_DS_Cas_Paludisme"}, {"dPalu", "MAPE16_DS_Décès_Paludisme"}});
+    const std::string head = "dataelement,period,orgunit,categoryoptioncombo,attributeoptioncombo,value,deleted\n";
+    std::string dunor_rows, ash_rows, rates = "dx,period,orgunit,district,value\n";
+    for (int w = 14; w <= 26; ++w) {
+        const std::string week = "2026W" + std::to_string(w);
+        dunor_rows += "cPalu," + week + ",F1,coc1,aoc1,10,\n";
+        if (w != 15) dunor_rows += "cPalu," + week + ",F2,coc1,aoc1," + std::string(w == 16 ? "" : "10") + ",\n";
+        ash_rows += "cPalu," + week + ",F3,coc1,aoc1,1,\n";
+        rates += "CU76ZDS1fYv.EXPECTED_REPORTS," + week + ",D1,Dunor,2\n";
+        rates += "CU76ZDS1fYv.EXPECTED_REPORTS," + week + ",D2,Ash Vale,1\n";
+    }
+    write("_weekly/MAPEWK_Dunor_2026.csv", head + dunor_rows);
+    write("_weekly/MAPEWK_Ash_Vale_2026.csv", head + ash_rows);
+    write("_metadata/reporting_rates_weekly.csv", rates);
+    halvern::rates::forget();
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    put_doc("2026Q2", "District_Dunor", district_doc(dunor, {}));
+    put_doc("2026Q2", "District_Ash_Vale", district_doc(ash, {}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2", {region_entry("MAPE16_DS_Cas_Paludisme", {{dunor, 240}, {ash, 13}})}, 3));
+    struct Case {
+        std::string lang, ranking, note;
+    };
+    const Case cases[] = {
+        {"en",
+         "**Dunor** led the region (240; 1 facility-week not received: CSI Beta (2026W15); cells left blank, counted "
+         "as nothing: CSI Beta (2026W16: Malaria)), while Ash Vale recorded the least (13).",
+         "_Cells left blank in the forms, counted as nothing: District Dunor, CSI Beta (2026W16: Malaria)._"},
+        {"fr",
+         "**Dunor** est en tête de la région (240 ; 1 semaine de formation non reçue : CSI Beta (2026W15) ; cellules "
+         "laissées vides, comptées comme nulles : CSI Beta (2026W16 : Paludisme)), tandis qu'Ash Vale enregistre le "
+         "moins (13).",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : District Dunor, CSI Beta (2026W16 : "
+         "Paludisme)._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        const auto heading = std::find_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.starts_with("## 11. "); });
+        ASSERT_NE(heading, lines.end());
+        EXPECT_NE((heading + 1)->find(c.ranking), std::string::npos) << *(heading + 1);
+        const auto next = std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
+        EXPECT_NE(std::find(heading, next, c.note), next);
+    }
+    halvern::rates::forget();
 }
 
 TEST_F(RegionalReport, AWeeklyColumnsChangeIsCountedOverTheWeeksBothPeriodsHold) {

@@ -1,18 +1,22 @@
 // Section 11 on weekly exports across a year boundary: the Markdown against
 // golden files in both languages, the weeks the period keeps (a week in the
 // month of its Thursday), sources of one disease merged, the curve's
-// picture, the alert rules at their bounds and the six-alert cap.
+// picture, the alert rules at their bounds and the six-alert cap; the cells
+// left blank and the facility-weeks not received that its totals count as
+// nothing.
 #include <gtest/gtest.h>
 
 #include <sstream>
 
 #include "base/files.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/read/rates.hpp"
 #include "legacy/halvern/sections/maternal_fixture.hpp"
 #include "plot/png.hpp"
 
 namespace fs = std::filesystem;
 namespace i18n = corvane::legacy::halvern::i18n;
+namespace rates = corvane::legacy::halvern::rates;
 using namespace corvane::testing::maternal;
 using corvane::testing::nb;
 
@@ -611,4 +615,194 @@ TEST_F(HalvernSurveillance, TwoWordDistrictFindsItsExports) {
     const auto lines = run("2026Q1", "Q1 2026", "ASH VALE");
     ASSERT_FALSE(lines.empty());
     EXPECT_EQ(lines[0].rfind("Through **1 weekly reports** in Q1 2026", 0), 0u) << lines[0];
+}
+
+namespace {
+
+// One row of a weekly export at a facility: the value as the export writes
+// it, "" for a cell left blank.
+struct WeeklyCell {
+    std::string element, week, unit, value, combo = "coc1";
+};
+
+std::string csv_of_cells(const std::vector<WeeklyCell>& cells) {
+    std::string text = WEEKLY_HEADER;
+    for (const auto& c : cells) text += c.element + "," + c.week + "," + c.unit + "," + c.combo + ",aoc1," + c.value + ",\n";
+    return text;
+}
+
+// The fixture tree's facilities: F1 and F5 are both "CSI Alpha", F2 "CSI
+// Beta", F6 has no name.
+class HalvernWeeklyGaps : public HalvernSurveillance {
+protected:
+    HalvernWeeklyGaps() {
+        fs::copy_file(corvane::testing::halvern::fixtures() / "meta" / "orgunit_tree_LM.json",
+                      root() / "_metadata" / "orgunit_tree_LM.json", fs::copy_options::overwrite_existing);
+        rates::forget();
+    }
+    ~HalvernWeeklyGaps() override { rates::forget(); }
+
+    // Dunor's weekly surveillance report expected `n` reports in each week.
+    void expected_reports(const std::vector<std::string>& weeks, int n) const {
+        std::string text = "dx,period,orgunit,district,value\n";
+        for (const std::string& week : weeks) {
+            text += "CU76ZDS1fYv.EXPECTED_REPORTS," + week + ",D1,Dunor," + std::to_string(n) + "\n";
+            text += "CU76ZDS1fYv.ACTUAL_REPORTS," + week + ",D1,Dunor,1\n";
+        }
+        write("_metadata/reporting_rates_weekly.csv", text);
+        rates::forget();
+    }
+};
+
+}  // namespace
+
+TEST_F(HalvernWeeklyGaps, CellsLeftBlankAreNamedUnderTheTableAndBesideTheirReadings) {
+    // CSI Beta left its cell of dehydrating diarrhoea blank in week 2 and
+    // its malaria deaths in week 3: named under the table, the diarrhoea's
+    // beside its cluster, the deaths beside the case fatality they lower.
+    // Not named: a blank cell beside a number of the same line that week
+    // (CSI Alpha's malaria in week 3), a tracker's (deliveries), a disease
+    // the table does not print (measles, with no number; meningitis, all 0).
+    write("_weekly/MAPEWK_Dunor_2026.csv",
+          csv_of_cells({{"cDesh", "2026W2", "F1", "3"},
+                        {"cDesh", "2026W3", "F1", "4"},
+                        {"cDesh", "2026W2", "F2", ""},
+                        {"cPalu", "2026W2", "F1", "100"},
+                        {"cPalu", "2026W3", "F1", ""},
+                        {"cPalu", "2026W3", "F1", "5", "coc2"},
+                        {"dPalu", "2026W2", "F1", "2"},
+                        {"dPalu", "2026W3", "F2", ""},
+                        {"cAcc", "2026W2", "F2", ""},
+                        {"cRoug", "2026W3", "F1", ""},
+                        {"cMen", "2026W2", "F1", "0"},
+                        {"cMen", "2026W3", "F2", ""}}));
+    struct Case {
+        const char* lang;
+        std::string note, cluster, fatality;
+    };
+    const Case cases[] = {
+        {"en",
+         "_Cells left blank in the forms, counted as nothing: CSI Beta (2026W2: Diarrhoea with dehydration; 2026W3: "
+         "Deaths: Malaria)._",
+         "**Diarrhoea with dehydration** clustering (peak week 3; cells left blank, counted as nothing: CSI Beta "
+         "(2026W2: Diarrhoea with dehydration)) raises",
+         "the highest case-fatality was **Malaria** (1.9%; cells left blank, counted as nothing: CSI Beta (2026W3: "
+         "Deaths: Malaria)), which warrants investigation."},
+        {"fr",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Beta (2026W2 : Diarrhée avec "
+         "deshydration ; 2026W3 : Décès : Paludisme)._",
+         "Un regroupement de **Diarrhée avec deshydration** (pic semaine 3 ; cellules laissées vides, comptées comme "
+         "nulles : CSI Beta (2026W2 : Diarrhée avec deshydration)) évoque",
+         nb("la létalité la plus élevée concernait **Paludisme** (1,9_% ; cellules laissées vides, comptées comme "
+            "nulles : CSI Beta (2026W3 : Décès : Paludisme)), ce qui justifie une investigation.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines = run();
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(holding(lines, c.note), 1u);
+        EXPECT_EQ(holding(lines, i18n::is_fr() ? "Cellules laissées vides dans" : "Cells left blank in"), 1u);
+        EXPECT_NE(lines[0].find(c.fatality), std::string::npos) << lines[0];
+        const auto alerts = bullets(lines);
+        ASSERT_EQ(alerts.size(), 2u);
+        // The malaria reading's own cell stood beside a number: nothing named.
+        EXPECT_EQ(alerts[0].find("(peak"), std::string::npos) << alerts[0];
+        EXPECT_EQ(alerts[0].find(i18n::is_fr() ? "cellules" : "cells"), std::string::npos) << alerts[0];
+        EXPECT_NE(alerts[1].find(c.cluster), std::string::npos) << alerts[1];
+    }
+}
+
+TEST_F(HalvernWeeklyGaps, FacilityWeeksNotReceivedAreNamedWhereTheTotalsAreJudged) {
+    // 2026Q1's summary holds weeks 2 to 4. CSI Beta (F2) sent week 2 only;
+    // the other CSI Alpha (F5), named with its id, sent in October 2025,
+    // within the twelve months up to March 2026; the unnamed F6 sent week 4
+    // only. F7 last sent in January 2025, before those twelve months: not
+    // expected; nor is a facility the profile has closed.
+    write("_weekly/MAPEWK_Dunor_2025.csv",
+          csv_of_cells({{"cPalu", "2025W41", "F5", "3"}, {"cPalu", "2025W3", "F7", "3"}}));
+    write("_weekly/MAPEWK_Dunor_2026.csv", csv_of_cells({{"cPalu", "2026W2", "F1", "30"},
+                                                         {"cPalu", "2026W3", "F1", "30"},
+                                                         {"cPalu", "2026W4", "F1", "30"},
+                                                         {"cPalu", "2026W2", "F2", "10"},
+                                                         {"cPalu", "2026W4", "F6", "0"}}));
+    struct Case {
+        const char* what;
+        std::vector<std::string> expected_weeks;  // of the rates file; none: no file
+        int reports;
+        std::string named;     // in the leading count's bracket; empty: nothing named
+        std::string readings;  // the note over the readings; empty: none
+        bool to_validate;
+        report::Json profile = report::Json::object();
+    };
+    const std::string readings_7 =
+        "_Counted as nothing in the readings below: the 7 facility-weeks not received named above._";
+    const Case cases[] = {
+        {"every week expected",
+         {"2026W1", "2026W2", "2026W3", "2026W4", "2026W5"},
+         5,
+         "(100% of all notifications; 7 facility-weeks not received: CSI Alpha (F5) (2026W2, 2026W3, 2026W4), CSI "
+         "Beta (2026W3, 2026W4), F6 (2026W2, 2026W3)).",
+         readings_7,
+         false},
+        {"week 3 not expected by the rates",
+         {"2026W2", "2026W4"},
+         4,
+         "(100% of all notifications; 4 facility-weeks not received: CSI Alpha (F5) (2026W2, 2026W4), CSI Beta "
+         "(2026W4), F6 (2026W2)).",
+         "_Counted as nothing in the readings below: the 4 facility-weeks not received named above._",
+         false},
+        {"more than half of the expected reports missing",
+         {"2026W2", "2026W3", "2026W4"},
+         2,
+         "(100% of all notifications; 7 facility-weeks not received: CSI Alpha (F5)",
+         readings_7,
+         true},
+        {"no rates file: no week expected", {}, 0, "(100% of all notifications).", "", false},
+        {"CSI Beta closed since January 2026: no week of it expected",
+         {"2026W2", "2026W3", "2026W4"},
+         5,
+         "(100% of all notifications; 5 facility-weeks not received: CSI Alpha (F5) (2026W2, 2026W3, 2026W4), F6 "
+         "(2026W2, 2026W3)).",
+         "_Counted as nothing in the readings below: the 5 facility-weeks not received named above._",
+         false,
+         {{"facilities", {{"CSI Beta", {{"remark", "Closed since 2026-01"}}}}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(root() / "_metadata" / "reporting_rates_weekly.csv");
+        rates::forget();
+        if (!c.expected_weeks.empty()) expected_reports(c.expected_weeks, c.reports);
+        const auto lines = run("2026Q1", "Q1 2026", "DUNOR", c.profile);
+        ASSERT_FALSE(lines.empty());
+        const std::string lead = "**Malaria** dominated the epidemiological profile with 100 cases ";
+        const std::size_t at = lines[0].find(lead);
+        ASSERT_NE(at, std::string::npos) << lines[0];
+        EXPECT_EQ(lines[0].rfind(c.named, at + lead.size()), at + lead.size()) << lines[0];
+        // The readings below say that they count those facility-weeks as
+        // nothing; most of them missing, no reading is drawn.
+        EXPECT_EQ(holding(lines, "_Counted as nothing in the readings below"), c.readings.empty() ? 0u : 1u);
+        if (!c.readings.empty()) EXPECT_EQ(holding(lines, c.readings), 1u);
+        EXPECT_EQ(holding(lines, "_Figure to validate: weekly totals most of whose facility-weeks were not received, "
+                                 "from which no epidemic pattern is read."),
+                  c.to_validate ? 1u : 0u);
+        EXPECT_EQ(bullets(lines).size(), c.to_validate ? 0u : 1u);
+    }
+    // French, and one facility-week in the singular.
+    i18n::set_lang("fr");
+    expected_reports({"2026W3"}, 4);
+    write("_weekly/MAPEWK_Dunor_2025.csv", csv_of_cells({}));
+    write("_weekly/MAPEWK_Dunor_2026.csv", csv_of_cells({{"cPalu", "2026W2", "F1", "30"},
+                                                         {"cPalu", "2026W3", "F1", "30"},
+                                                         {"cPalu", "2026W4", "F1", "30"},
+                                                         {"cPalu", "2026W2", "F2", "30"}}));
+    const auto lines = run();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines[0].find(nb("**Paludisme** a dominé le profil épidémiologique avec 120 cas (100_% de toutes les "
+                               "notifications ; 1 semaine de formation non reçue : CSI Beta (2026W3)).")),
+              std::string::npos)
+        << lines[0];
+    EXPECT_EQ(holding(lines, "_Comptée comme nulle dans les lectures ci-dessous : la semaine de formation non reçue "
+                             "nommée plus haut._"),
+              1u);
 }
