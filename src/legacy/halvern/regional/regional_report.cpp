@@ -1283,7 +1283,16 @@ report::MissingMonths district_gaps(RegionRun& run, const std::string& stored,
 // stock-outs and the weekly lines, not read from the month documents.
 std::function<bool(const std::string&)> column_lines(const Key& column) {
     if (const DistrictFigure* figure = district_figure(column.first)) {
-        const std::vector<const base::Regex*> sources = figure->sources;
+        // A figure counted over several lines is read on the lines it counts,
+        // as the district's own section reads its months: a facility-month
+        // holding only another form's line of it (which the figure does not
+        // count) is one the figure lacks.
+        std::vector<const base::Regex*> sources = figure->sources;
+        if (figure->parts != nullptr) {
+            sources.clear();
+            for (const auto& part : figure->parts())
+                for (const auto& form : part) sources.insert(sources.end(), form.begin(), form.end());
+        }
         return [sources](const std::string& element) {
             return std::any_of(sources.begin(), sources.end(),
                                [&](const base::Regex* rx) { return rx->contains(element); });
