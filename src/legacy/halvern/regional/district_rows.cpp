@@ -60,6 +60,14 @@ const std::vector<DistrictFigure>& district_figures() {
     return figures;
 }
 
+std::vector<const base::Regex*> counted_lines(const DistrictFigure& figure) {
+    if (figure.parts == nullptr) return figure.sources;
+    std::vector<const base::Regex*> out;
+    for (const auto& part : figure.parts())
+        for (const auto& form : part) out.insert(out.end(), form.begin(), form.end());
+    return out;
+}
+
 const DistrictFigure* district_figure(std::string_view element) {
     for (const DistrictFigure& figure : district_figures())
         if (figure.element == element) return &figure;

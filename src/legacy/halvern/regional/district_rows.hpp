@@ -43,6 +43,12 @@ struct DistrictFigure {
     const report::FigureParts& (*parts)() = nullptr;
 };
 const std::vector<DistrictFigure>& district_figures();
+// The lines a district figure counts: those of its parts when it is counted
+// over several lines, its sources otherwise. A source that is another
+// form's line of the same cases (the monthly report's own suspected line)
+// is no column beside the figure, yet no part of it: its months and its
+// cells are none of the figure's.
+std::vector<const base::Regex*> counted_lines(const DistrictFigure& figure);
 // The figure of a made entry's element, or null.
 const DistrictFigure* district_figure(std::string_view element);
 // Whether one of the figures is counted from the element, which then is no

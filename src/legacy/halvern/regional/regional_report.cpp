@@ -1054,11 +1054,14 @@ std::set<std::string> column_whole_doubted(RegionRun& run, const Key& column, bo
 std::set<std::string> column_doubt(RegionRun& run, const Key& column) {
     std::set<std::string> out = column_whole_doubted(run, column);
     if (const DistrictFigure* figure = district_figure(column.first)) {
-        for (const std::string& district : report::places_to_validate(run.doc, figure->sources, "districts"))
+        // The doubt of the lines the figure counts, as the district's own
+        // section marks it.
+        const std::vector<const base::Regex*> lines = counted_lines(*figure);
+        for (const std::string& district : report::places_to_validate(run.doc, lines, "districts"))
             out.insert(district_name(district));
         for (const std::string& stored : run.dists)
             if (const Json* doc = run.district_docs.doc(run.period, stored))
-                if (!report::places_to_validate(*doc, figure->sources).empty()) out.insert(district_name(stored));
+                if (!report::places_to_validate(*doc, lines).empty()) out.insert(district_name(stored));
         return out;
     }
     const auto cells = run.doc.find(std::string(parse::NO_NUMBER_CELLS));
@@ -1324,7 +1327,10 @@ report::MissingMonths district_gaps(RegionRun& run, const std::string& stored,
 // stock-outs and the weekly lines, not read from the month documents.
 std::function<bool(const std::string&)> column_lines(const Key& column) {
     if (const DistrictFigure* figure = district_figure(column.first)) {
-        const std::vector<const base::Regex*> sources = figure->sources;
+        // Read on the lines the figure counts, as the district's own section
+        // reads its months: a facility-month holding only another form's
+        // line of it is one the figure lacks.
+        const std::vector<const base::Regex*> sources = counted_lines(*figure);
         return [sources](const std::string& element) {
             return std::any_of(sources.begin(), sources.end(),
                                [&](const base::Regex* rx) { return rx->contains(element); });

@@ -4,6 +4,7 @@
 // health areas, tracer trends (immunization.cpp), then dropout,
 // wastage, same-visit consistency and sessions
 // (immunization_tables.cpp).
+#include <functional>
 #include <initializer_list>
 #include <map>
 #include <set>
@@ -62,6 +63,15 @@ std::vector<DoseLine> dose_lines(bool fr);
 // of the line its figures count over the period's entries `counted`
 // (counted_element), not of its other lines.
 BlankCells dose_cells_left_blank(Trend& trend, bool fr, const Entries& counted, std::string_view band = {});
+
+// Whether a facility the dropout table lists (`listed`; by default those
+// with five or more Penta 1 and BCG doses together) gave more later doses of
+// the pair than first ones, a rate below zero: its rate is to validate, and
+// so is the district's rate of the pair, which counts those doses; no
+// target or recommendation is read from it. The doses themselves are timing
+// rather than counts that cannot be, and stand in every other figure.
+bool pair_below_zero_at_a_facility(const Entries& ind, const base::Regex& first, const base::Regex& later,
+                                   const std::function<bool(const std::string&)>& listed = {});
 
 // Dropout rates: the district paragraph and the facility table. Gives
 // back the Penta 1 doses per facility (read whatever it writes) and whether

@@ -69,6 +69,20 @@ base::OrderedMap<std::vector<ClosedBelowZero>> cards_below_zero(const std::vecto
 
 }  // namespace
 
+bool pair_below_zero_at_a_facility(const Entries& ind, const base::Regex& first, const base::Regex& later,
+                                   const std::function<bool(const std::string&)>& listed) {
+    const FacilityMap p1_fac = facility_totals_rx(ind, PENTA1_RX()), bcg_fac = facility_totals_rx(ind, BCG_RX());
+    const FacilityMap first_fac = facility_totals_rx(ind, first), later_fac = facility_totals_rx(ind, later);
+    const auto below_zero = [&](const std::string& f) {
+        const bool in_table = listed ? listed(f) : value_or_zero(p1_fac, f) + value_or_zero(bcg_fac, f) >= 5;
+        const auto rate = dropout(value_or_zero(first_fac, f), value_or_zero(later_fac, f));
+        return in_table && rate && *rate < 0;
+    };
+    return std::any_of(p1_fac.begin(), p1_fac.end(), [&](const auto& item) { return below_zero(item.first); }) ||
+           std::any_of(bcg_fac.begin(), bcg_fac.end(),
+                       [&](const auto& item) { return !p1_fac.contains(item.first) && below_zero(item.first); });
+}
+
 DropoutResult dropout_rates(Section& s) {
     const FacilityMap bcg_fac = facility_totals_rx(s.ind, BCG_RX());
     const FacilityMap mr1_fac = facility_totals_rx(s.ind, MR1_RX());
@@ -89,15 +103,23 @@ DropoutResult dropout_rates(Section& s) {
     const BlankCells bcg_mr1_blank = s.blank.of_doses({"BCG", s.af("MR1")});
     const BlankCells p1_p3_blank = s.blank.of_doses({"Penta 1", "Penta 3"});
     const BlankCells mr1_mr2_blank = s.blank.of_doses({s.af("MR1"), s.af("MR2")});
+    // The facilities the table below lists: the sentences and the notes name
+    // the same ones, whatever the count of first doses.
+    const auto in_table = [&](const std::string& f) {
+        return value_or_zero(p1_fac, f) + value_or_zero(bcg_fac, f) >= 5 || p1_p3.contains(f) || bcg_mr1.contains(f);
+    };
+    const auto negative_at = [&](const base::Regex& first, const base::Regex& later) {
+        return pair_below_zero_at_a_facility(s.ind, first, later, in_table);
+    };
     struct Pair {
         std::string label;
         std::optional<double> rate;
         bool to_validate;
     };
     const std::array<Pair, 3> pairs = {{
-        {T("BCG → MR1", "BCG → RR1"), dropout(bcg, mr1), !bcg_mr1.empty()},
-        {"Penta1 → Penta3", dropout(p1, p3), !p1_p3.empty()},
-        {T("MR1 → MR2", "RR1 → RR2"), dropout(mr1, mr2), !mr1_mr2.empty()},
+        {T("BCG → MR1", "BCG → RR1"), dropout(bcg, mr1), !bcg_mr1.empty() || negative_at(BCG_RX(), MR1_RX())},
+        {"Penta1 → Penta3", dropout(p1, p3), !p1_p3.empty() || negative_at(PENTA1_RX(), PENTA3_RX())},
+        {T("MR1 → MR2", "RR1 → RR2"), dropout(mr1, mr2), !mr1_mr2.empty() || negative_at(MR1_RX(), MR2_RX())},
     }};
     // The sentences speak of the rates they follow: those above the target
     // by name unless all are, a negative one as a figure to check; a rate to
@@ -108,11 +130,13 @@ DropoutResult dropout_rates(Section& s) {
         if (!rate) continue;
         // A rate below zero keeps its sign at the decimal shown, as the
         // facilities' cells do: -0.04 is no "0.0%" and no lack of dropout.
-        items.push_back(label + " " + deviation_text(*rate, 1) + validate_tag(to_validate));
+        const std::string shown = label + " " + deviation_text(*rate, 1);
+        items.push_back(shown + validate_tag(to_validate));
+        // A rate below zero is said to be one to validate, marked or not.
+        if (*rate < 0) negative.push_back(shown);
         if (to_validate) continue;
         ++judged;
         if (*rate > 10) above.push_back(items.back());
-        if (*rate < 0) negative.push_back(items.back());
     }
     if (items.empty()) return result;
     result.any_rate = true;
@@ -156,12 +180,7 @@ DropoutResult dropout_rates(Section& s) {
     const MissingMonths dose_gaps =
         s.trend ? missing_months(*s.trend, {&BCG_RX(), &MR1_RX(), &PENTA1_RX(), &PENTA3_RX(), &MR2_RX()})
                 : MissingMonths{};
-    // The facilities the table below lists, and those whose Penta rate it
-    // marks for most months not sent: the sentences and the note name the
-    // same ones, whatever the count of first doses.
-    const auto in_table = [&](const std::string& f) {
-        return value_or_zero(p1_fac, f) + value_or_zero(bcg_fac, f) >= 5 || p1_p3.contains(f) || bcg_mr1.contains(f);
-    };
+    // Those whose Penta rate it marks for most months not sent.
     const auto penta_mostly_missing = [&](const std::string& f) {
         return mostly_missing(dose_gaps, {f}) || mostly_missing(gaps, {f});
     };

@@ -17,6 +17,7 @@
 #include <set>
 
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/sections/immunization_blocks.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/part_whole.hpp"
@@ -94,7 +95,10 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
 
     const double p1 = best(PENTA1_RX());
     const double p3 = best(PENTA3_RX());
-    if (p1 != 0 && p3 != 0 && can_be({&PENTA1_RX(), &PENTA3_RX()})) {
+    // A facility's third doses past its first ones make the district's
+    // dropout one to validate: nothing is read from it.
+    if (p1 != 0 && p3 != 0 && can_be({&PENTA1_RX(), &PENTA3_RX()}) &&
+        !immunization::pair_below_zero_at_a_facility(ind, PENTA1_RX(), PENTA3_RX())) {
         const double dr = 100.0 * (p1 - p3) / p1;
         if (dr > 10)
             fire(2,

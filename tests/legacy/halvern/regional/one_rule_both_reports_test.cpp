@@ -218,3 +218,44 @@ TEST_F(OneRuleBothReports, TheLlinsGivenAtAncAreOneFigureInBoth) {
     EXPECT_EQ(cell("Dunor"), "80");
     EXPECT_EQ(cell("Ash_Vale"), "45");
 }
+
+TEST_F(OneRuleBothReports, AFacilityMonthHoldingOnlyAnotherFormsSuspectedLineLacksTheSuspectedCasesInBoth) {
+    // CSI Beta's June form holds the monthly report's own suspected line
+    // alone, which the suspected cases do not count: the district's lists
+    // and the region's ranking name that month alike, and a value of that
+    // line that cannot be (below zero) marks neither report's suspected
+    // cases.
+    const std::string suspected = "VURU_2.1.Nombre de cas suspects de paludisme (simple ou grave)";
+    const std::string own_line = "RMA2026_6.1_1.Nombre de cas suspects de paludisme";
+    for (const double own : {25.0, -5.0}) {
+        SCOPED_TRACE(own);
+        const std::string months[] = {"202604", "202605", "202606"};
+        for (const std::string& month : months) {
+            std::vector<Json> dunor{row(suspected, month == "202606"
+                                                       ? t::maternal::Values{{"CSI Alpha", 30}}
+                                                       : t::maternal::Values{{"CSI Alpha", 30}, {"CSI Beta", 20}})};
+            if (month == "202606") dunor.push_back(row(own_line, {{"CSI Beta", own}}));
+            put_period(month, {{"Dunor", dunor}, {"Ash_Vale", {row(suspected, {{"CSI Gamma", 10}})}}}, 1);
+        }
+        put_period("2026Q2",
+                   {{"Dunor", {row(suspected, {{"CSI Alpha", 90}, {"CSI Beta", 40}}), row(own_line, {{"CSI Beta", own}})}},
+                    {"Ash_Vale", {row(suspected, {{"CSI Gamma", 30}})}}},
+                   3);
+        const std::vector<std::string> district = district_report("2026Q2", "en");
+        const std::vector<std::string> region = regional_report("2026Q2", "en");
+        const auto any = [](const std::vector<std::string>& lines, const std::string& part) {
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const std::string& l) { return l.find(part) != std::string::npos; });
+        };
+        EXPECT_TRUE(any(district, "CSI Beta (Jun 2026)")) << ::testing::PrintToString(district);
+        std::string malaria;
+        for (auto at = std::find_if(region.begin(), region.end(), [](const std::string& l) { return l.starts_with("## 8."); });
+             at != region.end() && !at->starts_with("## 9"); ++at)
+            malaria += *at + "\n";
+        EXPECT_NE(malaria.find("**Dunor** led the region (130; 1 facility-month of forms without the line: CSI Beta "
+                               "(Jun 2026))"),
+                  std::string::npos)
+            << malaria;
+        EXPECT_NE(malaria.find("| Dunor | 130 |"), std::string::npos) << malaria;
+    }
+}

@@ -899,7 +899,7 @@ TEST_F(HalvernImmunization, DropoutSentencesAndTableEdges) {
     // Penta1 -> Penta3 meets the target: only the two others are said to
     // be above it.
     EXPECT_TRUE(has_line(lines, "District-wide dropout rates stand at BCG \u2192 MR1 23.1%, Penta1 \u2192 Penta3 "
-                                "2.1%, MR1 \u2192 MR2 100.0%. BCG \u2192 MR1 23.1%, MR1 \u2192 MR2 100.0% remain above "
+                                "2.1% (figure to validate), MR1 \u2192 MR2 100.0%. BCG \u2192 MR1 23.1%, MR1 \u2192 MR2 100.0% remain above "
                                 "the <10% target, highlighting challenges in retaining children through the full "
                                 "immunization schedule."))
         << ::testing::PrintToString(lines);
@@ -1832,6 +1832,46 @@ TEST_F(HalvernImmunization, ANegativeDropoutThatWholePercentsWouldRoundToZeroKee
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernImmunization, AFacilityDropoutBelowZeroMakesTheDistrictRateOfItsPairToValidateAndLeavesTheDosesBare) {
+    // F2 gives more later doses than first ones on one pair: its rate is to
+    // validate, and so is the district's rate of that pair, read against no
+    // target; the doses stand, so no coverage is to validate. With F2 below
+    // its first doses, the district's rate is read as before.
+    struct Case {
+        std::string pair;
+        const char *first, *later;
+        double f2_first, f2_later;
+        std::string rate, penta3;
+    };
+    const Case cases[] = {
+        {"BCG", BCG, MR1, 50, 60, "BCG \u2192 MR1 16.7%", ""},
+        {"MR1", MR1, MR2, 20, 30, "MR1 \u2192 MR2 20.8%", ""},
+        {"Penta", PENTA1, PENTA3, 20, 25, "Penta1 \u2192 Penta3 25.0%", "for **Penta 3 is 9%**, far less"},
+        {"none", PENTA1, PENTA3, 20, 15, "Penta1 \u2192 Penta3 33.3%", "for **Penta 3 is 8%**, far less"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.pair);
+        const bool negative = c.f2_later > c.f2_first;
+        std::vector<Json> rows = {row(c.first, {{"F1", 100}, {"F2", c.f2_first}}),
+                                  row(c.later, {{"F1", 65}, {"F2", c.f2_later}})};
+        // The table lists the facilities that record first doses.
+        if (c.first == MR1) rows.push_back(row(BCG, {{"F1", 100}, {"F2", 100}}));
+        const auto lines = month(rows);
+        EXPECT_EQ(any_contains(lines, c.rate + " (figure to validate)"), negative) << ::testing::PrintToString(lines);
+        EXPECT_EQ(any_contains(lines, c.rate + "."), !negative) << ::testing::PrintToString(lines);
+        EXPECT_EQ(any_contains(lines, c.rate + " remains above") || any_contains(lines, "These remain well above"),
+                  !negative)
+            << ::testing::PrintToString(lines);
+        // The facility's own rate is marked and named under the table.
+        EXPECT_EQ(any_contains(lines, "a negative dropout, in the health facilities F2"), negative)
+            << ::testing::PrintToString(lines);
+        EXPECT_FALSE(any_contains(lines, "is read against no target")) << ::testing::PrintToString(lines);
+        EXPECT_FALSE(any_contains(lines, "target population, March 2026 \u2014 figure to validate"))
+            << ::testing::PrintToString(lines);
+        if (!c.penta3.empty()) EXPECT_TRUE(any_contains(lines, c.penta3)) << ::testing::PrintToString(lines);
+    }
+}
+
 TEST_F(HalvernImmunization, ADistrictDropoutBelowZeroThatOneDecimalWouldRoundToZeroKeepsItsSign) {
     // 2,500 Penta 1 against 2,501 Penta 3 (-0.04%): the district's rate is
     // no "0.0%", read as no dropout, but keeps its sign at the decimal that
@@ -1843,13 +1883,13 @@ TEST_F(HalvernImmunization, ADistrictDropoutBelowZeroThatOneDecimalWouldRoundToZ
         std::string lang, rates, negative, cell;
     };
     const Case cases[] = {
-        {2501, "en", "District-wide dropout rates stand at Penta1 \u2192 Penta3 -0.04%.",
+        {2501, "en", "District-wide dropout rates stand at Penta1 \u2192 Penta3 -0.04% (figure to validate).",
          "A negative dropout (Penta1 \u2192 Penta3 -0.04%) counts more later doses than first ones",
          "| F1 | \u2014 | -0.04% (figure to validate) | \u2014 |"},
-        {2501, "fr", "Les taux d'abandon \u00E0 l'\u00E9chelle du district sont de Penta1 \u2192 Penta3 -0,04" + nb("_%") + ".",
+        {2501, "fr", "Les taux d'abandon \u00E0 l'\u00E9chelle du district sont de Penta1 \u2192 Penta3 -0,04" + nb("_%") + " (chiffre \u00E0 valider).",
          "Un taux d'abandon n\u00E9gatif (Penta1 \u2192 Penta3 -0,04" + nb("_%") + ") compte plus de doses suivantes",
          "| F1 | \u2014 | -0,04" + nb("_%") + " (chiffre \u00E0 valider) | \u2014 |"},
-        {2510, "en", "District-wide dropout rates stand at Penta1 \u2192 Penta3 -0.4%.",
+        {2510, "en", "District-wide dropout rates stand at Penta1 \u2192 Penta3 -0.4% (figure to validate).",
          "A negative dropout (Penta1 \u2192 Penta3 -0.4%) counts more later doses than first ones",
          "| F1 | \u2014 | -0.4% (figure to validate) | \u2014 |"},
     };

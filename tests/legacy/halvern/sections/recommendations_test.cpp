@@ -110,6 +110,10 @@ TEST_F(HalvernRecommendations, EachRuleAtItsThresholdAndPastIt) {
          "Reduce the Penta1→Penta3 dropout (10%) with reminder and defaulter-tracking systems at facility level."},
         {"dropout without Penta 3", {row(PENTA1, {{ALPHA, 100}}), row(PENTA3, {{ALPHA, 0}})}, none, ""},
         {"negative dropout", {row(PENTA1, {{ALPHA, 80}}), row(PENTA3, {{ALPHA, 100}})}, none, ""},
+        // Beta's third doses past its first ones make the district's
+        // dropout (11.3%) one to validate.
+        {"dropout above 10 over a facility below zero",
+         {row(PENTA1, {{ALPHA, 1000}, {BETA, 20}}), row(PENTA3, {{ALPHA, 880}, {BETA, 25}})}, none, ""},
         {"IPT3 at 60", {row(TPI3, {{ALPHA, 600}}), anc4_met}, pregnant, ""},
         {"IPT3 recorded as 0 with the band: 0%", {row(TPI3, {{ALPHA, 0}}), anc4_met}, pregnant,
          "Strengthen malaria prevention in pregnancy — IPT3 is only 0% of expected pregnant women."},
