@@ -824,6 +824,14 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
                            bars_marked);
                    });
     }
+    // More presumptive cases than persons screened, or more laboratory
+    // tests than presumptive cases, at a facility or in the sums: each
+    // pair's note names where, as the other pairs' notes do.
+    for (const std::string_view id : {"tb_presumptive", "tb_lab_tested"}) {
+        const DeclaredPair& pair = declared_pair(id);
+        if (const std::string note = pair_note(pair, pair_over(pair, Entries(ind))); !note.empty())
+            out.insert(out.end(), {"", note});
+    }
     if (testpos > 0 && testpos > labtest) {
         out.push_back("");
         out.push_back(figure_to_validate(

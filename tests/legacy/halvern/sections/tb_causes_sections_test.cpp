@@ -1247,6 +1247,76 @@ TEST_F(HalvernTbCauses, ACascadeCountNoRegisterCanHoldIsMarkedInTheSentenceTheCa
     }
 }
 
+TEST_F(HalvernTbCauses, PresumptiveCasesPastTheScreenedAndLaboratoryTestsPastThePresumptiveAreMarkedWherePrinted) {
+    // The presumptive cases are among the persons screened, and those tested
+    // at the laboratory among the presumptive cases: a facility past either
+    // whole marks both sides' counts in the sentence and the chart, draws no
+    // reading from them, and is named under the cascade.
+    struct Case {
+        std::string what, lang;
+        std::map<std::string, std::map<std::string, double>> facilities;  // line -> facility -> count
+        std::vector<std::string> held, absent;
+    };
+    const std::vector<Case> cases = {
+        {"within their wholes", "en", {}, {"Out of **1,200** individuals screened for TB during Q1 2026, **150** were"},
+         {"figure to validate", "more presumptive TB cases"}},
+        // 37 tests of Alpha's 3 presumptive cases (the district's 59 of 34):
+        // the 60 treated, past the 59 tests, draw no reading from them.
+        {"laboratory tests past a facility's presumptive cases", "en",
+         {{SCREEN, {{ALPHA, 19}, {BETA, 207}}}, {PRESUM, {{ALPHA, 3}, {BETA, 31}}}, {LABTEST, {{ALPHA, 37}, {BETA, 22}}},
+          {TESTPOS, {{ALPHA, 6}, {BETA, 3}}}, {TREAT, {{ALPHA, 40}, {BETA, 20}}}},
+         {"Out of **226** individuals screened for TB during Q1 2026, **34** (figure to validate) were identified as "
+          "presumptive cases, **59** (figure to validate) were tested at the laboratory, **9** tested positive",
+          "— figure to validate: Presumptive (34), Lab tested (59)",
+          "_Figure to validate: more presumptive TB cases tested at the laboratory than presumptive TB cases at CSI "
+          "Alpha (37 of 3), which the figures count. Check the recording with the facilities before publication._"},
+         {"than were laboratory-tested", "**226** (figure to validate)", "than persons screened"}},
+        // Alpha's 100 presumptive cases of its 60 screened, within the
+        // district's 1,200.
+        {"presumptive cases past a facility's screened", "en",
+         {{SCREEN, {{ALPHA, 60}, {BETA, 1140}}}},
+         {"Out of **1,200** (figure to validate) individuals screened for TB during Q1 2026, **150** (figure to "
+          "validate) were identified as presumptive cases, **120** were tested at the laboratory",
+          "— figure to validate: Screened (1,200), Presumptive (150)",
+          "_Figure to validate: more presumptive TB cases than persons screened for TB at CSI Alpha (100 of 60), "
+          "which the figures count."},
+         {"Lab tested (120)", "tested at the laboratory than"}},
+        // Laboratory tests beside presumptive cases left blank.
+        {"laboratory tests with no presumptive case sent", "en",
+         {{PRESUM, {{BETA, 50}}}},
+         {"**50** (figure to validate) were identified as presumptive cases, **120** (figure to validate) were tested",
+          "than presumptive TB cases at CSI Alpha (80 of no figure sent)"},
+         {}},
+        {"laboratory tests past a facility's presumptive cases, in French", "fr",
+         {{PRESUM, {{ALPHA, 3}, {BETA, 50}}}},
+         {"**53** (chiffre à valider) ont été identifiées comme cas présumés, **120** (chiffre à valider) ont été "
+          "testées au laboratoire",
+          "_Chiffre à valider : plus de cas présumés de TB testés au laboratoire que de cas présumés de TB à CSI Alpha "
+          "(80 sur 3), que les chiffres comptent."},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        i18n::set_lang(c.lang);
+        Json doc = tb_quarter();
+        for (Json& e : doc["indicators"]) {
+            const auto at = c.facilities.find(e["element"].get<std::string>());
+            if (at == c.facilities.end()) continue;
+            double total = 0;
+            e["facilities"] = Json::object();
+            for (const auto& [facility, v] : at->second) {
+                e["facilities"][facility] = v;
+                total += v;
+            }
+            e["total"] = total;
+        }
+        const auto lines = tb(doc);
+        for (const std::string& text : c.held) EXPECT_TRUE(holds(lines, text)) << text << "\n" << text_of(lines);
+        for (const std::string& text : c.absent) EXPECT_FALSE(holds(lines, text)) << text << "\n" << text_of(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernTbCauses, EachCohortLineIsJudgedOnItsOwnAndNoLineFillsAnothersGap) {
     // New confirmed, new clinical and relapse cases; the relapses have no
     // results line, so all their cases are without an outcome.
