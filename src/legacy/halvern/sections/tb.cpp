@@ -747,16 +747,18 @@ void tb_cohort(const std::string& dname, const std::string& plabel, Lines& out) 
         out.push_back("| " + std::string(o && !rows_over ? o->marker : "") + base::cell_safe(label) + " | " +
                       fmt(count) + " | " + share(count, tot) + validate_tag(rows_over) + " |");
     }
-    // The cases without an outcome, line by line: a line's surplus fills no
-    // other line's gap, and a line without results leaves all its cases.
-    double no_outcome = cohort - recorded;
-    if (!tbo->lines.empty()) {
-        no_outcome = 0;
-        for (const auto& line : tbo->lines) no_outcome += std::max(0.0, line.cases - line.outcomes.value_or(0.0));
-    }
-    if (has_tsr && no_outcome > 0)
+    // The registered cases without an outcome: the registered cohort less
+    // the outcomes the rows above count, so that the rows add up to it (a
+    // line without results leaves all its cases). Where a line records more
+    // outcomes than it registers, its surplus is counted here against the
+    // other lines' cases, not dropped: the row is as doubtful as the shares
+    // above it and is marked so, below zero when the outcomes pass the
+    // whole cohort.
+    const double no_outcome = cohort - recorded;
+    if (has_tsr && no_outcome != 0)
         out.push_back(T("| Not evaluated (no outcome recorded) | ", "| Non évalués (aucun résultat enregistré) | ") +
-                      fmt(no_outcome) + " | " + share(no_outcome, tot) + " |");
+                      fmt(no_outcome) + validate_tag(rows_over) + " | " + share(no_outcome, tot) +
+                      validate_tag(rows_over) + " |");
     // More outcomes than cases registered cannot be: a recording to check
     // before the rates are quoted.
     if (tbo->cohort_all != 0 && recorded > tbo->cohort_all) {
@@ -872,6 +874,14 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
                            casc, T("Tuberculosis cascade, " + plabel, "Cascade de la tuberculose, " + plabel), png,
                            bars_marked);
                    });
+    }
+    // More presumptive cases than persons screened, or more laboratory
+    // tests than presumptive cases, at a facility or in the sums: each
+    // pair's note names where, as the other pairs' notes do.
+    for (const std::string_view id : {"tb_presumptive", "tb_lab_tested"}) {
+        const DeclaredPair& pair = declared_pair(id);
+        if (const std::string note = pair_note(pair, pair_over(pair, Entries(ind))); !note.empty())
+            out.insert(out.end(), {"", note});
     }
     if (testpos > 0 && testpos > labtest) {
         out.push_back("");

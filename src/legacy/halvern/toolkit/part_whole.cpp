@@ -309,6 +309,12 @@ const DeclaredPair PAIRS[] = {
     {"tb_hiv_tested", "TB patients tested for HIV", "patients TB testés pour le VIH", "TB patients on treatment",
      "patients TB sous traitement", all_lines<TB_HIVTEST_RX>, all_lines<TB_TREAT_RX>, on_line<TB_HIVTEST_RX>,
      on_line<TB_TREAT_RX>, "section 10: the TB-HIV share and its judgement; the regional section 10 columns"},
+    {"tb_presumptive", "presumptive TB cases", "cas présumés de TB", "persons screened for TB",
+     "personnes chez qui la TB a été recherchée", all_lines<TB_PRESUM_RX>, all_lines<TB_SCREEN_RX>,
+     on_line<TB_PRESUM_RX>, on_line<TB_SCREEN_RX>, "section 10: the TB cascade; the regional section 10 columns"},
+    {"tb_lab_tested", "presumptive TB cases tested at the laboratory", "cas présumés de TB testés au laboratoire",
+     "presumptive TB cases", "cas présumés de TB", all_lines<TB_LABTEST_RX>, all_lines<TB_PRESUM_RX>,
+     on_line<TB_LABTEST_RX>, on_line<TB_PRESUM_RX>, "section 10: the TB cascade; the regional section 10 columns"},
     {"tb_lab_positive", "presumptive TB cases tested positive", "cas présumés de TB testés positifs",
      "presumptive TB cases tested at the laboratory", "cas présumés de TB testés au laboratoire",
      all_lines<TB_TESTPOS_RX>, all_lines<TB_LABTEST_RX>, on_line<TB_TESTPOS_RX>, on_line<TB_LABTEST_RX>,
@@ -348,19 +354,22 @@ namespace {
 // cases received, a positive of the tests done, a treatment of the cases
 // confirmed, a malaria consultation of the consultations, an assisted
 // delivery, a delivery with active management of the third stage or a
-// caesarean of the deliveries, a new positive of the persons tested. A
+// caesarean of the deliveries, a new positive of the persons tested, a
+// presumptive TB case of the persons screened for TB. A
 // month in which such a part exceeds a whole of some count is past it,
 // whatever the period's other months add (keep_months_past_whole). Any
 // other pair's part may fall in a later month than its whole (a woman
 // followed to ANC4, tested or given a net at a later visit; a post-natal
-// visit; results collected later; a TB patient tested while on treatment)
+// visit; results collected later; a TB patient tested while on treatment; a
+// presumptive TB case tested at the laboratory the month after it was found)
 // or count women the whole leaves out (the mothers given vitamin A, iron or
 // breastfeeding support after delivering elsewhere; an HIV-positive TB
 // patient put on ARV or cotrimoxazole in a later month than the test), and
 // is held on the period's sums.
 constexpr std::string_view HELD_BY_MONTH[] = {"anc_visits", "anc1_received", "test_before_treat", "malaria_positive",   "malaria_act",
                                               "malaria_injectables", "malaria_consultations", "assisted_deliveries",
-                                              "amtsl",             "caesareans",         "hiv_positive"};
+                                              "amtsl",             "caesareans",         "hiv_positive",
+                                              "tb_presumptive"};
 bool held_by_month(const DeclaredPair& pair) {
     return std::find(std::begin(HELD_BY_MONTH), std::end(HELD_BY_MONTH), pair.id) != std::end(HELD_BY_MONTH);
 }

@@ -653,6 +653,8 @@ const PairReading& pair_reading(std::string_view id) {
         add("hiv_positive", all, all, "newly tested positive|newly positive|positivity", "nouvellement testées positives|nouveaux positifs|positivité");
         add("tb_hiv_tested", all, all, "TB patients were tested for HIV|tested for HIV|TB-HIV|TB/HIV",
             "testés pour le VIH|testés au VIH|TB-VIH|TB/VIH");
+        add("tb_presumptive", all, all, "presumptive", "présumé");
+        add("tb_lab_tested", all, all, "tested at the laboratory|lab tested", "testées? au laboratoire|testés labo");
         add("tb_lab_positive", all, all, "tested positive", "testées? positi");
         add("tb_hiv_arv", all, all, "on ARV", "sous ARV");
         add("tb_hiv_cpt", all, all, "cotrimoxazole", "cotrimoxazole");

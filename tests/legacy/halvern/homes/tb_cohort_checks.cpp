@@ -1,7 +1,9 @@
 // The TB cohort of a district's report against its cohort export, line by
 // line, summed by the test's own lines: a line recording more outcomes than
 // the cases it registers is named to validate, and so are the rates that
-// read it; the cases without an outcome are counted line by line.
+// read it; the cases without an outcome are the registered cases less the
+// outcomes recorded, so that the table adds up to the cohort, and are to
+// validate beside a line past its cases.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -104,7 +106,7 @@ void check_tb_cohort_lines(const Document& d) {
     double no_outcome = 0;
     bool any_over = false, confirmed_over = false;
     for (const auto& [name, line] : cohort_lines(root, export_file)) {
-        no_outcome += std::max(0.0, line.cases - line.outcomes.value_or(0));
+        no_outcome += line.cases - line.outcomes.value_or(0);
         if (!line.outcomes || *line.outcomes <= line.cases) continue;
         any_over = true;
         confirmed_over = confirmed_over || line.confirmed;
@@ -121,18 +123,28 @@ void check_tb_cohort_lines(const Document& d) {
     if (confirmed_over)
         EXPECT_NE(cure.find(words.mark), std::string::npos) << "the cure rate reads a line to validate: " << cure;
 
-    // The cases without an outcome: each line's own, none when every line
-    // has its outcomes.
+    // The cases without an outcome: the cohort less the outcomes, none when
+    // they are equal; to validate, with their share, beside a line past its
+    // cases.
     std::optional<double> row;
     for (const std::string& line : tb)
         if (line.starts_with("| " + words.no_outcome + " |")) {
-            std::string cell = cells(line).at(1);
+            const std::vector<std::string> row_cells = cells(line);
+            // The count before its mark, below zero when the outcomes pass
+            // the cohort.
+            std::string cell = row_cells.at(1).substr(0, row_cells.at(1).find(" ("));
             for (std::size_t at; (at = cell.find(words.thousands)) != std::string::npos;)
                 cell.erase(at, words.thousands.size());
-            row = number(cell);
+            const bool below = cell.starts_with("-");
+            row = number(below ? cell.substr(1) : cell);
+            if (row && below) *row = -*row;
+            if (any_over)
+                for (std::size_t k = 1; k < 3 && k < row_cells.size(); ++k)
+                    EXPECT_TRUE(to_validate.search(row_cells[k]))
+                        << "TB cases without an outcome beside a line past its cases, unmarked: " << line;
         }
-    if (no_outcome > 0)
-        EXPECT_EQ(row, no_outcome) << "TB cases without an outcome, line by line (" << int(*year) << ")";
+    if (no_outcome != 0)
+        EXPECT_EQ(row, no_outcome) << "TB cases without an outcome, the cohort less its outcomes (" << int(*year) << ")";
     else
-        EXPECT_FALSE(row) << "a row of TB cases without an outcome where every line has its outcomes";
+        EXPECT_FALSE(row) << "a row of TB cases without an outcome where the outcomes make up the cohort";
 }

@@ -1283,6 +1283,7 @@ TEST_F(RegionalReport, ADistrictsPartLargerThanItsWholeIsAFigureToValidateInItsR
     const std::string susp = "RMA2024_2.2_1.Nombre de cas suspects de paludisme (simple ou grave)";
     const std::string lab = "RMA2026_5.6_4.Nombre de cas présumés de TB testés au Laboratoire";
     const std::string positive = "RMA2026_5.6_5.Nombre de cas présumés de TB testés positifs";
+    const std::string presumptive = "RMA2026_5.6_3.Nombre de cas présumés de TB parmi les personnes examinées";
     const std::string liveb = "RMA2026_3.1_3.Naissances vivantes enregistrees dans la formation";
     const std::string declared = "RMA2026_3.1_8.Nombre de déclarations de naissances transmises à l'état civil";
     // The civil status centre's own count, a line of the section's own.
@@ -1368,6 +1369,26 @@ TEST_F(RegionalReport, ADistrictsPartLargerThanItsWholeIsAFigureToValidateInItsR
          {region_entry(lab, {{dunor, 8}, {ash, 5}}), region_entry(positive, {{dunor, 5004}, {ash, 2}})},
          {"_Figure to validate: more presumptive TB cases tested positive than presumptive TB cases tested at the "
           "laboratory: District Dunor (5,004 of 8). Check the recording with the facilities before publication._"}},
+        // The laboratory tests are among the presumptive cases: a district's
+        // row past them, and a facility of a district past its own.
+        {"TB laboratory tests over presumptive cases", "en", "## 10. TUBERCULOSIS", {}, {},
+         {region_entry(presumptive, {{dunor, 152}, {ash, 10}}), region_entry(lab, {{dunor, 172}, {ash, 5}})},
+         {"_Figure to validate: more presumptive TB cases tested at the laboratory than presumptive TB cases: "
+          "District Dunor (172 of 152). Check the recording with the facilities before publication._"}},
+        {"a facility's TB laboratory tests over its presumptive cases", "en", "## 10. TUBERCULOSIS",
+         {{presumptive, "default", {{"Abusa", 3}, {"Borlo", 31}}}, {lab, "default", {{"Abusa", 37}, {"Borlo", 22}}}},
+         {{presumptive, "default", {{"Kelba", 10}}}, {lab, "default", {{"Kelba", 5}}}},
+         {region_entry(presumptive, {{dunor, 34}, {ash, 10}}), region_entry(lab, {{dunor, 59}, {ash, 5}})},
+         {"_Figure to validate: more presumptive TB cases tested at the laboratory than presumptive TB cases, which "
+          "the districts' figures count: District Dunor, Abusa (37 of 3). Check the recording with the facilities "
+          "before publication._"}},
+        {"a facility's TB laboratory tests over its presumptive cases, in French", "fr", "## 10. TUBERCULOSE",
+         {{presumptive, "default", {{"Abusa", 3}, {"Borlo", 31}}}, {lab, "default", {{"Abusa", 37}, {"Borlo", 22}}}},
+         {{presumptive, "default", {{"Kelba", 10}}}, {lab, "default", {{"Kelba", 5}}}},
+         {region_entry(presumptive, {{dunor, 34}, {ash, 10}}), region_entry(lab, {{dunor, 59}, {ash, 5}})},
+         {"_Chiffre à valider : plus de cas présumés de TB testés au laboratoire que de cas présumés de TB, que les "
+          "chiffres des districts comptent : District Dunor, Abusa (37 sur 3). Vérifier l'enregistrement auprès des "
+          "formations sanitaires avant publication._"}},
     };
     for (const OverItsWhole& c : cases) {
         SCOPED_TRACE(c.name);

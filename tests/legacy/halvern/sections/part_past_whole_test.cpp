@@ -703,6 +703,13 @@ TEST_F(HalvernPartPastWhole, AMonthsPartPastAWholeOfSomeCountReachesItsQuarterWh
         return std::vector<Json>{row(MAL_SUSP, {{ALPHA, 100}, {BETA, suspected}}),
                                  row(MAL_TESTED, {{ALPHA, 90}, {BETA, tested}})};
     };
+    const auto tb_steps = [](double screened, double presumptive, double lab_tested) {
+        return std::vector<Json>{
+            row("RMA2026_5.6_2.Nombre de personnes chez qui on a recherché la TB", {{ALPHA, 100}, {BETA, screened}}),
+            row("RMA2026_5.6_3.Nombre de cas présumés de TB parmi les personnes examinées",
+                {{ALPHA, 40}, {BETA, presumptive}}),
+            row("RMA2026_5.6_4.Nombre de cas présumés de TB testés au Laboratoire", {{ALPHA, 30}, {BETA, lab_tested}})};
+    };
     const auto visits = [](double deliveries, double pnc) {
         return std::vector<Json>{row(DELIV, {{ALPHA, 100}, {BETA, deliveries}}), row(PNC, {{ALPHA, 90}, {BETA, pnc}})};
     };
@@ -721,6 +728,13 @@ TEST_F(HalvernPartPastWhole, AMonthsPartPastAWholeOfSomeCountReachesItsQuarterWh
          {tests(30, 30), tests(20, 25), tests(30, 30)}, tests(80, 85), "CSI Beta (85 of 80)", "CSI Beta (85 sur 80)"},
         {"February's post-natal consultations past its deliveries: held on the sums", "pnc_day6_10",
          {visits(30, 20), visits(20, 30), visits(30, 20)}, visits(80, 70), "", ""},
+        // The presumptive TB cases are found among the persons screened that
+        // month; a laboratory test may follow in the next.
+        {"February's presumptive TB cases past its persons screened", "tb_presumptive",
+         {tb_steps(30, 20, 10), tb_steps(20, 25, 10), tb_steps(30, 20, 10)}, tb_steps(80, 65, 30),
+         "CSI Beta (65 of 80; Feb 2026: 25 of 20)", "CSI Beta (65 sur 80 ; février 2026 : 25 sur 20)"},
+        {"February's laboratory tests past its presumptive cases: held on the sums", "tb_lab_tested",
+         {tb_steps(30, 20, 10), tb_steps(30, 10, 20), tb_steps(30, 20, 10)}, tb_steps(90, 50, 40), "", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -1247,9 +1247,82 @@ TEST_F(HalvernTbCauses, ACascadeCountNoRegisterCanHoldIsMarkedInTheSentenceTheCa
     }
 }
 
-TEST_F(HalvernTbCauses, EachCohortLineIsJudgedOnItsOwnAndNoLineFillsAnothersGap) {
+TEST_F(HalvernTbCauses, PresumptiveCasesPastTheScreenedAndLaboratoryTestsPastThePresumptiveAreMarkedWherePrinted) {
+    // The presumptive cases are among the persons screened, and those tested
+    // at the laboratory among the presumptive cases: a facility past either
+    // whole marks both sides' counts in the sentence and the chart, draws no
+    // reading from them, and is named under the cascade.
+    struct Case {
+        std::string what, lang;
+        std::map<std::string, std::map<std::string, double>> facilities;  // line -> facility -> count
+        std::vector<std::string> held, absent;
+    };
+    const std::vector<Case> cases = {
+        {"within their wholes", "en", {}, {"Out of **1,200** individuals screened for TB during Q1 2026, **150** were"},
+         {"figure to validate", "more presumptive TB cases"}},
+        // 37 tests of Alpha's 3 presumptive cases (the district's 59 of 34):
+        // the 60 treated, past the 59 tests, draw no reading from them.
+        {"laboratory tests past a facility's presumptive cases", "en",
+         {{SCREEN, {{ALPHA, 19}, {BETA, 207}}}, {PRESUM, {{ALPHA, 3}, {BETA, 31}}}, {LABTEST, {{ALPHA, 37}, {BETA, 22}}},
+          {TESTPOS, {{ALPHA, 6}, {BETA, 3}}}, {TREAT, {{ALPHA, 40}, {BETA, 20}}}},
+         {"Out of **226** individuals screened for TB during Q1 2026, **34** (figure to validate) were identified as "
+          "presumptive cases, **59** (figure to validate) were tested at the laboratory, **9** tested positive",
+          "— figure to validate: Presumptive (34), Lab tested (59)",
+          "_Figure to validate: more presumptive TB cases tested at the laboratory than presumptive TB cases at CSI "
+          "Alpha (37 of 3), which the figures count. Check the recording with the facilities before publication._"},
+         {"than were laboratory-tested", "**226** (figure to validate)", "than persons screened"}},
+        // Alpha's 100 presumptive cases of its 60 screened, within the
+        // district's 1,200.
+        {"presumptive cases past a facility's screened", "en",
+         {{SCREEN, {{ALPHA, 60}, {BETA, 1140}}}},
+         {"Out of **1,200** (figure to validate) individuals screened for TB during Q1 2026, **150** (figure to "
+          "validate) were identified as presumptive cases, **120** were tested at the laboratory",
+          "— figure to validate: Screened (1,200), Presumptive (150)",
+          "_Figure to validate: more presumptive TB cases than persons screened for TB at CSI Alpha (100 of 60), "
+          "which the figures count."},
+         {"Lab tested (120)", "tested at the laboratory than"}},
+        // Laboratory tests beside presumptive cases left blank.
+        {"laboratory tests with no presumptive case sent", "en",
+         {{PRESUM, {{BETA, 50}}}},
+         {"**50** (figure to validate) were identified as presumptive cases, **120** (figure to validate) were tested",
+          "than presumptive TB cases at CSI Alpha (80 of no figure sent)"},
+         {}},
+        {"laboratory tests past a facility's presumptive cases, in French", "fr",
+         {{PRESUM, {{ALPHA, 3}, {BETA, 50}}}},
+         {"**53** (chiffre à valider) ont été identifiées comme cas présumés, **120** (chiffre à valider) ont été "
+          "testées au laboratoire",
+          "_Chiffre à valider : plus de cas présumés de TB testés au laboratoire que de cas présumés de TB à CSI Alpha "
+          "(80 sur 3), que les chiffres comptent."},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        i18n::set_lang(c.lang);
+        Json doc = tb_quarter();
+        for (Json& e : doc["indicators"]) {
+            const auto at = c.facilities.find(e["element"].get<std::string>());
+            if (at == c.facilities.end()) continue;
+            double total = 0;
+            e["facilities"] = Json::object();
+            for (const auto& [facility, v] : at->second) {
+                e["facilities"][facility] = v;
+                total += v;
+            }
+            e["total"] = total;
+        }
+        const auto lines = tb(doc);
+        for (const std::string& text : c.held) EXPECT_TRUE(holds(lines, text)) << text << "\n" << text_of(lines);
+        for (const std::string& text : c.absent) EXPECT_FALSE(holds(lines, text)) << text << "\n" << text_of(lines);
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernTbCauses, EachCohortLineIsJudgedOnItsOwnAndTheRowsAddUpToTheCohort) {
     // New confirmed, new clinical and relapse cases; the relapses have no
-    // results line, so all their cases are without an outcome.
+    // results line, so all their cases are without an outcome. The cases
+    // without an outcome are the registered cohort less every outcome
+    // recorded, so that the rows add up to the cohort; a line past its cases
+    // makes that row to validate as it does every share.
     cohorts();
     catalogue({{"cohB", "PNLT_4.2_TB_R_Cohorte_Nouveaux cas confirmés bactériologiquement"},
                {"cohC", "PNLT_4.2_TB_R_Cohorte_Nouveaux cas diagnostiqués cliniquement"},
@@ -1263,8 +1336,9 @@ TEST_F(HalvernTbCauses, EachCohortLineIsJudgedOnItsOwnAndNoLineFillsAnothersGap)
     };
     const std::vector<Case> cases = {
         // 23 outcomes on the 20 clinical cases: the relapses' gap does not
-        // hide them. The cure rate reads the confirmed line only; 5
-        // confirmed cases and the 10 relapses have no outcome (not 70 - 58).
+        // hide them. The cure rate reads the confirmed line only; 70 - 58 =
+        // 12 cases have no outcome, the clinical line's surplus counted
+        // (not the 5 confirmed cases and the 10 relapses alone, 15).
         {"a clinical line over, within the totals", "en",
          {{"cohB", "default", 40}, {"cohC", "default", 20}, {"cohR", "default", 10}, {"resB", "gue", 30},
           {"resB", "dec", 5}, {"resC", "gue", 15}, {"resC", "ter", 8}},
@@ -1273,10 +1347,10 @@ TEST_F(HalvernTbCauses, EachCohortLineIsJudgedOnItsOwnAndNoLineFillsAnothersGap)
           "and the **treatment success rate** (cured + completed, all forms, of the 70 registered cases) is a **figure "
           "to validate** (53 cured or completed of 70 cases: the outcomes recorded on the line New clinically "
           "diagnosed cases (23) exceed its registered cases (20)).",
-          "| Not evaluated (no outcome recorded) | 15 | 21% |",
+          "| Not evaluated (no outcome recorded) | 12 (figure to validate) | 17% (figure to validate) |",
           "_Figure to validate: the outcomes recorded on the line New clinically diagnosed cases (23) exceed "
           "its registered cases (20)."},
-         {"**76%**", "| Not evaluated (no outcome recorded) | 12 |", "exceed the registered cohort"}},
+         {"**76%**", "| Not evaluated (no outcome recorded) | 15", "exceed the registered cohort"}},
         // 26 outcomes on the 24 new confirmed cases: the cure rate too.
         {"a confirmed line over", "en",
          {{"cohB", "default", 24}, {"cohC", "default", 20}, {"cohR", "default", 8}, {"resB", "gue", 14},
@@ -1286,19 +1360,20 @@ TEST_F(HalvernTbCauses, EachCohortLineIsJudgedOnItsOwnAndNoLineFillsAnothersGap)
           "confirmed cases (26) exceed its registered cases (24))",
           "(24 cured or completed of 52 cases: the outcomes recorded on the line New bacteriologically "
           "confirmed cases (26) exceed its registered cases (24)).",
-          "| Not evaluated (no outcome recorded) | 18 | 35% |"},
-         {"**58%**", "**46%**"}},
+          "| Not evaluated (no outcome recorded) | 16 (figure to validate) | 31% (figure to validate) |"},
+         {"**58%**", "**46%**", "| Not evaluated (no outcome recorded) | 18"}},
         // The confirmed line over and the totals too (20 outcomes for 18
-        // cases): the clinical line's 2 and the relapses' 2 are without an
-        // outcome, a row where none stood.
+        // cases): the row is the 2 outcomes past the cohort, below zero, so
+        // that the rows still add up to it (not the clinical line's 2 and
+        // the relapses' 2 left bare).
         {"the totals over", "en",
          {{"cohB", "default", 10}, {"cohC", "default", 6}, {"cohR", "default", 2}, {"resB", "gue", 16},
           {"resC", "ter", 2}, {"resC", "gue", 2}},
-         {"| Not evaluated (no outcome recorded) | 4 | 22% |",
+         {"| Not evaluated (no outcome recorded) | -2 (figure to validate) | -11% (figure to validate) |",
           "_Figure to validate: the outcomes recorded (20) exceed the registered cohort (18).",
           "_Figure to validate: the outcomes recorded on the line New bacteriologically confirmed cases (16) "
           "exceed its registered cases (10)."},
-         {"**160%**", "**111%**", "New clinically diagnosed cases (4) exceed"}},
+         {"**160%**", "**111%**", "New clinically diagnosed cases (4) exceed", "| Not evaluated (no outcome recorded) | 4"}},
         {"every line within its cases", "en",
          {{"cohB", "default", 40}, {"cohC", "default", 20}, {"cohR", "default", 10}, {"resB", "gue", 30},
           {"resC", "ter", 20}},
@@ -1311,7 +1386,7 @@ TEST_F(HalvernTbCauses, EachCohortLineIsJudgedOnItsOwnAndNoLineFillsAnothersGap)
          {"le **taux de guérison** (cas confirmés bactériologiquement dont le fichier donne les résultats) est un "
           "**chiffre à valider** (14 guéris sur une cohorte de 24 cas : les résultats enregistrés sur la ligne "
           "Nouveaux cas confirmés bactériologiquement (26) dépassent ses cas enregistrés (24))",
-          "| Non évalués (aucun résultat enregistré) | 18 | " + nb("35_%") + " |",
+          "| Non évalués (aucun résultat enregistré) | 16 (chiffre à valider) | " + nb("31_%") + " (chiffre à valider) |",
           "_Chiffre à valider : les résultats enregistrés sur la ligne Nouveaux cas confirmés bactériologiquement "
           "(26) dépassent ses cas enregistrés (24)."},
          {nb("**58_%**")}},
@@ -1323,6 +1398,24 @@ TEST_F(HalvernTbCauses, EachCohortLineIsJudgedOnItsOwnAndNoLineFillsAnothersGap)
         const auto lines = tb(tb_quarter());
         for (const std::string& text : c.held) EXPECT_TRUE(holds(lines, text)) << text << "\n" << text_of(lines);
         for (const std::string& text : c.absent) EXPECT_FALSE(holds(lines, text)) << text << "\n" << text_of(lines);
+        // The table's cases add up to the registered cohort its header names.
+        double registered = 0;
+        for (const CohortRow& row : c.rows)
+            if (row.element.starts_with("coh")) registered += row.value;
+        double rows = 0;
+        bool in_table = false;
+        for (const std::string& line : lines) {
+            if (line.starts_with("| Treatment outcome") || line.starts_with("| Résultat du traitement")) {
+                EXPECT_NE(line.find(" " + report::fmt(registered) + " "), std::string::npos) << line;
+                in_table = true;
+                continue;
+            }
+            if (!in_table || line.starts_with("|---")) continue;
+            if (!line.starts_with("| ")) break;
+            const std::size_t cell = line.find(" | ") + 3;
+            rows += std::stod(line.substr(cell, line.find(' ', cell) - cell));
+        }
+        EXPECT_EQ(rows, registered) << text_of(lines);
     }
     i18n::set_lang("en");
 }
