@@ -249,7 +249,6 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
         header += (i ? " | " : "") + base::cell_safe(head) + report::validate_tag(past_bound.contains(out.cols[i]));
         separator += "---|";
     }
-    const std::size_t header_at = out.lines.size();
     out.lines.push_back(header + " |");
     out.lines.push_back(separator);
     // A district's value that cannot be (below zero, one no register holds,
@@ -313,8 +312,7 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
             for (const auto& [district, key] : opening)
                 if (key == out.cols.front()) out.lead_open.insert(district_name(district));
     }
-    if (columns_open)
-        out.lines[header_at].replace(0, std::string("| DISTRICT").size(), "| DISTRICT" + report::validate_tag(true));
+    out.columns_open = columns_open;
     for (const std::string& name : districts) {
         std::string line = "| " + base::cell_safe(district_name(name)) + " | ";
         const auto& cells = grid[name];
@@ -336,6 +334,13 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
                       report::validate_tag(doubtful_cols.contains(out.cols[i]));
     out.lines.push_back(total_line + " |");
     return out;
+}
+
+std::string columns_open_note() {
+    return T("_The table shows the lines of the largest regional totals; cells to validate could change which lines "
+             "are shown._",
+             "_Le tableau montre les lignes aux plus grands totaux régionaux ; des cellules à valider pourraient changer "
+             "les lignes montrées._");
 }
 
 FacilityMap district_totals(const Entries& rows, const Key& key) {
