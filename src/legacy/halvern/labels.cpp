@@ -630,6 +630,10 @@ const std::vector<Rule>& substitution_rules() {
     {R"(\b(?:Contraceptifs?\s+)?Injectables?\s+intramusculaires?\b)", "Injectable (intramuscular)"},
     {R"(\bM[ée]thode Naturelle\b)", "Natural method"},
     {R"(\bDIU\b)", "IUD"},
+    // The rapid diagnostic test is the RDT in English, in every line.
+    {R"(\bTDR r[ée]alis[ée]s\b)", "RDTs carried out"},
+    {R"(\bTDR positifs\b)", "positive RDTs"},
+    {R"(\bTDR\b)", "RDT"},
     {R"(\bfemmes enceintes\b)", "pregnant women"},
     {R"(\bfemme enceinte\b)", "pregnant woman"},
     {R"(\baccouchements?\b)", "deliveries"},

@@ -150,7 +150,8 @@ void closing_sections(Context& ctx) {
     append(L, blank_rows(6, 10));
     L.push_back("");
 
-    const Lines recs = recommendations(ctx.doc, ctx.dpop, ctx.months, ctx.facs, ctx.profile);
+    const Lines recs = recommendations(ctx.doc, ctx.dpop, ctx.months, ctx.facs, ctx.profile,
+                                       ctx.trend ? &*ctx.trend : nullptr);
     L.push_back(H2("RECOMMENDATIONS"));
     L.push_back(T("_Priority actions suggested by the data (up to ten). Review and adopt at the district review "
                   "meeting._",

@@ -965,6 +965,29 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     // figure to validate, ranked on neither side; one that lacks a month is
     // ranked with the month named.
     const MissingMonths gaps = missing_months(trend, DELIV_FAC_RX());
+    // Each count the section prints is a total over the facilities that
+    // report its lines: the facility-months no form came in, or whose form
+    // came without the line, count as nothing, named under the section; a
+    // count most of whose facility-months are missing is to validate.
+    const CountGaps deliv_c = count_gaps(trend, {&DELIV_FAC_RX()}, T("deliveries", "accouchements"), {});
+    // A death line is sent only in a month with a death: a form without it
+    // cannot be told from a month of none, so the deaths' months are named
+    // but most of them missing makes no figure to validate.
+    const auto death_gaps = [&](const std::vector<const base::Regex*>& lines, std::string label) {
+        CountGaps out = count_gaps(trend, lines, std::move(label), {});
+        out.mostly = false;
+        return out;
+    };
+    const CountGaps matd_c = death_gaps({&MATDEATH_RX()}, T("maternal deaths", "décès maternels"));
+    const CountGaps stillb_c = death_gaps({&STILLB_RX(), &STILLB_PART_RX()}, T("stillbirths", "mort-nés"));
+    const CountGaps neod_c = death_gaps({&NEODEATH24_RX()}, T("early neonatal deaths", "décès néonatals précoces"));
+    const CountGaps csec_c = count_gaps(trend, {&CSEC_RX()}, T("caesareans", "césariennes"), {});
+    const CountGaps civ_c = count_gaps(trend, {&CIVREG_RX()}, T("birth declarations", "déclarations de naissance"), {});
+    const auto deliveries_checked = [&] {
+        Checked checked = checked_value(deliv, doc, DELIV_FAC_RX());
+        checked.to_validate = checked.to_validate || deliv_c.mostly;
+        return checked;
+    };
     std::set<std::string> unranked_set = doubtful;
     for (const auto& [name, n] : deliv_fac)
         if (mostly_missing(gaps, {name})) unranked_set.insert(name);
@@ -1009,17 +1032,17 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
                               !places_to_validate(doc, liveb_reported ? LIVEB_FAC_RX() : DELIV_FAC_RX()).empty();
     Lines out;
     std::vector<std::string> first{
-        deliveries_sentence(checked_value(deliv, doc, DELIV_FAC_RX()), ranked, unranked, plabel, gaps) +
+        deliveries_sentence(deliveries_checked(), ranked, unranked, plabel, gaps) +
             not_ranked_blank_sentence(deliv_blank, deliv_blank_out) + closed_sentence(gaps, deliv_closed),
         maternal_deaths_sentence(
             matd_fac, matd, liveb, plabel,
-            matd != 0 && (births_doubt || matd_past || !places_to_validate(doc, MATDEATH_RX()).empty()),
-            matd != 0 && (matd_past || !places_to_validate(doc, MATDEATH_RX()).empty()))};
+            matd != 0 && (births_doubt || matd_past || matd_c.mostly || !places_to_validate(doc, MATDEATH_RX()).empty()),
+            matd != 0 && (matd_past || matd_c.mostly || !places_to_validate(doc, MATDEATH_RX()).empty()))};
     // A line no facility sent is missing: neither counted as 0 nor used in
     // the perinatal rate.
     const bool stillb_sent = !stillbirths(rows).empty();
     const bool neod_sent = !neod_fac.empty();
-    const std::string neod_tag = validate_tag(neod != 0 && neod_past);
+    const std::string neod_tag = validate_tag(neod != 0 && (neod_past || neod_c.mostly));
     // The cells a facility left blank in a month it sent its report on the
     // lines of the counts the sentence below prints, each counted as nothing.
     BlankCells deaths_blank;
@@ -1063,7 +1086,7 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
                   "chiffre de mort-nés ou de décès néonatals précoces, que le taux compte pour aucun : " +
                       left_out_text(lacking)));
         const std::string doubt = validate_tag(
-            births_doubt || !neod_tag.empty() || !lacking.alike ||
+            births_doubt || !neod_tag.empty() || !lacking.alike || stillb_c.mostly ||
             !places_to_validate(doc, {&STILLB_RX(), &STILLB_PART_RX(), &NEODEATH24_RX(), &LIVEB_FAC_RX(), &DELIV_FAC_RX()})
                  .empty());
         first.push_back(T("The district recorded " + fmt(stillb) + " stillbirths and " + fmt(neod) + neod_tag +
@@ -1121,7 +1144,7 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
         out.insert(out.end(), {"", months_note});
 
     // A share of counts to validate is marked and judged by no target.
-    const Checked deliveries = checked_value(deliv, doc, DELIV_FAC_RX());
+    const Checked deliveries = deliveries_checked();
     std::vector<std::string> para2;
     if (csec != 0) {
         // The facility named is one that sent its caesareans for most of the
@@ -1151,7 +1174,9 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
             without_places(without_places(csec_fac, csec_unranked), {csec_closed.begin(), csec_closed.end()});
         const std::vector<std::string> csec_blank_out = ranked_over_blank(csec_open, csec_blank);
         const FacilityMap csec_ranked = without_places(csec_open, {csec_blank_out.begin(), csec_blank_out.end()});
-        const std::string shown = bold_share(checked_share(checked_value(csec, doc, CSEC_RX()), deliveries));
+        Checked csec_count = checked_value(csec, doc, CSEC_RX());
+        csec_count.to_validate = csec_count.to_validate || csec_c.mostly;
+        const std::string shown = bold_share(checked_share(csec_count, deliveries));
         const std::string csec_note = not_ranked_months_note(csec_gaps, csec_missing, "caesarean", "de césarienne");
         const std::string csec_after = not_ranked_blank_sentence(csec_blank, csec_blank_out) +
                                        closed_sentence(csec_gaps, csec_closed) +
@@ -1179,7 +1204,9 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     const std::string declarations_note = civ != 0 ? pair_note(declared, declared_over) : std::string();
     if (civ != 0) {
         const Checked births = liveb_reported ? checked_value(liveb, doc, LIVEB_FAC_RX()) : deliveries;
-        Checked cr = checked_share(checked_value(civ, doc, CIVREG_RX()), births);
+        Checked civ_count = checked_value(civ, doc, CIVREG_RX());
+        civ_count.to_validate = civ_count.to_validate || civ_c.mostly;
+        Checked cr = checked_share(civ_count, births);
         // Live births another of their pairs doubts are no whole for the
         // declarations either, as for the ratios above.
         cr.to_validate = cr.to_validate || !declarations_note.empty() || births_doubt;
@@ -1206,6 +1233,17 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     }
     if (!para2.empty()) out.push_back(paragraph(para2));
     if (!declarations_note.empty()) out.insert(out.end(), {"", declarations_note});
+    // The counts printed, with the months they lack.
+    {
+        std::vector<const CountGaps*> printed{&deliv_c};
+        if (!matd_fac.empty()) printed.push_back(&matd_c);
+        if (stillb_sent && (stillb != 0 || neod != 0)) printed.push_back(&stillb_c);
+        if (neod_sent && (stillb != 0 || neod != 0)) printed.push_back(&neod_c);
+        if (csec != 0) printed.push_back(&csec_c);
+        if (civ != 0) printed.push_back(&civ_c);
+        const Lines notes = counts_gaps_notes(printed);
+        out.insert(out.end(), notes.begin(), notes.end());
+    }
 
     if (!trend.months().empty()) {
         if (const auto element = best_element(rows, DELIV_FAC_RX())) {

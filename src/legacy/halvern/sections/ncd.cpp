@@ -35,16 +35,34 @@ Lines ncd_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
         return {T("_No non-communicable disease data reported in DHIS2 for this period._",
                   "_Aucune donnée sur les maladies non transmissibles rapportée dans DHIS2 pour cette période._")};
 
+    // The cells of the lines these counts add up that a facility left blank
+    // in a month it sent its report, each count holding them as nothing.
+    const std::vector<DoseLine> counted = {
+        {T("diabetes consultations", "consultations pour diabète"), &DIAB_CONS_RX()},
+        {T("new diabetes cases", "nouveaux cas de diabète"), &DIAB_NEW_RX()},
+        {T("diabetes screening", "dépistage du diabète"), &DIAB_SCREEN_RX()},
+        {T("hypertension screening", "dépistage de l'hypertension"), &HTA_SCREEN_RX()},
+        {T("health talks", "causeries éducatives"), &NCD_TALKS_RX()},
+        {T("hypertension consultations", "consultations pour hypertension"), &HTA_CONS_RX()}};
+    const BlankCells blank = counted_cells_left_blank(trend, counted);
+    // Each count is a total over the facilities that report its lines: the
+    // facility-months no form came in, or whose form came without the line,
+    // count as nothing, named under the paragraph; a count most of whose
+    // facility-months are missing is to validate.
+    std::vector<CountGaps> gaps;
+    for (const DoseLine& line : counted) gaps.push_back(count_gaps(trend, {line.rx}, line.name, blank));
+    const CountGaps &cons_c = gaps[0], &new_c = gaps[1], &scr_dc = gaps[2], &scr_hc = gaps[3], &talks_c = gaps[4],
+                    &hta_c = gaps[5];
     // A count whose lines hold what cannot be is marked, no judgement drawn
     // from it.
-    const auto tag = [&](std::initializer_list<const base::Regex*> lines) {
-        return validate_tag(std::any_of(lines.begin(), lines.end(),
-                                        [&](const base::Regex* rx) { return lines_doubtful(doc, *rx); }));
+    const auto tag = [&](std::initializer_list<const base::Regex*> lines, bool mostly = false) {
+        return validate_tag(mostly || std::any_of(lines.begin(), lines.end(),
+                                                  [&](const base::Regex* rx) { return lines_doubtful(doc, *rx); }));
     };
-    const std::string cons_t = tag({&DIAB_CONS_RX()}), new_tt = tag({&DIAB_NEW_RX()}),
+    const std::string cons_t = tag({&DIAB_CONS_RX()}, cons_c.mostly), new_tt = tag({&DIAB_NEW_RX()}, new_c.mostly),
                       deaths_t = deaths_past ? validate_tag(true) : tag({&DIAB_DEATH_LINE_RX(), &DIAB_DEATH_CAUSE_RX()}),
-                      scr_dt = tag({&DIAB_SCREEN_RX()}), scr_ht = tag({&HTA_SCREEN_RX()}),
-                      talks_t = tag({&NCD_TALKS_RX()}), hta_t = tag({&HTA_CONS_RX()});
+                      scr_dt = tag({&DIAB_SCREEN_RX()}, scr_dc.mostly), scr_ht = tag({&HTA_SCREEN_RX()}, scr_hc.mostly),
+                      talks_t = tag({&NCD_TALKS_RX()}, talks_c.mostly), hta_t = tag({&HTA_CONS_RX()}, hta_c.mostly);
     std::vector<std::string> s;
     s.push_back(T("The district recorded **" + fmt(cons) + "**" + cons_t + " consultations for diabetes in " + plabel +
                       ", including **" + fmt(new_t) + "**" + new_tt + " newly diagnosed " + (new_t == 1 ? "case." : "cases."),
@@ -100,15 +118,13 @@ Lines ncd_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
                       "La morbidité liée à l'hypertension n'apparaît pas dans l'export de routine — son rapportage "
                       "dans le RMA devrait être vérifié."));
     Lines out{paragraph(s)};
-    // The cells of the lines these counts add up that a facility left blank
-    // in a month it sent its report, each count holding them as nothing.
-    const BlankCells blank = counted_cells_left_blank(
-        trend, {{T("diabetes consultations", "consultations pour diabète"), &DIAB_CONS_RX()},
-                {T("new diabetes cases", "nouveaux cas de diabète"), &DIAB_NEW_RX()},
-                {T("diabetes screening", "dépistage du diabète"), &DIAB_SCREEN_RX()},
-                {T("hypertension screening", "dépistage de l'hypertension"), &HTA_SCREEN_RX()},
-                {T("health talks", "causeries éducatives"), &NCD_TALKS_RX()},
-                {T("hypertension consultations", "consultations pour hypertension"), &HTA_CONS_RX()}});
+    // The counts printed, with the months they lack.
+    std::vector<const CountGaps*> printed{&cons_c, &new_c};
+    if (scr_d != 0 || scr_h != 0) printed.insert(printed.end(), {&scr_dc, &scr_hc});
+    if (talks != 0) printed.push_back(&talks_c);
+    if (hta_cons != 0) printed.push_back(&hta_c);
+    const Lines notes = counts_gaps_notes(printed);
+    out.insert(out.end(), notes.begin(), notes.end());
     if (const std::string note = blank_table_note(blank, blank_facilities(blank)); !note.empty())
         out.insert(out.end(), {"", note});
 

@@ -272,6 +272,11 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
     return out;
 }
 
+LikeForLike kangaroo_months_lacking(Trend& trend) {
+    const MissingMonths kmc = missing_months(trend, KMC_RX());
+    return whole_without_parts({&kmc}, missing_months(trend, LBW_RX()));
+}
+
 Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::string& plabel, Trend* trend) {
     const Checked liveb = checked_count(doc, LIVEB_FAC_RX());
     const Checked nb48 = checked_count(doc, NB_PNC48_RX());
@@ -288,11 +293,30 @@ Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::strin
                                                             {&LBW_RX(), "", ""}})
                                      .size() == 5)};
 
+    // The cells of the lines counted left blank in a month a facility sent
+    // its report, named under the section; and each count, a total over the
+    // facilities that report its lines, with the facility-months no form
+    // came in or whose form came without the line, counted as nothing and
+    // named under the section: a share of a count most of whose
+    // facility-months are missing is to validate.
+    const std::vector<DoseLine> counted = {
+        {T("live births", "naissances vivantes"), &LIVEB_FAC_RX()},
+        {T("newborns seen within 48 hours", "nouveau-nés vus dans les 48 heures"), &NB_PNC48_RX()},
+        {T("newborns seen day 6-10", "nouveau-nés vus jour 6-10"), &NB_PNC610_RX()},
+        {T("kangaroo care", "méthode Kangourou"), &KMC_RX()},
+        {T("low-birth-weight newborns", "nouveau-nés de faible poids"), &LBW_RX()}};
+    const BlankCells blank =
+        trend != nullptr ? counted_cells_left_blank(*trend, Entries(indicators(doc)), counted) : BlankCells{};
+    std::vector<CountGaps> gaps;
+    if (trend != nullptr)
+        for (const DoseLine& line : counted) gaps.push_back(count_gaps(*trend, {line.rx}, line.name, blank));
+    const auto mostly = [&](std::size_t k) { return k < gaps.size() && gaps[k].mostly; };
     // A 48-hour coverage that counts a facility recording more newborns
     // seen than live births is to validate, and the facilities are named.
     const DeclaredPair& nb48_pair = declared_pair("newborn_pnc48");
     const PairOver nb48_over = pair_over(nb48_pair, Entries(indicators(doc)));
-    const Checked p48 = pair_checked(checked_share(nb48, liveb), nb48_over);
+    Checked p48 = pair_checked(checked_share(nb48, liveb), nb48_over);
+    p48.to_validate = p48.to_validate || mostly(0) || mostly(1);
     const bool below = may_judge(p48) && *p48.value < 80;
     std::vector<std::string> s{
         T("For " + plabel + ", the district has a newborn post-natal care coverage (first 48h) of " + bold_share(p48, 1) +
@@ -305,13 +329,18 @@ Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::strin
     const DeclaredPair& nb610_pair = declared_pair("newborn_pnc6_10");
     const PairOver nb610_over = pair_over(nb610_pair, Entries(indicators(doc)));
     if (*nb610.value != 0) {
-        const Checked p610 = pair_checked(checked_share(nb610, liveb), nb610_over);
+        Checked p610 = pair_checked(checked_share(nb610, liveb), nb610_over);
+        p610.to_validate = p610.to_validate || mostly(0) || mostly(2);
         s.push_back(T("Follow-up between day 6 and 10 reached " + bold_share(p610, 1) + ".",
                       "Le suivi entre le jour 6 et le jour 10 a atteint " + bold_share(p610, 1) + "."));
         perf.add(T("PNC day 6-10", "CPoN jour 6-10"), p610);
     }
+    // Low-birth-weight newborns counted from months whose form held no
+    // kangaroo-care figure make the share to validate.
+    const LikeForLike kmc_lacking = trend != nullptr ? kangaroo_months_lacking(*trend) : LikeForLike{};
     if (*lbw.value != 0) {
-        const Checked pk = checked_share(kmc, lbw);
+        Checked pk = checked_share(kmc, lbw);
+        pk.to_validate = pk.to_validate || !kmc_lacking.alike || mostly(3) || mostly(4);
         const bool low = may_judge(pk) && *pk.value < 50;
         s.push_back(T(std::string(low ? "Only " : "") + bold_share(pk, 0) +
                           " of low-birth-weight newborns benefited from Kangaroo Mother Care" +
@@ -336,16 +365,27 @@ Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::strin
                            100.0, perf.marked);
                    });
     postnatal_shares_to_validate(perf.items, T("facility live births", "des naissances vivantes en formation"), 1, out);
+    if (*lbw.value != 0 && !kmc_lacking.alike)
+        out.insert(out.end(),
+                   {"", figure_to_validate(T("low-birth-weight newborns counted in the kangaroo-care share from months "
+                                             "whose form held no kangaroo-care figure, which the share counts as none: " +
+                                                 left_out_text(kmc_lacking),
+                                             "nouveau-nés de faible poids comptés dans la part de la méthode Kangourou "
+                                             "de mois dont le formulaire ne portait aucun chiffre de méthode Kangourou, "
+                                             "que la part compte pour aucun : " +
+                                                 left_out_text(kmc_lacking)))});
     // Every pair past the live births doubts each share of them.
     if (const std::string note = wholes_past_note(doc, LIVEB_FAC_RX()); !note.empty())
         out.insert(out.end(), {"", note});
-    blank_cells_note(trend, doc,
-                     {{T("live births", "naissances vivantes"), &LIVEB_FAC_RX()},
-                      {T("newborns seen within 48 hours", "nouveau-nés vus dans les 48 heures"), &NB_PNC48_RX()},
-                      {T("newborns seen day 6-10", "nouveau-nés vus jour 6-10"), &NB_PNC610_RX()},
-                      {T("kangaroo care", "méthode Kangourou"), &KMC_RX()},
-                      {T("low-birth-weight newborns", "nouveau-nés de faible poids"), &LBW_RX()}},
-                     out);
+    if (const std::string note = blank_table_note(blank, blank_facilities(blank)); !note.empty())
+        out.insert(out.end(), {"", note});
+    if (trend != nullptr) {
+        std::vector<const CountGaps*> printed{&gaps[0], &gaps[1]};
+        if (*nb610.value != 0) printed.push_back(&gaps[2]);
+        if (*lbw.value != 0) printed.insert(printed.end(), {&gaps[3], &gaps[4]});
+        const Lines notes = counts_gaps_notes(printed);
+        out.insert(out.end(), notes.begin(), notes.end());
+    }
     return out;
 }
 

@@ -50,7 +50,7 @@ std::optional<double> action_rate(double part, double whole) {
 }  // namespace
 
 Lines recommendations(const Json& doc, const Json& dpop, int months, const std::vector<std::string>& facs,
-                      const Json& profile) {
+                      const Json& profile, Trend* trend) {
     const Json& ind = indicators(doc);
     const auto best = [&](const base::Regex& rx) { return rows_total(ind, rx); };
     const auto all = [&](const base::Regex& rx) { return rows_total_all(ind, rx); };
@@ -160,7 +160,8 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
                  ", sous la cible de 90 %).");
 
     if (const auto kp = action_rate(best(KMC_RX()), best(LBW_RX()));
-        kp && *kp < 50 && share_can_be(kp) && can_be({&KMC_RX(), &LBW_RX()}))
+        kp && *kp < 50 && share_can_be(kp) && can_be({&KMC_RX(), &LBW_RX()}) &&
+        (trend == nullptr || kangaroo_months_lacking(*trend).alike))
         fire(3,
              "Promote Kangaroo Mother Care — only " + action_pct(*kp) +
                  " of low-birth-weight newborns benefit from it.",

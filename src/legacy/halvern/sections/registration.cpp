@@ -266,7 +266,21 @@ Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const s
         if (LIVEB_FAC_RX().contains(entry->at("element").get_ref<const std::string&>())) births_rows.push_back(entry);
     const std::set<std::string> births_past = wholes_past(doc, births_rows);
     const std::vector<std::string> births_reasons = wholes_past_reasons(doc, births_rows, declared.id);
-    const Checked civ_c = checked_value(civ, doc, CIVREG_RX()), liveb_c = checked_value(liveb, doc, LIVEB_FAC_RX());
+    // The cells of the declarations and the live births left blank in a
+    // month the facility sent its report: each rate counts them as nothing.
+    const BlankCells blank = counted_cells_left_blank(
+        trend, rows, {{T("birth declarations", "déclarations de naissance"), &CIVREG_RX()},
+                {T("live births", "naissances vivantes"), &LIVEB_FAC_RX()}});
+    // Each count is a total over the facilities that report its lines: the
+    // facility-months no form came in, or whose form came without the line,
+    // count as nothing, named under the section; a count most of whose
+    // facility-months are missing is to validate, and so is the rate.
+    const CountGaps liveb_g = count_gaps(trend, {&LIVEB_FAC_RX()}, T("live births", "naissances vivantes"), blank),
+                    civ_g = count_gaps(trend, {&CIVREG_RX()}, T("birth declarations", "déclarations de naissance"), blank),
+                    civd_g = count_gaps(trend, {&CIVREG_DEATH_RX()}, T("death declarations", "déclarations de décès"), {});
+    Checked civ_c = checked_value(civ, doc, CIVREG_RX()), liveb_c = checked_value(liveb, doc, LIVEB_FAC_RX());
+    civ_c.to_validate = civ_c.to_validate || civ_g.mostly;
+    liveb_c.to_validate = liveb_c.to_validate || liveb_g.mostly;
     const bool doubtful = checked_share(civ_c, liveb_c).to_validate || !note.empty() || !births_past.empty();
     // The counts carry their own verdicts, as every other table of them
     // does: the declarations past the live births they are a part of, the
@@ -279,8 +293,8 @@ Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const s
               " facility live births were declared to the civil status registry (" + civ_text + " declarations)",
           std::string(low ? "Seules " : "") + rate + " des " + liveb_text +
               " naissances vivantes en formation ont été déclarées à l'état civil (" + civ_text + " déclarations)"),
-        T("and **" + fmt(civd) + "** death declarations were transmitted.",
-          "et **" + fmt(civd) + "** déclarations de décès ont été transmises.")};
+        T("and **" + fmt(civd) + "**" + validate_tag(civd_g.mostly) + " death declarations were transmitted.",
+          "et **" + fmt(civd) + "**" + validate_tag(civd_g.mostly) + " déclarations de décès ont été transmises.")};
     if (low)
         s.push_back(
             T("Every maternity should hand the birth declaration to the family before discharge — "
@@ -288,6 +302,11 @@ Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const s
               "Chaque maternité devrait remettre la déclaration de naissance à la famille avant la sortie — "
               "l'enregistrement est un droit de l'enfant et conditionne l'accès à l'école et aux services."));
     Lines out{paragraph(s)};
+    {
+        std::vector<const CountGaps*> printed{&liveb_g, &civ_g, &civd_g};
+        const Lines notes = counts_gaps_notes(printed);
+        out.insert(out.end(), notes.begin(), notes.end());
+    }
 
     // A facility that sent no declaration figure is not ranked: its rate is
     // unknown, not 0 %. A recorded 0 is ranked. Each rate stands as
@@ -328,13 +347,8 @@ Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const s
             skipped.push_back(name);
             silent.push_back(name);
         }
-    // The cells of the declarations and the live births left blank in a
-    // month the facility sent its report: each rate counts them as nothing.
-    const BlankCells blank = counted_cells_left_blank(
-        trend, rows, {{T("birth declarations", "déclarations de naissance"), &CIVREG_RX()},
-                {T("live births", "naissances vivantes"), &LIVEB_FAC_RX()}});
-    // A rate that counts one of those cells as nothing is not ranked: it is
-    // named beside the ranking with its cells.
+    // A rate that counts one of the cells left blank above as nothing is
+    // not ranked: it is named beside the ranking with its cells.
     const std::vector<std::string> blank_out = ranked_over_blank(rankable, blank);
     const FacilityMap ranked = without_places(rankable, {blank_out.begin(), blank_out.end()});
     if (ratio.size() >= 2 && !ranked.empty()) {

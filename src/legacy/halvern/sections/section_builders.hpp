@@ -37,6 +37,11 @@ Lines deliveries_section(const Json& doc, const Json& dpop, int months, Figures&
 // in a month a facility sent its report are named under the section.
 Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string& plabel, Trend* trend = nullptr);
 Lines postnatal_newborn_section(const Json& doc, Figures& figs, const std::string& plabel, Trend* trend = nullptr);
+// The low-birth-weight newborns the kangaroo-care share counts from months
+// whose form held them but no kangaroo-care figure, which the share counts
+// as none (whole_without_parts): the share is to validate, named with them,
+// and no action is drawn from it.
+LikeForLike kangaroo_months_lacking(Trend& trend);
 Lines family_planning_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
                               const std::string& plabel);
 Lines civil_status_section(const Json& doc, Figures& figs, Trend& trend, const std::string& plabel);
@@ -218,9 +223,11 @@ std::string finance_gaps_sentence(const MissingMonths& gaps, bool one_amount);
 // total counts one.
 Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std::string& plabel,
                       const PrevDoc& prev_doc, const MissingMonths& gaps = {}, const BlankCells& blank = {});
-// At most ten texts in the report language, most urgent first.
+// At most ten texts in the report language, most urgent first. With the
+// period's `trend`, a share whose part line its forms lack beside its whole
+// draws no action.
 Lines recommendations(const Json& doc, const Json& dpop, int months, const std::vector<std::string>& facs,
-                      const Json& profile);
+                      const Json& profile, Trend* trend = nullptr);
 
 // One finding of the data-quality checks: what is wrong (English in both
 // languages), what it is about and the offending number, as plain texts (a

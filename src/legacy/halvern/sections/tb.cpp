@@ -818,20 +818,34 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
                           &cascade.treat_held};
     for (std::size_t i = 0; i < steps_lines.size(); ++i)
         *held[i] = absent_lines(ind, {steps_lines[i]}).empty();
-    const bool treat_to_validate = tb_treat_doubtful(doc, treat);
+    // A step's cell left blank in a month its facility sent the form counts
+    // as nothing in that step: named under the paragraph.
+    std::vector<DoseLine> step_cells;
+    for (const NamedLine& step : steps_lines) step_cells.push_back({T(std::string(step.en), std::string(step.fr)), step.rx});
+    const BlankCells blank = counted_cells_left_blank(trend, Entries(ind), step_cells);
+    // Each step is a total over the facilities that report its line: the
+    // facility-months no form came in, or whose form came without the line,
+    // count as nothing, named under the paragraph; a step most of whose
+    // facility-months are missing is to validate.
+    std::vector<CountGaps> step_gaps;
+    for (const DoseLine& step : step_cells) step_gaps.push_back(count_gaps(trend, {step.rx}, step.name, blank));
+    bool* const doubt[] = {&cascade.screened_doubt, &cascade.presum_doubt, &cascade.labtest_doubt,
+                           &cascade.testpos_doubt, &cascade.treat_doubt};
+    for (std::size_t i = 0; i < step_gaps.size(); ++i) *doubt[i] = *doubt[i] || step_gaps[i].mostly;
+    const bool treat_to_validate = tb_treat_doubtful(doc, treat) || step_gaps[4].mostly;
     // Against a population that lacks areas whose facilities are counted,
     // the notification rate is to validate, the areas named under it.
     const std::vector<std::string> gap = population_gap(dpop);
     out.push_back(tb_cascade_paragraph(cascade, pop, months, plabel, treat_to_validate, !gap.empty()));
-    // A step's cell left blank in a month its facility sent the form counts
-    // as nothing in that step: named under the paragraph.
     {
-        std::vector<DoseLine> lines;
-        for (const NamedLine& step : steps_lines) lines.push_back({T(std::string(step.en), std::string(step.fr)), step.rx});
-        const BlankCells blank = counted_cells_left_blank(trend, Entries(ind), lines);
-        if (const std::string note = blank_table_note(blank, blank_facilities(blank)); !note.empty())
-            out.insert(out.end(), {"", note});
+        std::vector<const CountGaps*> printed;
+        for (std::size_t i = 0; i < step_gaps.size(); ++i)
+            if (*held[i]) printed.push_back(&step_gaps[i]);
+        const Lines notes = counts_gaps_notes(printed);
+        out.insert(out.end(), notes.begin(), notes.end());
     }
+    if (const std::string note = blank_table_note(blank, blank_facilities(blank)); !note.empty())
+        out.insert(out.end(), {"", note});
 
     charts::Items casc;
     // A step below zero has no bar; the caption names it, and a step to

@@ -911,12 +911,23 @@ CountGaps count_gaps(Trend& trend, const base::Regex& lines, std::string label) 
     return out;
 }
 
+CountGaps count_gaps(Trend& trend, const std::vector<const base::Regex*>& lines, std::string label,
+                     const BlankCells& named) {
+    CountGaps out{std::move(label), missing_months(trend, lines), {}, false};
+    out.mostly = mostly_missing(out.gaps, out.gaps.reporting);
+    // The note names each cell after its line, as this count is labelled.
+    out.gaps = without_cells_named(std::move(out.gaps), named.of_doses({out.label}));
+    return out;
+}
+
 const std::vector<const base::Regex*>& counts_judged_on_months() {
     static const std::vector<const base::Regex*> lines = {
         &HIV_TESTED_RX(),     &HIV_RESULTS_RX(),  &HIV_NEWPOS_RX(),   &HIV_NEWTREAT_RX(),    &HIV_ONART_RX(),
         &PMTCT_KNOWNPOS_RX(), &PMTCT_ALREADY_RX(), &PMTCT_INIT_RX(),  &PMTCT_DELIV_RX(),     &PMTCT_BORN_RX(),
         &PMTCT_NVP_RX(),      &PMTCT_PCR_RX(),    &FP_VISITS_RX(),    &FP_NEW_RX(),          &FP_COUNSEL_RX(),
-        &FP_PP_RX(),
+        &FP_PP_RX(),          &DELIV_FAC_RX(),    &CSEC_RX(),         &LIVEB_FAC_RX(),      &CIVREG_RX(),       &CIVREG_DEATH_RX(), &TB_SCREEN_RX(),       &TB_PRESUM_RX(),
+        &TB_LABTEST_RX(),     &TB_TESTPOS_RX(),   &TB_TREAT_RX(),     &DIAB_CONS_RX(),       &DIAB_NEW_RX(),
+        &DIAB_SCREEN_RX(),    &HTA_SCREEN_RX(),   &NCD_TALKS_RX(),    &HTA_CONS_RX(),
     };
     return lines;
 }

@@ -520,9 +520,22 @@ struct CountGaps {
     bool mostly = false;
 };
 CountGaps count_gaps(Trend& trend, const base::Regex& lines, std::string label);
+// The same for a count whose cells left blank the section names in a note
+// of its own (`named`, each cell under the count's label): the count holds
+// no cells, and the months of those cells are left to that note (they
+// still count towards the months missing).
+//
+//   const BlankCells blank = counted_cells_left_blank(trend, rows, lines);
+//   const CountGaps cons = count_gaps(trend, {&DIAB_CONS_RX()}, T("diabetes consultations", "…"), blank);
+CountGaps count_gaps(Trend& trend, const std::vector<const base::Regex*>& lines, std::string label,
+                     const BlankCells& named);
 // The lines whose district count the district report judges so, each count
-// over the lines one pattern finds: the HIV testing and PMTCT counts and
-// the family-planning counts. Wherever another report repeats one of these
+// over the lines one pattern finds: the HIV testing and PMTCT counts, the
+// family-planning counts, the deliveries and their caesareans, the live
+// births and the declarations, the TB cascade and the non-communicable
+// disease counts (not the deaths: a death line is sent only in a month with
+// a death, so a form without it cannot be told from a month of none).
+// Wherever another report repeats one of these
 // counts (a district's cell of the regional tables), most of its
 // facility-months missing makes it the same figure to validate.
 const std::vector<const base::Regex*>& counts_judged_on_months();

@@ -1451,7 +1451,7 @@ TEST_F(HalvernMalariaSection, ACellLeftBlankOnTheLinesOfItsCountsIsNamedBesideTh
             // form's lines.
             const std::string note =
                 en ? "_Cells left blank in the forms, counted as nothing: CSI Alpha (Feb 2026: Cases hospitalized for "
-                     "suspected severe malaria; Mar 2026: TDR positive (Plasmodium falciparum seulement)), CSI Beta (Feb "
+                     "suspected severe malaria; Mar 2026: Positive RDTs (Plasmodium falciparum seulement)), CSI Beta (Feb "
                      "2026: Suspected cases tested (any test))._"
                    : "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Alpha (février 2026 : "
                      "Nombre de cas hospitalisés pour suspicion de paludisme grave ; mars 2026 : TDR positifs (Plasmodium "

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 
@@ -2472,6 +2473,228 @@ TEST_F(HalvernBlankCells, EachSectionNamesTheCellsOfItsCountedLinesLeftBlankInAM
                           1)
                     << ::testing::PrintToString(lines);
         }
+    }
+    i18n::set_lang("en");
+}
+
+namespace {
+
+const std::string TB_SCREEN = "RMA2026_5.6_2.Nombre de personnes chez qui on a recherché la TB";
+const std::string TB_PRESUM = "RMA2026_5.6_3.Nombre de cas présumés de TB parmi les personnes examinées";
+const std::string TB_LABTEST = "RMA2026_5.6_4.Nombre de cas présumés de TB testés au Laboratoire";
+const std::string TB_TESTPOS = "RMA2026_5.6_5.Nombre de cas présumés de TB testés positifs";
+const std::string TB_TREAT = "RMA2026_5.6_1.Nombre de patients TB mis sous traitement";
+const std::string DIAB_CONS = "RMA2026_5.1_30.Cons_Diabete";
+const std::string DIAB_NEW = "RMA2026_5.10_2.Nouveaux cas de diabète de type 2";
+
+enum class Printing { deliveries, newborn, tb, ncd, civil };
+
+// The section of `kind` over Q1 2026, each month's lines as given, but
+// those of `silent` in the months it sent nothing in (`sent`: Jan, Feb,
+// Mar).
+report::Lines quarter_section(Printing kind, const std::vector<std::pair<std::string, Values>>& lines,
+                              const std::string& silent, const std::array<bool, 3>& sent,
+                              const std::function<void(const std::string&, const Json&)>& put) {
+    const std::string months[3] = {"202601", "202602", "202603"};
+    std::map<std::string, std::map<std::string, double>> sums;
+    for (int m = 0; m < 3; ++m) {
+        std::vector<Json> rows;
+        for (const auto& [element, values] : lines) {
+            Values kept;
+            for (const auto& [facility, v] : values)
+                if (facility != silent || sent[m]) {
+                    kept.push_back({facility, v});
+                    sums[element][facility] += v;
+                }
+            rows.push_back(row(element, kept));
+        }
+        put(months[m], document("District Dunor", rows, months[m]));
+    }
+    std::vector<Json> quarter_rows;
+    for (const auto& [element, values] : lines)
+        quarter_rows.push_back(row(element, Values(sums[element].begin(), sums[element].end())));
+    const Json quarter = document("District Dunor", quarter_rows, "2026Q1");
+    report::Figures f("District_Dunor", "2026Q1");
+    report::Trend trend("District_Dunor", "2026Q1");
+    switch (kind) {
+        case Printing::deliveries:
+            return report::deliveries_section(quarter, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR");
+        case Printing::newborn: return report::postnatal_newborn_section(quarter, f, "P", &trend);
+        case Printing::tb:
+            return report::tb_section(quarter, bands({{"Population_Totale (les deux sexe)", 100000}}), 3, f, trend,
+                                      std::nullopt, "P", "DUNOR");
+        case Printing::ncd:
+            return report::ncd_section(quarter, bands({{EXPECTED, 1000}}), 3, f, trend, std::nullopt, "P", "DUNOR");
+        case Printing::civil: return report::civil_status_section(quarter, f, trend, "P");
+    }
+    return {};
+}
+
+}  // namespace
+
+TEST_F(HalvernBlankCells, EachSectionNamesTheMonthsNoFormCameInUnderTheTotalsItPrints) {
+    // Over Q1 2026 CSI Beta sends no form in February: every total the
+    // section prints counts that month as nothing, and the section says so
+    // under its paragraph, as the sections of counts all do.
+    struct Case {
+        const char* what;
+        Printing kind;
+        std::vector<std::pair<std::string, Values>> lines;
+        std::string en, fr;
+    };
+    const Case cases[] = {
+        {"the deliveries",
+         Printing::deliveries,
+         {{DELIV, {{ALPHA, 20}, {BETA, 10}}}},
+         "_Months missing from the counts above, counted as nothing: deliveries: no form received from CSI Beta "
+         "(Feb 2026)._",
+         "_Mois manquants aux effectifs ci-dessus, comptés comme nuls : accouchements : aucun formulaire reçu de CSI "
+         "Beta (février 2026)._"},
+        {"the newborns' post-natal care",
+         Printing::newborn,
+         {{LIVEB, {{ALPHA, 20}, {BETA, 10}}}, {NB48, {{ALPHA, 18}, {BETA, 9}}}},
+         "_Months missing from the counts above, counted as nothing: live births, newborns seen within 48 hours: no "
+         "form received from CSI Beta (Feb 2026)._",
+         "_Mois manquants aux effectifs ci-dessus, comptés comme nuls : naissances vivantes, nouveau-nés vus dans les "
+         "48 heures : aucun formulaire reçu de CSI Beta (février 2026)._"},
+        {"the TB cascade",
+         Printing::tb,
+         {{TB_SCREEN, {{ALPHA, 60}, {BETA, 30}}},
+          {TB_PRESUM, {{ALPHA, 10}, {BETA, 5}}},
+          {TB_LABTEST, {{ALPHA, 8}, {BETA, 4}}},
+          {TB_TESTPOS, {{ALPHA, 3}, {BETA, 2}}},
+          {TB_TREAT, {{ALPHA, 3}, {BETA, 2}}}},
+         "_Months missing from the counts above, counted as nothing: persons screened for TB, presumptive TB cases, "
+         "presumptive cases tested at the laboratory, presumptive cases tested positive, TB patients put on "
+         "treatment: no form received from CSI Beta (Feb 2026)._",
+         "_Mois manquants aux effectifs ci-dessus, comptés comme nuls : personnes chez qui la TB a été recherchée, cas "
+         "présumés de TB, cas présumés testés au laboratoire, cas présumés testés positifs, patients TB mis sous "
+         "traitement : aucun formulaire reçu de CSI Beta (février 2026)._"},
+        {"the diabetes counts",
+         Printing::ncd,
+         {{DIAB_CONS, {{ALPHA, 12}, {BETA, 5}}}, {DIAB_NEW, {{ALPHA, 2}, {BETA, 1}}}},
+         "_Months missing from the counts above, counted as nothing: diabetes consultations, new diabetes cases: no "
+         "form received from CSI Beta (Feb 2026)._",
+         "_Mois manquants aux effectifs ci-dessus, comptés comme nuls : consultations pour diabète, nouveaux cas de "
+         "diabète : aucun formulaire reçu de CSI Beta (février 2026)._"},
+        {"the declarations",
+         Printing::civil,
+         {{LIVEB, {{ALPHA, 20}, {BETA, 10}}}, {CIV, {{ALPHA, 18}, {BETA, 6}}}},
+         "_Months missing from the counts above, counted as nothing: live births, birth declarations: no form "
+         "received from CSI Beta (Feb 2026)._",
+         "_Mois manquants aux effectifs ci-dessus, comptés comme nuls : naissances vivantes, déclarations de "
+         "naissance : aucun formulaire reçu de CSI Beta (février 2026)._"},
+    };
+    const auto put = [&](const std::string& month, const Json& doc) { put_doc(month, "District_Dunor", doc); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string lang : {"en", "fr"}) {
+            SCOPED_TRACE(lang);
+            i18n::set_lang(lang);
+            const report::Lines lines = quarter_section(c.kind, c.lines, BETA, {true, false, true}, put);
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), lang == "en" ? c.en : c.fr), 1)
+                << ::testing::PrintToString(lines);
+            // Half the facility-months are there: nothing is to validate.
+            EXPECT_EQ(holding(lines, lang == "en" ? "figure to validate" : "chiffre à valider"), 0u)
+                << ::testing::PrintToString(lines);
+        }
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernBlankCells, ATotalMostOfWhoseFacilityMonthsNoFormCameInIsToValidate) {
+    // CSI Alpha alone reports the lines and sends only January's form: two
+    // of three facility-months are missing, so the total is marked and
+    // nothing is judged from it.
+    struct Case {
+        const char* what;
+        Printing kind;
+        std::vector<std::pair<std::string, Values>> lines;
+        std::string marked_en, marked_fr;  // the total, marked
+        std::string judged;                // a reading no longer drawn ("" for none)
+    };
+    const Case cases[] = {
+        {"the diabetes consultations",
+         Printing::ncd,
+         {{DIAB_CONS, {{ALPHA, 12}}}, {DIAB_NEW, {{ALPHA, 2}}}},
+         "**12** (figure to validate) consultations for diabetes",
+         "**12** (chiffre à valider) consultations pour diabète",
+         ""},
+        {"the TB patients put on treatment",
+         Printing::tb,
+         {{TB_SCREEN, {{ALPHA, 60}}}, {TB_PRESUM, {{ALPHA, 10}}}, {TB_LABTEST, {{ALPHA, 8}}},
+          {TB_TESTPOS, {{ALPHA, 3}}}, {TB_TREAT, {{ALPHA, 3}}}},
+         "**3** (figure to validate) patients were put on treatment",
+         "**3** (chiffre à valider) patients ont été mis sous traitement",
+         ""},
+        {"the deliveries",
+         Printing::deliveries,
+         {{DELIV, {{ALPHA, 20}}}},
+         "**20** (figure to validate) deliveries",
+         "**20** (chiffre à valider) accouchements",
+         ""},
+    };
+    const auto put = [&](const std::string& month, const Json& doc) { put_doc(month, "District_Dunor", doc); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const std::string lang : {"en", "fr"}) {
+            SCOPED_TRACE(lang);
+            i18n::set_lang(lang);
+            const report::Lines lines = quarter_section(c.kind, c.lines, ALPHA, {true, false, false}, put);
+            EXPECT_EQ(holding(lines, lang == "en" ? c.marked_en : c.marked_fr), 1u) << ::testing::PrintToString(lines);
+            EXPECT_EQ(holding(lines, lang == "en" ? "_Figure to validate: counts most of whose facility-months were "
+                                                    "not received, from which nothing is judged: "
+                                                  : "_Chiffre à valider : effectifs dont la plupart des mois de "
+                                                    "formation n'ont pas été reçus, dont rien n'est jugé : "),
+                      1u)
+                << ::testing::PrintToString(lines);
+        }
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernBlankCells, AKangarooShareCountingNewbornsOfFormsWithoutItsLineIsToValidate) {
+    // CSI Beta's forms of February and March hold its low-birth-weight
+    // newborns but no kangaroo-care figure: the share counts them as none,
+    // so it is to validate, named with those months, and no action is
+    // drawn from it.
+    const std::string months[3] = {"202601", "202602", "202603"};
+    for (int m = 0; m < 3; ++m) {
+        std::vector<Json> rows{row(LIVEB, {{ALPHA, 40}, {BETA, 20}}), row(NB48, {{ALPHA, 36}, {BETA, 18}}),
+                               row(LBW, {{ALPHA, 4}, {BETA, 6}})};
+        rows.push_back(m == 0 ? row(KMC, {{ALPHA, 1}, {BETA, 3}}) : row(KMC, {{ALPHA, 1}}));
+        put_doc(months[m], "District_Dunor", document("District Dunor", rows, months[m]));
+    }
+    const Json quarter = document("District Dunor",
+                                  {row(LIVEB, {{ALPHA, 120}, {BETA, 60}}), row(NB48, {{ALPHA, 108}, {BETA, 54}}),
+                                   row(LBW, {{ALPHA, 12}, {BETA, 18}}), row(KMC, {{ALPHA, 3}, {BETA, 3}})},
+                                  "2026Q1");
+    for (const std::string lang : {"en", "fr"}) {
+        SCOPED_TRACE(lang);
+        i18n::set_lang(lang);
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const report::Lines lines = report::postnatal_newborn_section(quarter, f, "P", &trend);
+        EXPECT_EQ(holding(lines, lang == "en" ? "**20%** (figure to validate) of low-birth-weight newborns benefited"
+                                              : "**20\u00A0%** (chiffre à valider) des nouveau-nés de faible poids"),
+                  1u)
+            << ::testing::PrintToString(lines);
+        EXPECT_EQ(holding(lines, lang == "en" ? "highlighting the need" : "soulignant la nécessité"), 0u);
+        const std::string note =
+            lang == "en" ? "_Figure to validate: low-birth-weight newborns counted in the kangaroo-care share from "
+                           "months whose form held no kangaroo-care figure, which the share counts as none: CSI Beta "
+                           "(Feb 2026, Mar 2026). "
+                         : "_Chiffre à valider : nouveau-nés de faible poids comptés dans la part de la méthode "
+                           "Kangourou de mois dont le formulaire ne portait aucun chiffre de méthode Kangourou, que "
+                           "la part compte pour aucun : CSI Beta (février 2026, mars 2026). ";
+        EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.starts_with(note); }), 1)
+            << ::testing::PrintToString(lines);
+        // The action the share would draw is not drawn either.
+        const auto kangaroo = [&](const report::Lines& recs) {
+            return holding(recs, lang == "en" ? "Kangaroo Mother Care" : "méthode Kangourou");
+        };
+        EXPECT_EQ(kangaroo(report::recommendations(quarter, Json::object(), 3, {}, Json::object())), 1u);
+        EXPECT_EQ(kangaroo(report::recommendations(quarter, Json::object(), 3, {}, Json::object(), &trend)), 0u);
     }
     i18n::set_lang("en");
 }

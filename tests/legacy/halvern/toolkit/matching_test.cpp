@@ -93,6 +93,24 @@ TEST_F(HalvernReportMatching, DispByLanguage) {
     EXPECT_EQ(report::disp(longname, 10), std::string(90, 'w'));
 }
 
+TEST_F(HalvernReportMatching, AnEnglishNameCallsTheRapidTestAnRdt) {
+    // A line's English name, as the notes name its cells, prints no French
+    // abbreviation; the French name keeps the DHIS2 one.
+    const std::pair<const char*, const char*> cases[] = {
+        {"VURU_2026_4.17.Nombre total de TDR réalisés", "RDTs carried out"},
+        {"VURU_2026_4.18.Nombre de TDR positifs", "Positive RDTs"},
+    };
+    for (const auto& [key, english] : cases) {
+        i18n::set_lang("en");
+        EXPECT_EQ(report::disp(key).find("TDR"), std::string::npos) << key << " -> " << report::disp(key);
+        i18n::set_lang("fr");
+        EXPECT_NE(report::disp(key).find("TDR"), std::string::npos) << key;
+    }
+    i18n::set_lang("en");
+    EXPECT_EQ(report::disp(cases[0].first), cases[0].second);
+    EXPECT_EQ(report::disp(cases[1].first), cases[1].second);
+}
+
 TEST_F(HalvernReportMatching, SectionRows) {
     const Json doc = document("D", {entry("CPN1 a", "default", 0), entry("CPN1 b", "default", 0.0),
                                     entry("CPN1 c", "default", -2), entry("CPN1 d", "x", 4),
