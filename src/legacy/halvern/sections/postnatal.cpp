@@ -155,7 +155,8 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
     ChartedShares perf;
     // Each share names, under the section, the deliveries it counts over no
     // part of its own line, and is to validate for them.
-    PartsLacking parts{trend};
+    PartsLacking parts;
+    parts.trend = trend;
     const auto lacking = [&](Checked share, const std::string& label, const base::Regex& part) {
         if (!parts.of(label, part, DELIV_FAC_RX()).alike) share.to_validate = true;
         return share;

@@ -7,6 +7,7 @@
 #include "base/error.hpp"
 #include "base/markdown_safe.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 #include "plot/figure.hpp"
 
@@ -169,12 +170,7 @@ std::string missing_note(const std::vector<MissingFacility>& missing, const std:
         list += (list.empty() ? "" : ", ") + base::line_safe(f.facility) + " (" + fmt(f.value) + ", " +
                 month_text(f.month) + ")";
     }
-    std::string named;
-    if (!none.empty())
-        named = i18n::T("no form received from " + none, "aucun formulaire reçu " + i18n::elide("de", none));
-    if (!sent.empty())
-        named += (named.empty() ? "" : i18n::T("; ", " ; ")) +
-                 i18n::T("forms without the line from " + sent, "formulaires sans la ligne " + i18n::elide("de", sent));
+    const std::string named = forms_lacking_text(none, sent);
     const bool one = missing.size() == 1;
     const std::string n = std::to_string(missing.size()), when = month_text(as_of);
     return i18n::T("_Not counted in " + when + ": " + n +

@@ -210,14 +210,23 @@ std::string missing_note(const MissingMonths& gaps, const std::vector<std::strin
         if (!left.empty())
             blank += (blank.empty() ? "" : ", ") + base::line_safe(facility) + " (" + months_text(left) + ")";
     }
-    std::string out;
-    if (!none.empty())
-        out += i18n::T("; no form received from " + none, " ; aucun formulaire reçu " + i18n::elide("de", none));
-    if (!sent.empty())
-        out += i18n::T("; forms without the line from " + sent, " ; formulaires sans la ligne " + i18n::elide("de", sent));
+    const std::string lacking = forms_lacking_text(none, sent);
+    std::string out = lacking.empty() ? std::string() : i18n::T("; ", " ; ") + lacking;
     if (!blank.empty())
         out += i18n::T("; cells left blank, counted as nothing: " + blank,
                        " ; cellules laissées vides, comptées comme nulles : " + blank);
+    return out;
+}
+
+std::string forms_lacking_text(const std::string& not_received, const std::string& without_line) {
+    std::string out;
+    if (!not_received.empty())
+        out = i18n::T("no form received from " + not_received,
+                      "aucun formulaire reçu " + i18n::elide("de", not_received));
+    if (!without_line.empty())
+        out += (out.empty() ? "" : i18n::T("; ", " ; ")) +
+               i18n::T("forms without the line from " + without_line,
+                       "formulaires sans la ligne " + i18n::elide("de", without_line));
     return out;
 }
 
@@ -648,13 +657,7 @@ std::string count_gaps_text(const MissingMonths& count, const MissingMonths& for
         if (!unsent.empty())
             none += (none.empty() ? "" : ", ") + base::line_safe(facility) + " (" + months_text(unsent) + ")";
     }
-    std::string out;
-    if (!sent.empty())
-        out = i18n::T("forms without the line from " + sent, "formulaires sans la ligne " + i18n::elide("de", sent));
-    if (!none.empty())
-        out += (out.empty() ? "" : i18n::T("; ", " ; ")) +
-               i18n::T("no form received from " + none, "aucun formulaire reçu " + i18n::elide("de", none));
-    return out;
+    return forms_lacking_text(none, sent);
 }
 
 std::string year_free(const std::string& element) {

@@ -106,6 +106,11 @@ MissingMonths missing_months(std::string_view period, const HeldOf& held_of, con
 // IHC (Apr 2026)" (" ; cellules laissées vides, comptées comme nulles :
 // …"); names through line_safe; empty when none of them lacks a month.
 std::string missing_note(const MissingMonths& gaps, const std::vector<std::string>& facilities);
+// The two kinds of facility-months a count lacks, each list already made:
+// "no form received from A; forms without the line from B" ("aucun
+// formulaire reçu de A ; formulaires sans la ligne de B"), either alone
+// where the other is empty; empty when both are.
+std::string forms_lacking_text(const std::string& not_received, const std::string& without_line);
 
 // The same beside a facility ranked on its own figure: "; no form received
 // for Oct 2025; forms without the line for Nov 2025; cells left blank,

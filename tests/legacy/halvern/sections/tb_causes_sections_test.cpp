@@ -1641,11 +1641,11 @@ TEST_F(HalvernTbCauses, TheEarlyNeonatalDeathsNameTheFacilityMonthsTheirCountLac
     };
     const Case cases[] = {
         {"en", true,
-         "_Months missing from the early neonatal deaths (first 24h), counted as none: forms without the line from "
-         "CSI Beta (Feb 2026); no form received from CS Gamma (Mar 2026)._"},
+         "_Months missing from the early neonatal deaths (first 24h), counted as none: no form received from CS Gamma "
+         "(Mar 2026); forms without the line from CSI Beta (Feb 2026)._"},
         {"fr", true,
-         "_Mois absents du compte des décès néonatals (24 premières heures), comptés pour aucun : formulaires sans la "
-         "ligne de CSI Beta (février 2026) ; aucun formulaire reçu de CS Gamma (mars 2026)._"},
+         "_Mois absents du compte des décès néonatals (24 premières heures), comptés pour aucun : aucun formulaire reçu "
+         "de CS Gamma (mars 2026) ; formulaires sans la ligne de CSI Beta (février 2026)._"},
         {"en", false, ""},
     };
     for (const Case& c : cases) {
