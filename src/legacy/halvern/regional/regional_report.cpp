@@ -1951,7 +1951,6 @@ void programme_sections(RegionRun& run) {
         append_lines(L, table.lines);
         if (!tie_note.empty()) L.push_back(tie_note);
         if (const std::string note = table_note(run, shown, table); !note.empty()) L.push_back(note);
-        if (table.columns_open) L.insert(L.end(), {"", columns_open_note()});
         if (stockouts.entry)
             if (const std::string note = stock_columns_note(run, stock_gaps, table.cols); !note.empty())
                 L.insert(L.end(), {"", note});
@@ -2152,7 +2151,6 @@ void finance_block(RegionRun& run) {
         const DistrictTable table = district_table(run.finance, 8, {}, &run.doc, marked);
         append_lines(L, table.lines);
         if (const std::string note = table_note(run, run.finance, table); !note.empty()) L.push_back(note);
-        if (table.columns_open) L.insert(L.end(), {"", columns_open_note()});
     }
     if (const std::string note = report::region_blank_table_note(blank_cells); !note.empty())
         L.insert(L.end(), {"", note});

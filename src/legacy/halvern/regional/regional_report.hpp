@@ -127,13 +127,7 @@ struct DistrictTable {
     // is to validate with them. A cell of another column that could lead
     // leaves the order to validate, and the leading figure as it stands.
     std::set<std::string> lead_open;
-    // Whether cells to validate (below zero, without a number, past any
-    // register's count) could change which columns the table shows: said
-    // under the table (columns_open_note), not as a mark on a figure.
-    bool columns_open = false;
 };
-// The note under a table whose columns cells to validate could change.
-std::string columns_open_note();
 // A district without a value in a column shows "—"; the total line holds
 // the entries' own regional totals. `rows` must not be empty.
 // `lead`: the patterns of the figure the district report's counterpart

@@ -249,6 +249,7 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
         header += (i ? " | " : "") + base::cell_safe(head) + report::validate_tag(past_bound.contains(out.cols[i]));
         separator += "---|";
     }
+    const std::size_t header_at = out.lines.size();
     out.lines.push_back(header + " |");
     out.lines.push_back(separator);
     // A district's value that cannot be (below zero, one no register holds,
@@ -312,7 +313,8 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
             for (const auto& [district, key] : opening)
                 if (key == out.cols.front()) out.lead_open.insert(district_name(district));
     }
-    out.columns_open = columns_open;
+    if (columns_open)
+        out.lines[header_at].replace(0, std::string("| DISTRICT").size(), "| DISTRICT" + report::validate_tag(true));
     for (const std::string& name : districts) {
         std::string line = "| " + base::cell_safe(district_name(name)) + " | ";
         const auto& cells = grid[name];
@@ -334,13 +336,6 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
                       report::validate_tag(doubtful_cols.contains(out.cols[i]));
     out.lines.push_back(total_line + " |");
     return out;
-}
-
-std::string columns_open_note() {
-    return T("_The table shows the lines of the largest regional totals; cells to validate could change which lines "
-             "are shown._",
-             "_Le tableau montre les lignes aux plus grands totaux régionaux ; des cellules à valider pourraient changer "
-             "les lignes montrées._");
 }
 
 FacilityMap district_totals(const Entries& rows, const Key& key) {

@@ -299,10 +299,7 @@ TEST_F(RegionalTables, ALeagueTableShowsTheEightLargestPlausibleColumns) {
     EXPECT_EQ(table.by_el.size(), 12u);
     // C's count below zero leaves the totals that choose the columns, and
     // so the choice, to validate.
-    // The head of the table is no figure: it stands bare, and the choice
-    // is said under the table.
-    EXPECT_EQ(table.lines[0], "| DISTRICT | E10 | E9 | E8 | E7 | E6 | E5 | E4 | E3 |");
-    EXPECT_TRUE(table.columns_open);
+    EXPECT_EQ(table.lines[0], "| DISTRICT (figure to validate) | E10 | E9 | E8 | E7 | E6 | E5 | E4 | E3 |");
     EXPECT_EQ(table.lines[1], "|---|---|---|---|---|---|---|---|---|");
     // A and C hold values only outside the columns: a dash in every cell.
     EXPECT_EQ(table.lines[2], "| A | — | — | — | — | — | — | — | — |");
@@ -1842,18 +1839,16 @@ TEST_F(RegionalReport, TheCellsLeftBlankADistrictsMalariaSectionNamesAreThoseNam
 
 TEST_F(RegionalTables, ACountBelowZeroThatWouldLeadLeavesTheOrderAndTheLeadToValidate) {
     // A's female condoms below zero: counted as they may have been meant
-    // they would lead the table, so the choice of its columns is to
-    // validate (said under the table, the head bare); the male condoms' own
-    // cells are sound, and so is the paragraph's figure. A count below zero
-    // that moves nothing leaves the columns as they stand.
+    // they would lead the table, so its head is to validate; the male
+    // condoms' own cells are sound, and so is the paragraph's figure. A
+    // count below zero that moves nothing leaves the head as it stands.
     Json list = Json::array();
     list.push_back(district_entry("Male condom", "default", 18, {{"District A", 18}}));
     list.push_back(district_entry("Female condom", "default", -4990, {{"District A", -4990}}));
     const region::DistrictTable table = region::district_table(list);
     ASSERT_EQ(table.cols.size(), 2u);
     EXPECT_EQ(table.cols.front().first, "Male condom");
-    EXPECT_EQ(table.lines[0], "| DISTRICT | Male condom | Female condom |");
-    EXPECT_TRUE(table.columns_open);
+    EXPECT_EQ(table.lines[0], "| DISTRICT (figure to validate) | Male condom | Female condom |");
     EXPECT_TRUE(table.lead_open.empty());
     EXPECT_EQ(region::narrative(list, table.by_el, table.cols, nullptr, "01/2026", table.lead_open),
               "**Male condom** totalled **18** region-wide in 01/2026, reported by 1/21 districts.");
@@ -1862,7 +1857,6 @@ TEST_F(RegionalTables, ACountBelowZeroThatWouldLeadLeavesTheOrderAndTheLeadToVal
     small.push_back(district_entry("Female condom", "default", -5, {{"District A", -5}}));
     const region::DistrictTable still = region::district_table(small);
     EXPECT_EQ(still.lines[0], "| DISTRICT | Male condom | Female condom |");
-    EXPECT_FALSE(still.columns_open);
     EXPECT_TRUE(still.lead_open.empty());
 }
 
@@ -1904,8 +1898,7 @@ TEST_F(RegionalTables, ACountNoRegisterHoldsPlacesItsColumnOnTheOtherDistrictsCe
         // Left out of a table of two columns, the column might have been
         // shown: the columns shown are to validate.
         const auto [list, table] = table_of(5, 1, 2);
-        EXPECT_EQ(table.lines[0], "| DISTRICT | Male condom | Implants |");
-        EXPECT_TRUE(table.columns_open);
+        EXPECT_EQ(table.lines[0], "| DISTRICT (figure to validate) | Male condom | Implants |");
         EXPECT_EQ(table.lines[2], "| A | 18 | — |");
     }
 }
@@ -2997,8 +2990,7 @@ TEST_F(RegionalReport, AColumnAFacilityLeftBlankLeavesTheOrderItCouldChangeToVal
         ASSERT_NE(heading, lines.end());
         const auto head = std::find_if(heading, lines.end(), [](const std::string& l) { return l.starts_with("| DISTRICT"); });
         ASSERT_NE(head, lines.end());
-        EXPECT_TRUE(head->starts_with("| DISTRICT |")) << *head;
-        EXPECT_EQ(std::find(head, lines.end(), region::columns_open_note()) != lines.end(), blank);
+        EXPECT_EQ(head->starts_with("| DISTRICT (figure to validate) |"), blank) << *head;
         // The persons started on ART lead on cells of their own, all sound:
         // the paragraph's figure, its ranking and its districts stand bare.
         EXPECT_NE((heading + 1)->find("totalled **700** region-wide"), std::string::npos) << *(heading + 1);
