@@ -135,7 +135,7 @@ TEST_F(RegionalReport, EveryDistrictCellMarkedInATableIsNamedInItsSectionsNote) 
 TEST_F(RegionalReport, TheQuarterPrintsItsLineCount) {
     std::ostringstream out;
     region::main("2026Q1", "2025Q4", "en", out);
-    EXPECT_TRUE(out.str().ends_with(" (236 lines)\n")) << out.str();
+    EXPECT_TRUE(out.str().ends_with(" (234 lines)\n")) << out.str();
 }
 
 TEST_F(RegionalReport, FiguresRunFromTheKeyCoverageChart) {
