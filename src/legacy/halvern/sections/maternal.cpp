@@ -781,11 +781,31 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     charts::Items perf;
     std::vector<std::string> marked;
     const std::size_t quality_at = out.size();
-    anc_quality(td2, syph_c, syph_over.any(), pair_checked(hb, hb_over), pair_checked(hepb, hepb_over), base,
-                (screening_rx && sum(screening_fac) != 0) || anc1 != 0, perf, marked, out);
-    if (out.size() > quality_at)
+    // A screening share counts the women of a facility-month whose form came
+    // without the screening's line over no test: to validate, its
+    // facility-months named under the shares.
+    PartsLacking screening_parts;
+    screening_parts.trend = &trend;
+    const base::Regex& screened_of = screening_rx && sum(screening_fac) != 0 ? *screening_rx
+                                     : anc1 != 0                            ? ANC1_RX()
+                                                                            : ANC_TOTAL_RX();
+    const auto lacking = [&](Checked count, const std::string& label, const base::Regex& part) {
+        if (*count.value != 0 && !screening_parts.of(label, part, screened_of).alike) count.to_validate = true;
+        return count;
+    };
+    anc_quality(lacking(td2, T("second tetanus–diphtheria dose", "deuxième dose de tétanos–diphtérie"), TD2_RX()),
+                lacking(syph_c, T("syphilis tests", "tests de syphilis"), SYPH_ANC_RX()), syph_over.any(),
+                lacking(pair_checked(hb, hb_over), T("haemoglobin measured", "hémoglobine mesurée"), HB_ANC_RX()),
+                lacking(pair_checked(hepb, hepb_over), T("hepatitis B screening", "dépistage de l'hépatite B"),
+                        HEPB_ANC_RX()),
+                base, (screening_rx && sum(screening_fac) != 0) || anc1 != 0, perf, marked, out);
+    if (out.size() > quality_at) {
+        if (const std::string note = screening_parts.note(T("women received at ANC", "femmes reçues en CPN"), true);
+            !note.empty())
+            out.insert(out.end(), {"", note});
         if (const std::string note = blank_table_note(screening_blank, blank_facilities(screening_blank)); !note.empty())
             out.insert(out.end(), {"", note});
+    }
     if (expected != 0) {
         perf.insert(perf.begin(),
                     {{T("ANC1", "CPN1"), 100.0 * anc1 / expected}, {T("ANC4", "CPN4"), 100.0 * anc4 / expected}});

@@ -68,47 +68,6 @@ void blank_cells_note(Trend* trend, const Json& doc, const std::vector<DoseLine>
         out.insert(out.end(), {"", note});
 }
 
-// A share's whole counted in a facility-month whose form came with it but
-// without the share's own line (not a cell of it left blank, which the
-// blank-cells note names): the share counts that month's deliveries over
-// no part. Each share's facility-months so, for the note under the
-// section; `alike` when none (or without the period's months).
-struct PartsLacking {
-    Trend* trend = nullptr;
-    std::optional<MissingMonths> whole;
-    // Label -> the facility-months, in the order the shares are read.
-    std::vector<std::pair<std::string, LikeForLike>> shares;
-
-    LikeForLike of(const std::string& label, const base::Regex& part, const base::Regex& whole_rx) {
-        if (trend == nullptr) return {};
-        if (!whole) whole = missing_months(*trend, whole_rx);
-        MissingMonths gaps = missing_months(*trend, part);
-        for (const auto& [facility, months] : gaps.left_blank) {
-            std::vector<std::string>& lacking = gaps.lacking[facility];
-            for (const std::string& month : months) std::erase(lacking, month);
-            if (lacking.empty()) gaps.lacking.erase(facility);
-        }
-        LikeForLike lacking = whole_without_parts({&gaps}, *whole);
-        if (!lacking.alike) shares.emplace_back(label, lacking);
-        return lacking;
-    }
-    // "_Figure to validate: deliveries counted in the shares above from
-    // months whose form held no figure of the share's line, which the share
-    // counts as none: breastfeeding initiated: Porle (Sep 2025); …._"; empty
-    // for none.
-    std::string note(const std::string& whole_en, const std::string& whole_fr) const {
-        std::string list;
-        for (const auto& [label, lacking] : shares)
-            list += (list.empty() ? "" : T("; ", " ; ")) + label + T(": ", " : ") + left_out_text(lacking);
-        if (list.empty()) return {};
-        return figure_to_validate(T(whole_en + " counted in the shares above from months whose form held no figure of "
-                                               "the share's line, which the share counts as none: " + list,
-                                    whole_fr + " comptés dans les parts ci-dessus de mois dont le formulaire ne "
-                                               "portait aucun chiffre de la ligne de la part, que la part compte pour "
-                                               "aucun : " + list));
-    }
-};
-
 }  // namespace
 
 Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string& plabel, Trend* trend) {
@@ -258,7 +217,7 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
     // names them all.
     if (const std::string note = wholes_past_note(doc, DELIV_FAC_RX()); !note.empty())
         out.insert(out.end(), {"", note});
-    if (const std::string note = parts.note("deliveries", "accouchements"); !note.empty())
+    if (const std::string note = parts.note(T("deliveries", "accouchements")); !note.empty())
         out.insert(out.end(), {"", note});
     blank_cells_note(trend, doc,
                      {{T("deliveries", "accouchements"), &DELIV_FAC_RX()},

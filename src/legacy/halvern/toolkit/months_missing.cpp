@@ -1151,6 +1151,34 @@ std::vector<std::string> blank_facilities(const BlankCells& blank) {
     return out;
 }
 
+LikeForLike PartsLacking::of(const std::string& label, const base::Regex& part, const base::Regex& whole_rx) {
+    if (trend == nullptr) return {};
+    if (!whole) whole = missing_months(*trend, whole_rx);
+    MissingMonths gaps = missing_months(*trend, part);
+    for (const auto& [facility, months] : gaps.left_blank) {
+        std::vector<std::string>& lacking = gaps.lacking[facility];
+        for (const std::string& month : months) std::erase(lacking, month);
+        if (lacking.empty()) gaps.lacking.erase(facility);
+    }
+    LikeForLike lacking = whole_without_parts({&gaps}, *whole);
+    if (!lacking.alike) shares.emplace_back(label, lacking);
+    return lacking;
+}
+
+std::string PartsLacking::note(const std::string& whole_counted, bool feminine_fr) const {
+    std::string list;
+    for (const auto& [label, lacking] : shares)
+        list += (list.empty() ? "" : i18n::T("; ", " ; ")) + label + i18n::T(": ", " : ") + left_out_text(lacking);
+    if (list.empty()) return {};
+    return figure_to_validate(i18n::T(whole_counted + " counted in the shares above from months whose form held no "
+                                                      "figure of the share's line, which the share counts as none: " +
+                                          list,
+                                      whole_counted + (feminine_fr ? " comptées" : " comptés") +
+                                          " dans les parts ci-dessus de mois dont le formulaire ne portait aucun "
+                                          "chiffre de la ligne de la part, que la part compte pour aucun : " +
+                                          list));
+}
+
 std::size_t months_lacking(const MissingMonths& gaps) {
     std::size_t count = 0;
     for (const auto& [facility, months] : gaps.lacking) count += months.size();

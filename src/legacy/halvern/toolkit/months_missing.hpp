@@ -557,6 +557,30 @@ std::string judged_gaps(const std::vector<const CountGaps*>& counts, bool within
 // validate; each note after an empty line, none when nothing lacks.
 std::vector<std::string> counts_gaps_notes(const std::vector<const CountGaps*>& counts);
 
+// A share's whole counted in a facility-month whose form came with it but
+// without the share's own line (not a cell of it left blank, which the
+// blank-cells notes name): the share counts that month's whole over no
+// part, and is to validate. Each share's facility-months so, for the note
+// under its section; `alike` when none (or without the period's months).
+//
+//   PartsLacking parts;
+//   parts.trend = trend;
+//   if (!parts.of(T("vitamin A", "vitamine A"), VITA_PP_RX(), DELIV_FAC_RX()).alike) share.to_validate = true;
+//   out.push_back(parts.note(T("Deliveries", "Accouchements")));
+struct PartsLacking {
+    Trend* trend = nullptr;
+    std::optional<MissingMonths> whole;
+    // Label -> the facility-months, in the order the shares are read.
+    std::vector<std::pair<std::string, LikeForLike>> shares;
+
+    LikeForLike of(const std::string& label, const base::Regex& part, const base::Regex& whole_rx);
+    // "_Figure to validate: deliveries counted in the shares above from
+    // months whose form held no figure of the share's line, which the share
+    // counts as none: breastfeeding initiated: Porle (Sep 2025); …._" (the
+    // French participle agreeing with a feminine whole); empty for none.
+    std::string note(const std::string& whole, bool feminine_fr = false) const;
+};
+
 // How many facility-months `gaps` lacks.
 std::size_t months_lacking(const MissingMonths& gaps);
 

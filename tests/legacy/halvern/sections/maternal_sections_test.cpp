@@ -3024,3 +3024,71 @@ TEST_F(HalvernDeliveries, TheCellsLeftBlankOfTheStillbirthsAndEarlyNeonatalDeath
     }
     i18n::set_lang("en");
 }
+
+// CSI Beta's March form came with its women received at ANC1 but without
+// its syphilis tests: the share counts those women over no test, so it is
+// to validate, judged by no target, and the month is named under the
+// shares. A cell of the line left blank is named with the cells left blank
+// instead, and a form not received takes neither its women nor its tests.
+TEST_F(HalvernAntenatal, AScreeningShareOverWomenOfAFormWithoutItsLineIsToValidateAndNamed) {
+    enum class March { without_line, cell_blank, not_received };
+    struct Case {
+        const char* what;
+        const char* lang;
+        March march;
+        std::string share;  // a text of the share's sentence
+        std::string note;   // the note naming the month, empty for none
+    };
+    const Case cases[] = {
+        {"form without the line", "en", March::without_line, "Syphilis testing covered **67.4%** (figure to validate)",
+         "_Figure to validate: women received at ANC counted in the shares above from months whose form held no figure "
+         "of the share's line, which the share counts as none: syphilis tests: CSI Beta (Mar 2026)."},
+        {"form without the line, in French", "fr", March::without_line,
+         nb("Le test de syphilis a couvert **67,4_%** (chiffre à valider)"),
+         "_Chiffre à valider : femmes reçues en CPN comptées dans les parts ci-dessus de mois dont le formulaire ne "
+         "portait aucun chiffre de la ligne de la part, que la part compte pour aucun : tests de syphilis : CSI Beta "
+         "(mars 2026)."},
+        {"cell left blank", "en", March::cell_blank, "Syphilis testing covered **67.4%** of the pregnant women received at ANC1 — screening", ""},
+        {"form not received", "en", March::not_received, "Syphilis testing covered **75.8%** of the pregnant women received at ANC1 — screening", ""},
+    };
+    for (const Case& c : cases) {
+        i18n::set_lang(c.lang);
+        for (const std::string month : {"202601", "202602", "202603"}) {
+            const bool march = month == "202603";
+            std::vector<Json> rows;
+            if (march && c.march == March::not_received) {
+                rows = {row(ANC1, {{ALPHA, 30}}), row(SYPH, {{ALPHA, 21}})};
+            } else {
+                rows = {row(ANC1, {{ALPHA, 30}, {BETA, 15}})};
+                rows.push_back(march && c.march != March::cell_blank ? row(SYPH, {{ALPHA, 21}})
+                                                                     : row(SYPH, {{ALPHA, 21}, {BETA, 14}}));
+            }
+            Json doc = document("District Dunor", rows, month);
+            if (march && c.march == March::cell_blank) {
+                doc["indicators"] = Json::array({row(ANC1, {{ALPHA, 30}, {BETA, 15}}), row(SYPH, {{ALPHA, 21}})});
+                doc["values_blank"] = {{{"facility", BETA}, {"element", SYPH}, {"category", "default"}, {"value", ""}}};
+            }
+            put_doc(month, "District_Dunor", doc);
+        }
+        const bool beta_march = c.march != March::not_received;
+        const Json quarter =
+            document("District Dunor", {row(ANC1, {{ALPHA, 90}, {BETA, beta_march ? 45.0 : 30.0}}),
+                                        row(SYPH, {{ALPHA, 63}, {BETA, 28}})});
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines =
+            report::prenatal_section(quarter, bands({{EXPECTED, 12000}}), 3, f, trend, std::nullopt, "P", "DUNOR");
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                [&](const std::string& l) { return l.find(c.share) != std::string::npos; }))
+            << c.what << "\n" << text_of(lines);
+        const bool noted = std::any_of(lines.begin(), lines.end(), [&](const std::string& l) {
+            return l.find(c.lang == std::string("en") ? "counted in the shares above" : "comptées dans les parts") !=
+                   std::string::npos;
+        });
+        EXPECT_EQ(noted, !c.note.empty()) << c.what << "\n" << text_of(lines);
+        if (!c.note.empty())
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                                    [&](const std::string& l) { return l.starts_with(c.note); }))
+                << c.what << "\n" << text_of(lines);
+    }
+}
