@@ -222,12 +222,13 @@ TEST(HalvernDunorHome, QuarterReportsShowEverySection) {
         // of the highest attendance and the lowest testing for sending
         // most of the quarter nothing, the note on the facilities that
         // tested more women than they received, the note on the screening
-        // cells left blank (Ralma's and Valonka's syphilis tests of
-        // January), five figures (the multi-year one from the first
-        // quarters of 2022 on).
+        // shares over the women of forms without the screening's line, the
+        // note on the screening cells left blank (Ralma's and Valonka's
+        // syphilis tests of January), five figures (the multi-year one from
+        // the first quarters of 2022 on).
         const auto anc = section_body(lines, "3.");
         EXPECT_EQ(count_starting(anc, "![Figure "), 5u);
-        EXPECT_EQ(anc.size() - count_starting(anc, "![Figure "), 8u);
+        EXPECT_EQ(anc.size() - count_starting(anc, "![Figure "), 9u);
         EXPECT_EQ(count_starting(anc, fr ? "Au total, **" : "A total of **"), 1u);
         EXPECT_EQ(count_starting(anc, fr ? "La couverture totale en CPN4" : "Total ANC4 coverage"), 1u);
         EXPECT_EQ(std::count_if(anc.begin(), anc.end(),
