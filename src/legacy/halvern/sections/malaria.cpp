@@ -148,6 +148,9 @@ struct MalariaFigures {
     // Those on the lines of the IPT2 and IPT3 doses and of the LLINs given
     // at ANC, each on the line its count is read on.
     BlankCells tpi2_blank, tpi3_blank, milda_blank;
+    // Those of the treatments: the simple cases on ACTs and the severe
+    // cases on injectables.
+    BlankCells act_blank, sevtreat_blank;
     // Whether any facility sent the IPT2 and IPT3 lines: a coverage of a
     // line no form holds is missing, not 0 %.
     bool tpi2_sent = false, tpi3_sent = false;
@@ -258,6 +261,10 @@ void malaria_blank_cells(Trend& trend, const Entries& ind, MalariaFigures& m) {
     m.tpi2_blank = counted_line_cells_left_blank(trend, ind, MAL_TPI2_RX());
     m.tpi3_blank = counted_line_cells_left_blank(trend, ind, MAL_TPI3_RX());
     m.milda_blank = counted_line_cells_left_blank(trend, ind, MAL_MILDA_ANC_RX());
+    static const FigureParts act_lines = {{{&MAL_ACT_RX()}, {&MAL_ACT_DRUGS_RX()}}};
+    static const FigureParts sevtreat_lines = {{{&MAL_SEVTREAT_RX()}, {&MAL_SEVTREAT_DRUGS_RX()}}};
+    m.act_blank = figure_cells_left_blank(trend, act_lines, own_line_name);
+    m.sevtreat_blank = figure_cells_left_blank(trend, sevtreat_lines, own_line_name);
     MissingMonths tpi3_gaps = missing_months(trend, MAL_TPI3_RX());
     m.tpi3_mostly = mostly_missing(tpi3_gaps, tpi3_gaps.reporting);
     m.tpi3_gaps = without_cells_named(std::move(tpi3_gaps), m.tpi3_blank);
@@ -972,7 +979,8 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
         out.insert(out.end(), {cells, ""});
     }
     // The cells left blank that the section's counts count as nothing: those
-    // of the paragraph's counts, and those of the IPT and LLIN lines wherever
+    // of the paragraph's counts, of the treatments where their shares are
+    // printed, and those of the IPT and LLIN lines wherever
     // the indicator table prints their coverages (over the expected pregnant
     // women) and the LLIN share (of the women received at ANC1).
     BlankCells counted = m.susp_blank;
@@ -984,6 +992,9 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
         counted.add(m.tpi3_blank);
     }
     if (m.anc1 != 0) counted.add(m.milda_blank);
+    // The treatment shares the indicator table prints over their cases.
+    if (m.simple_pos != 0) counted.add(m.act_blank);
+    if (m.sev_conf != 0) counted.add(m.sevtreat_blank);
     if (const std::string note = blank_table_note(counted, blank_facilities(counted)); !note.empty()) {
         if (!out.back().empty()) out.emplace_back();
         out.insert(out.end(), {note, ""});

@@ -1603,3 +1603,48 @@ TEST_F(HalvernMalariaSection, TheIpt3CoverageNamesTheMonthsItsCountLacksAndAnIpt
             << c.what;
     }
 }
+
+TEST_F(HalvernMalariaSection, TheCellsLeftBlankOfTheTreatmentsAreNamedWhereTheirSharesArePrinted) {
+    // CSI Beta left its ACT cell blank in February and its injectables cell
+    // in March: the section's note names them where the shares over the
+    // simple and the severe confirmed cases are printed, and not where no
+    // case of that kind was confirmed.
+    const auto blank = [](const std::string& facility, const std::string& element) {
+        return Json{{"facility", facility}, {"element", element}, {"category", "default"}, {"value", ""}};
+    };
+    for (const std::string m : {"202601", "202602", "202603"}) {
+        Json doc = document("District Dunor",
+                            {row(SUSP_OLD, {{ALPHA, 40}, {BETA, 30}}), row(SIMPLE_OLD, {{ALPHA, 10}, {BETA, 8}}),
+                             row(SEVCONF_OLD, {{ALPHA, 2}, {BETA, 2}}),
+                             row(ACT_OLD, m == "202602" ? Values{{ALPHA, 10}} : Values{{ALPHA, 10}, {BETA, 8}}),
+                             row(SEVTREAT_OLD, m == "202603" ? Values{{ALPHA, 2}} : Values{{ALPHA, 2}, {BETA, 2}})},
+                            m);
+        if (m == "202602") doc["values_blank"] = {blank(BETA, ACT_OLD)};
+        if (m == "202603") doc["values_blank"] = {blank(BETA, SEVTREAT_OLD)};
+        put_doc(m, "District_Dunor", doc);
+    }
+    struct Case {
+        bool severe;  // severe confirmed cases in the quarter
+        std::string lang, note;
+    };
+    const Case cases[] = {
+        {true, "en",
+         "_Cells left blank in the forms, counted as nothing: CSI Beta (Feb 2026: Confirmed uncomplicated malaria "
+         "cases treated with ACT; Mar 2026: Confirmed severe malaria cases treated with injectable antimalarials)._"},
+        {false, "en",
+         "_Cells left blank in the forms, counted as nothing: CSI Beta (Feb 2026: Confirmed uncomplicated malaria "
+         "cases treated with ACT)._"},
+    };
+    for (const Case& c : cases) {
+        i18n::set_lang(c.lang);
+        std::vector<Json> rows = {row(SUSP_OLD, {{ALPHA, 120}, {BETA, 90}}), row(SIMPLE_OLD, {{ALPHA, 30}, {BETA, 24}}),
+                                  row(ACT_OLD, {{ALPHA, 30}, {BETA, 16}}), row(SEVTREAT_OLD, {{ALPHA, 6}, {BETA, 4}})};
+        if (c.severe) rows.push_back(row(SEVCONF_OLD, {{ALPHA, 6}, {BETA, 6}}));
+        const report::Lines lines = run(rows, malaria_bands());
+        const auto at = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.starts_with("_Cells left blank in the forms");
+        });
+        ASSERT_NE(at, lines.end()) << testing::PrintToString(lines);
+        EXPECT_EQ(*at, c.note);
+    }
+}
