@@ -784,13 +784,12 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
     // A screening share counts the women of a facility-month whose form came
     // without the screening's line over no test: to validate, its
     // facility-months named under the shares.
-    PartsLacking screening_parts;
-    screening_parts.trend = &trend;
     const base::Regex& screened_of = screening_rx && sum(screening_fac) != 0 ? *screening_rx
                                      : anc1 != 0                            ? ANC1_RX()
                                                                             : ANC_TOTAL_RX();
+    PartsLacking screening_parts(&trend, screened_of);
     const auto lacking = [&](Checked count, const std::string& label, const base::Regex& part) {
-        if (*count.value != 0 && !screening_parts.of(label, part, screened_of).alike) count.to_validate = true;
+        if (*count.value != 0 && !screening_parts.of(label, part).alike) count.to_validate = true;
         return count;
     };
     anc_quality(lacking(td2, T("second tetanus–diphtheria dose", "deuxième dose de tétanos–diphtérie"), TD2_RX()),

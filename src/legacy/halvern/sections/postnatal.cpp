@@ -114,10 +114,9 @@ Lines postnatal_mother_section(const Json& doc, Figures& figs, const std::string
     ChartedShares perf;
     // Each share names, under the section, the deliveries it counts over no
     // part of its own line, and is to validate for them.
-    PartsLacking parts;
-    parts.trend = trend;
+    PartsLacking parts(trend, DELIV_FAC_RX());
     const auto lacking = [&](Checked share, const std::string& label, const base::Regex& part) {
-        if (!parts.of(label, part, DELIV_FAC_RX()).alike) share.to_validate = true;
+        if (!parts.of(label, part).alike) share.to_validate = true;
         return share;
     };
     if (recorded(stay48)) {

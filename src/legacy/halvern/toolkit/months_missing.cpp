@@ -1151,23 +1151,25 @@ std::vector<std::string> blank_facilities(const BlankCells& blank) {
     return out;
 }
 
-LikeForLike PartsLacking::of(const std::string& label, const base::Regex& part, const base::Regex& whole_rx) {
-    if (trend == nullptr) return {};
-    if (!whole) whole = missing_months(*trend, whole_rx);
-    MissingMonths gaps = missing_months(*trend, part);
+PartsLacking::PartsLacking(Trend* trend, const base::Regex& whole) : trend_(trend), whole_rx_(&whole) {}
+
+LikeForLike PartsLacking::of(const std::string& label, const base::Regex& part) {
+    if (trend_ == nullptr) return {};
+    if (!whole_) whole_ = missing_months(*trend_, *whole_rx_);
+    MissingMonths gaps = missing_months(*trend_, part);
     for (const auto& [facility, months] : gaps.left_blank) {
         std::vector<std::string>& lacking = gaps.lacking[facility];
         for (const std::string& month : months) std::erase(lacking, month);
         if (lacking.empty()) gaps.lacking.erase(facility);
     }
-    LikeForLike lacking = whole_without_parts({&gaps}, *whole);
-    if (!lacking.alike) shares.emplace_back(label, lacking);
+    LikeForLike lacking = whole_without_parts({&gaps}, *whole_);
+    if (!lacking.alike) shares_.emplace_back(label, lacking);
     return lacking;
 }
 
 std::string PartsLacking::note(const std::string& whole_counted, bool feminine_fr) const {
     std::string list;
-    for (const auto& [label, lacking] : shares)
+    for (const auto& [label, lacking] : shares_)
         list += (list.empty() ? "" : i18n::T("; ", " ; ")) + label + i18n::T(": ", " : ") + left_out_text(lacking);
     if (list.empty()) return {};
     return figure_to_validate(i18n::T(whole_counted + " counted in the shares above from months whose form held no "

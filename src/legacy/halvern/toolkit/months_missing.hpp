@@ -563,22 +563,26 @@ std::vector<std::string> counts_gaps_notes(const std::vector<const CountGaps*>& 
 // part, and is to validate. Each share's facility-months so, for the note
 // under its section; `alike` when none (or without the period's months).
 //
-//   PartsLacking parts;
-//   parts.trend = trend;
-//   if (!parts.of(T("vitamin A", "vitamine A"), VITA_PP_RX(), DELIV_FAC_RX()).alike) share.to_validate = true;
-//   out.push_back(parts.note(T("Deliveries", "Accouchements")));
+//   PartsLacking parts(trend, DELIV_FAC_RX());
+//   if (!parts.of(T("vitamin A", "vitamine A"), VITA_PP_RX()).alike) share.to_validate = true;
+//   out.push_back(parts.note(T("deliveries", "accouchements")));
 struct PartsLacking {
-    Trend* trend = nullptr;
-    std::optional<MissingMonths> whole;
-    // Label -> the facility-months, in the order the shares are read.
-    std::vector<std::pair<std::string, LikeForLike>> shares;
-
-    LikeForLike of(const std::string& label, const base::Regex& part, const base::Regex& whole_rx);
+    // The shares of `whole`, whose facility-months are read once, at the
+    // first share; none without `trend`.
+    PartsLacking(Trend* trend, const base::Regex& whole);
+    LikeForLike of(const std::string& label, const base::Regex& part);
     // "_Figure to validate: deliveries counted in the shares above from
     // months whose form held no figure of the share's line, which the share
     // counts as none: breastfeeding initiated: Porle (Sep 2025); …._" (the
     // French participle agreeing with a feminine whole); empty for none.
     std::string note(const std::string& whole, bool feminine_fr = false) const;
+
+private:
+    Trend* trend_;
+    const base::Regex* whole_rx_;
+    std::optional<MissingMonths> whole_;
+    // Label -> the facility-months, in the order the shares are read.
+    std::vector<std::pair<std::string, LikeForLike>> shares_;
 };
 
 // How many facility-months `gaps` lacks.
