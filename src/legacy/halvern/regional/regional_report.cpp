@@ -1950,6 +1950,7 @@ void programme_sections(RegionRun& run) {
         }
         append_lines(L, table.lines);
         if (!tie_note.empty()) L.push_back(tie_note);
+        if (!table.choice_note.empty()) L.push_back(table.choice_note);
         if (const std::string note = table_note(run, shown, table); !note.empty()) L.push_back(note);
         if (stockouts.entry)
             if (const std::string note = stock_columns_note(run, stock_gaps, table.cols); !note.empty())
@@ -2150,6 +2151,7 @@ void finance_block(RegionRun& run) {
         };
         const DistrictTable table = district_table(run.finance, 8, {}, &run.doc, marked);
         append_lines(L, table.lines);
+        if (!table.choice_note.empty()) L.push_back(table.choice_note);
         if (const std::string note = table_note(run, run.finance, table); !note.empty()) L.push_back(note);
     }
     if (const std::string note = report::region_blank_table_note(blank_cells); !note.empty())

@@ -127,6 +127,11 @@ struct DistrictTable {
     // is to validate with them. A cell of another column that could lead
     // leaves the order to validate, and the leading figure as it stands.
     std::set<std::string> lead_open;
+    // The note under the table when a cell to validate could change the
+    // columns shown or their order: it names each such column with the
+    // districts (without "District ") whose cells could move it. Empty
+    // otherwise.
+    std::string choice_note;
 };
 // A district without a value in a column shows "—"; the total line holds
 // the entries' own regional totals. `rows` must not be empty.
@@ -138,12 +143,13 @@ struct DistrictTable {
 // A district's cell that cannot be as it stands (below zero, SUSPECT_VALUE
 // or more, or, with the region's document `doc`, counted without a
 // facility's cell that held no number) carries the mark to validate, as
-// does the total line's cell of its column; the head "DISTRICT" is marked
-// when a cell below zero or without a number, counted as it may have been
-// meant, would change the columns shown or their order. So do the cells `to_validate`
+// does the total line's cell of its column. So do the cells `to_validate`
 // (district without "District ", column) tells: figures to validate, such
 // as a side of a declared pair that the district's figures hold past its
-// whole.
+// whole. The head is no figure and stays bare: `choice_note` names the
+// cells below zero or without a number that, counted as they may have
+// been meant, would change the columns shown or their order, and those
+// past a bound in a column the table leaves out.
 using CellToValidate = std::function<bool(const std::string& district, const Key& column)>;
 // `left_open`: the cells that lack what one of the district's facilities
 // left blank (a whole of a declared pair it counts the part of): counted

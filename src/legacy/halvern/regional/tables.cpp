@@ -175,6 +175,31 @@ std::vector<const base::Regex*> section_lead(std::string_view heading) {
     return {};
 }
 
+namespace {
+
+// The note under a table whose columns were chosen over totals that hold
+// figures to validate: each column those cells could move, with the
+// districts that hold them; empty when no cell could change the choice.
+std::string choice_note(const std::set<std::pair<std::string, Key>>& cells) {
+    std::map<Key, std::vector<std::string>> by_column;  // the stored names come in code-point order
+    for (const auto& [district, key] : cells) by_column[key].push_back(district_name(district));
+    std::string named;
+    for (const auto& [key, districts] : by_column) {
+        std::string names;
+        for (const std::string& district : districts) names += (names.empty() ? "" : ", ") + district;
+        named += (named.empty() ? "" : "; ") + lead_name(key, labels::UNCUT) + " (" + names + ")";
+    }
+    if (named.empty()) return {};
+    return "_" +
+           T("The columns shown and their order were chosen over totals that hold figures to validate, which "
+             "could change them: ",
+             "Les colonnes affichées et leur ordre ont été choisis sur des totaux comprenant des chiffres à valider, "
+             "qui pourraient les changer : ") +
+           base::line_safe(named) + "._";
+}
+
+}  // namespace
+
 DistrictTable district_table(const Entries& rows, std::size_t max_cols,
                              const std::vector<const base::Regex*>& lead, const Json* doc,
                              const CellToValidate& to_validate, const CellToValidate& left_open) {
@@ -195,10 +220,12 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
     // figure to validate whose meant value is unknown: its column is placed
     // on its other districts' cells, and its head says that the column's
     // figures, and so its place, are to validate. Left out of the table, it
-    // might have been shown: the columns shown are then to validate.
+    // might have been shown: the note under the table names it as one
+    // that could change the columns shown.
     KeyTotals countable;
     std::set<Key> past_bound;
     std::set<std::pair<std::string, Key>> doubtful;
+    std::set<std::pair<std::string, Key>> past_cells;  // the cells past a bound, by district and column
     for (const Json* entry : rows) {
         const Key key = column_key(*entry, banded);
         if (!counted_below_ceiling(key.first)) {
@@ -209,6 +236,7 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
                     report::FINANCE_RX().match(key.first) && v >= report::FINANCE_ENTRY_BOUND) {
                     past = true;
                     doubtful.insert({item.key(), key});
+                    past_cells.insert({item.key(), key});
                 } else {
                     sound += v;
                 }
@@ -218,8 +246,12 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
         }
         countable.add(key, 0);
         for (const auto& item : entry_districts(*entry).items())
-            if (const double v = item.value().get<double>(); v > 0 && v < report::SUSPECT_VALUE) countable.add(key, v);
-            else if (v >= report::SUSPECT_VALUE) past_bound.insert(key);
+            if (const double v = item.value().get<double>(); v > 0 && v < report::SUSPECT_VALUE) {
+                countable.add(key, v);
+            } else if (v >= report::SUSPECT_VALUE) {
+                past_bound.insert(key);
+                past_cells.insert({item.key(), key});
+            }
     }
     out.cols = chosen_columns(rows, countable, max_cols, lead);
 
@@ -249,7 +281,6 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
         header += (i ? " | " : "") + base::cell_safe(head) + report::validate_tag(past_bound.contains(out.cols[i]));
         separator += "---|";
     }
-    const std::size_t header_at = out.lines.size();
     out.lines.push_back(header + " |");
     out.lines.push_back(separator);
     // A district's value that cannot be (below zero, one no register holds,
@@ -265,56 +296,68 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
     KeyTotals could_be = countable;
     bool choice_open = false;
     std::set<std::pair<std::string, Key>> opening;  // the cells that leave the choice open
+    std::map<Key, double> raised;                   // what those cells could add to their column's total
+    const auto open_cell = [&](const std::string& district, const Key& key, double by) {
+        could_be.add(key, by);
+        raised[key] += by;
+        choice_open = true;
+        opening.insert({district, key});
+    };
     for (const Json* entry : rows) {
         const Key key = column_key(*entry, banded);
         if (!counted_below_ceiling(key.first)) continue;
         for (const auto& item : entry_districts(*entry).items())
             if (const double v = item.value().get<double>(); v < 0 || v >= report::SUSPECT_VALUE) {
                 doubtful.insert({item.key(), key});
-                if (v < 0) {
-                    could_be.add(key, -v);
-                    choice_open = true;
-                    opening.insert({item.key(), key});
-                }
+                if (v < 0) open_cell(item.key(), key, -v);
             }
         // A cell counted without a whole its facility left blank is open as
         // one that held no number.
         if (left_open)
             for (const auto& item : entry_districts(*entry).items())
                 if (const double v = item.value().get<double>();
-                    v >= 0 && v < report::SUSPECT_VALUE && left_open(district_name(item.key()), key)) {
-                    could_be.add(key, report::SUSPECT_VALUE - 1);
-                    choice_open = true;
-                    opening.insert({item.key(), key});
-                }
+                    v >= 0 && v < report::SUSPECT_VALUE && left_open(district_name(item.key()), key))
+                    open_cell(item.key(), key, report::SUSPECT_VALUE - 1);
         if (doc == nullptr) continue;
         if (const auto cells = doc->find(std::string(parse::NO_NUMBER_CELLS)); cells != doc->end() && cells->is_array())
             for (const Json& cell : *cells)
                 if (cell.is_object() && cell.value("element", "") == entry->value("element", "") &&
                     cell.value("category", "") == entry->value("category", "")) {
                     doubtful.insert({cell.value("district", ""), key});
-                    could_be.add(key, report::SUSPECT_VALUE - 1);
-                    choice_open = true;
-                    opening.insert({cell.value("district", ""), key});
+                    open_cell(cell.value("district", ""), key, report::SUSPECT_VALUE - 1);
                 }
     }
     std::set<Key> doubtful_cols;
     for (const auto& [district, key] : doubtful) doubtful_cols.insert(key);
-    bool columns_open = std::any_of(past_bound.begin(), past_bound.end(), [&](const Key& key) {
-        return std::find(out.cols.begin(), out.cols.end(), key) == out.cols.end();
-    });
+    // The cells whose meant value could change the columns shown or their
+    // order: a cell past a bound in a column the table leaves out, and the
+    // cells below zero or without a number of a column that, counted as
+    // they may have been meant, would change them on its own. When only
+    // several columns together would, each of their cells is named.
+    std::set<std::pair<std::string, Key>> moving;
+    for (const auto& [district, key] : past_cells)
+        if (std::find(out.cols.begin(), out.cols.end(), key) == out.cols.end()) moving.insert({district, key});
     if (choice_open) {
         const std::vector<Key> other = chosen_columns(rows, could_be, max_cols, lead);
-        columns_open = columns_open || other != out.cols;
+        if (other != out.cols) {
+            std::set<Key> moves;
+            for (const auto& [key, by] : raised) {
+                KeyTotals alone = countable;
+                alone.add(key, by);
+                if (chosen_columns(rows, alone, max_cols, lead) != out.cols) moves.insert(key);
+            }
+            for (const auto& cell : opening)
+                if (moves.empty() || moves.contains(cell.second)) moving.insert(cell);
+        }
         // The leading column's figure takes its doubt from its own cells
         // alone: a cell of another column that could take the lead leaves
-        // the order to validate (the head says so), not the leading figure.
+        // the order to validate (the note under the table says so), not the
+        // leading figure.
         if (!other.empty() && other.front() != out.cols.front())
             for (const auto& [district, key] : opening)
                 if (key == out.cols.front()) out.lead_open.insert(district_name(district));
     }
-    if (columns_open)
-        out.lines[header_at].replace(0, std::string("| DISTRICT").size(), "| DISTRICT" + report::validate_tag(true));
+    out.choice_note = choice_note(moving);
     for (const std::string& name : districts) {
         std::string line = "| " + base::cell_safe(district_name(name)) + " | ";
         const auto& cells = grid[name];

@@ -98,6 +98,26 @@ bool blank_cells_note(const std::string& line) {
            line.starts_with("_Cellules laissées vides dans les formulaires, comptées comme nulles : ");
 }
 
+// The note under a regional table whose columns were chosen over totals
+// that hold figures to validate: the table's columns, and their order, are
+// to validate, as its head is no figure to mark.
+bool columns_choice_note(const std::string& line) {
+    return line.starts_with("_The columns shown and their order were chosen over totals that hold figures to "
+                            "validate, ") ||
+           line.starts_with("_Les colonnes affichées et leur ordre ont été choisis sur des totaux comprenant des "
+                            "chiffres à valider, ");
+}
+
+// Whether the table whose head is line `i` has that note among the notes
+// that follow its last row, one a line.
+bool columns_noted(const std::vector<std::string>& lines, std::size_t i) {
+    std::size_t j = i;
+    while (j < lines.size() && lines[j].starts_with("|")) ++j;
+    for (; j < lines.size() && lines[j].starts_with("_"); ++j)
+        if (columns_choice_note(lines[j])) return true;
+    return false;
+}
+
 int count_of(const std::vector<std::string>& lines, const std::string& what) {
     int n = 0;
     for (const std::string& line : lines)
@@ -279,7 +299,7 @@ struct Part {
     std::string text;
     std::string head;          // a cell's column head
     std::string row;           // a cell's table (its head row unmarked) and row (its first cell unmarked)
-    bool head_marked = false;  // the table's head says its columns, rows or their order are to validate
+    bool head_marked = false;  // the table's head, or its note, says its columns, rows or their order are to validate
 };
 
 std::vector<std::string> sentences(const std::string& line) {
@@ -333,11 +353,11 @@ std::vector<std::vector<Part>> parts_of(const std::vector<std::string>& lines) {
         if (i + 1 < lines.size() && lines[i + 1].starts_with("|---")) {
             heads.clear();
             for (const std::string& head : cells) heads.push_back(unmarked(head));
-            heads_marked = marked(line);
+            heads_marked = marked(line) || columns_noted(lines, i);
             // A table is told by its section and its head: the three
             // sections of causes head their tables alike.
             table = section + "\x1f" + unmarked(line);
-            out[i].push_back({"\x1f" + line, line, "", "", false});
+            out[i].push_back({"\x1f" + line, line, "", "", heads_marked});
             continue;
         }
         for (std::size_t c = 0; c < cells.size(); ++c) {
@@ -400,7 +420,7 @@ bool leads_with_a_sound_column(const std::vector<std::string>& lines, std::size_
     if (const std::size_t at = lead.find(" (all ages)"); at != std::string::npos) lead.replace(at, 11, " [all ages]");
     for (std::size_t j = i + 1; j + 1 < lines.size() && !lines[j].starts_with("## "); ++j) {
         if (!lines[j].starts_with("| ") || !lines[j + 1].starts_with("|---")) continue;
-        if (!marked(lines[j])) return false;
+        if (!marked(lines[j]) && !columns_noted(lines, j)) return false;
         const std::vector<std::string> heads = corvane::testing::region::cells(lines[j]);
         std::size_t total = j + 2;
         while (total < lines.size() && lines[total].starts_with("| ") && !lines[total].starts_with("| **")) ++total;
@@ -450,7 +470,9 @@ std::vector<std::string> faults(const std::vector<std::string>& before, const st
             continue;
         }
         const bool sound_lead = leads_with_a_sound_column(after, i);
-        if (!sound_lead && holds_figure(line) && !marked(line) && !months_missing_note(line) && !blank_cells_note(line))
+        const bool noted_head = i + 1 < after.size() && after[i + 1].starts_with("|---") && columns_noted(after, i);
+        if (!sound_lead && holds_figure(line) && !marked(line) && !noted_head && !months_missing_note(line) &&
+            !blank_cells_note(line))
             out.push_back("changed, not marked: " + line);
         const bool row = line.starts_with("| ");
         for (const Part& part : parts_after[i]) {
@@ -458,11 +480,12 @@ std::vector<std::string> faults(const std::vector<std::string>& before, const st
                 parts_before.erase(at);
                 continue;
             }
-            // A column or row a table whose head is marked shows anew (a
-            // figure to validate moved the columns or rows shown) holds the
-            // figures it held.
-            const bool new_column =
-                part.head_marked && (!heads_before.contains(part.head) || !table_rows_before.contains(part.row));
+            // A column or row a table whose head, or its note, is marked
+            // shows anew (a figure to validate moved the columns or rows
+            // shown) holds the figures it held; so does that head itself.
+            const bool head_row = part.key.starts_with('\x1f');
+            const bool new_column = part.head_marked && (head_row || !heads_before.contains(part.head) ||
+                                                         !table_rows_before.contains(part.row));
             if (row && !new_column && holds_figure(part.text) && !marked(part.text))
                 out.push_back("a changed cell, not marked: '" + part.text + "' in: " + line);
             if (!row && !sound_lead && moved(part.text) && !marked(part.text))

@@ -92,9 +92,7 @@ std::vector<LeagueTable> league_tables(const Lines& lines) {
     std::string section;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (lines[i].starts_with("## ")) section = lines[i].substr(3, lines[i].find(' ', 3) - 3);
-        // A table whose columns are chosen from a figure to validate carries
-        // the mark in its first head.
-        if (!lines[i].starts_with("| DISTRICT |") && !lines[i].starts_with("| DISTRICT (")) continue;
+        if (!lines[i].starts_with("| DISTRICT |")) continue;
         LeagueTable table{section, cells(lines[i]), {}};
         for (i += 2; i < lines.size() && lines[i].starts_with("| ") && !lines[i].starts_with("| **"); ++i) {
             const std::vector<std::string> row = cells(lines[i]);

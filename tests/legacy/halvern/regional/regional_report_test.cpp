@@ -10,6 +10,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "base/files.hpp"
@@ -135,7 +136,7 @@ TEST_F(RegionalReport, EveryDistrictCellMarkedInATableIsNamedInItsSectionsNote) 
 TEST_F(RegionalReport, TheQuarterPrintsItsLineCount) {
     std::ostringstream out;
     region::main("2026Q1", "2025Q4", "en", out);
-    EXPECT_TRUE(out.str().ends_with(" (234 lines)\n")) << out.str();
+    EXPECT_TRUE(out.str().ends_with(" (235 lines)\n")) << out.str();
 }
 
 TEST_F(RegionalReport, FiguresRunFromTheKeyCoverageChart) {
@@ -297,9 +298,12 @@ TEST_F(RegionalTables, ALeagueTableShowsTheEightLargestPlausibleColumns) {
     EXPECT_EQ(table.cols.front().first, "E10");
     EXPECT_EQ(table.cols.back().first, "E3");
     EXPECT_EQ(table.by_el.size(), 12u);
-    // C's count below zero leaves the totals that choose the columns, and
-    // so the choice, to validate.
-    EXPECT_EQ(table.lines[0], "| DISTRICT (figure to validate) | E10 | E9 | E8 | E7 | E6 | E5 | E4 | E3 |");
+    // A's count no register holds, left out, and C's count below zero leave
+    // the totals that choose the columns, and so the choice, to validate:
+    // the note under the table says so.
+    EXPECT_EQ(table.lines[0], "| DISTRICT | E10 | E9 | E8 | E7 | E6 | E5 | E4 | E3 |");
+    EXPECT_EQ(table.choice_note, "_The columns shown and their order were chosen over totals that hold figures to "
+                                 "validate, which could change them: Huge (A); Minus [x] (C)._");
     EXPECT_EQ(table.lines[1], "|---|---|---|---|---|---|---|---|---|");
     // A and C hold values only outside the columns: a dash in every cell.
     EXPECT_EQ(table.lines[2], "| A | — | — | — | — | — | — | — | — |");
@@ -1839,16 +1843,17 @@ TEST_F(RegionalReport, TheCellsLeftBlankADistrictsMalariaSectionNamesAreThoseNam
 
 TEST_F(RegionalTables, ACountBelowZeroThatWouldLeadLeavesTheOrderAndTheLeadToValidate) {
     // A's female condoms below zero: counted as they may have been meant
-    // they would lead the table, so its head is to validate; the male
+    // they would lead the table, so its order is to validate; the male
     // condoms' own cells are sound, and so is the paragraph's figure. A
-    // count below zero that moves nothing leaves the head as it stands.
+    // count below zero that moves nothing leaves the table as it stands.
     Json list = Json::array();
     list.push_back(district_entry("Male condom", "default", 18, {{"District A", 18}}));
     list.push_back(district_entry("Female condom", "default", -4990, {{"District A", -4990}}));
     const region::DistrictTable table = region::district_table(list);
     ASSERT_EQ(table.cols.size(), 2u);
     EXPECT_EQ(table.cols.front().first, "Male condom");
-    EXPECT_EQ(table.lines[0], "| DISTRICT (figure to validate) | Male condom | Female condom |");
+    EXPECT_EQ(table.lines[0], "| DISTRICT | Male condom | Female condom |");
+    EXPECT_NE(table.choice_note, "");
     EXPECT_TRUE(table.lead_open.empty());
     EXPECT_EQ(region::narrative(list, table.by_el, table.cols, nullptr, "01/2026", table.lead_open),
               "**Male condom** totalled **18** region-wide in 01/2026, reported by 1/21 districts.");
@@ -1857,6 +1862,7 @@ TEST_F(RegionalTables, ACountBelowZeroThatWouldLeadLeavesTheOrderAndTheLeadToVal
     small.push_back(district_entry("Female condom", "default", -5, {{"District A", -5}}));
     const region::DistrictTable still = region::district_table(small);
     EXPECT_EQ(still.lines[0], "| DISTRICT | Male condom | Female condom |");
+    EXPECT_EQ(still.choice_note, "");
     EXPECT_TRUE(still.lead_open.empty());
 }
 
@@ -1898,8 +1904,80 @@ TEST_F(RegionalTables, ACountNoRegisterHoldsPlacesItsColumnOnTheOtherDistrictsCe
         // Left out of a table of two columns, the column might have been
         // shown: the columns shown are to validate.
         const auto [list, table] = table_of(5, 1, 2);
-        EXPECT_EQ(table.lines[0], "| DISTRICT (figure to validate) | Male condom | Implants |");
+        EXPECT_EQ(table.lines[0], "| DISTRICT | Male condom | Implants |");
+        EXPECT_NE(table.choice_note.find("Female condom (A)"), std::string::npos) << table.choice_note;
         EXPECT_EQ(table.lines[2], "| A | 18 | — |");
+    }
+}
+
+TEST_F(RegionalTables, ACellToValidateThatCouldMoveTheColumnsIsNamedUnderTheTableNotInItsHead) {
+    // The head is no figure: it stays bare, and the note under the table
+    // names each column a doubtful cell could move, with its districts. A
+    // doubtful cell that could move nothing, or a column past a bound that
+    // the table shows (its own head says so), leaves no note.
+    const std::string en = "_The columns shown and their order were chosen over totals that hold figures to "
+                           "validate, which could change them: ";
+    const std::string fr = "_Les colonnes affichées et leur ordre ont été choisis sur des totaux comprenant des "
+                           "chiffres à valider, qui pourraient les changer : ";
+    struct Case {
+        std::string what;
+        std::string lang;
+        std::vector<std::tuple<std::string, std::vector<std::pair<std::string, double>>>> columns;
+        std::size_t max_cols;
+        std::string head;
+        std::string note;  // after the note's opening words; none when empty
+    };
+    const std::vector<std::pair<std::string, double>> sound_male{{"District Dunor", 18}, {"District Ash Vale", 10}};
+    const std::vector<Case> cases = {
+        {"Dunor's count below zero could take the lead", "en",
+         {{"Male condom", {{"District Dunor", 18}}}, {"Female condom", {{"District Dunor", -4990}}}}, 8,
+         "| DISTRICT | Male condom | Female condom |", "Female condom (Dunor)._"},
+        {"the same, in French", "fr",
+         {{"Male condom", {{"District Dunor", 18}}}, {"Female condom", {{"District Dunor", -4990}}}}, 8,
+         "| DISTRICT | Male condom | Female condom |", "Female condom (Dunor)._"},
+        {"two districts' counts below zero in one column; Upper Wendle's moves nothing", "en",
+         {{"Male condom", sound_male},
+          {"Female condom", {{"District Dunor", -4990}, {"District Ash Vale", -10}}},
+          {"Implants", {{"District Ash Vale", 7}, {"District Upper Wendle", -1}}}},
+         8, "| DISTRICT | Male condom | Implants | Female condom |", "Female condom (Ash Vale, Dunor)._"},
+        {"a district's name on two lines stays on the note's one line", "fr",
+         {{"Male condom", {{"District Dunor", 18}}}, {"Female condom", {{"District Upper\nWendle", -4990}}}}, 8,
+         "| DISTRICT | Male condom | Female condom |", "Female condom (Upper Wendle)._"},
+        {"a count no register holds in a column left out", "en",
+         {{"Male condom", sound_male},
+          {"Female condom", {{"District Dunor", 1e20}, {"District Ash Vale", 5}}},
+          {"Implants", {{"District Ash Vale", 7}}}},
+         2, "| DISTRICT | Male condom | Implants |", "Female condom (Dunor)._"},
+        {"the same, in French", "fr",
+         {{"Male condom", sound_male},
+          {"Female condom", {{"District Dunor", 1e20}, {"District Ash Vale", 5}}},
+          {"Implants", {{"District Ash Vale", 7}}}},
+         2, "| DISTRICT | Male condom | Implants |", "Female condom (Dunor)._"},
+        {"a count below zero that moves nothing", "en",
+         {{"Male condom", {{"District Dunor", 18}}}, {"Female condom", {{"District Dunor", -5}}}}, 8,
+         "| DISTRICT | Male condom | Female condom |", ""},
+        {"the same, in French", "fr",
+         {{"Male condom", {{"District Dunor", 18}}}, {"Female condom", {{"District Dunor", -5}}}}, 8,
+         "| DISTRICT | Male condom | Female condom |", ""},
+        {"a count no register holds in a column shown", "en",
+         {{"Male condom", sound_male},
+          {"Female condom", {{"District Dunor", 1e20}, {"District Ash Vale", 5}}},
+          {"Implants", {{"District Ash Vale", 7}}}},
+         8, "| DISTRICT | Male condom | Implants | Female condom (figure to validate) |", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what + " (" + c.lang + ")");
+        Json list = Json::array();
+        for (const auto& [element, cells] : c.columns) {
+            double total = 0;
+            for (const auto& [district, v] : cells) total += v;
+            list.push_back(district_entry(element, "default", total, cells));
+        }
+        halvern::i18n::set_lang(c.lang);
+        const region::DistrictTable table = region::district_table(list, c.max_cols);
+        halvern::i18n::set_lang("en");
+        EXPECT_EQ(table.lines.at(0), c.head);
+        EXPECT_EQ(table.choice_note, c.note.empty() ? std::string() : (c.lang == "fr" ? fr : en) + c.note);
     }
 }
 
@@ -2990,7 +3068,11 @@ TEST_F(RegionalReport, AColumnAFacilityLeftBlankLeavesTheOrderItCouldChangeToVal
         ASSERT_NE(heading, lines.end());
         const auto head = std::find_if(heading, lines.end(), [](const std::string& l) { return l.starts_with("| DISTRICT"); });
         ASSERT_NE(head, lines.end());
-        EXPECT_EQ(head->starts_with("| DISTRICT (figure to validate) |"), blank) << *head;
+        EXPECT_TRUE(head->starts_with("| DISTRICT |")) << *head;
+        const auto end = std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
+        const std::string note = "_The columns shown and their order were chosen over totals that hold figures to "
+                                 "validate, which could change them: Persons tested for HIV (Dunor)._";
+        EXPECT_EQ(std::count(head, end, note), blank ? 1 : 0) << ::testing::PrintToString(std::vector(head, end));
         // The persons started on ART lead on cells of their own, all sound:
         // the paragraph's figure, its ranking and its districts stand bare.
         EXPECT_NE((heading + 1)->find("totalled **700** region-wide"), std::string::npos) << *(heading + 1);
