@@ -507,7 +507,15 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
     apart.insert(silent.begin(), silent.end());
     for (const std::string& name : sent_none_of(gaps, [&](const std::string& n) { return pos_fac.contains(n); }))
         silent.push_back(name);
-    const FacilityMap ranked = without_places(pos_fac, apart);
+    // A positivity that counts a cell left blank on the lines it is counted
+    // from (its RDT lines, or its cases tested and confirmed) is not ranked
+    // either: named after the ranking with its cells.
+    BlankCells counted_blank;
+    for (const auto& [name, v] : pos_fac) counted_blank.add(m.positivity_blank(name));
+    const std::vector<std::string> blank_out = ranked_over_blank(without_places(pos_fac, apart), counted_blank);
+    std::set<std::string> left_out = apart;
+    left_out.insert(blank_out.begin(), blank_out.end());
+    const FacilityMap ranked = without_places(pos_fac, left_out);
     std::vector<std::string> unranked, bars_marked = shares_to_validate(pos_fac);
     for (const auto& [name, v] : pos_fac)
         if (apart.contains(name)) {
@@ -523,14 +531,8 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
         if (!pos_fac.contains(name)) unranked.push_back(name);
     if (!ranked.empty()) {
         // Every facility of a tie, each with the months its tests lack, if any.
-        // A facility's cells left blank on the lines its positivity counts
-        // are named after its months, a month named with its cells there
-        // alone.
         const std::vector<std::string> hi = largest_keys(ranked);
-        const auto gaps_of = [&](const std::string& name) {
-            const BlankCells blank = m.positivity_blank(name);
-            return missing_note(without_cells_named(gaps, blank), name) + blank_note(blank, {name});
-        };
+        const auto gaps_of = [&](const std::string& name) { return missing_note(gaps, name); };
         const double value = ranked.at(hi.front());
         const bool over = value > 100, one = hi.size() == 1;
         const std::string where =
@@ -546,7 +548,7 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
                                     "l'enregistrement diagnostique doit être vérifié."
                                   : std::string(" ; ") + (one ? "elle devrait être priorisée" : "elles devraient être priorisées") +
                                         " pour la lutte antivectorielle et la sensibilisation communautaire.")) +
-                      not_ranked_sentence(unranked));
+                      not_ranked_sentence(unranked) + not_ranked_blank_sentence(counted_blank, blank_out));
         if (const std::string months_note = not_ranked_months_note(gaps, silent, "malaria test", "de test de paludisme");
             !months_note.empty())
             out.insert(out.end(), {"", months_note});

@@ -1460,17 +1460,84 @@ TEST_F(HalvernMalariaSection, ACellLeftBlankOnTheLinesOfItsCountsIsNamedBesideTh
             EXPECT_EQ(std::count(shown.begin(), shown.end(), note), with_blanks ? 2 : 0) << all;
             EXPECT_EQ(all.find(en ? "counted as nothing" : "comptées comme nulles") != std::string::npos, with_blanks)
                 << all;
+            // Both positivities count a cell left blank: neither is ranked.
             const std::string ranked = starting(shown, "**CSI Beta**");
             if (with_blanks)
-                EXPECT_NE(ranked.find(en ? " (60%; cells left blank, counted as nothing: CSI Beta (Feb 2026: "
-                                         : " (60\u00a0% ; cellules laissées vides, comptées comme nulles : CSI Beta "
-                                           "(février 2026 : "),
-                          std::string::npos)
-                    << ranked;
+                EXPECT_EQ(holding(shown, en ? "the highest test positivity" : "la plus forte positivité"), 0u) << all;
             else
                 EXPECT_NE(ranked.find(en ? " (40%); it should" : " (40\u00a0%) ; elle devrait"), std::string::npos)
                     << ranked;
         }
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernMalariaSection, APositivityCountingACellLeftBlankIsNotRankedAndNamedWithItsCells) {
+    // Over Q1 2026 CSI Alpha records 12 positive RDTs of 30 each month
+    // (40 %), CSI Beta 15 of 30 (50 %) and CS Gamma, on the older form, 15
+    // cases confirmed of 30 tested (50 %). Where Beta left its RDTs-done
+    // cell blank in February, or Gamma its cases-tested cell in March, that
+    // facility's positivity (75 %) counts a month's positives over no test:
+    // it is left out of the ranking and named after it with its cell, and
+    // the next facility is the highest.
+    const auto blank = [](const std::string& facility, const std::string& element) {
+        return Json{{"facility", facility}, {"element", element}, {"category", "default"}, {"value", ""}};
+    };
+    struct Case {
+        const char* what;
+        std::string lang, facility, element, month, sentence;
+    };
+    const Case cases[] = {
+        {"RDTs done left blank", "en", BETA, RDT_DONE, "202602",
+         "**CS Gamma** shows the highest test positivity (50%); it should be prioritised for vector control and "
+         "community sensitisation. Not ranked, cells left blank, counted as nothing: CSI Beta (Feb 2026: RDTs carried out)."},
+        {"RDTs done left blank", "fr", BETA, RDT_DONE, "202602",
+         nb("**CS Gamma** présente la plus forte positivité des tests (50_%) ; elle devrait être priorisée pour la "
+            "lutte antivectorielle et la sensibilisation communautaire. Hors classement, cellules laissées vides, "
+            "comptées comme nulles : CSI Beta (février 2026 : Nombre total de TDR réalisés).")},
+        {"cases tested left blank", "en", GAMMA, TESTED_OLD, "202603",
+         "**CSI Beta** shows the highest test positivity (50%); it should be prioritised for vector control and "
+         "community sensitisation. Not ranked, cells left blank, counted as nothing: CS Gamma (Mar 2026: Suspected "
+         "cases tested (any test))."},
+        {"cases tested left blank", "fr", GAMMA, TESTED_OLD, "202603",
+         nb("**CSI Beta** présente la plus forte positivité des tests (50_%) ; elle devrait être priorisée pour la "
+            "lutte antivectorielle et la sensibilisation communautaire. Hors classement, cellules laissées vides, "
+            "comptées comme nulles : CS Gamma (mars 2026 : Nombre de cas suspects ayant été testés (tout type de "
+            "test)).")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + c.lang);
+        // A facility's cell of a line, or none in the month it left blank.
+        const auto cell = [&](const std::string& facility, const std::string& element, const std::string& month,
+                              double value) {
+            return facility == c.facility && element == c.element && month == c.month ? Values{}
+                                                                                      : Values{{facility, value}};
+        };
+        const auto cells = [&](const std::string& element, const std::string& month,
+                               std::initializer_list<std::pair<std::string, double>> values) {
+            Values out;
+            for (const auto& [facility, value] : values)
+                for (const auto& v : cell(facility, element, month, value)) out.push_back(v);
+            return out;
+        };
+        for (const std::string m : {"202601", "202602", "202603"}) {
+            Json doc = document("District Dunor",
+                                {row(SUSP_SIMPLE, {{ALPHA, 40}, {BETA, 40}}),
+                                 row(RDT_DONE, cells(RDT_DONE, m, {{ALPHA, 30}, {BETA, 30}})),
+                                 row(POS_PF, {{ALPHA, 12}, {BETA, 15}}), row(SUSP_OLD, {{GAMMA, 40}}),
+                                 row(TESTED_OLD, cells(TESTED_OLD, m, {{GAMMA, 30}})), row(SIMPLE_OLD, {{GAMMA, 15}})},
+                                m);
+            if (m == c.month) doc["values_blank"] = {blank(c.facility, c.element)};
+            put_doc(m, "District_Dunor", doc);
+        }
+        const bool beta = c.facility == BETA;
+        i18n::set_lang(c.lang);
+        const report::Lines lines =
+            run({row(SUSP_SIMPLE, {{ALPHA, 120}, {BETA, 120}}), row(RDT_DONE, {{ALPHA, 90}, {BETA, beta ? 60. : 90.}}),
+                 row(POS_PF, {{ALPHA, 36}, {BETA, 45}}), row(SUSP_OLD, {{GAMMA, 120}}),
+                 row(TESTED_OLD, {{GAMMA, beta ? 90. : 60.}}), row(SIMPLE_OLD, {{GAMMA, 45}})},
+                Json::object());
+        EXPECT_EQ(holding(lines, c.sentence), 1u) << text_of(lines);
     }
     i18n::set_lang("en");
 }
