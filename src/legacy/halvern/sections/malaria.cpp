@@ -154,12 +154,13 @@ struct MalariaFigures {
     // Whether any facility sent the IPT2 and IPT3 lines: a coverage of a
     // line no form holds is missing, not 0 %.
     bool tpi2_sent = false, tpi3_sent = false;
-    // The facility-months the IPT3 count lacks (no form received, or forms
-    // without the line), named beside the coverage's reading, and whether
-    // most of them are missing (the coverage is then to validate and not
-    // judged). A month whose cell was left blank is named with the cells.
-    MissingMonths tpi3_gaps;
-    bool tpi3_mostly = false;
+    // The facility-months the IPT2 and IPT3 counts lack (no form received,
+    // or forms without the line), named where their coverages are read, and
+    // whether most of them are missing (the coverage is then to validate,
+    // neither graded nor judged). A month whose cell was left blank is named
+    // with the cells.
+    MissingMonths tpi2_gaps, tpi3_gaps;
+    bool tpi2_mostly = false, tpi3_mostly = false;
     // The cells a facility's test positivity counts: its RDT lines', or
     // its cases tested and confirmed.
     BlankCells positivity_blank(const std::string& facility) const {
@@ -265,6 +266,9 @@ void malaria_blank_cells(Trend& trend, const Entries& ind, MalariaFigures& m) {
     static const FigureParts sevtreat_lines = {{{&MAL_SEVTREAT_RX()}, {&MAL_SEVTREAT_DRUGS_RX()}}};
     m.act_blank = figure_cells_left_blank(trend, act_lines, own_line_name);
     m.sevtreat_blank = figure_cells_left_blank(trend, sevtreat_lines, own_line_name);
+    MissingMonths tpi2_gaps = missing_months(trend, MAL_TPI2_RX());
+    m.tpi2_mostly = mostly_missing(tpi2_gaps, tpi2_gaps.reporting);
+    m.tpi2_gaps = without_cells_named(std::move(tpi2_gaps), m.tpi2_blank);
     MissingMonths tpi3_gaps = missing_months(trend, MAL_TPI3_RX());
     m.tpi3_mostly = mostly_missing(tpi3_gaps, tpi3_gaps.reporting);
     m.tpi3_gaps = without_cells_named(std::move(tpi3_gaps), m.tpi3_blank);
@@ -827,15 +831,21 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
         m.tested_over.any() || d.tested || d.tested_whole_past || susp_doubtful(m) ? tested_share_text(m)
                                                   : malaria_graded(m.tested, m.susp, TEST_BEFORE_TREAT_TARGET, 80),
         "≥95%", fr_pct("≥95"));
+    // The coverages whose counts lack facility-months, named under the
+    // table: the IPT2's, and the IPT3's where no sentence reads it.
+    std::vector<std::pair<std::string, MissingMonths>> lacking;
     if (m.expected_pw != 0) {
         // Against a population that lacks counted areas, not graded; of a
-        // line no facility sent, missing.
+        // line no facility sent, missing; over facility-months most of which
+        // are missing, to validate.
         const auto ipt = [&](double part, bool sent, bool doubt) -> std::string {
             if (!sent) return "\u2014";
             return gap ? pct(part, m.expected_pw) + gap_tag : malaria_graded(part, m.expected_pw, 60, 40, false, doubt);
         };
-        row("IPT2 coverage (pregnant women)", "Couverture TPI2 (femmes enceintes)", ipt(m.tpi2, m.tpi2_sent, d.tpi2),
-            "≥60%", fr_pct("≥60"));
+        row("IPT2 coverage (pregnant women)", "Couverture TPI2 (femmes enceintes)",
+            ipt(m.tpi2, m.tpi2_sent, d.tpi2 || m.tpi2_mostly), "≥60%", fr_pct("≥60"));
+        if (m.tpi2_sent) lacking.emplace_back(T("IPT2 coverage", "couverture TPI2"), m.tpi2_gaps);
+        if (m.tpi3_sent && m.tpi3 == 0) lacking.emplace_back(T("IPT3 coverage", "couverture TPI3"), m.tpi3_gaps);
         row("IPT3 coverage (pregnant women)", "Couverture TPI3 (femmes enceintes)",
             ipt(m.tpi3, m.tpi3_sent, d.tpi3 || m.tpi3_mostly), "≥60%",
             fr_pct("≥60"));
@@ -847,6 +857,7 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
                               : graded_share(pct(m.milda, m.anc1), 100.0 * m.milda / m.anc1, 80, 50),
             "≥80%", fr_pct("≥80"));
     out.push_back("");
+    if (const std::string note = missing_totals_note(lacking); !note.empty()) out.insert(out.end(), {note, ""});
 }
 
 // One row per facility with enough suspected cases, most first; equal

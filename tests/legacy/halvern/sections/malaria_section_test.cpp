@@ -1671,6 +1671,88 @@ TEST_F(HalvernMalariaSection, TheIpt3CoverageNamesTheMonthsItsCountLacksAndAnIpt
     }
 }
 
+TEST_F(HalvernMalariaSection, TheIpt2CoverageNamesTheMonthsItsCountLacksUnderTheTable) {
+    // CSI Alpha sends its IPT2 doses every month; CSI Beta's March form is
+    // not received, or comes without the IPT2 line: the note under the
+    // indicator table names that month beside the IPT2 coverage (the IPT3
+    // coverage's months are named in its sentence; where no dose of IPT3
+    // was given there is no sentence, and the note names them too). Where
+    // both send the line in January alone, most of the count's
+    // facility-months are missing: the coverage is to validate, not graded.
+    using Month = std::vector<std::pair<std::string, double>>;  // doses; a facility without is a form without
+    struct Case {
+        const char* what;
+        const char* lang;
+        std::vector<std::string> beta_sends;  // the months CSI Beta's form came in
+        std::vector<Month> ipt2, ipt3;        // January to March
+        std::string cell, note;               // the IPT2 row; the note under the table (none if empty)
+    };
+    const std::vector<std::string> all = {"202601", "202602", "202603"};
+    const std::vector<Month> sent = {{{ALPHA, 20}, {BETA, 10}}, {{ALPHA, 20}, {BETA, 10}}, {{ALPHA, 20}, {BETA, 10}}};
+    const std::vector<Month> beta_left = {{{ALPHA, 20}, {BETA, 10}}, {{ALPHA, 20}, {BETA, 10}}, {{ALPHA, 20}}};
+    const std::vector<Month> none_given = {{{ALPHA, 0}, {BETA, 0}}, {{ALPHA, 0}, {BETA, 0}}, {{ALPHA, 0}}};
+    const Case cases[] = {
+        {"every month sent", "en", all, sent, sent, "| IPT2 coverage (pregnant women) | {{R}}15.0% | ≥60% |", ""},
+        {"a form not received", "en", {"202601", "202602"}, beta_left, beta_left,
+         "| IPT2 coverage (pregnant women) | {{R}}13.3% | ≥60% |",
+         "_Months missing from the totals of the table, counted as nothing: IPT2 coverage: no form received from CSI "
+         "Beta (Mar 2026)._"},
+        {"a form not received", "fr", {"202601", "202602"}, beta_left, beta_left,
+         nb("| Couverture TPI2 (femmes enceintes) | {{R}}13,3_% | ≥60_% |"),
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : couverture TPI2 : aucun formulaire reçu de CSI "
+         "Beta (mars 2026)._"},
+        {"a form without the line", "fr", all, beta_left, sent,
+         nb("| Couverture TPI2 (femmes enceintes) | {{R}}13,3_% | ≥60_% |"),
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : couverture TPI2 : formulaires sans la ligne de "
+         "CSI Beta (mars 2026)._"},
+        {"no IPT3 dose given", "en", {"202601", "202602"}, beta_left, none_given,
+         "| IPT2 coverage (pregnant women) | {{R}}13.3% | ≥60% |",
+         "_Months missing from the totals of the table, counted as nothing: IPT2 coverage, IPT3 coverage: no form "
+         "received from CSI Beta (Mar 2026)._"},
+        {"most facility-months missing", "en", all, {{{ALPHA, 60}, {BETA, 20}}, {}, {}}, sent,
+         "| IPT2 coverage (pregnant women) | 13.3% (figure to validate) | ≥60% |",
+         "_Months missing from the totals of the table, counted as nothing: IPT2 coverage: forms without the line "
+         "from CSI Alpha (Feb 2026, Mar 2026), CSI Beta (Feb 2026, Mar 2026)._"},
+        {"most facility-months missing", "fr", all, {{{ALPHA, 60}, {BETA, 20}}, {}, {}}, sent,
+         nb("| Couverture TPI2 (femmes enceintes) | 13,3_% (chiffre à valider) | ≥60_% |"),
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : couverture TPI2 : formulaires sans la ligne de "
+         "CSI Alpha (février 2026, mars 2026), CSI Beta (février 2026, mars 2026)._"},
+    };
+    const auto total = [](const std::vector<Month>& months) {
+        Month out;
+        for (const Month& month : months)
+            for (const auto& [facility, doses] : month) {
+                auto it = std::find_if(out.begin(), out.end(), [&](const auto& t) { return t.first == facility; });
+                if (it == out.end()) out.emplace_back(facility, doses);
+                else it->second += doses;
+            }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + c.lang);
+        i18n::set_lang(c.lang);
+        for (std::size_t at = 0; at < all.size(); ++at) {
+            Month susp = {{ALPHA, 30}};
+            if (std::find(c.beta_sends.begin(), c.beta_sends.end(), all[at]) != c.beta_sends.end())
+                susp.emplace_back(BETA, 10);
+            std::vector<Json> rows = {row(SUSP_OLD, susp)};
+            if (!c.ipt2[at].empty()) rows.push_back(row(TPI2, c.ipt2[at]));
+            if (!c.ipt3[at].empty()) rows.push_back(row(TPI3, c.ipt3[at]));
+            put_doc(all[at], "District_Dunor", document("District Dunor", rows, all[at]));
+        }
+        const auto lines = run({row(SUSP_OLD, {{ALPHA, 90}, {BETA, 20}}), row(TPI2, total(c.ipt2)),
+                                row(TPI3, total(c.ipt3))},
+                               bands({{EXPECTED, 2400}}));
+        const std::string en_head = "| IPT2 coverage (pregnant women) |", fr_head = "| Couverture TPI2 (femmes enceintes) |";
+        EXPECT_EQ(starting(lines, std::string(c.lang) == "en" ? en_head : fr_head), c.cell) << text_of(lines);
+        const std::string head = std::string(c.lang) == "en" ? "_Months missing from the totals of the table"
+                                                             : "_Mois manquants aux totaux du tableau";
+        EXPECT_EQ(holding(lines, head), c.note.empty() ? 0u : 1u) << text_of(lines);
+        if (!c.note.empty()) EXPECT_EQ(holding(lines, c.note), 1u) << text_of(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernMalariaSection, TheCellsLeftBlankOfTheTreatmentsAreNamedWhereTheirSharesArePrinted) {
     // CSI Beta left its ACT cell blank in February and its injectables cell
     // in March: the section's note names them where the shares over the
