@@ -161,6 +161,11 @@ struct MalariaFigures {
     // with the cells.
     MissingMonths tpi2_gaps, tpi3_gaps;
     bool tpi2_mostly = false, tpi3_mostly = false;
+    // The women received at ANC1 the LLIN share is taken of, counted in
+    // months whose form came without the LLIN line: the share counts them
+    // over no net, and is to validate; the note names those months.
+    bool llins_parts_lacking = false;
+    std::string llins_parts_note;
     // The cells a facility's test positivity counts: its RDT lines', or
     // its cases tested and confirmed.
     BlankCells positivity_blank(const std::string& facility) const {
@@ -272,6 +277,17 @@ void malaria_blank_cells(Trend& trend, const Entries& ind, MalariaFigures& m) {
     MissingMonths tpi3_gaps = missing_months(trend, MAL_TPI3_RX());
     m.tpi3_mostly = mostly_missing(tpi3_gaps, tpi3_gaps.reporting);
     m.tpi3_gaps = without_cells_named(std::move(tpi3_gaps), m.tpi3_blank);
+}
+
+// The facility-months the LLIN share's women received at ANC1 (the line
+// of the LLIN line's form) are counted in over no LLIN line.
+void malaria_parts_lacking(Trend& trend, const Entries& ind, MalariaFigures& m) {
+    if (m.anc1 == 0) return;
+    const auto line = anc1_line_on_form_of(ind, MAL_MILDA_ANC_RX());
+    const std::optional<base::Regex> own = line ? std::optional<base::Regex>(one_line_rx(*line)) : std::nullopt;
+    PartsLacking parts(&trend, own ? *own : ANC1_RX());
+    m.llins_parts_lacking = !parts.of(T("LLINs given at ANC", "MILDA distribuées en CPN"), MAL_MILDA_ANC_RX()).alike;
+    m.llins_parts_note = parts.note(T("women received at ANC1", "femmes reçues en CPN1"), true);
 }
 
 MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, const Json& dpop, int months) {
@@ -644,7 +660,7 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
     if (m.milda != 0 && m.anc1 != 0) {
         const double l_p = 100.0 * m.milda / m.anc1;
         const bool over = llins_over_anc1(m);
-        const bool doubt = over || m.doubt.milda || m.doubt.anc1;
+        const bool doubt = over || m.doubt.milda || m.doubt.anc1 || m.llins_parts_lacking;
         const std::string tag = validate_tag(doubt);
         // A share just above 100 takes the decimal that keeps it above.
         const std::string shown = fpct(l_p, over && std::round(l_p) <= 100 ? 1 : 0);
@@ -853,11 +869,13 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
     // More nets than women received at ANC1 cannot be: never graded good.
     if (m.anc1 != 0)
         row("LLIN distributed in ANC", "MILDA distribuées en CPN",
-            d.milda || d.anc1 || m.llins_over.any() ? pct(m.milda, m.anc1) + validate_tag(true)
-                              : graded_share(pct(m.milda, m.anc1), 100.0 * m.milda / m.anc1, 80, 50),
+            d.milda || d.anc1 || m.llins_over.any() || m.llins_parts_lacking
+                ? pct(m.milda, m.anc1) + validate_tag(true)
+                : graded_share(pct(m.milda, m.anc1), 100.0 * m.milda / m.anc1, 80, 50),
             "≥80%", fr_pct("≥80"));
     out.push_back("");
     if (const std::string note = missing_totals_note(lacking); !note.empty()) out.insert(out.end(), {note, ""});
+    if (m.anc1 != 0 && !m.llins_parts_note.empty()) out.insert(out.end(), {m.llins_parts_note, ""});
 }
 
 // One row per facility with enough suspected cases, most first; equal
@@ -955,6 +973,7 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
     MalariaFigures m = gather_malaria(indicators(doc), month_entries(trend, doc), dpop, months);
     malaria_doubts(doc, m);
     malaria_blank_cells(trend, indicators(doc), m);
+    malaria_parts_lacking(trend, indicators(doc), m);
     m.cons_share_to_validate = lines_doubtful(doc, ALL_CONS_RX()) || lines_doubtful(doc, MAL_CONS_RX());
     if (m.susp == 0 && m.tdr_done == 0)
         return {T("_No malaria programme data reported in DHIS2 for this period._",

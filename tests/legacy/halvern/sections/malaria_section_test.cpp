@@ -1753,6 +1753,60 @@ TEST_F(HalvernMalariaSection, TheIpt2CoverageNamesTheMonthsItsCountLacksUnderThe
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernMalariaSection, TheLlinShareOverWomenOfFormsWithoutTheLlinLineIsToValidate) {
+    // Each month CSI Alpha gives 8 LLINs of 10 women received at ANC1 and
+    // CSI Beta 8 of 10. Where Beta's March form comes without the LLIN line,
+    // its 10 women of March are counted over no net: the share (40 of 60, 67 %)
+    // is to validate, graded and judged no more, and the note under the
+    // table names that month. Every month sent, it is graded.
+    struct Case {
+        const char* what;
+        const char* lang;
+        bool beta_march_llins;
+        std::string cell, sentence, note;  // note: none if empty
+    };
+    const Case cases[] = {
+        {"every month sent", "en", true, "| LLIN distributed in ANC | {{G}}80.0% | ≥80% |",
+         "LLIN distribution at ANC covered **80%** of women received at ANC1.", ""},
+        {"a form without the line", "en", false, "| LLIN distributed in ANC | 66.7% (figure to validate) | ≥80% |",
+         "LLIN distribution at ANC covered **67%** (figure to validate) of women received at ANC1.",
+         "_Figure to validate: women received at ANC1 counted in the shares above from months whose form held no "
+         "figure of the share's line, which the share counts as none: LLINs given at ANC: CSI Beta (Mar 2026). Check the recording with the facilities before "
+         "publication._"},
+        {"a form without the line", "fr", false,
+         nb("| MILDA distribuées en CPN | 66,7_% (chiffre à valider) | ≥80_% |"),
+         nb("La distribution de MILDA en CPN a couvert **67_%** (chiffre à valider) des femmes reçues en CPN1."),
+         "_Chiffre à valider : femmes reçues en CPN1 comptées dans les parts ci-dessus de mois dont le formulaire ne "
+         "portait aucun chiffre de la ligne de la part, que la part compte pour aucun : MILDA distribuées en CPN : "
+         "CSI Beta (mars 2026). Vérifier l'enregistrement auprès des formations sanitaires avant publication._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + c.lang);
+        i18n::set_lang(c.lang);
+        for (const std::string m : {"202601", "202602", "202603"}) {
+            const bool without = m == "202603" && !c.beta_march_llins;
+            put_doc(m, "District_Dunor",
+                    document("District Dunor",
+                             {row(SUSP_OLD, {{ALPHA, 30}, {BETA, 30}}),
+                              row(MILDA, without ? Values{{ALPHA, 8}} : Values{{ALPHA, 8}, {BETA, 8}}),
+                              row(ANC1, {{ALPHA, 10}, {BETA, 10}})},
+                             m));
+        }
+        const auto lines = run({row(SUSP_OLD, {{ALPHA, 90}, {BETA, 90}}),
+                                row(MILDA, {{ALPHA, 24}, {BETA, c.beta_march_llins ? 24. : 16.}}),
+                                row(ANC1, {{ALPHA, 30}, {BETA, 30}})},
+                               Json::object());
+        const std::string head = std::string(c.lang) == "en" ? "| LLIN distributed in ANC |" : "| MILDA distribuées en CPN |";
+        EXPECT_EQ(starting(lines, head), c.cell) << text_of(lines);
+        EXPECT_EQ(holding(lines, c.sentence), 1u) << text_of(lines);
+        const std::string note_head = std::string(c.lang) == "en" ? "_Figure to validate: women received at ANC1"
+                                                                  : "_Chiffre à valider : femmes reçues en CPN1";
+        EXPECT_EQ(holding(lines, note_head), c.note.empty() ? 0u : 1u) << text_of(lines);
+        if (!c.note.empty()) EXPECT_EQ(holding(lines, c.note), 1u) << text_of(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernMalariaSection, TheCellsLeftBlankOfTheTreatmentsAreNamedWhereTheirSharesArePrinted) {
     // CSI Beta left its ACT cell blank in February and its injectables cell
     // in March: the section's note names them where the shares over the
