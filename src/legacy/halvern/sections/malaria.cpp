@@ -154,12 +154,18 @@ struct MalariaFigures {
     // Whether any facility sent the IPT2 and IPT3 lines: a coverage of a
     // line no form holds is missing, not 0 %.
     bool tpi2_sent = false, tpi3_sent = false;
-    // The facility-months the IPT3 count lacks (no form received, or forms
-    // without the line), named beside the coverage's reading, and whether
-    // most of them are missing (the coverage is then to validate and not
-    // judged). A month whose cell was left blank is named with the cells.
-    MissingMonths tpi3_gaps;
-    bool tpi3_mostly = false;
+    // The facility-months the IPT2 and IPT3 counts lack (no form received,
+    // or forms without the line), named where their coverages are read, and
+    // whether most of them are missing (the coverage is then to validate,
+    // neither graded nor judged). A month whose cell was left blank is named
+    // with the cells.
+    MissingMonths tpi2_gaps, tpi3_gaps;
+    bool tpi2_mostly = false, tpi3_mostly = false;
+    // The women received at ANC1 the LLIN share is taken of, counted in
+    // months whose form came without the LLIN line: the share counts them
+    // over no net, and is to validate; the note names those months.
+    bool llins_parts_lacking = false;
+    std::string llins_parts_note;
     // The cells a facility's test positivity counts: its RDT lines', or
     // its cases tested and confirmed.
     BlankCells positivity_blank(const std::string& facility) const {
@@ -265,9 +271,23 @@ void malaria_blank_cells(Trend& trend, const Entries& ind, MalariaFigures& m) {
     static const FigureParts sevtreat_lines = {{{&MAL_SEVTREAT_RX()}, {&MAL_SEVTREAT_DRUGS_RX()}}};
     m.act_blank = figure_cells_left_blank(trend, act_lines, own_line_name);
     m.sevtreat_blank = figure_cells_left_blank(trend, sevtreat_lines, own_line_name);
+    MissingMonths tpi2_gaps = missing_months(trend, MAL_TPI2_RX());
+    m.tpi2_mostly = mostly_missing(tpi2_gaps, tpi2_gaps.reporting);
+    m.tpi2_gaps = without_cells_named(std::move(tpi2_gaps), m.tpi2_blank);
     MissingMonths tpi3_gaps = missing_months(trend, MAL_TPI3_RX());
     m.tpi3_mostly = mostly_missing(tpi3_gaps, tpi3_gaps.reporting);
     m.tpi3_gaps = without_cells_named(std::move(tpi3_gaps), m.tpi3_blank);
+}
+
+// The facility-months the LLIN share's women received at ANC1 (the line
+// of the LLIN line's form) are counted in over no LLIN line.
+void malaria_parts_lacking(Trend& trend, const Entries& ind, MalariaFigures& m) {
+    if (m.anc1 == 0) return;
+    const auto line = anc1_line_on_form_of(ind, MAL_MILDA_ANC_RX());
+    const std::optional<base::Regex> own = line ? std::optional<base::Regex>(one_line_rx(*line)) : std::nullopt;
+    PartsLacking parts(&trend, own ? *own : ANC1_RX());
+    m.llins_parts_lacking = !parts.of(T("LLINs given at ANC", "MILDA distribuées en CPN"), MAL_MILDA_ANC_RX()).alike;
+    m.llins_parts_note = parts.note(T("women received at ANC1", "femmes reçues en CPN1"), true);
 }
 
 MalariaFigures gather_malaria(const Json& ind, const MonthEntries& by_month, const Json& dpop, int months) {
@@ -507,7 +527,15 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
     apart.insert(silent.begin(), silent.end());
     for (const std::string& name : sent_none_of(gaps, [&](const std::string& n) { return pos_fac.contains(n); }))
         silent.push_back(name);
-    const FacilityMap ranked = without_places(pos_fac, apart);
+    // A positivity that counts a cell left blank on the lines it is counted
+    // from (its RDT lines, or its cases tested and confirmed) is not ranked
+    // either: named after the ranking with its cells.
+    BlankCells counted_blank;
+    for (const auto& [name, v] : pos_fac) counted_blank.add(m.positivity_blank(name));
+    const std::vector<std::string> blank_out = ranked_over_blank(without_places(pos_fac, apart), counted_blank);
+    std::set<std::string> left_out = apart;
+    left_out.insert(blank_out.begin(), blank_out.end());
+    const FacilityMap ranked = without_places(pos_fac, left_out);
     std::vector<std::string> unranked, bars_marked = shares_to_validate(pos_fac);
     for (const auto& [name, v] : pos_fac)
         if (apart.contains(name)) {
@@ -523,14 +551,8 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
         if (!pos_fac.contains(name)) unranked.push_back(name);
     if (!ranked.empty()) {
         // Every facility of a tie, each with the months its tests lack, if any.
-        // A facility's cells left blank on the lines its positivity counts
-        // are named after its months, a month named with its cells there
-        // alone.
         const std::vector<std::string> hi = largest_keys(ranked);
-        const auto gaps_of = [&](const std::string& name) {
-            const BlankCells blank = m.positivity_blank(name);
-            return missing_note(without_cells_named(gaps, blank), name) + blank_note(blank, {name});
-        };
+        const auto gaps_of = [&](const std::string& name) { return missing_note(gaps, name); };
         const double value = ranked.at(hi.front());
         const bool over = value > 100, one = hi.size() == 1;
         const std::string where =
@@ -546,7 +568,7 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
                                     "l'enregistrement diagnostique doit être vérifié."
                                   : std::string(" ; ") + (one ? "elle devrait être priorisée" : "elles devraient être priorisées") +
                                         " pour la lutte antivectorielle et la sensibilisation communautaire.")) +
-                      not_ranked_sentence(unranked));
+                      not_ranked_sentence(unranked) + not_ranked_blank_sentence(counted_blank, blank_out));
         if (const std::string months_note = not_ranked_months_note(gaps, silent, "malaria test", "de test de paludisme");
             !months_note.empty())
             out.insert(out.end(), {"", months_note});
@@ -638,7 +660,7 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
     if (m.milda != 0 && m.anc1 != 0) {
         const double l_p = 100.0 * m.milda / m.anc1;
         const bool over = llins_over_anc1(m);
-        const bool doubt = over || m.doubt.milda || m.doubt.anc1;
+        const bool doubt = over || m.doubt.milda || m.doubt.anc1 || m.llins_parts_lacking;
         const std::string tag = validate_tag(doubt);
         // A share just above 100 takes the decimal that keeps it above.
         const std::string shown = fpct(l_p, over && std::round(l_p) <= 100 ? 1 : 0);
@@ -825,15 +847,21 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
         m.tested_over.any() || d.tested || d.tested_whole_past || susp_doubtful(m) ? tested_share_text(m)
                                                   : malaria_graded(m.tested, m.susp, TEST_BEFORE_TREAT_TARGET, 80),
         "≥95%", fr_pct("≥95"));
+    // The coverages whose counts lack facility-months, named under the
+    // table: the IPT2's, and the IPT3's where no sentence reads it.
+    std::vector<std::pair<std::string, MissingMonths>> lacking;
     if (m.expected_pw != 0) {
         // Against a population that lacks counted areas, not graded; of a
-        // line no facility sent, missing.
+        // line no facility sent, missing; over facility-months most of which
+        // are missing, to validate.
         const auto ipt = [&](double part, bool sent, bool doubt) -> std::string {
             if (!sent) return "\u2014";
             return gap ? pct(part, m.expected_pw) + gap_tag : malaria_graded(part, m.expected_pw, 60, 40, false, doubt);
         };
-        row("IPT2 coverage (pregnant women)", "Couverture TPI2 (femmes enceintes)", ipt(m.tpi2, m.tpi2_sent, d.tpi2),
-            "≥60%", fr_pct("≥60"));
+        row("IPT2 coverage (pregnant women)", "Couverture TPI2 (femmes enceintes)",
+            ipt(m.tpi2, m.tpi2_sent, d.tpi2 || m.tpi2_mostly), "≥60%", fr_pct("≥60"));
+        if (m.tpi2_sent) lacking.emplace_back(T("IPT2 coverage", "couverture TPI2"), m.tpi2_gaps);
+        if (m.tpi3_sent && m.tpi3 == 0) lacking.emplace_back(T("IPT3 coverage", "couverture TPI3"), m.tpi3_gaps);
         row("IPT3 coverage (pregnant women)", "Couverture TPI3 (femmes enceintes)",
             ipt(m.tpi3, m.tpi3_sent, d.tpi3 || m.tpi3_mostly), "≥60%",
             fr_pct("≥60"));
@@ -841,10 +869,13 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
     // More nets than women received at ANC1 cannot be: never graded good.
     if (m.anc1 != 0)
         row("LLIN distributed in ANC", "MILDA distribuées en CPN",
-            d.milda || d.anc1 || m.llins_over.any() ? pct(m.milda, m.anc1) + validate_tag(true)
-                              : graded_share(pct(m.milda, m.anc1), 100.0 * m.milda / m.anc1, 80, 50),
+            d.milda || d.anc1 || m.llins_over.any() || m.llins_parts_lacking
+                ? pct(m.milda, m.anc1) + validate_tag(true)
+                : graded_share(pct(m.milda, m.anc1), 100.0 * m.milda / m.anc1, 80, 50),
             "≥80%", fr_pct("≥80"));
     out.push_back("");
+    if (const std::string note = missing_totals_note(lacking); !note.empty()) out.insert(out.end(), {note, ""});
+    if (m.anc1 != 0 && !m.llins_parts_note.empty()) out.insert(out.end(), {m.llins_parts_note, ""});
 }
 
 // One row per facility with enough suspected cases, most first; equal
@@ -942,6 +973,7 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
     MalariaFigures m = gather_malaria(indicators(doc), month_entries(trend, doc), dpop, months);
     malaria_doubts(doc, m);
     malaria_blank_cells(trend, indicators(doc), m);
+    malaria_parts_lacking(trend, indicators(doc), m);
     m.cons_share_to_validate = lines_doubtful(doc, ALL_CONS_RX()) || lines_doubtful(doc, MAL_CONS_RX());
     if (m.susp == 0 && m.tdr_done == 0)
         return {T("_No malaria programme data reported in DHIS2 for this period._",

@@ -1460,17 +1460,84 @@ TEST_F(HalvernMalariaSection, ACellLeftBlankOnTheLinesOfItsCountsIsNamedBesideTh
             EXPECT_EQ(std::count(shown.begin(), shown.end(), note), with_blanks ? 2 : 0) << all;
             EXPECT_EQ(all.find(en ? "counted as nothing" : "comptées comme nulles") != std::string::npos, with_blanks)
                 << all;
+            // Both positivities count a cell left blank: neither is ranked.
             const std::string ranked = starting(shown, "**CSI Beta**");
             if (with_blanks)
-                EXPECT_NE(ranked.find(en ? " (60%; cells left blank, counted as nothing: CSI Beta (Feb 2026: "
-                                         : " (60\u00a0% ; cellules laissées vides, comptées comme nulles : CSI Beta "
-                                           "(février 2026 : "),
-                          std::string::npos)
-                    << ranked;
+                EXPECT_EQ(holding(shown, en ? "the highest test positivity" : "la plus forte positivité"), 0u) << all;
             else
                 EXPECT_NE(ranked.find(en ? " (40%); it should" : " (40\u00a0%) ; elle devrait"), std::string::npos)
                     << ranked;
         }
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernMalariaSection, APositivityCountingACellLeftBlankIsNotRankedAndNamedWithItsCells) {
+    // Over Q1 2026 CSI Alpha records 12 positive RDTs of 30 each month
+    // (40 %), CSI Beta 15 of 30 (50 %) and CS Gamma, on the older form, 15
+    // cases confirmed of 30 tested (50 %). Where Beta left its RDTs-done
+    // cell blank in February, or Gamma its cases-tested cell in March, that
+    // facility's positivity (75 %) counts a month's positives over no test:
+    // it is left out of the ranking and named after it with its cell, and
+    // the next facility is the highest.
+    const auto blank = [](const std::string& facility, const std::string& element) {
+        return Json{{"facility", facility}, {"element", element}, {"category", "default"}, {"value", ""}};
+    };
+    struct Case {
+        const char* what;
+        std::string lang, facility, element, month, sentence;
+    };
+    const Case cases[] = {
+        {"RDTs done left blank", "en", BETA, RDT_DONE, "202602",
+         "**CS Gamma** shows the highest test positivity (50%); it should be prioritised for vector control and "
+         "community sensitisation. Not ranked, cells left blank, counted as nothing: CSI Beta (Feb 2026: RDTs carried out)."},
+        {"RDTs done left blank", "fr", BETA, RDT_DONE, "202602",
+         nb("**CS Gamma** présente la plus forte positivité des tests (50_%) ; elle devrait être priorisée pour la "
+            "lutte antivectorielle et la sensibilisation communautaire. Hors classement, cellules laissées vides, "
+            "comptées comme nulles : CSI Beta (février 2026 : Nombre total de TDR réalisés).")},
+        {"cases tested left blank", "en", GAMMA, TESTED_OLD, "202603",
+         "**CSI Beta** shows the highest test positivity (50%); it should be prioritised for vector control and "
+         "community sensitisation. Not ranked, cells left blank, counted as nothing: CS Gamma (Mar 2026: Suspected "
+         "cases tested (any test))."},
+        {"cases tested left blank", "fr", GAMMA, TESTED_OLD, "202603",
+         nb("**CSI Beta** présente la plus forte positivité des tests (50_%) ; elle devrait être priorisée pour la "
+            "lutte antivectorielle et la sensibilisation communautaire. Hors classement, cellules laissées vides, "
+            "comptées comme nulles : CS Gamma (mars 2026 : Nombre de cas suspects ayant été testés (tout type de "
+            "test)).")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + c.lang);
+        // A facility's cell of a line, or none in the month it left blank.
+        const auto cell = [&](const std::string& facility, const std::string& element, const std::string& month,
+                              double value) {
+            return facility == c.facility && element == c.element && month == c.month ? Values{}
+                                                                                      : Values{{facility, value}};
+        };
+        const auto cells = [&](const std::string& element, const std::string& month,
+                               std::initializer_list<std::pair<std::string, double>> values) {
+            Values out;
+            for (const auto& [facility, value] : values)
+                for (const auto& v : cell(facility, element, month, value)) out.push_back(v);
+            return out;
+        };
+        for (const std::string m : {"202601", "202602", "202603"}) {
+            Json doc = document("District Dunor",
+                                {row(SUSP_SIMPLE, {{ALPHA, 40}, {BETA, 40}}),
+                                 row(RDT_DONE, cells(RDT_DONE, m, {{ALPHA, 30}, {BETA, 30}})),
+                                 row(POS_PF, {{ALPHA, 12}, {BETA, 15}}), row(SUSP_OLD, {{GAMMA, 40}}),
+                                 row(TESTED_OLD, cells(TESTED_OLD, m, {{GAMMA, 30}})), row(SIMPLE_OLD, {{GAMMA, 15}})},
+                                m);
+            if (m == c.month) doc["values_blank"] = {blank(c.facility, c.element)};
+            put_doc(m, "District_Dunor", doc);
+        }
+        const bool beta = c.facility == BETA;
+        i18n::set_lang(c.lang);
+        const report::Lines lines =
+            run({row(SUSP_SIMPLE, {{ALPHA, 120}, {BETA, 120}}), row(RDT_DONE, {{ALPHA, 90}, {BETA, beta ? 60. : 90.}}),
+                 row(POS_PF, {{ALPHA, 36}, {BETA, 45}}), row(SUSP_OLD, {{GAMMA, 120}}),
+                 row(TESTED_OLD, {{GAMMA, beta ? 90. : 60.}}), row(SIMPLE_OLD, {{GAMMA, 45}})},
+                Json::object());
+        EXPECT_EQ(holding(lines, c.sentence), 1u) << text_of(lines);
     }
     i18n::set_lang("en");
 }
@@ -1602,6 +1669,142 @@ TEST_F(HalvernMalariaSection, TheIpt3CoverageNamesTheMonthsItsCountLacksAndAnIpt
                   en ? "| IPT2 coverage (pregnant women) | — | ≥60% |" : nb("| Couverture TPI2 (femmes enceintes) | — | ≥60_% |"))
             << c.what;
     }
+}
+
+TEST_F(HalvernMalariaSection, TheIpt2CoverageNamesTheMonthsItsCountLacksUnderTheTable) {
+    // CSI Alpha sends its IPT2 doses every month; CSI Beta's March form is
+    // not received, or comes without the IPT2 line: the note under the
+    // indicator table names that month beside the IPT2 coverage (the IPT3
+    // coverage's months are named in its sentence; where no dose of IPT3
+    // was given there is no sentence, and the note names them too). Where
+    // both send the line in January alone, most of the count's
+    // facility-months are missing: the coverage is to validate, not graded.
+    using Month = std::vector<std::pair<std::string, double>>;  // doses; a facility without is a form without
+    struct Case {
+        const char* what;
+        const char* lang;
+        std::vector<std::string> beta_sends;  // the months CSI Beta's form came in
+        std::vector<Month> ipt2, ipt3;        // January to March
+        std::string cell, note;               // the IPT2 row; the note under the table (none if empty)
+    };
+    const std::vector<std::string> all = {"202601", "202602", "202603"};
+    const std::vector<Month> sent = {{{ALPHA, 20}, {BETA, 10}}, {{ALPHA, 20}, {BETA, 10}}, {{ALPHA, 20}, {BETA, 10}}};
+    const std::vector<Month> beta_left = {{{ALPHA, 20}, {BETA, 10}}, {{ALPHA, 20}, {BETA, 10}}, {{ALPHA, 20}}};
+    const std::vector<Month> none_given = {{{ALPHA, 0}, {BETA, 0}}, {{ALPHA, 0}, {BETA, 0}}, {{ALPHA, 0}}};
+    const Case cases[] = {
+        {"every month sent", "en", all, sent, sent, "| IPT2 coverage (pregnant women) | {{R}}15.0% | ≥60% |", ""},
+        {"a form not received", "en", {"202601", "202602"}, beta_left, beta_left,
+         "| IPT2 coverage (pregnant women) | {{R}}13.3% | ≥60% |",
+         "_Months missing from the totals of the table, counted as nothing: IPT2 coverage: no form received from CSI "
+         "Beta (Mar 2026)._"},
+        {"a form not received", "fr", {"202601", "202602"}, beta_left, beta_left,
+         nb("| Couverture TPI2 (femmes enceintes) | {{R}}13,3_% | ≥60_% |"),
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : couverture TPI2 : aucun formulaire reçu de CSI "
+         "Beta (mars 2026)._"},
+        {"a form without the line", "fr", all, beta_left, sent,
+         nb("| Couverture TPI2 (femmes enceintes) | {{R}}13,3_% | ≥60_% |"),
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : couverture TPI2 : formulaires sans la ligne de "
+         "CSI Beta (mars 2026)._"},
+        {"no IPT3 dose given", "en", {"202601", "202602"}, beta_left, none_given,
+         "| IPT2 coverage (pregnant women) | {{R}}13.3% | ≥60% |",
+         "_Months missing from the totals of the table, counted as nothing: IPT2 coverage, IPT3 coverage: no form "
+         "received from CSI Beta (Mar 2026)._"},
+        {"most facility-months missing", "en", all, {{{ALPHA, 60}, {BETA, 20}}, {}, {}}, sent,
+         "| IPT2 coverage (pregnant women) | 13.3% (figure to validate) | ≥60% |",
+         "_Months missing from the totals of the table, counted as nothing: IPT2 coverage: forms without the line "
+         "from CSI Alpha (Feb 2026, Mar 2026), CSI Beta (Feb 2026, Mar 2026)._"},
+        {"most facility-months missing", "fr", all, {{{ALPHA, 60}, {BETA, 20}}, {}, {}}, sent,
+         nb("| Couverture TPI2 (femmes enceintes) | 13,3_% (chiffre à valider) | ≥60_% |"),
+         "_Mois manquants aux totaux du tableau, comptés comme nuls : couverture TPI2 : formulaires sans la ligne de "
+         "CSI Alpha (février 2026, mars 2026), CSI Beta (février 2026, mars 2026)._"},
+    };
+    const auto total = [](const std::vector<Month>& months) {
+        Month out;
+        for (const Month& month : months)
+            for (const auto& [facility, doses] : month) {
+                auto it = std::find_if(out.begin(), out.end(), [&](const auto& t) { return t.first == facility; });
+                if (it == out.end()) out.emplace_back(facility, doses);
+                else it->second += doses;
+            }
+        return out;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + c.lang);
+        i18n::set_lang(c.lang);
+        for (std::size_t at = 0; at < all.size(); ++at) {
+            Month susp = {{ALPHA, 30}};
+            if (std::find(c.beta_sends.begin(), c.beta_sends.end(), all[at]) != c.beta_sends.end())
+                susp.emplace_back(BETA, 10);
+            std::vector<Json> rows = {row(SUSP_OLD, susp)};
+            if (!c.ipt2[at].empty()) rows.push_back(row(TPI2, c.ipt2[at]));
+            if (!c.ipt3[at].empty()) rows.push_back(row(TPI3, c.ipt3[at]));
+            put_doc(all[at], "District_Dunor", document("District Dunor", rows, all[at]));
+        }
+        const auto lines = run({row(SUSP_OLD, {{ALPHA, 90}, {BETA, 20}}), row(TPI2, total(c.ipt2)),
+                                row(TPI3, total(c.ipt3))},
+                               bands({{EXPECTED, 2400}}));
+        const std::string en_head = "| IPT2 coverage (pregnant women) |", fr_head = "| Couverture TPI2 (femmes enceintes) |";
+        EXPECT_EQ(starting(lines, std::string(c.lang) == "en" ? en_head : fr_head), c.cell) << text_of(lines);
+        const std::string head = std::string(c.lang) == "en" ? "_Months missing from the totals of the table"
+                                                             : "_Mois manquants aux totaux du tableau";
+        EXPECT_EQ(holding(lines, head), c.note.empty() ? 0u : 1u) << text_of(lines);
+        if (!c.note.empty()) EXPECT_EQ(holding(lines, c.note), 1u) << text_of(lines);
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernMalariaSection, TheLlinShareOverWomenOfFormsWithoutTheLlinLineIsToValidate) {
+    // Each month CSI Alpha gives 8 LLINs of 10 women received at ANC1 and
+    // CSI Beta 8 of 10. Where Beta's March form comes without the LLIN line,
+    // its 10 women of March are counted over no net: the share (40 of 60, 67 %)
+    // is to validate, graded and judged no more, and the note under the
+    // table names that month. Every month sent, it is graded.
+    struct Case {
+        const char* what;
+        const char* lang;
+        bool beta_march_llins;
+        std::string cell, sentence, note;  // note: none if empty
+    };
+    const Case cases[] = {
+        {"every month sent", "en", true, "| LLIN distributed in ANC | {{G}}80.0% | ≥80% |",
+         "LLIN distribution at ANC covered **80%** of women received at ANC1.", ""},
+        {"a form without the line", "en", false, "| LLIN distributed in ANC | 66.7% (figure to validate) | ≥80% |",
+         "LLIN distribution at ANC covered **67%** (figure to validate) of women received at ANC1.",
+         "_Figure to validate: women received at ANC1 counted in the shares above from months whose form held no "
+         "figure of the share's line, which the share counts as none: LLINs given at ANC: CSI Beta (Mar 2026). Check the recording with the facilities before "
+         "publication._"},
+        {"a form without the line", "fr", false,
+         nb("| MILDA distribuées en CPN | 66,7_% (chiffre à valider) | ≥80_% |"),
+         nb("La distribution de MILDA en CPN a couvert **67_%** (chiffre à valider) des femmes reçues en CPN1."),
+         "_Chiffre à valider : femmes reçues en CPN1 comptées dans les parts ci-dessus de mois dont le formulaire ne "
+         "portait aucun chiffre de la ligne de la part, que la part compte pour aucun : MILDA distribuées en CPN : "
+         "CSI Beta (mars 2026). Vérifier l'enregistrement auprès des formations sanitaires avant publication._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + c.lang);
+        i18n::set_lang(c.lang);
+        for (const std::string m : {"202601", "202602", "202603"}) {
+            const bool without = m == "202603" && !c.beta_march_llins;
+            put_doc(m, "District_Dunor",
+                    document("District Dunor",
+                             {row(SUSP_OLD, {{ALPHA, 30}, {BETA, 30}}),
+                              row(MILDA, without ? Values{{ALPHA, 8}} : Values{{ALPHA, 8}, {BETA, 8}}),
+                              row(ANC1, {{ALPHA, 10}, {BETA, 10}})},
+                             m));
+        }
+        const auto lines = run({row(SUSP_OLD, {{ALPHA, 90}, {BETA, 90}}),
+                                row(MILDA, {{ALPHA, 24}, {BETA, c.beta_march_llins ? 24. : 16.}}),
+                                row(ANC1, {{ALPHA, 30}, {BETA, 30}})},
+                               Json::object());
+        const std::string head = std::string(c.lang) == "en" ? "| LLIN distributed in ANC |" : "| MILDA distribuées en CPN |";
+        EXPECT_EQ(starting(lines, head), c.cell) << text_of(lines);
+        EXPECT_EQ(holding(lines, c.sentence), 1u) << text_of(lines);
+        const std::string note_head = std::string(c.lang) == "en" ? "_Figure to validate: women received at ANC1"
+                                                                  : "_Chiffre à valider : femmes reçues en CPN1";
+        EXPECT_EQ(holding(lines, note_head), c.note.empty() ? 0u : 1u) << text_of(lines);
+        if (!c.note.empty()) EXPECT_EQ(holding(lines, c.note), 1u) << text_of(lines);
+    }
+    i18n::set_lang("en");
 }
 
 TEST_F(HalvernMalariaSection, TheCellsLeftBlankOfTheTreatmentsAreNamedWhereTheirSharesArePrinted) {
