@@ -562,11 +562,14 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
             months += lacking.size();
             for (const std::string& week : lacking) weeks += (weeks.empty() ? "" : ", ") + week;
         }
+        // Each district with its facility-months, each facility with the
+        // months it lacks in either period, for the reader to find them.
         const std::string n = std::to_string(months);
         unlike += (unlike.empty() ? "" : ", ") + base::line_safe(district) + " (" +
                   (weekly ? (months == 1 ? T("1 week: ", "1 semaine : ") : T(n + " weeks: ", n + " semaines : ")) + weeks
-                   : months == 1 ? T("1 facility-month", "1 mois de formation")
-                                 : T(n + " facility-months", n + " mois de formation")) +
+                   : (months == 1 ? T("1 facility-month: ", "1 mois de formation : ")
+                                  : T(n + " facility-months: ", n + " mois de formation : ")) +
+                         report::left_out_text(at->second)) +
                   ")";
     }
     // A total holding a district's count below zero is a figure to

@@ -33,6 +33,7 @@ namespace {
 
 constexpr std::size_t FINANCE_KEY_WIDTH = 44;
 constexpr std::size_t FINANCE_CHART_ITEMS = 10;
+constexpr std::size_t FINANCE_LABEL_WIDTH = 30;  // characters of a chart label's line
 const std::string LOANS_KEY = "Loans received";
 const std::string STATE_SALARIES_KEY = "Salaries (State)";
 
@@ -232,11 +233,13 @@ std::string balance_sentence(double state_sal, double op_spent, double bal, cons
                           : "."));
 }
 
-// The first `n` items with their names as the report shows them.
+// The first `n` items with their names as the report shows them, a long
+// name on two lines: one on a single line narrows the plot until the
+// amounts under it run into each other.
 charts::Items finance_chart_items(const charts::Items& items, std::size_t n) {
     charts::Items out;
     for (std::size_t i = 0; i < items.size() && i < n; ++i)
-        out.emplace_back(finance_display(items[i].first), items[i].second);
+        out.emplace_back(charts::wrap(finance_display(items[i].first), FINANCE_LABEL_WIDTH), items[i].second);
     return out;
 }
 
@@ -336,13 +339,24 @@ Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std
     }
 
     const double loans = totals.loans, earned = totals.earned, spent = totals.spent;
-    const charts::Items top_r = finance_ranked(sums.rev);
+    // The lines of what was earned, largest first: the loans are no revenue,
+    // named apart, neither leading the revenue nor drawn as one of its bars.
+    const charts::Items top_r = finance_ranked(without_places(sums.rev, {LOANS_KEY}));
+    const std::string loans_tag = validate_tag(sums.doubtful.contains(LOANS_KEY));
+    const std::string loans_sentence =
+        loans == 0 ? std::string()
+                   : T("In addition, " + fmt(loans) + " FCFA" + loans_tag + " was received as loans.",
+                       "En outre, " + fmt(loans) + " FCFA" + loans_tag + " ont été reçus sous forme d'emprunts.");
+    if (top_r.empty()) {
+        Lines none{T("_No revenue data reported this period; to be completed manually._",
+                     "_Aucune donnée de recettes rapportée cette période ; à compléter manuellement._"),
+                   "", loans_sentence};
+        if (!left_out.empty()) none.insert(none.end(), {"", left_out});
+        return none;
+    }
 
     std::vector<std::string> sentences{revenue_sentence(top_r, earned, plabel, sums, blank)};
-    const std::string loans_tag = validate_tag(sums.doubtful.contains(LOANS_KEY));
-    if (loans != 0)
-        sentences.push_back(T("In addition, " + fmt(loans) + " FCFA" + loans_tag + " was received as loans.",
-                              "En outre, " + fmt(loans) + " FCFA" + loans_tag + " ont été reçus sous forme d'emprunts."));
+    if (!loans_sentence.empty()) sentences.push_back(loans_sentence);
     if (spent != 0) {
         const double state_sal = value_or_zero(sums.exp, STATE_SALARIES_KEY);
         const double op_spent = spent - state_sal;
@@ -361,7 +375,7 @@ Lines finance_section(const std::vector<Json>& finance, Figures& figs, const std
     const charts::Items rev_items = finance_chart_items(top_r, FINANCE_CHART_ITEMS);
     std::vector<std::string> rev_marked, exp_marked;
     for (const std::string& key : sums.doubtful)
-        (sums.rev.contains(key) ? rev_marked : exp_marked).push_back(finance_display(key));
+        if (key != LOANS_KEY) (sums.rev.contains(key) ? rev_marked : exp_marked).push_back(finance_display(key));
     add_figure(figs, out,
                T("Facility revenue by source, " + plabel, "Recettes des formations par source, " + plabel) +
                    caption_to_validate(rev_marked),

@@ -456,26 +456,26 @@ Lines blood_section(const Json& doc, Figures&, const std::string& plabel, Trend*
     if (don_hiv == 0 && donors_d)
         sentences.push_back(T("The donors tested for HIV are not known" + validate_tag(true) + ".",
                               "Les donneurs testés au VIH ne sont pas connus" + validate_tag(true) + "."));
-    else if (don_hiv != 0 && donors_d) {
-        const std::string tag = validate_tag(true);
-        const std::string pos_p = fpct(100.0 * don_pos / don_hiv) + tag;
+    // A positivity share counts the donors of a facility-month whose form
+    // came without the positive line over no positive: to validate, its
+    // facility-months named under the section, and nothing is judged.
+    PartsLacking parts(trend, BLOOD_DONOR_HIV_RX());
+    if (don_hiv != 0) {
+        const bool pos_lacking = !parts.of(T("HIV-positive donations", "dons positifs au VIH"), BLOOD_DONOR_HIVPOS_RX()).alike;
+        const std::string tag = validate_tag(donors_d), pos_tag = validate_tag(donors_d || pos_lacking);
+        const std::string pos_p = fpct(100.0 * don_pos / don_hiv) + pos_tag;
+        const bool judged = !donors_d && !pos_lacking;
         sentences.push_back(T("Of " + fmt(don_hiv) + tag + " donors tested for HIV, **" + fmt(don_pos) + "**" + tag +
-                                  " donations were found HIV-positive (" + pos_p + ").",
+                                  " donations were found HIV-positive (" + pos_p + ")" +
+                                  (judged ? " — positive units must be traced and discarded, and donors linked to care."
+                                          : "."),
                               "Sur " + fmt(don_hiv) + tag + " donneurs testés au VIH, **" + fmt(don_pos) + "**" + tag +
                                   " " +
                                   std::string(i18n::agree(don_pos, "don s'est révélé positif", "dons se sont révélés positifs")) +
-                                  " (" + pos_p + ")."));
-    } else if (don_hiv != 0) {
-        const std::string pos_p = fpct(100.0 * don_pos / don_hiv);
-        sentences.push_back(T("Of " + fmt(don_hiv) + " donors tested for HIV, **" + fmt(don_pos) +
-                                  "** donations were found HIV-positive (" + pos_p +
-                                  ") — positive units must be traced and discarded, and donors linked to care.",
-                              "Sur " + fmt(don_hiv) + " donneurs testés au VIH, **" + fmt(don_pos) +
-                                  "** " +
-                                  std::string(i18n::agree(don_pos, "don s'est révélé positif", "dons se sont révélés positifs")) +
-                                  " (" + pos_p +
-                                  ") — les poches positives doivent être tracées et éliminées, et les donneurs "
-                                  "orientés vers les soins."));
+                                  " (" + pos_p + ")" +
+                                  (judged ? " — les poches positives doivent être tracées et éliminées, et les donneurs "
+                                            "orientés vers les soins."
+                                          : ".")));
     }
     const std::string tn_cell = tested_d              ? tn_text
                                 : tn > BLOOD_REQUIRED ? "{{Y}}" + tn_text
@@ -504,6 +504,8 @@ Lines blood_section(const Json& doc, Figures&, const std::string& plabel, Trend*
     // lines of the counts printed above (the donors' only where their
     // sentence gives a figure), each count holding them as nothing; every
     // line of a count is summed, so each is read.
+    if (const std::string note = parts.note(T("donors tested for HIV", "donneurs testés au VIH")); !note.empty())
+        out.insert(out.end(), {"", note});
     if (trend != nullptr) {
         FigureParts printed = {{{&BLOOD_COLLECTED_RX()}}, {{&BLOOD_TRANSFUSED_RX()}}, {{&BLOOD_TESTED_NORMS_RX()}}};
         if (don_hiv != 0) {

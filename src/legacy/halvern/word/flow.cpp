@@ -127,6 +127,11 @@ void PageFlow::table(const TableShape& shape, bool captioned) {
 double PageFlow::figure(double natural, double minimum) {
     end_list();
     const double below = PICTURE_EXTRA + caption_height();
+    // Blocks kept with the picture that leave it less than its minimum on
+    // a page of their own cannot go along with it (a paragraph that ends
+    // near the foot of a page breaks where it stands): the picture follows
+    // them as it follows any text.
+    if (text_height_ - kept_ - below < std::min(natural, minimum)) kept_ = 0;
     // On a page of its own with the blocks kept with it, the picture is
     // never taller than what that page holds beside them and its caption.
     const double whole = std::max(0.0, std::min(natural, text_height_ - kept_ - below));

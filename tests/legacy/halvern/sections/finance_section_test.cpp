@@ -166,16 +166,10 @@ TEST_F(HalvernFinanceSection, ParagraphAtItsEdges) {
          "Facilities of the district generated total revenue of **4,000,000.5 FCFA** in Q1 2026, led by "
          "**Consultations** (3,000,000 FCFA, 75%), followed by Pharmacy (1,000,000.5).",
          2},
-        {"loans only: nothing earned",
-         {row(LOANS, {{ALPHA, 5000}})},
-         "Facilities of the district generated total revenue of **0 FCFA** in Q1 2026, led by **Loans received** "
-         "(5,000 FCFA, n/a). In addition, 5,000 FCFA was received as loans.",
-         1},
-        {"loans above every other line lead, their share of the earnings above 100%",
+        {"loans above every other line are no revenue: the earned line leads, the loans named apart",
          {row(CONSULT, {{ALPHA, 1000}}), row(LOANS, {{ALPHA, 3000}})},
-         "Facilities of the district generated total revenue of **1,000 FCFA** in Q1 2026, led by **Loans "
-         "received** (3,000 FCFA, 300%), followed by Consultations (1,000). In addition, 3,000 FCFA was received as "
-         "loans.",
+         "Facilities of the district generated total revenue of **1,000 FCFA** in Q1 2026, led by **Consultations** "
+         "(1,000 FCFA, 100%). In addition, 3,000 FCFA was received as loans.",
          1},
         {"expenditure cancelling out: no expenditure sentence, its figure drawn",
          {row(CONSULT, {{ALPHA, 1000}}), row(DRUGS, {{ALPHA, 500}}), row(RUNNING, {{ALPHA, -500}})},
@@ -243,8 +237,7 @@ TEST_F(HalvernFinanceSection, FrenchShowsTheFormsLineNamesAndKnowsTheLoansAndSta
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_EQ(lines[0],
               nb("Les formations du district ont généré des recettes totales de **1_000 FCFA** en Q1 2026, en tête "
-                 "**Emprunts** (3_000 FCFA, 300_%), suivi de Consultations (1_000). En outre, 3_000 FCFA ont été "
-                 "reçus sous forme d'emprunts. Les dépenses enregistrées ont totalisé **6_500 FCFA**, dominées par "
+                 "**Consultations** (1_000 FCFA, 100_%). En outre, 3_000 FCFA ont été reçus sous forme d'emprunts. Les dépenses enregistrées ont totalisé **6_500 FCFA**, dominées par "
                  "Salaires payé par l’Etat (4_000 FCFA, 62_%). Hors salaires payés par l'État (4_000 FCFA, qui ne "
                  "transitent pas par les comptes des formations), les dépenses opérationnelles sont de 2_500 FCFA, "
                  "laissant **un déficit de 1_500 FCFA** — le contrôle des dépenses et le recouvrement des recettes "
@@ -272,7 +265,7 @@ TEST_F(HalvernFinanceSection, MoreThanTenLinesDrawTheTenLargestAndNameTwo) {
 TEST_F(HalvernFinanceSection, FiguresArePicturesOfTheirKindAndContinueTheNumbering) {
     const report::Lines lines = run(finance_quarter());
     expect_figure_pictures(figure_lines(lines),
-                           {{"revenue by source", charts::top_causes_height(4)},
+                           {{"revenue by source", charts::top_causes_height(3)},
                             {"expenditure by category", charts::top_causes_height(4)},
                             {"revenue by facility", charts::barh_facilities_height(3)}},
                            "2026Q1");
@@ -429,6 +422,61 @@ TEST_F(HalvernFinanceSection, TheFacilityBarsAddUpToTheRevenueTheParagraphStates
     const auto pictures = figure_pictures(figure_dir("2026Q1"));
     ASSERT_TRUE(pictures.contains("fig03.png"));
     EXPECT_EQ(pictures.at("fig03.png"), bytes);
+}
+
+TEST_F(HalvernFinanceSection, TheRevenueBySourceBarsAreTheEarnedLinesTheParagraphStatesWithoutTheLoans) {
+    // The facilities earn 450,000 on the pharmacy and 120,000 on
+    // consultations and borrow 900,000: the paragraph's revenue of 570,000
+    // is led by the pharmacy, the loans are stated apart, and the chart's
+    // bars are the two earned lines, adding up to that revenue. With loans
+    // alone nothing was earned: no revenue, no chart, the loans stated.
+    const std::vector<Json> quarter = {row(LOANS, {{ALPHA, 900000}}), row(PHARMACY, {{ALPHA, 300000}, {BETA, 150000}}),
+                                       row(CONSULT, {{ALPHA, 120000}})};
+    struct Case {
+        std::string lang;
+        std::vector<Json> finance;
+        std::string paragraph;
+        charts::Items bars;  // none: no chart
+        std::string title;
+    };
+    const Case cases[] = {
+        {"en", quarter,
+         "Facilities of the district generated total revenue of **570,000 FCFA** in Q1 2026, led by **Pharmacy** "
+         "(450,000 FCFA, 79%), followed by Consultations (120,000). In addition, 900,000 FCFA was received as loans.",
+         {{"Pharmacy", 450000}, {"Consultations", 120000}}, "Revenue by source (FCFA), Q1 2026"},
+        {"fr", quarter,
+         nb("Les formations du district ont généré des recettes totales de **570_000 FCFA** en Q1 2026, en tête "
+            "**Pharmacie** (450_000 FCFA, 79_%), suivi de Consultations (120_000). En outre, 900_000 FCFA ont été "
+            "reçus sous forme d'emprunts."),
+         {{"Pharmacie", 450000}, {"Consultations", 120000}}, "Recettes par source (FCFA), Q1 2026"},
+        {"en", {row(LOANS, {{ALPHA, 5000}})}, "In addition, 5,000 FCFA was received as loans.", {}, ""},
+        {"fr", {row(LOANS, {{ALPHA, 5000}})}, nb("En outre, 5_000 FCFA ont été reçus sous forme d'emprunts."), {}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + ": " + c.paragraph.substr(0, 30));
+        i18n::set_lang(c.lang);
+        fs::remove_all(figure_dir("2026Q1"));
+        const report::Lines lines = run(c.finance);
+        if (c.bars.empty()) {
+            ASSERT_EQ(lines.size(), 3u) << text_of(lines);
+            EXPECT_EQ(lines[0], c.lang == "en" ? "_No revenue data reported this period; to be completed manually._"
+                                               : "_Aucune donnée de recettes rapportée cette période ; à compléter "
+                                                 "manuellement._");
+            EXPECT_EQ(lines[2], c.paragraph);
+            EXPECT_EQ(figures, 0);
+            continue;
+        }
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], c.paragraph);
+        const fs::path expected = fs::path(::testing::TempDir()) / "finance_sources_expected.png";
+        ASSERT_TRUE(charts::top_causes(c.bars, c.title, expected));
+        std::ifstream in(expected, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const auto pictures = figure_pictures(figure_dir("2026Q1"));
+        ASSERT_TRUE(pictures.contains("fig01.png"));
+        EXPECT_EQ(pictures.at("fig01.png"), bytes);
+    }
+    i18n::set_lang("en");
 }
 
 TEST_F(HalvernFinanceSection, TheFacilityBarsCaptionNamesTheBarsMostlyMissingAndTheMonthsTheOthersLack) {

@@ -637,6 +637,64 @@ TEST_F(HalvernResourceSections, TheBloodCellsLeftBlankAreNamedUnderTheSectionWhe
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernResourceSections, ThePositivityOverDonorsOfAFormWithoutThePositiveLineIsToValidateAndNamed) {
+    // CSI Alpha's forms hold its donors tested for HIV every month, and its
+    // positive donations in January and March; its February form holds the
+    // donors and no positive line, which the positivity counts as none: the
+    // share is to validate, with no advice drawn from it, and the month is
+    // named under the section. Sent every month, it reads as before.
+    const auto months = [&](bool february_positive) {
+        for (const std::string m : {"202601", "202602", "202603"}) {
+            const bool pos = m != "202602" || february_positive;
+            put_doc(m, "District_Dunor",
+                    document("District Dunor",
+                             {row(COLLECTED, {{ALPHA, 10}}), row(TESTED, {{ALPHA, 10}}), row(DONORS, {{ALPHA, 8}}),
+                              row(DONORS_POS, pos ? Values{{ALPHA, 1}} : Values{})},
+                             m));
+        }
+        return document("District Dunor", {row(COLLECTED, {{ALPHA, 30}}), row(TESTED, {{ALPHA, 30}}),
+                                           row(DONORS, {{ALPHA, 24}}), row(DONORS_POS, {{ALPHA, february_positive ? 3 : 2}})});
+    };
+    struct Case {
+        std::string lang;
+        bool february_positive;
+        std::string sentence, note;
+    };
+    const Case cases[] = {
+        {"en", false, "Of 24 donors tested for HIV, **2** donations were found HIV-positive (8.3% (figure to validate)).",
+         "_Figure to validate: donors tested for HIV counted in the shares above from months whose form held no figure "
+         "of the share's line, which the share counts as none: HIV-positive donations: CSI Alpha (Feb 2026). Check the "
+         "recording with the facilities before publication._"},
+        {"fr", false,
+         nb("Sur 24 donneurs testés au VIH, **2** dons se sont révélés positifs (8,3_% (chiffre à valider))."),
+         "_Chiffre à valider : donneurs testés au VIH comptés dans les parts ci-dessus de mois dont le formulaire "
+         "ne portait aucun chiffre de la ligne de la part, que la part compte pour aucun : dons positifs au VIH : "
+         "CSI Alpha (février 2026). Vérifier l'enregistrement auprès des formations sanitaires avant publication._"},
+        {"en", true,
+         "Of 24 donors tested for HIV, **3** donations were found HIV-positive (12.5%) — positive units must be traced "
+         "and discarded, and donors linked to care.",
+         ""},
+        {"fr", true,
+         nb("Sur 24 donneurs testés au VIH, **3** dons se sont révélés positifs (12,5_%) — les poches positives "
+            "doivent être tracées et éliminées, et les donneurs orientés vers les soins."),
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + (c.february_positive ? ", every month" : ", February without the line"));
+        const Json doc = months(c.february_positive);
+        i18n::set_lang(c.lang);
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const report::Lines lines = report::blood_section(doc, figs, "Q1 2026", &trend);
+        EXPECT_NE(lines[0].find(" " + c.sentence), std::string::npos) << lines[0];
+        EXPECT_TRUE(lines[0].ends_with(c.sentence)) << lines[0];
+        const std::string head = c.lang == "en" ? "_Figure to validate: donors" : "_Chiffre à valider";
+        EXPECT_EQ(holding(lines, head), c.note.empty() ? 0u : 1u) << text_of(lines);
+        if (!c.note.empty()) EXPECT_EQ(lines.back(), c.note) << text_of(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernResourceSections, AFacilityWhoseEveryStockOutCellIsLeftBlankIsNoReportingFacility) {
     // CSI Alpha and CSI Beta were out of amoxicillin 6 and 3 days; CS
     // Gamma's form holds its stock with the stock-out cell left blank. Over

@@ -731,6 +731,24 @@ TEST(HalvernWord, TheFlowMovesAKeptLeadParagraphWithItsHeading) {
     EXPECT_NEAR(flow.used(), std::min(600.0, heading + lead + 600), 1e-9);
 }
 
+// A lead paragraph long enough to end anywhere on a page, down to its
+// foot, kept with the picture after it: the picture is never given no
+// room (a picture of no width cannot be placed), and stands at its full
+// height on a page when the paragraph leaves too little to go with it.
+TEST(HalvernWord, APictureAfterAKeptParagraphEndingAtThePageFootKeepsItsHeight) {
+    std::string words;
+    for (int n = 1; n <= 600; ++n) {
+        words += (words.empty() ? "" : " ") + std::string("facility-months");
+        make_docx::PageFlow flow(600, 450);
+        flow.heading("19. BLOOD SAFETY", 2);
+        flow.paragraph(words);
+        flow.keep_last_paragraph();
+        const double height = flow.figure(300, 150);
+        ASSERT_GE(height, 150) << n << " words";
+        ASSERT_LE(height, 300) << n << " words";
+    }
+}
+
 TEST(HalvernWord, NoColumnNarrowerThanItsWidestWord) {
     ooxml::Xml x = document_of(pages_fixture());
     const std::vector<xmlNodePtr> tables = x.nodes(kBody + "w:tbl[position() > 1]");
