@@ -338,6 +338,20 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
             doubtful_areas.insert(area);
             blank_areas.emplace_back(area, base::line_safe(area) + " (" + blank_cells_text(p_blank, facilities) + ")");
         }
+    // An area credited with the doses of a facility that gave more Penta 3
+    // doses than Penta 1 ones (its rate below zero, marked in the dropout
+    // table) counts that pair in its dropout: the dropout is to validate and
+    // no category is drawn from it, as the district's rate is
+    // (pair_below_zero_at_a_facility); the doses are timing and the
+    // coverage stands, as an area's own negative dropout leaves it.
+    // Of the doses of the age band the area's dropout counts.
+    std::map<std::string, std::vector<std::string>> below_zero_areas;  // area -> its facilities
+    const Rows infant_rows = target_rows(s.ind, INFANT_BAND);
+    for (const std::string& facility :
+         immunization::facilities_pair_below_zero(Entries(infant_rows), PENTA1_RX(), PENTA3_RX())) {
+        const std::string* area = fac_ha.find(facility);
+        below_zero_areas[without_as(area ? *area : "?")].push_back(facility);
+    }
     std::vector<std::string> mostly_missing_areas;
     for (const auto& [area, facilities] : area_facilities)
         if (mostly_missing(dose_gaps, facilities)) {
@@ -380,6 +394,7 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
     doubtful_areas.insert(coverage_past.begin(), coverage_past.end());
     // The areas given no category: those whose coverage is to validate, and
     // those whose dropout alone is.
+    for (const auto& item : below_zero_areas) dropout_negative.insert(item.first);
     std::set<std::string> uncategorised_areas = doubtful_areas;
     uncategorised_areas.insert(dropout_negative.begin(), dropout_negative.end());
 
@@ -461,6 +476,19 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
                "counted as nothing, neither ranked nor given a category: ",
                "les aires de santé dont les formations ont laissé vide une cellule de leurs doses de Penta un mois "
                "envoyé, comptée comme nulle, ni classées ni catégorisées : ");
+    // An area whose own dropout is below zero is named with it below.
+    std::vector<std::string> below_zero_listed;
+    for (const auto& [area, facilities] : below_zero_areas)
+        if (ha_cov.contains(area) && !negative_drops.contains(area)) {
+            std::vector<std::string> named;
+            for (const std::string& facility : facilities) named.push_back(base::line_safe(facility));
+            below_zero_listed.push_back(base::line_safe(area) + " (" + joined(named, ", ") + ")");
+        }
+    areas_note(below_zero_listed,
+               "the dropout of the health areas credited with the doses of a facility that gave more Penta 3 doses "
+               "than Penta 1 doses, a negative dropout, given no category: ",
+               "l'abandon des aires de santé créditées des doses d'une formation qui a donné plus de doses de Penta 3 "
+               "que de Penta 1, un abandon négatif, sans catégorie : ");
     if (const std::string over = above_hundred(ha_cov); !over.empty()) {
         s.out.emplace_back();
         s.out.push_back(

@@ -2067,6 +2067,52 @@ TEST_F(HalvernImmunization, ADistrictFigureCountingABlankDoseCellIsMarkedAndJudg
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernImmunization, AnAreaCreditedWithAFacilitysPairBelowZeroHasItsDropoutMarkedAndNoCategory) {
+    // AS Keldan holds Keldan HC (50 first doses, 45 third) and Vermi HC (10
+    // first, 14 third: a rate below zero, marked in the dropout table). The
+    // area's own dropout (59 of 60 → 1.7%) counts Vermi's pair: it is to
+    // validate and the area is given no category; its coverage stands and
+    // is ranked, as the district's does. AS Ralte is read as it stands.
+    const std::string fixed = "Strat\u00E9gie fixe, 0-11 mois";
+    Json dpop = bands(1200, 1200, 1200);
+    dpop["_health_areas"] = {{"AS Keldan", {{INFANTS, 1200}}}, {"AS Ralte", {{INFANTS, 1200}}}};
+    Json prof = Json::object();
+    prof["facilities"] = {{"Keldan HC", {{"health_area", "Keldan"}}},
+                          {"Vermi HC", {{"health_area", "Keldan"}}},
+                          {"Ralte IHC", {{"health_area", "Ralte"}}}};
+    const Json doc = document("District Dunor",
+                              {row(PENTA1, {{"Keldan HC", 50}, {"Vermi HC", 10}, {"Ralte IHC", 90}}, fixed),
+                               row(PENTA3, {{"Keldan HC", 45}, {"Vermi HC", 14}, {"Ralte IHC", 60}}, fixed)},
+                              "202602");
+    put_doc("202602", "District_Dunor", doc);
+    struct Case {
+        std::string lang, keldan, ralte, note, left_out;
+    };
+    const Case cases[] = {
+        {"en", "| Keldan | {{Y}}59% | 2% (figure to validate) | To validate |",
+         "| Ralte | {{Y}}60% | {{R}}33% | {{R}}D \u2014 Access + usage \u2014 PRIORITY |",
+         "_Figure to validate: the dropout of the health areas credited with the doses of a facility that gave more "
+         "Penta 3 doses than Penta 1 doses, a negative dropout, given no category: Keldan (Vermi HC). Check the "
+         "recording with the facilities before publication._",
+         "Given no category, as a figure to validate: Keldan."},
+        {"fr", nb("| Keldan | {{Y}}59_% | 2_% (chiffre à valider) | À valider |"),
+         nb("| Ralte | {{Y}}60_% | {{R}}33_% | {{R}}D \u2014 Accès + utilisation \u2014 PRIORITÉ |"),
+         "_Chiffre à valider : l'abandon des aires de santé créditées des doses d'une formation qui a donné plus de "
+         "doses de Penta 3 que de Penta 1, un abandon négatif, sans catégorie : Keldan (Vermi HC).",
+         "Sans catégorie, chiffre à valider : Keldan."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines = build(doc, dpop, 1, "202602", prof, c.lang == "en" ? "February 2026" : "février 2026");
+        EXPECT_TRUE(has_line(lines, c.keldan)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(has_line(lines, c.ralte)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(any_contains(lines, c.note)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(any_contains(lines, c.left_out)) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernImmunization, TheMr2FigureIsToValidateOnTheGroundsItsDropoutIsMarkedOn) {
     // Belule IHC and Ralte IHC, 40 BCG and 40 MR1 doses each in February.
     // The one MR2 figure the report prints is the MR1 → MR2 rate: the
