@@ -67,8 +67,11 @@ void key_coverage(Context& ctx) {
             }
         // The cells each total's facilities left blank on its line (of its
         // target's band) in a month they sent their monthly report, counted
-        // as nothing: named under the table, their months there alone.
+        // as nothing: named under the table, their months there alone. A
+        // total that counts one is to validate, its count and its coverage
+        // marked, neither graded nor ranked.
         BlankCells blank;
+        std::vector<bool> counts_blank(cov.size(), false);
         if (ctx.trend)
             for (std::size_t i = 0; i < cov.size(); ++i) {
                 if (cov[i].line.empty() && !cov[i].on_two_forms) continue;
@@ -77,6 +80,10 @@ void key_coverage(Context& ctx) {
                     *ctx.trend, {{TT(cov[i].label), &rx}},
                     [](const std::string& element) { return monthly_report_element(element); }, cov[i].band);
                 lacking[i].second = without_cells_named(std::move(lacking[i].second), of_item);
+                if (!of_item.of.empty()) {
+                    doubtful[i] = true;
+                    counts_blank[i] = true;
+                }
                 blank.add(of_item);
             }
         charts::Items items;
@@ -154,7 +161,7 @@ void key_coverage(Context& ctx) {
             const std::string coverage = doubtful[i] ? i18n::fpct(item.coverage) + validate_tag(true)
                                                      : grade(i18n::fpct(item.coverage), item.coverage, 90, 60);
             L.push_back("| " + TT(item.label) + " | " + fmt(item.achieved) +
-                        validate_tag(coverage_count_doubtful(ctx.doc, item)) + " | " + i18n::fnum(item.target, 0) +
+                        validate_tag(counts_blank[i] || coverage_count_doubtful(ctx.doc, item)) + " | " + i18n::fnum(item.target, 0) +
                         " | " + coverage + " |");
         }
         L.push_back("");

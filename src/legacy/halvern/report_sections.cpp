@@ -8,6 +8,7 @@
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/report_outline.hpp"
+#include "legacy/halvern/sections/immunization_blocks.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/patterns.hpp"
@@ -79,7 +80,11 @@ void outline_sections(Context& ctx) {
         {"8.", [&] { return malaria_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
         {"9.", [&] { return hiv_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
         {"10.", [&] { return tb_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
-        {"11.", [&] { return surveillance_section(figs, plabel, dname, ctx.year, ctx.period, ctx.profile); }},
+        {"11.",
+         [&] {
+             return surveillance_section(figs, plabel, dname, ctx.year, ctx.period, ctx.profile,
+                                         immunization::mr2_dropout_to_validate(doc, trend));
+         }},
         {"12.", [&] { return ncd_section(doc, dpop, months, figs, trend, prev, plabel, dname); }},
         {"13.", [&] { return civil_status_section(doc, figs, trend, plabel); }},
         {"14.", [&] { return causes_section(doc, "Cons", "consultations", figs, plabel, nullptr, &trend); }},

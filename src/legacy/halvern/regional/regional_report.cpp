@@ -431,8 +431,11 @@ void key_coverage_block(RegionRun& run) {
     std::vector<std::string> mostly;
     // The cells each district's facilities left blank on a total's line
     // (of its target's band), counted as nothing: named under the table
-    // within their district, their months there alone.
+    // within their district, their months there alone. A total that counts
+    // one is to validate, its count and coverage marked, not ranked, as the
+    // district's own key table marks it.
     std::map<std::string, report::BlankCells> blank_of;  // stored district -> its cells
+    std::vector<bool> counts_blank(cov.size(), false);
     for (std::size_t i = 0; i < cov.size(); ++i) {
         std::map<std::string, report::BlankCells> named;  // district -> the total's cells
         // A total read on both forms' ANC4 lines names the cells of both.
@@ -452,6 +455,8 @@ void key_coverage_block(RegionRun& run) {
                 cells.add(band_cells(line_cells_left_blank(run, stored, {line, std::string(ALL_AGES)}, {}), line,
                                      cov[i].band, TT(cov[i].label)));
             if (cells.of.empty()) continue;
+            doubtful[i] = true;
+            counts_blank[i] = true;
             blank_of[stored].add(cells);
             named.emplace(district_name(stored), std::move(cells));
         }
@@ -538,7 +543,7 @@ void key_coverage_block(RegionRun& run) {
     L.push_back("|---|---|---|---|");
     for (std::size_t i = 0; i < cov.size(); ++i)
         L.push_back("| " + TT(cov[i].label) + " | " + fmt(cov[i].achieved) +
-                    report::validate_tag(report::coverage_count_doubtful(run.doc, cov[i], "districts") ||
+                    report::validate_tag(counts_blank[i] || report::coverage_count_doubtful(run.doc, cov[i], "districts") ||
                                          coverage_counts_a_part_past(run, cov[i])) +
                     " | " + i18n::fnum(cov[i].target, 0) +
                     " | **" + i18n::fpct(cov[i].coverage, 1) + "**" + report::validate_tag(doubtful[i]) + " |");

@@ -99,6 +99,10 @@ const BlankCells& Section::blank_of_band(std::string_view band) const {
     return at == blank_in_band.end() ? NONE : at->second;
 }
 
+bool Section::counts_blank(const std::vector<std::string_view>& doses, std::string_view band) const {
+    return !(band.empty() ? blank : blank_of_band(band)).of_doses(doses).of.empty();
+}
+
 std::string joined(const std::vector<std::string>& items, std::string_view sep) {
     std::string out;
     for (std::size_t i = 0; i < items.size(); ++i) out += (i ? std::string(sep) : "") + items[i];
@@ -145,8 +149,8 @@ Coverage antigen_coverage(const Section& s, const Json& dpop, int months, bool p
         const double target = period_target(dpop, a.band, months);
         if (doses == 0 || target == 0) continue;
         const base::Regex rx = compiled(a.pat);
-        c.rows.push_back(
-            {std::string(a.name), doses, doses * 100.0 / target, population_gap || !s.doubtful({&rx}).empty()});
+        c.rows.push_back({std::string(a.name), doses, doses * 100.0 / target,
+                          population_gap || !s.doubtful({&rx}).empty() || s.counts_blank({s.af(a.name)}, a.band)});
         c.fac_by_ant.set(std::string(a.name), std::move(fac));
     }
     return c;
@@ -334,6 +338,20 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
             doubtful_areas.insert(area);
             blank_areas.emplace_back(area, base::line_safe(area) + " (" + blank_cells_text(p_blank, facilities) + ")");
         }
+    // An area credited with the doses of a facility that gave more Penta 3
+    // doses than Penta 1 ones (its rate below zero, marked in the dropout
+    // table) counts that pair in its dropout: the dropout is to validate and
+    // no category is drawn from it, as the district's rate is
+    // (pair_below_zero_at_a_facility); the doses are timing and the
+    // coverage stands, as an area's own negative dropout leaves it.
+    // Of the doses of the age band the area's dropout counts.
+    std::map<std::string, std::vector<std::string>> below_zero_areas;  // area -> its facilities
+    const Rows infant_rows = target_rows(s.ind, INFANT_BAND);
+    for (const std::string& facility :
+         immunization::facilities_pair_below_zero(Entries(infant_rows), PENTA1_RX(), PENTA3_RX())) {
+        const std::string* area = fac_ha.find(facility);
+        below_zero_areas[without_as(area ? *area : "?")].push_back(facility);
+    }
     std::vector<std::string> mostly_missing_areas;
     for (const auto& [area, facilities] : area_facilities)
         if (mostly_missing(dose_gaps, facilities)) {
@@ -376,6 +394,7 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
     doubtful_areas.insert(coverage_past.begin(), coverage_past.end());
     // The areas given no category: those whose coverage is to validate, and
     // those whose dropout alone is.
+    for (const auto& item : below_zero_areas) dropout_negative.insert(item.first);
     std::set<std::string> uncategorised_areas = doubtful_areas;
     uncategorised_areas.insert(dropout_negative.begin(), dropout_negative.end());
 
@@ -457,6 +476,19 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
                "counted as nothing, neither ranked nor given a category: ",
                "les aires de santé dont les formations ont laissé vide une cellule de leurs doses de Penta un mois "
                "envoyé, comptée comme nulle, ni classées ni catégorisées : ");
+    // An area whose own dropout is below zero is named with it below.
+    std::vector<std::string> below_zero_listed;
+    for (const auto& [area, facilities] : below_zero_areas)
+        if (ha_cov.contains(area) && !negative_drops.contains(area)) {
+            std::vector<std::string> named;
+            for (const std::string& facility : facilities) named.push_back(base::line_safe(facility));
+            below_zero_listed.push_back(base::line_safe(area) + " (" + joined(named, ", ") + ")");
+        }
+    areas_note(below_zero_listed,
+               "the dropout of the health areas credited with the doses of a facility that gave more Penta 3 doses "
+               "than Penta 1 doses, a negative dropout, given no category: ",
+               "l'abandon des aires de santé créditées des doses d'une formation qui a donné plus de doses de Penta 3 "
+               "que de Penta 1, un abandon négatif, sans catégorie : ");
     if (const std::string over = above_hundred(ha_cov); !over.empty()) {
         s.out.emplace_back();
         s.out.push_back(
@@ -582,8 +614,9 @@ void monthly_tracers(Section& s, Figures& figs, Trend& trend, const std::string&
     std::string spike;
     for (const auto& [tracer, values] : series) {
         // A spike read from a month's count that cannot be is no campaign.
-        const base::Regex rx = compiled(antigen_row(tracer).pat);
-        if (!s.doubtful({&rx}).empty()) continue;
+        const Antigen& a = antigen_row(tracer);
+        const base::Regex rx = compiled(a.pat);
+        if (!s.doubtful({&rx}).empty() || s.counts_blank({s.af(tracer)})) continue;
         // Read over the facilities that sent the vaccine in every month: a
         // month another one left unsent counts as nothing and would lower
         // the others.
@@ -761,7 +794,8 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
     // own report marks or one counted against a population that lacks
     // counted areas: no course is read from the series.
     const bool gap = any_population_gap(gap_years);
-    const bool now_doubt = !s.doubtful({&PENTA3_RX()}).empty();
+    const bool now_doubt =
+        !s.doubtful({&PENTA3_RX()}).empty() || s.counts_blank({"Penta 3"}, antigen_row("Penta 3").band);
     const bool doubt = gap || any_year_doubtful(gap_years) || now_doubt;
     YearFigure last_year = p3_years.back();
     last_year.doubtful = last_year.doubtful || now_doubt;
@@ -863,6 +897,8 @@ Lines immunization_section(const Json& doc, const Json& dpop, int months, Figure
     // Over a population that lacks areas whose facilities are counted,
     // every coverage is to validate, and the note under it names them.
     const std::vector<std::string> gap = areas_without_population(dpop, profile, doc);
+    // The cells left blank first: a coverage that counts one is to validate.
+    s.find_blank_cells();
     const Coverage cov = antigen_coverage(s, dpop, months, !gap.empty());
     // Doses recorded against no population are said to be so: the
     // coverages are missing, the doses are not.
@@ -876,7 +912,6 @@ Lines immunization_section(const Json& doc, const Json& dpop, int months, Figure
         return {T("_No immunization data reported in DHIS2 for this period._",
                   "_Aucune donnée de vaccination rapportée dans DHIS2 pour cette période._")};
 
-    s.find_blank_cells();
     s.out.push_back(opening_paragraph(s, cov.rows));
     coverage_chart(s, cov.rows, figs, plabel, dname);
     // The note stands apart from the paragraph that follows it.

@@ -47,6 +47,13 @@ struct Section {
     std::map<std::string, BlankCells> blank_in_band;
     void find_blank_cells();
     const BlankCells& blank_of_band(std::string_view band) const;
+    // Whether a district figure counted from the doses named (as af names
+    // them; their cells over every age band, or over `band` alone, as a
+    // coverage counts them) counts a cell a facility left blank in a month
+    // it sent. It counts that cell as nothing, so it is to validate, as
+    // that facility's own figure is: no grade, target, ranking or trend is
+    // read from it, and the cell is named under its table.
+    bool counts_blank(const std::vector<std::string_view>& doses, std::string_view band = {}) const;
 };
 
 // The antigen's name as the report prints it (Section::af).
@@ -72,6 +79,26 @@ BlankCells dose_cells_left_blank(Trend& trend, bool fr, const Entries& counted, 
 // rather than counts that cannot be, and stand in every other figure.
 bool pair_below_zero_at_a_facility(const Entries& ind, const base::Regex& first, const base::Regex& later,
                                    const std::function<bool(const std::string&)>& listed = {});
+
+// Whether the district's rate between a pair of doses (`first_name`,
+// `later_name` as af names them) is to validate: a facility's doses on the
+// pair's lines cannot be as they stand (doubtful), a facility the dropout
+// table lists gave more later doses than first ones
+// (pair_below_zero_at_a_facility), or the rate counts a cell left blank
+// (counts_blank). The dropout paragraph marks it so, and no reading of the
+// second dose's uptake is drawn from it anywhere in the report.
+bool district_pair_to_validate(const Section& s, const base::Regex& first, const base::Regex& later,
+                               std::string_view first_name, std::string_view later_name);
+
+// The same for the district's MR1 → MR2 rate of the period's document
+// `doc`, its months read from `trend`: the one figure of the second measles
+// dose the report prints.
+bool mr2_dropout_to_validate(const Json& doc, Trend& trend);
+
+// The facilities of the period's entries, among those the dropout table
+// lists by default, whose rate between the pair is below zero.
+std::set<std::string> facilities_pair_below_zero(const Entries& ind, const base::Regex& first,
+                                                 const base::Regex& later);
 
 // Dropout rates: the district paragraph and the facility table. Gives
 // back the Penta 1 doses per facility (read whatever it writes) and whether

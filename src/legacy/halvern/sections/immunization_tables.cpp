@@ -69,8 +69,10 @@ base::OrderedMap<std::vector<ClosedBelowZero>> cards_below_zero(const std::vecto
 
 }  // namespace
 
-bool pair_below_zero_at_a_facility(const Entries& ind, const base::Regex& first, const base::Regex& later,
-                                   const std::function<bool(const std::string&)>& listed) {
+namespace {
+
+std::set<std::string> below_zero_at(const Entries& ind, const base::Regex& first, const base::Regex& later,
+                                    const std::function<bool(const std::string&)>& listed) {
     const FacilityMap p1_fac = facility_totals_rx(ind, PENTA1_RX()), bcg_fac = facility_totals_rx(ind, BCG_RX());
     const FacilityMap first_fac = facility_totals_rx(ind, first), later_fac = facility_totals_rx(ind, later);
     const auto below_zero = [&](const std::string& f) {
@@ -78,9 +80,48 @@ bool pair_below_zero_at_a_facility(const Entries& ind, const base::Regex& first,
         const auto rate = dropout(value_or_zero(first_fac, f), value_or_zero(later_fac, f));
         return in_table && rate && *rate < 0;
     };
-    return std::any_of(p1_fac.begin(), p1_fac.end(), [&](const auto& item) { return below_zero(item.first); }) ||
-           std::any_of(bcg_fac.begin(), bcg_fac.end(),
-                       [&](const auto& item) { return !p1_fac.contains(item.first) && below_zero(item.first); });
+    std::set<std::string> out;
+    for (const auto& item : p1_fac)
+        if (below_zero(item.first)) out.insert(item.first);
+    for (const auto& item : bcg_fac)
+        if (!p1_fac.contains(item.first) && below_zero(item.first)) out.insert(item.first);
+    return out;
+}
+
+// The facilities the dropout table lists: five or more Penta 1 and BCG
+// doses together, or doses of the Penta or BCG/MR1 lines to validate, so
+// that the sentences and the notes name the same ones.
+std::function<bool(const std::string&)> dropout_table_listing(const Section& s) {
+    return [p1_fac = facility_totals_rx(s.ind, PENTA1_RX()), bcg_fac = facility_totals_rx(s.ind, BCG_RX()),
+            p1_p3 = s.doubtful({&PENTA1_RX(), &PENTA3_RX()}),
+            bcg_mr1 = s.doubtful({&BCG_RX(), &MR1_RX()})](const std::string& f) {
+        return value_or_zero(p1_fac, f) + value_or_zero(bcg_fac, f) >= 5 || p1_p3.contains(f) || bcg_mr1.contains(f);
+    };
+}
+
+}  // namespace
+
+bool pair_below_zero_at_a_facility(const Entries& ind, const base::Regex& first, const base::Regex& later,
+                                   const std::function<bool(const std::string&)>& listed) {
+    return !below_zero_at(ind, first, later, listed).empty();
+}
+
+std::set<std::string> facilities_pair_below_zero(const Entries& ind, const base::Regex& first,
+                                                 const base::Regex& later) {
+    return below_zero_at(ind, first, later, {});
+}
+
+bool district_pair_to_validate(const Section& s, const base::Regex& first, const base::Regex& later,
+                               std::string_view first_name, std::string_view later_name) {
+    return !s.doubtful({&first, &later}).empty() ||
+           pair_below_zero_at_a_facility(s.ind, first, later, dropout_table_listing(s)) ||
+           s.counts_blank({first_name, later_name});
+}
+
+bool mr2_dropout_to_validate(const Json& doc, Trend& trend) {
+    Section s{indicators(doc), district_file(doc.value("orgunit", "")), i18n::is_fr(), {}, &doc, &trend, {}, {}};
+    s.find_blank_cells();
+    return district_pair_to_validate(s, MR1_RX(), MR2_RX(), s.af("MR1"), s.af("MR2"));
 }
 
 DropoutResult dropout_rates(Section& s) {
@@ -105,21 +146,20 @@ DropoutResult dropout_rates(Section& s) {
     const BlankCells mr1_mr2_blank = s.blank.of_doses({s.af("MR1"), s.af("MR2")});
     // The facilities the table below lists: the sentences and the notes name
     // the same ones, whatever the count of first doses.
-    const auto in_table = [&](const std::string& f) {
-        return value_or_zero(p1_fac, f) + value_or_zero(bcg_fac, f) >= 5 || p1_p3.contains(f) || bcg_mr1.contains(f);
-    };
-    const auto negative_at = [&](const base::Regex& first, const base::Regex& later) {
-        return pair_below_zero_at_a_facility(s.ind, first, later, in_table);
-    };
+    const auto in_table = dropout_table_listing(s);
     struct Pair {
         std::string label;
         std::optional<double> rate;
         bool to_validate;
     };
+    // A district rate is to validate on the same grounds as a facility's:
+    // district_pair_to_validate decides it for the paragraph and for every
+    // reading of the pairs elsewhere.
     const std::array<Pair, 3> pairs = {{
-        {T("BCG → MR1", "BCG → RR1"), dropout(bcg, mr1), !bcg_mr1.empty() || negative_at(BCG_RX(), MR1_RX())},
-        {"Penta1 → Penta3", dropout(p1, p3), !p1_p3.empty() || negative_at(PENTA1_RX(), PENTA3_RX())},
-        {T("MR1 → MR2", "RR1 → RR2"), dropout(mr1, mr2), !mr1_mr2.empty() || negative_at(MR1_RX(), MR2_RX())},
+        {T("BCG → MR1", "BCG → RR1"), dropout(bcg, mr1), district_pair_to_validate(s, BCG_RX(), MR1_RX(), "BCG", s.af("MR1"))},
+        {"Penta1 → Penta3", dropout(p1, p3), district_pair_to_validate(s, PENTA1_RX(), PENTA3_RX(), "Penta 1", "Penta 3")},
+        {T("MR1 → MR2", "RR1 → RR2"), dropout(mr1, mr2),
+         district_pair_to_validate(s, MR1_RX(), MR2_RX(), s.af("MR1"), s.af("MR2"))},
     }};
     // The sentences speak of the rates they follow: those above the target
     // by name unless all are, a negative one as a figure to check; a rate to

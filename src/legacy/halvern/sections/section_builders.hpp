@@ -60,8 +60,12 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
                  const std::string& plabel, const std::string& dname);
 // Reads the weekly exports of `year` and keeps the weeks of `period`. The
 // district's profile tells the months of its rainy season, if it gives them.
+// `mr2_to_validate`: the district's one figure of the second measles dose
+// (section 7's MR1 → MR2 rate, immunization::mr2_dropout_to_validate) is to
+// validate, so the measles reading draws nothing from that dose's uptake.
 Lines surveillance_section(Figures& figs, const std::string& plabel, const std::string& dname,
-                           const std::string& year, const std::string& period, const Json& profile = Json::object());
+                           const std::string& year, const std::string& period, const Json& profile = Json::object(),
+                           bool mr2_to_validate = false);
 
 // A district's weekly surveillance as section 11 counts it: the weekly
 // exports of `year` (year_weekly), the weeks of `period`'s months kept

@@ -253,10 +253,12 @@ std::string malaria_surge_clause(const std::vector<std::string>& weeks_above, co
 // The alert the first rule that holds gives a disease, or none.
 // `lacking`, when not empty, is what the disease's weekly total counts as
 // nothing ("cells left blank, counted as nothing: …"), named beside the
-// reading drawn from it.
+// reading drawn from it. `mr2_to_validate`: the district's MR2 figure is
+// to validate, and no reading is drawn from that dose's uptake.
 std::optional<std::string> disease_alert(const std::string& label, double cases, const std::string& name,
                                          const std::vector<std::string>& weeks, const std::vector<double>& series,
-                                         const std::vector<int>& rainy, const std::string& lacking = {}) {
+                                         const std::vector<int>& rainy, const std::string& lacking = {},
+                                         bool mr2_to_validate = false) {
     const std::string match = base::to_lower(label);
     const std::string within = lacking.empty() ? "" : T("; ", " ; ") + lacking;
     const std::string beside = lacking.empty() ? "" : " (" + lacking + ")";
@@ -284,6 +286,13 @@ std::optional<std::string> disease_alert(const std::string& label, double cases,
                  "La **fièvre typhoïde** est nettement élevée (pic semaine " + peakw +
                      "), évoquant une eau ou des aliments contaminés ; confirmer la qualité diagnostique (le "
                      "sur-diagnostic par Widal est fréquent) et prioriser l'action eau, hygiène et assainissement.");
+    if (label_names_any(match, {"measles"}) && cases >= 1 && mr2_to_validate)
+        return T("**Measles** cases were notified (peak week " + peakw +
+                     "); take blood for IgM confirmation on every suspected case and ready a reactive vaccination "
+                     "response.",
+                 "Des cas de **rougeole** ont été notifiés (pic semaine " + peakw +
+                     ") ; prélever du sang pour confirmation IgM sur chaque cas suspect et préparer une riposte "
+                     "vaccinale.");
     if (label_names_any(match, {"measles"}) && cases >= 1)
         return T("**Measles** cases were notified (peak week " + peakw +
                      "). With sub-optimal MR2 coverage, susceptibles accumulate and an outbreak is plausible — take "
@@ -418,7 +427,8 @@ WeeklyGaps weekly_gaps(const PeriodWeekly& weekly, const std::string& district, 
 }
 
 Lines surveillance_section(Figures& figs, const std::string& plabel, const std::string& dname,
-                           const std::string& year, const std::string& period, const Json& profile) {
+                           const std::string& year, const std::string& period, const Json& profile,
+                           bool mr2_to_validate) {
     const std::vector<int> rainy = rainy_season_months(profile);
     const PeriodWeekly merged = period_weekly(year_weekly(dname, year), period);
     const weekly::WeeklyData& data = merged.data;
@@ -624,7 +634,7 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
         const std::vector<double> counts = counts_by_week(data.weeks, data.cases.find(t.disease));
         const std::string cells = blank_beside({t.disease}, false);
         if (auto alert = disease_alert(t.disease, t.cases, base::line_safe(dsp(t.disease)), data.weeks, counts, rainy,
-                                       cells.empty() ? "" : cells.substr(cells.find(';') + 2)))
+                                       cells.empty() ? "" : cells.substr(cells.find(';') + 2), mr2_to_validate))
             alerts.push_back(std::move(*alert));
     }
     if (!alerts.empty()) {

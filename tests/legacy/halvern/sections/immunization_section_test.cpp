@@ -12,6 +12,7 @@
 #include "base/files.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/read/tree_support.hpp"
+#include "legacy/halvern/sections/immunization_blocks.hpp"
 #include "legacy/halvern/sections/maternal_fixture.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/report_tools_fixture.hpp"
@@ -2010,4 +2011,148 @@ TEST_F(HalvernImmunization, ThirdDosesPastWhatTheFirstOnesExplainMarkEveryPenta3
         }
     }
     i18n::set_lang("en");
+}
+
+TEST_F(HalvernImmunization, ADistrictFigureCountingABlankDoseCellIsMarkedAndJudgedAgainstNoTarget) {
+    // February: Belule IHC's outreach Penta 1 cell came blank (it recorded
+    // 6 in January), so the district's 100 first doses count it as
+    // nothing. Its Penta 1 coverage and its dropout (17.0%) are to
+    // validate: no target reading, the cell named; the Penta 3 coverage,
+    // which counts none of Belule's blank cells, is read as it stands.
+    const std::string fixed = "Strat\u00E9gie fixe, 0-11 mois", outreach = "Strat\u00E9gie avanc\u00E9e, 0-11 mois";
+    put_doc("202601", "District_Dunor",
+            document("District Dunor",
+                     {row(PENTA1, {{"Belule IHC", 35}, {"Salaba IHC", 45}}, fixed),
+                      row(PENTA1, {{"Belule IHC", 6}, {"Salaba IHC", 9}}, outreach),
+                      row(PENTA3, {{"Belule IHC", 30}, {"Salaba IHC", 40}}, fixed)},
+                     "202601"));
+    const std::vector<Json> rows = {row(PENTA1, {{"Belule IHC", 40}, {"Salaba IHC", 50}}, fixed),
+                                    row(PENTA1, {{"Salaba IHC", 10}}, outreach),
+                                    row(PENTA3, {{"Belule IHC", 35}, {"Salaba IHC", 40}}, fixed),
+                                    row(PENTA3, {{"Salaba IHC", 8}}, outreach)};
+    Json feb = document("District Dunor", rows, "202602");
+    feb["values_blank"] = {
+        {{"facility", "Belule IHC"}, {"element", PENTA1}, {"category", outreach}, {"value", ""}}};
+    put_doc("202602", "District_Dunor", feb);
+    struct Case {
+        std::string lang, rates, coverage, penta3, judged, cells;
+    };
+    const Case cases[] = {
+        {"en", "District-wide dropout rates stand at Penta1 \u2192 Penta3 17.0% (figure to validate).",
+         "Coverage of Penta 1 (figure to validate) is read against no target.",
+         "The vaccination coverage of the district for **Penta 3 is 83%**, below the 90% target.",
+         "remains above the <10% target",
+         "_Cells left blank in the forms, counted as nothing: Belule IHC (Feb 2026: Penta 1 [outreach strategy, "
+         "0-11 months])._"},
+        {"fr", nb("Les taux d'abandon à l'échelle du district sont de Penta1 \u2192 Penta3 17,0_% (chiffre à valider)."),
+         "La couverture de Penta 1 (chiffre à valider) n'est lue par rapport à aucune cible.",
+         nb("La couverture vaccinale du district pour le **Penta 3 est de 83_%**, en deçà de la cible de 90 %."),
+         "reste au-dessus de la cible",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : Belule IHC (février 2026 : Penta 1 "
+         "[Stratégie avancée, 0-11 mois])._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines = build(feb, bands(1200, 1200, 1200), 1, "202602", Json::object(),
+                                 c.lang == "en" ? "February 2026" : "février 2026");
+        EXPECT_TRUE(any_contains(lines, c.rates)) << ::testing::PrintToString(lines);
+        EXPECT_FALSE(any_contains(lines, c.judged)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(any_contains(lines, c.coverage)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(any_contains(lines, c.penta3)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(any_contains(lines, c.lang == "en" ? " \u2014 figure to validate: Penta 1](" : " \u2014 chiffre à valider : Penta 1]("))
+            << "the chart's caption marks the coverage" << ::testing::PrintToString(lines);
+        EXPECT_TRUE(has_line(lines, c.cells)) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernImmunization, AnAreaCreditedWithAFacilitysPairBelowZeroHasItsDropoutMarkedAndNoCategory) {
+    // AS Keldan holds Keldan HC (50 first doses, 45 third) and Vermi HC (10
+    // first, 14 third: a rate below zero, marked in the dropout table). The
+    // area's own dropout (59 of 60 → 1.7%) counts Vermi's pair: it is to
+    // validate and the area is given no category; its coverage stands and
+    // is ranked, as the district's does. AS Ralte is read as it stands.
+    const std::string fixed = "Strat\u00E9gie fixe, 0-11 mois";
+    Json dpop = bands(1200, 1200, 1200);
+    dpop["_health_areas"] = {{"AS Keldan", {{INFANTS, 1200}}}, {"AS Ralte", {{INFANTS, 1200}}}};
+    Json prof = Json::object();
+    prof["facilities"] = {{"Keldan HC", {{"health_area", "Keldan"}}},
+                          {"Vermi HC", {{"health_area", "Keldan"}}},
+                          {"Ralte IHC", {{"health_area", "Ralte"}}}};
+    const Json doc = document("District Dunor",
+                              {row(PENTA1, {{"Keldan HC", 50}, {"Vermi HC", 10}, {"Ralte IHC", 90}}, fixed),
+                               row(PENTA3, {{"Keldan HC", 45}, {"Vermi HC", 14}, {"Ralte IHC", 60}}, fixed)},
+                              "202602");
+    put_doc("202602", "District_Dunor", doc);
+    struct Case {
+        std::string lang, keldan, ralte, note, left_out;
+    };
+    const Case cases[] = {
+        {"en", "| Keldan | {{Y}}59% | 2% (figure to validate) | To validate |",
+         "| Ralte | {{Y}}60% | {{R}}33% | {{R}}D \u2014 Access + usage \u2014 PRIORITY |",
+         "_Figure to validate: the dropout of the health areas credited with the doses of a facility that gave more "
+         "Penta 3 doses than Penta 1 doses, a negative dropout, given no category: Keldan (Vermi HC). Check the "
+         "recording with the facilities before publication._",
+         "Given no category, as a figure to validate: Keldan."},
+        {"fr", nb("| Keldan | {{Y}}59_% | 2_% (chiffre à valider) | À valider |"),
+         nb("| Ralte | {{Y}}60_% | {{R}}33_% | {{R}}D \u2014 Accès + utilisation \u2014 PRIORITÉ |"),
+         "_Chiffre à valider : l'abandon des aires de santé créditées des doses d'une formation qui a donné plus de "
+         "doses de Penta 3 que de Penta 1, un abandon négatif, sans catégorie : Keldan (Vermi HC).",
+         "Sans catégorie, chiffre à valider : Keldan."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines = build(doc, dpop, 1, "202602", prof, c.lang == "en" ? "February 2026" : "février 2026");
+        EXPECT_TRUE(has_line(lines, c.keldan)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(has_line(lines, c.ralte)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(any_contains(lines, c.note)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(any_contains(lines, c.left_out)) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernImmunization, TheMr2FigureIsToValidateOnTheGroundsItsDropoutIsMarkedOn) {
+    // Belule IHC and Ralte IHC, 40 BCG and 40 MR1 doses each in February.
+    // The one MR2 figure the report prints is the MR1 → MR2 rate: the
+    // weekly measles reading asks whether it is to validate, and gets the
+    // answer the dropout paragraph marks it by.
+    const std::string fixed = "Strat\u00E9gie fixe, 12-23 mois", infant = "Strat\u00E9gie fixe, 0-11 mois";
+    struct Case {
+        std::string what;
+        double ralte_mr2;
+        bool blank;
+        bool to_validate;
+        std::string rate;
+    };
+    const Case cases[] = {
+        {"every cell sent", 30, false, false, "MR1 \u2192 MR2 25.0%."},
+        {"Belule's MR2 cell blank", 30, true, true, "MR1 \u2192 MR2 62.5% (figure to validate)."},
+        {"Ralte's MR2 past its MR1", 45, false, true, "MR1 \u2192 MR2 25.0% (figure to validate)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(root());
+        put_doc("202601", "District_Dunor",
+                document("District Dunor",
+                         {row(BCG, {{"Belule IHC", 40}, {"Ralte IHC", 40}}, infant),
+                          row(MR1, {{"Belule IHC", 40}, {"Ralte IHC", 40}}, infant),
+                          row(MR2, {{"Belule IHC", 20}, {"Ralte IHC", 30}}, fixed)},
+                         "202601"));
+        Json feb = document("District Dunor",
+                            {row(BCG, {{"Belule IHC", 40}, {"Ralte IHC", 40}}, infant),
+                             row(MR1, {{"Belule IHC", 40}, {"Ralte IHC", 40}}, infant),
+                             row(MR2, c.blank ? Facilities{{"Ralte IHC", c.ralte_mr2}}
+                                              : Facilities{{"Belule IHC", 60 - c.ralte_mr2}, {"Ralte IHC", c.ralte_mr2}},
+                                 fixed)},
+                            "202602");
+        if (c.blank)
+            feb["values_blank"] = {{{"facility", "Belule IHC"}, {"element", MR2}, {"category", fixed}, {"value", ""}}};
+        put_doc("202602", "District_Dunor", feb);
+        report::Trend trend("District_Dunor", "202602");
+        EXPECT_EQ(report::immunization::mr2_dropout_to_validate(feb, trend), c.to_validate);
+        const auto lines = build(feb, bands(1200, 1200, 1200), 1, "202602", Json::object(), "February 2026");
+        EXPECT_TRUE(any_contains(lines, c.rate)) << ::testing::PrintToString(lines);
+    }
 }

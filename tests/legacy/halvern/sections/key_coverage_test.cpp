@@ -272,3 +272,52 @@ TEST_F(HalvernKeyCoverage, APenta3TotalCountingThirdDosesPastTheFirstOnesIsMarke
         EXPECT_EQ(all.find("Not ranked, as a figure to validate: Penta 3.") == std::string::npos, c.ranked) << all;
     }
 }
+
+TEST_F(HalvernKeyCoverage, ATotalCountingACellLeftBlankIsMarkedAndNotRanked) {
+    // In March CSI Beta's fixed MR1 cell came blank (it recorded 20 in
+    // February): the MR1 total counts it as nothing, so its count and
+    // coverage are marked and it is neither the weakest nor graded; BCG and
+    // Penta 3, which count no blank cell, are ranked as they stand.
+    const std::string bcg = "RMA2026_7.1_1.Nombre d'enfants ayant re\u00E7u le vaccin BCG";
+    const std::string penta3 = "RMA2026_7.1_8.Nombre d'enfants ayant re\u00E7u le vaccin (Penta 3)";
+    const std::string mr1 =
+        "RMA2026_7.1_12.Nombre d'enfants ayant re\u00E7u la 1\u00E8re dose de vaccin contre la Rougeole";
+    const std::string fixed = "Strat\u00E9gie fixe, 0-11 mois";
+    put_doc("202602", "District_Yarrow",
+            document("District Yarrow",
+                     {row(bcg, {{ALPHA, 450}, {BETA, 90}}, fixed), row(penta3, {{ALPHA, 500}, {BETA, 90}}, fixed),
+                      row(mr1, {{ALPHA, 450}, {BETA, 20}}, fixed)},
+                     "202602"));
+    Json march = document("District Yarrow",
+                          {row(bcg, {{ALPHA, 500}, {BETA, 100}}, fixed), row(penta3, {{ALPHA, 550}, {BETA, 100}}, fixed),
+                           row(mr1, {{ALPHA, 480}}, fixed)},
+                          "202603");
+    march["values_blank"] = {{{"facility", BETA}, {"element", mr1}, {"category", fixed}, {"value", ""}}};
+    put_doc("202603", "District_Yarrow", march);
+    struct Case {
+        std::string lang, ranking, left_out, mr1_row;
+    };
+    const Case cases[] = {
+        {"en", "The strongest performance was **Penta 3** at **65.0%**, while **BCG** stood at only **60.0%**",
+         "Not ranked, as a figure to validate: Measles/RR1.",
+         "| Measles/RR1 | 480 (figure to validate) | 1,000 | 48.0% (figure to validate) |"},
+        {"fr", "La meilleure performance revient à **Penta 3** avec **65,0 %**, tandis que **BCG** n'atteint que **60,0 %**",
+         "Hors classement, chiffre à valider : Rougeole/RR1.",
+         nb("| Rougeole/RR1 | 480 (chiffre à valider) | 1_000 | 48,0_% (chiffre à valider) |")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const report::Lines lines = key_coverage(
+            "Yarrow", "202603", march, bands({{LIVE_BIRTHS_BAND, 12000}, {"Population_0-11 mois", 12000}}), 1);
+        const std::string all = ::testing::PrintToString(lines);
+        const auto holds = [&](const std::string& text) {
+            return std::any_of(lines.begin(), lines.end(),
+                               [&](const std::string& l) { return l.find(text) != std::string::npos; });
+        };
+        EXPECT_TRUE(holds(c.ranking)) << all;
+        EXPECT_TRUE(holds(c.left_out)) << all;
+        EXPECT_TRUE(std::find(lines.begin(), lines.end(), c.mr1_row) != lines.end()) << all;
+    }
+    i18n::set_lang("en");
+}

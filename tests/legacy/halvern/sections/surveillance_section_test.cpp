@@ -806,3 +806,41 @@ TEST_F(HalvernWeeklyGaps, FacilityWeeksNotReceivedAreNamedWhereTheTotalsAreJudge
                              "nommée plus haut._"),
               1u);
 }
+
+TEST_F(HalvernSurveillance, TheMeaslesReadingDrawsNothingFromAnMr2FigureToValidate) {
+    // Measles notified in week 3. While the district's MR2 figure (section
+    // 7's MR1 → MR2 rate) stands, the reading speaks of MR2 uptake; where
+    // it is to validate, the reading keeps the cases and the response and
+    // says nothing of that uptake.
+    weekly_file("2026", {{"cRoug", {{"2026W3", 1}}}});
+    struct Case {
+        std::string lang;
+        bool mr2_to_validate;
+        std::string alert;
+    };
+    const Case cases[] = {
+        {"en", false,
+         "**Measles** cases were notified (peak week 3). With sub-optimal MR2 coverage, susceptibles accumulate and "
+         "an outbreak is plausible — take blood for IgM confirmation on every suspected case and ready a reactive "
+         "vaccination response."},
+        {"en", true,
+         "**Measles** cases were notified (peak week 3); take blood for IgM confirmation on every suspected case and "
+         "ready a reactive vaccination response."},
+        {"fr", false,
+         "Des cas de **rougeole** ont été notifiés (pic semaine 3). Avec une couverture RR2 sous-optimale, les "
+         "susceptibles s'accumulent et une épidémie est plausible — prélever du sang pour confirmation IgM sur chaque "
+         "cas suspect et préparer une riposte vaccinale."},
+        {"fr", true,
+         "Des cas de **rougeole** ont été notifiés (pic semaine 3) ; prélever du sang pour confirmation IgM sur chaque "
+         "cas suspect et préparer une riposte vaccinale."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + (c.mr2_to_validate ? ", MR2 to validate" : ", MR2 as it stands"));
+        i18n::set_lang(c.lang);
+        report::Figures f("District_Dunor", "2026Q1");
+        const auto lines = report::surveillance_section(f, "Q1 2026", "DUNOR", "2026", "2026Q1", report::Json::object(),
+                                                        c.mr2_to_validate);
+        EXPECT_EQ(bullets(lines), std::vector<std::string>{c.alert}) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
