@@ -328,16 +328,25 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
         const auto at = area_facilities.find(area);
         return at == area_facilities.end() ? std::string() : missing_note(gaps, at->second);
     };
-    // An area whose facility left a cell of its Penta doses blank in a
+    // An area whose facility left a cell of its Penta 3 doses blank in a
     // month it sent counts that cell as nothing: its coverage and dropout
-    // are to validate, neither ranked nor given a category.
+    // are to validate, neither ranked nor given a category. A Penta 1 cell
+    // left blank enters the dropout alone: the coverage stands and is
+    // ranked, the dropout is to validate and no category is drawn.
     const BlankCells p_blank = s.blank_of_band(INFANT_BAND).of_doses({"Penta 1", "Penta 3"});
+    const BlankCells p3_blank = s.blank_of_band(INFANT_BAND).of_doses({"Penta 3"});
     std::vector<std::pair<std::string, std::string>> blank_areas;  // area, its cells
-    for (const auto& [area, facilities] : area_facilities)
-        if (p_blank.any_of(facilities)) {
+    std::vector<std::pair<std::string, std::string>> first_dose_blank_areas;  // area, its cells
+    for (const auto& [area, facilities] : area_facilities) {
+        if (!p_blank.any_of(facilities)) continue;
+        const std::string named = base::line_safe(area) + " (" + blank_cells_text(p_blank, facilities) + ")";
+        if (p3_blank.any_of(facilities)) {
             doubtful_areas.insert(area);
-            blank_areas.emplace_back(area, base::line_safe(area) + " (" + blank_cells_text(p_blank, facilities) + ")");
+            blank_areas.emplace_back(area, named);
+        } else {
+            first_dose_blank_areas.emplace_back(area, named);
         }
+    }
     // An area credited with the doses of a facility that gave more Penta 3
     // doses than Penta 1 ones (its rate below zero, marked in the dropout
     // table) counts that pair in its dropout: the dropout is to validate and
@@ -395,6 +404,7 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
     // The areas given no category: those whose coverage is to validate, and
     // those whose dropout alone is.
     for (const auto& item : below_zero_areas) dropout_negative.insert(item.first);
+    for (const auto& item : first_dose_blank_areas) dropout_negative.insert(item.first);
     std::set<std::string> uncategorised_areas = doubtful_areas;
     uncategorised_areas.insert(dropout_negative.begin(), dropout_negative.end());
 
@@ -476,6 +486,14 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
                "counted as nothing, neither ranked nor given a category: ",
                "les aires de santé dont les formations ont laissé vide une cellule de leurs doses de Penta un mois "
                "envoyé, comptée comme nulle, ni classées ni catégorisées : ");
+    std::vector<std::string> first_dose_blank_listed;
+    for (const auto& [area, text] : first_dose_blank_areas)
+        if (ha_cov.contains(area)) first_dose_blank_listed.push_back(text);
+    areas_note(first_dose_blank_listed,
+               "the dropout of the health areas whose facilities left a cell of their Penta 1 doses blank in a month "
+               "they sent, counted as nothing, given no category: ",
+               "l'abandon des aires de santé dont les formations ont laissé vide une cellule de leurs doses de Penta 1 "
+               "un mois envoyé, comptée comme nulle, sans catégorie : ");
     // An area whose own dropout is below zero is named with it below.
     std::vector<std::string> below_zero_listed;
     for (const auto& [area, facilities] : below_zero_areas)

@@ -1656,24 +1656,30 @@ TEST_F(HalvernImmunization, ADoseCellAFacilityLeftBlankInAMonthItSentDecidesNoGr
         << ::testing::PrintToString(lines);
     // No judgement of Belule's negative rate, drawn from the blank cell.
     EXPECT_FALSE(any_contains(lines, "Belule IHC shows a negative dropout rate"));
-    // The areas: Belule's and Nalinlin's coverage and dropout are to
-    // validate, neither ranked nor given a category (Nalinlin would have
-    // stood in category D), the cells named.
-    EXPECT_TRUE(has_line(lines, "| Belule | 32% (figure to validate) | -39% (figure to validate) | To validate |"))
+    // The areas: Nalinlin's coverage and dropout count its blank Penta 3
+    // cell and are to validate, neither ranked nor given a category
+    // (Nalinlin would have stood in category D); Belule's blank Penta 1
+    // cell enters its dropout alone, so its coverage is graded and ranked
+    // and no category is drawn. The cells are named.
+    EXPECT_TRUE(has_line(lines, "| Belule | {{R}}32% | -39% (figure to validate) | To validate |"))
         << ::testing::PrintToString(lines);
     EXPECT_TRUE(has_line(lines, "| Nalinlin | 46% (figure to validate) | 24% (figure to validate) | To validate |"))
         << ::testing::PrintToString(lines);
     EXPECT_TRUE(has_line(lines, "| Keldan | {{Y}}77% | {{G}}8% | {{Y}}C \u2014 Access problem |"))
         << ::testing::PrintToString(lines);
     EXPECT_FALSE(any_contains(lines, "category D (low coverage AND high dropout)"));
-    EXPECT_TRUE(has_line(lines, "The poorest Penta 3 performance is observed in **Keldan** Health Area (77%) \u2014 "
-                                "accessibility and facility functionality should be reviewed there \u2014 while Ralte "
-                                "leads with 96%. Not ranked, as figures to validate: Belule, Nalinlin."))
+    EXPECT_TRUE(has_line(lines, "The poorest Penta 3 performance is observed in **Belule and Keldan** Health Areas "
+                                "(32%, 77%) \u2014 accessibility and facility functionality should be reviewed there "
+                                "\u2014 while Ralte leads with 96%. Not ranked, as a figure to validate: Nalinlin."))
         << ::testing::PrintToString(lines);
     EXPECT_TRUE(has_line(lines, "_Figure to validate: the health areas whose facilities left a cell of their Penta "
                                 "doses blank in a month they sent, counted as nothing, neither ranked nor given a "
-                                "category: Belule (Belule IHC (Aug 2025: Penta 1 [fixed strategy, 0-11 months])), "
-                                "Nalinlin (Salaba IHC (Aug 2025: Penta 3 [outreach strategy, 0-11 months])). Check the "
+                                "category: Nalinlin (Salaba IHC (Aug 2025: Penta 3 [outreach strategy, 0-11 months])). "
+                                "Check the recording with the facilities before publication._"))
+        << ::testing::PrintToString(lines);
+    EXPECT_TRUE(has_line(lines, "_Figure to validate: the dropout of the health areas whose facilities left a cell of "
+                                "their Penta 1 doses blank in a month they sent, counted as nothing, given no category: "
+                                "Belule (Belule IHC (Aug 2025: Penta 1 [fixed strategy, 0-11 months])). Check the "
                                 "recording with the facilities before publication._"))
         << ::testing::PrintToString(lines);
     // The district's coverages count both cells as nothing: named under
