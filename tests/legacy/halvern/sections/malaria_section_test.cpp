@@ -1910,3 +1910,68 @@ TEST_F(HalvernMalariaSection, APositivityWhoseTestsLackABandItsPositivesHoldIsTo
     }
     i18n::set_lang("en");
 }
+
+TEST_F(HalvernMalariaSection, ABandLeftBlankOnALineTheFacilityFillsIsNamedThoughItNeverHeldANumber) {
+    // Over Q1 2026 CSI Alpha, CSI Beta and CS Gamma fill the 2026 form's
+    // lines in the band under 5 each month, and the pregnant women's band
+    // never. In February Alpha sent its pregnant women's cell of the severe
+    // suspicions blank, Beta that of its positive RDTs (beside 4 RDTs done
+    // for them) and Gamma that of its AL treatments: each is counted as
+    // nothing, and the section's note names all three; Beta's positivity,
+    // which counts its cell, is left out of the ranking and named beside it.
+    // A band never filled and sent as no cell at all is no blank cell.
+    const std::string child = "<5ans, Masculin", pregnant = "PALU_Femmes enceintes";
+    const auto blank = [&](const std::string& facility, const std::string& element) {
+        return Json{{"facility", facility}, {"element", element}, {"category", pregnant}, {"value", ""}};
+    };
+    for (const std::string m : {"202601", "202602", "202603"}) {
+        Json doc = document("District Dunor",
+                            {row(SUSP_SIMPLE, {{ALPHA, 30}, {BETA, 30}, {GAMMA, 30}}, child),
+                             row(SUSP_SEVERE, {{ALPHA, 3}}, child),
+                             row(RDT_DONE, {{ALPHA, 25}, {BETA, 25}, {GAMMA, 25}}, child),
+                             row(RDT_DONE, {{BETA, 4}}, pregnant),
+                             row(POS_PF, {{ALPHA, 10}, {BETA, 12}, {GAMMA, 8}}, child),
+                             row(SIMPLE_RDT, {{ALPHA, 10}, {BETA, 12}, {GAMMA, 8}}, child),
+                             row(ACT_AL, {{ALPHA, 10}, {BETA, 12}, {GAMMA, 8}}, child)},
+                            m);
+        if (m == "202602") doc["values_blank"] = {blank(ALPHA, SUSP_SEVERE), blank(BETA, POS_PF), blank(GAMMA, ACT_AL)};
+        put_doc(m, "District_Dunor", doc);
+    }
+    struct Case {
+        std::string lang, note, ranked;
+    };
+    const Case cases[] = {
+        {"en",
+         "_Cells left blank in the forms, counted as nothing: CS Gamma (Feb 2026: Confirmed uncomplicated malaria "
+         "cases treated with artemether-lumefantrine (AL) [pregnant women]), CSI Alpha (Feb 2026: Cases hospitalized "
+         "for suspected severe malaria [pregnant women]), CSI Beta (Feb 2026: Positive RDTs (Plasmodium falciparum "
+         "seulement) [pregnant women])._",
+         "**CSI Alpha** shows the highest test positivity (40%); it should be prioritised for vector control and "
+         "community sensitisation. Not ranked, cells left blank, counted as nothing: CSI Beta (Feb 2026: Positive "
+         "RDTs (Plasmodium falciparum seulement) [pregnant women])."},
+        {"fr",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CS Gamma (février 2026 : Cas de "
+         "paludisme simple confirmés traités avec la combinaison Artémether - Luméfantrine (AL) [Femmes enceintes]), "
+         "CSI Alpha (février 2026 : Nombre de cas hospitalisés pour suspicion de paludisme grave [Femmes enceintes]), "
+         "CSI Beta (février 2026 : TDR positifs (Plasmodium falciparum seulement) [Femmes enceintes])._",
+         nb("**CSI Alpha** présente la plus forte positivité des tests (40_%) ; elle devrait être priorisée pour la "
+            "lutte antivectorielle et la sensibilisation communautaire. Hors classement, cellules laissées vides, "
+            "comptées comme nulles : CSI Beta (février 2026 : TDR positifs (Plasmodium falciparum seulement) "
+            "[Femmes enceintes]).")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const report::Lines lines =
+            run({row(SUSP_SIMPLE, {{ALPHA, 90}, {BETA, 90}, {GAMMA, 90}}, child), row(SUSP_SEVERE, {{ALPHA, 9}}, child),
+                 row(RDT_DONE, {{ALPHA, 75}, {BETA, 75}, {GAMMA, 75}}, child), row(RDT_DONE, {{BETA, 12}}, pregnant),
+                 row(POS_PF, {{ALPHA, 30}, {BETA, 36}, {GAMMA, 24}}, child),
+                 row(SIMPLE_RDT, {{ALPHA, 30}, {BETA, 36}, {GAMMA, 24}}, child),
+                 row(ACT_AL, {{ALPHA, 30}, {BETA, 36}, {GAMMA, 24}}, child)},
+                malaria_bands());
+        const std::string all = text_of(lines);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.note), 1) << all;
+        EXPECT_EQ(holding(lines, c.ranked), 1u) << all;
+    }
+    i18n::set_lang("en");
+}
