@@ -41,6 +41,10 @@ struct DistrictFigure {
     // A figure counted over several lines: its lines part by part and form
     // by form, as the district's own sections read its cells left blank.
     const report::FigureParts& (*parts)() = nullptr;
+    // Which of those lines' cells a facility reports, as the district's
+    // section reads them (the malaria form's lines, kept by band: every
+    // cell of a line the facility fills).
+    report::ReportedBy reported = report::ReportedBy::cell;
 };
 const std::vector<DistrictFigure>& district_figures();
 // The lines a district figure counts: those of its parts when it is counted

@@ -1210,9 +1210,11 @@ report::BlankCells column_cells_left_blank(RegionRun& run, const std::string& st
             const std::string key = '\x03' + column.first;
             if (const auto at = of_line.find(key); at != of_line.end()) return at->second;
             report::BlankCells out = report::figure_cells_left_blank(
-                blank_trend(run, stored), figure->parts(), [](const std::string& element) -> std::optional<std::string> {
+                blank_trend(run, stored), figure->parts(),
+                [](const std::string& element) -> std::optional<std::string> {
                     return lead_name({element, "default"}, labels::UNCUT);
-                });
+                },
+                figure->reported);
             return of_line.emplace(key, std::move(out)).first->second;
         }
         const Json* doc = run.district_docs.doc(run.period, stored);

@@ -254,14 +254,19 @@ void malaria_doubts(const Json& doc, MalariaFigures& m) {
 
 // The cells left blank on the lines the section's counts read, each named
 // after its own line, as the regional report names those of the district's
-// figures.
+// figures. The malaria form keeps its lines by age, sex and pregnancy: a
+// band a facility left blank on a line it fills is counted as nothing,
+// though it never held a number there before.
 void malaria_blank_cells(Trend& trend, const Entries& ind, MalariaFigures& m) {
-    m.susp_blank = figure_cells_left_blank(trend, suspected_malaria_lines(), own_line_name);
-    m.tested_blank = figure_cells_left_blank(trend, tested_malaria_lines(), own_line_name);
-    m.confirmed_blank = figure_cells_left_blank(trend, confirmed_malaria_lines(), own_line_name);
+    const auto left_blank = [&](const FigureParts& lines) {
+        return figure_cells_left_blank(trend, lines, own_line_name, ReportedBy::line);
+    };
+    m.susp_blank = left_blank(suspected_malaria_lines());
+    m.tested_blank = left_blank(tested_malaria_lines());
+    m.confirmed_blank = left_blank(confirmed_malaria_lines());
     // The RDT lines are counted only at the facilities that record RDTs done.
     static const FigureParts rdt_lines = {{{&MAL_TDRDONE_RX()}}, {{&MAL_TDRPOS_RX()}}};
-    const BlankCells rdt = figure_cells_left_blank(trend, rdt_lines, own_line_name);
+    const BlankCells rdt = left_blank(rdt_lines);
     for (const auto& [facility, months] : rdt.of)
         if (m.pos_tests_fac.contains(facility) && !m.on_cases_fac.contains(facility)) m.rdt_blank.of[facility] = months;
     m.tpi2_blank = counted_line_cells_left_blank(trend, ind, MAL_TPI2_RX());
@@ -269,8 +274,8 @@ void malaria_blank_cells(Trend& trend, const Entries& ind, MalariaFigures& m) {
     m.milda_blank = counted_line_cells_left_blank(trend, ind, MAL_MILDA_ANC_RX());
     static const FigureParts act_lines = {{{&MAL_ACT_RX()}, {&MAL_ACT_DRUGS_RX()}}};
     static const FigureParts sevtreat_lines = {{{&MAL_SEVTREAT_RX()}, {&MAL_SEVTREAT_DRUGS_RX()}}};
-    m.act_blank = figure_cells_left_blank(trend, act_lines, own_line_name);
-    m.sevtreat_blank = figure_cells_left_blank(trend, sevtreat_lines, own_line_name);
+    m.act_blank = left_blank(act_lines);
+    m.sevtreat_blank = left_blank(sevtreat_lines);
     MissingMonths tpi2_gaps = missing_months(trend, MAL_TPI2_RX());
     m.tpi2_mostly = mostly_missing(tpi2_gaps, tpi2_gaps.reporting);
     m.tpi2_gaps = without_cells_named(std::move(tpi2_gaps), m.tpi2_blank);

@@ -724,7 +724,8 @@ BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
 }
 
 BlankCells named_cells_left_blank(Trend& trend, const LineName& name_of,
-                                  const std::function<bool(const std::string&)>& form, std::string_view band) {
+                                  const std::function<bool(const std::string&)>& form, std::string_view band,
+                                  ReportedBy reported_by) {
     BlankCells out;
     const std::vector<std::string> months = period_months(trend.period());
     if (months.empty()) return out;
@@ -744,9 +745,11 @@ BlankCells named_cells_left_blank(Trend& trend, const LineName& name_of,
         if (at == names.end()) at = names.emplace(element, name_of(element)).first;
         return at->second;
     };
-    const auto key_of = [](const Json& entry) {
-        return year_free(entry.at("element").get_ref<const std::string&>()) + '\x1f' +
-               entry.at("category").get_ref<const std::string&>();
+    // A cell's key, or its line's where the facility reports the whole line.
+    const auto key_of = [reported_by](const Json& entry) {
+        std::string key = year_free(entry.at("element").get_ref<const std::string&>());
+        if (reported_by == ReportedBy::cell) key += '\x1f' + entry.at("category").get_ref<const std::string&>();
+        return key;
     };
     const auto is_cell = [](const Json& cell) {
         return cell.is_object() && cell.contains("element") && cell.contains("category") && cell.contains("facility") &&
@@ -1073,7 +1076,8 @@ FacilityMap form_reading(const Json& doc, const std::vector<const base::Regex*>&
 
 }  // namespace
 
-BlankCells figure_cells_left_blank(Trend& trend, const FigureParts& parts, const LineName& name_of) {
+BlankCells figure_cells_left_blank(Trend& trend, const FigureParts& parts, const LineName& name_of,
+                                   ReportedBy reported) {
     BlankCells out;
     for (const auto& forms : parts)
         for (std::size_t f = 0; f < forms.size(); ++f) {
@@ -1085,7 +1089,7 @@ BlankCells figure_cells_left_blank(Trend& trend, const FigureParts& parts, const
                         return std::nullopt;
                     return name_of(element);
                 },
-                [](const std::string& e) { return monthly_report_element(e); });
+                [](const std::string& e) { return monthly_report_element(e); }, {}, reported);
             // Each month's readings of the part's forms, read once.
             std::map<std::string, std::vector<FacilityMap>> readings;
             const auto read_in = [&](const std::string& month) -> const std::vector<FacilityMap>& {

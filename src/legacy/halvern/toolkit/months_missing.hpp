@@ -393,8 +393,18 @@ BlankCells cells_left_blank(Trend& trend, const std::vector<DoseLine>& lines,
 // finance lines as section 20 names them, or the several lines a district
 // figure is counted from.
 using LineName = std::function<std::optional<std::string>(const std::string& element)>;
+// Which cells of a line a facility reports. A dose line's cells are told
+// apart by what the facility offers (no outreach, no session for an age
+// band): it reports a cell it recorded a number in over the months read
+// (`cell`). A line kept by age, sex and pregnancy (the malaria form's)
+// holds every band of the people a facility sees: a facility that recorded
+// a number anywhere on the line over those months reports each of its
+// cells (`line`), so that a band it left blank in a month, never filled
+// before, is still a cell counted as nothing.
+enum class ReportedBy { cell, line };
 BlankCells named_cells_left_blank(Trend& trend, const LineName& name_of,
-                                  const std::function<bool(const std::string&)>& form, std::string_view band = {});
+                                  const std::function<bool(const std::string&)>& form, std::string_view band = {},
+                                  ReportedBy reported = ReportedBy::cell);
 // The facilities with their cells: "Belule IHC (Aug 2025: Penta 1 [fixed
 // strategy, 0-11 months])", a weekly form's cell under its week's code
 // ("Belule IHC (2026W5: Measles)"; names through line_safe); empty when
@@ -479,8 +489,12 @@ using FigureParts = std::vector<std::vector<std::vector<const base::Regex*>>>;
 // sections and the regional report name a district figure's cells by this
 // one step.
 //
+// The malaria figures read their lines' cells as lines kept by band
+// (ReportedBy::line).
+//
 //   const BlankCells blank = figure_cells_left_blank(trend, suspected_malaria_lines(), line_name);
-BlankCells figure_cells_left_blank(Trend& trend, const FigureParts& parts, const LineName& name_of);
+BlankCells figure_cells_left_blank(Trend& trend, const FigureParts& parts, const LineName& name_of,
+                                   ReportedBy reported = ReportedBy::cell);
 // The cells a total counted on one line (facility_totals_rx: the one
 // element the period's `indicators` count `rx` on, under any year of its
 // form's code) counts as nothing, each named after its own line

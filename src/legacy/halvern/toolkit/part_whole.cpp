@@ -285,7 +285,11 @@ const DeclaredPair PAIRS[] = {
     {"malaria_positive", "positive tests", "tests positifs", "tests done", "tests réalisés",
      all_lines<MAL_TDRPOS_RX>, all_lines<MAL_TDRDONE_RX>, on_line<MAL_TDRPOS_RX>, on_line<MAL_TDRDONE_RX>,
      "section 8: the test positivity rate, the facilities' chart and the highest facility (each facility's "
-     "positives over the tests of its form)"},
+     "positives over the tests of its form)",
+     // Held band by band (age, sex, pregnancy): positives of a band whose
+     // tests-done cell the facility did not send are counted over no test,
+     // though its other bands' tests may cover them in the sums.
+     false, MAL_TDRDONE_RX, nullptr, false, true},
     {"malaria_act", "confirmed simple cases treated with ACTs", "cas simples confirmés traités par ACT",
      "confirmed simple cases", "cas simples confirmés", act_treated_cases, malaria_simple_confirmed,
      act_treated_line, simple_confirmed_line,
@@ -592,7 +596,7 @@ PairOver pair_over_of(const DeclaredPair& pair, const FacilityMap& part, const F
             const double* bn = band.part.find(place);
             if (!bn || *bn <= 0) continue;
             const double* bof = band.whole.find(place);
-            if (bof && *bn <= *bof) continue;
+            if (bof && (pair.band_past_only_where_lacking ? *bof != 0 : *bn <= *bof)) continue;
             past_in_bands += std::string(i18n::T("; ", " ; ")) + band_text(band.band) + i18n::T(": ", " : ") +
                              fmt(*bn) + of_whole_text(bof, false);
         }
@@ -723,7 +727,7 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
             // A pair held per band is kept band by band, the cells that
             // held no number with the pair's sums.
             const auto keep = [&](const FacilityMap& part, const FacilityMap& whole, const std::string& band,
-                                  bool cells_of_no_number) {
+                                  bool cells_of_no_number, const FacilityMap* held_above = nullptr) {
                 if (whole.empty()) return;  // no facility sent it that month: missing, not blank
                 const auto hold = [&](const std::string& place, const std::optional<double>& n) {
                     const double* of = whole.find(place);
@@ -748,13 +752,19 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
                 // facility's month is past its whole as its own report finds
                 // it, whatever the other months add.
                 if (held_by_month(pair))
-                    for (const auto& [place, n] : part)
+                    for (const auto& [place, n] : held_above ? *held_above : part)
                         if (const double* of = whole.find(place); of && *of > 0 && n > *of) hold(place, n);
             };
             const std::vector<BandSides> sides = band_sides(pair, entries);
             if (sides.empty())
                 keep(pair.part(entries), pair.whole(entries), "", true);
-            else {
+            else if (pair.band_past_only_where_lacking) {
+                // Each band where its whole lacks it; the sums where the
+                // part's exceed the whole's.
+                const FacilityMap none, sums = pair.part(entries);
+                for (const BandSides& side : sides) keep(side.part, side.whole, side.band, false, &none);
+                keep(FacilityMap{}, pair.whole(entries), "", true, &sums);
+            } else {
                 for (const BandSides& side : sides) keep(side.part, side.whole, side.band, false);
                 keep(FacilityMap{}, pair.whole(entries), "", true);
             }

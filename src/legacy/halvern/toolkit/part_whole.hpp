@@ -65,6 +65,13 @@ struct DeclaredPair {
     // a whole of some count is past it. Otherwise a blank whole is no whole,
     // and the part counted beside it is past it.
     bool blank_whole_is_a_gap = false;
+    // Of a pair held per band: a band is past its whole only where the
+    // facility-month sent no figure of the band's whole (left blank, no
+    // cell, or 0) beside its part, the part then counted over a whole that
+    // lacks it. A band's part above a whole of some count is left to the
+    // sums (a test entered under a neighbouring band is no test missing).
+    // Otherwise every band's part is held against its whole.
+    bool band_past_only_where_lacking = false;
 };
 
 // Every declared pair, in the order of the report's sections.

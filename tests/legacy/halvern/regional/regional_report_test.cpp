@@ -1841,6 +1841,54 @@ TEST_F(RegionalReport, TheCellsLeftBlankADistrictsMalariaSectionNamesAreThoseNam
     }
 }
 
+TEST_F(RegionalReport, ABandADistrictLeftBlankOnAMalariaLineItFillsIsNamedByBothReports) {
+    // Dunor's Borlo fills the 2026 form's malaria lines in the band under 5
+    // each month of Q2 2026, and never the pregnant women's band; in May it
+    // sent that band of its severe suspicions blank. Though the cell never
+    // held a number, it is counted as nothing on a line Borlo fills: the
+    // regional section 8 names it within Dunor, as Dunor's own section does.
+    const std::string simple = "RMA2026_2.2_1.Nombre de cas suspects de paludisme simple (paludisme simple clinique)";
+    const std::string severe = "RMA2026_2.2_2.Nombre de cas hospitalisés pour suspicion de paludisme grave";
+    const std::string dunor = "District Dunor", child = "<5ans, Masculin", pregnant = "PALU_Femmes enceintes";
+    for (int m = 0; m < 3; ++m) {
+        const std::string code = "20260" + std::to_string(4 + m);
+        Json d = district_doc(dunor, {{simple, child, {{"Borlo", 10}}}, {severe, child, {{"Borlo", 5}}}});
+        if (m == 1)
+            d["values_blank"] = {{{"facility", "Borlo"}, {"element", severe}, {"category", pregnant}, {"value", ""}}};
+        put_doc(code, "District_Dunor", d);
+    }
+    const Json quarter = district_doc(dunor, {{simple, child, {{"Borlo", 30}}}, {severe, child, {{"Borlo", 15}}}});
+    put_doc("2026Q2", "District_Dunor", quarter);
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2", {region_entry(simple, {{dunor, 30}}), region_entry(severe, {{dunor, 15}})}, 3));
+    struct Case {
+        std::string lang, cells;
+    };
+    const Case cases[] = {
+        {"en", "Borlo (May 2026: Cases hospitalized for suspected severe malaria [pregnant women])"},
+        {"fr", "Borlo (mai 2026 : Nombre de cas hospitalisés pour suspicion de paludisme grave [Femmes enceintes])"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const bool en = c.lang == "en";
+        const std::string head = en ? "_Cells left blank in the forms, counted as nothing: "
+                                    : "_Cellules laissées vides dans les formulaires, comptées comme nulles : ";
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        const auto heading = std::find(lines.begin(), lines.end(), en ? "## 8. MALARIA" : "## 8. PALUDISME");
+        ASSERT_NE(heading, lines.end()) << ::testing::PrintToString(lines);
+        const auto end = std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
+        EXPECT_EQ(std::count(heading, end, head + "District Dunor, " + c.cells + "._"), 1)
+            << ::testing::PrintToString(std::vector(heading, end));
+        halvern::i18n::set_lang(c.lang);
+        halvern::report::Figures figs("District_Dunor", "2026Q2");
+        halvern::report::Trend trend("District_Dunor", "2026Q2");
+        const halvern::report::Lines own =
+            halvern::report::malaria_section(quarter, Json::object(), 3, figs, trend, std::nullopt, "Q2 2026", "DUNOR");
+        halvern::i18n::set_lang("en");
+        EXPECT_GE(std::count(own.begin(), own.end(), head + c.cells + "._"), 1) << ::testing::PrintToString(own);
+    }
+}
+
 TEST_F(RegionalTables, ACountBelowZeroThatWouldLeadLeavesTheOrderAndTheLeadToValidate) {
     // A's female condoms below zero: counted as they may have been meant
     // they would lead the table, so its order is to validate; the male

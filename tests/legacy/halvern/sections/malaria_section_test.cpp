@@ -1851,3 +1851,127 @@ TEST_F(HalvernMalariaSection, TheCellsLeftBlankOfTheTreatmentsAreNamedWhereTheir
         EXPECT_EQ(*at, c.note);
     }
 }
+
+TEST_F(HalvernMalariaSection, APositivityWhoseTestsLackABandItsPositivesHoldIsToValidateAndNotRanked) {
+    // In February 2026 CSI Alpha records 9 positive RDTs of 20 (45 %) and CS
+    // Gamma 18 of 30 (60 %), each in the two bands under 5. CSI Beta records
+    // its positives in both bands (8 girls, 7 boys) but RDTs done for the
+    // girls alone (20): its 75 % counts the boys' positives over no test.
+    // It is a figure to validate, named with its band, left out of the
+    // ranking, and the district's rate that adds it is marked. Where Beta
+    // sent the boys' RDTs done too (10: 50 %), nothing is to validate.
+    const std::string girls = "<5ans, Féminin", boys = "<5ans, Masculin";
+    struct Case {
+        std::string lang;
+        bool boys_sent;
+        std::string ranked, note, rate;
+    };
+    const Case cases[] = {
+        {"en", false,
+         "**CS Gamma** shows the highest test positivity (60%); it should be prioritised for vector control and "
+         "community sensitisation. Not ranked, as a figure to validate: CSI Beta.",
+         "_Figure to validate: more positive tests than tests done at CSI Beta (15 of 20; under 5, male: 7 of no "
+         "figure sent), which the figures count. Check the recording with the facilities before publication._",
+         "**60.0%** (figure to validate) (42 of 70)"},
+        {"fr", false,
+         nb("**CS Gamma** présente la plus forte positivité des tests (60_%) ; elle devrait être priorisée pour la "
+            "lutte antivectorielle et la sensibilisation communautaire. Hors classement, chiffre à valider : CSI "
+            "Beta."),
+         "_Chiffre à valider : plus de tests positifs que de tests réalisés à CSI Beta (15 sur 20 ; <5ans, "
+         "Masculin : 7 sur aucun chiffre envoyé), que les chiffres comptent. Vérifier l'enregistrement auprès des "
+         "formations sanitaires avant publication._",
+         nb("**60,0_%** (chiffre à valider) (42 sur 70)")},
+        {"en", true,
+         "**CS Gamma** shows the highest test positivity (60%); it should be prioritised for vector control and "
+         "community sensitisation.",
+         "", "**52.5%** (42 of 80)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + (c.boys_sent ? ", every band sent" : ", the boys' RDTs done not sent"));
+        i18n::set_lang(c.lang);
+        std::vector<Json> rows = {
+            row(SUSP_SIMPLE, {{ALPHA, 20}, {BETA, 20}, {GAMMA, 30}}, girls),
+            row(SUSP_SIMPLE, {{ALPHA, 20}, {BETA, 20}, {GAMMA, 30}}, boys),
+            row(RDT_DONE, {{ALPHA, 10}, {BETA, 20}, {GAMMA, 15}}, girls),
+            row(RDT_DONE, c.boys_sent ? Values{{ALPHA, 10}, {BETA, 10}, {GAMMA, 15}} : Values{{ALPHA, 10}, {GAMMA, 15}},
+                boys),
+            row(POS_PF, {{ALPHA, 5}, {BETA, 8}, {GAMMA, 9}}, girls),
+            row(POS_PF, {{ALPHA, 4}, {BETA, 7}, {GAMMA, 9}}, boys),
+        };
+        const report::Lines lines = run(rows, Json::object(), 1, "202602");
+        const std::string all = text_of(lines);
+        EXPECT_EQ(holding(lines, c.ranked), 1u) << all;
+        EXPECT_EQ(holding(lines, c.rate), 1u) << all;
+        if (c.note.empty())
+            EXPECT_EQ(all.find(c.lang == "en" ? "more positive tests" : "plus de tests positifs"), std::string::npos)
+                << all;
+        else
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), c.note), 1) << all;
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernMalariaSection, ABandLeftBlankOnALineTheFacilityFillsIsNamedThoughItNeverHeldANumber) {
+    // Over Q1 2026 CSI Alpha, CSI Beta and CS Gamma fill the 2026 form's
+    // lines in the band under 5 each month, and the pregnant women's band
+    // never. In February Alpha sent its pregnant women's cell of the severe
+    // suspicions blank, Beta that of its positive RDTs (beside 4 RDTs done
+    // for them) and Gamma that of its AL treatments: each is counted as
+    // nothing, and the section's note names all three; Beta's positivity,
+    // which counts its cell, is left out of the ranking and named beside it.
+    // A band never filled and sent as no cell at all is no blank cell.
+    const std::string child = "<5ans, Masculin", pregnant = "PALU_Femmes enceintes";
+    const auto blank = [&](const std::string& facility, const std::string& element) {
+        return Json{{"facility", facility}, {"element", element}, {"category", pregnant}, {"value", ""}};
+    };
+    for (const std::string m : {"202601", "202602", "202603"}) {
+        Json doc = document("District Dunor",
+                            {row(SUSP_SIMPLE, {{ALPHA, 30}, {BETA, 30}, {GAMMA, 30}}, child),
+                             row(SUSP_SEVERE, {{ALPHA, 3}}, child),
+                             row(RDT_DONE, {{ALPHA, 25}, {BETA, 25}, {GAMMA, 25}}, child),
+                             row(RDT_DONE, {{BETA, 4}}, pregnant),
+                             row(POS_PF, {{ALPHA, 10}, {BETA, 12}, {GAMMA, 8}}, child),
+                             row(SIMPLE_RDT, {{ALPHA, 10}, {BETA, 12}, {GAMMA, 8}}, child),
+                             row(ACT_AL, {{ALPHA, 10}, {BETA, 12}, {GAMMA, 8}}, child)},
+                            m);
+        if (m == "202602") doc["values_blank"] = {blank(ALPHA, SUSP_SEVERE), blank(BETA, POS_PF), blank(GAMMA, ACT_AL)};
+        put_doc(m, "District_Dunor", doc);
+    }
+    struct Case {
+        std::string lang, note, ranked;
+    };
+    const Case cases[] = {
+        {"en",
+         "_Cells left blank in the forms, counted as nothing: CS Gamma (Feb 2026: Confirmed uncomplicated malaria "
+         "cases treated with artemether-lumefantrine (AL) [pregnant women]), CSI Alpha (Feb 2026: Cases hospitalized "
+         "for suspected severe malaria [pregnant women]), CSI Beta (Feb 2026: Positive RDTs (Plasmodium falciparum "
+         "seulement) [pregnant women])._",
+         "**CSI Alpha** shows the highest test positivity (40%); it should be prioritised for vector control and "
+         "community sensitisation. Not ranked, cells left blank, counted as nothing: CSI Beta (Feb 2026: Positive "
+         "RDTs (Plasmodium falciparum seulement) [pregnant women])."},
+        {"fr",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CS Gamma (février 2026 : Cas de "
+         "paludisme simple confirmés traités avec la combinaison Artémether - Luméfantrine (AL) [Femmes enceintes]), "
+         "CSI Alpha (février 2026 : Nombre de cas hospitalisés pour suspicion de paludisme grave [Femmes enceintes]), "
+         "CSI Beta (février 2026 : TDR positifs (Plasmodium falciparum seulement) [Femmes enceintes])._",
+         nb("**CSI Alpha** présente la plus forte positivité des tests (40_%) ; elle devrait être priorisée pour la "
+            "lutte antivectorielle et la sensibilisation communautaire. Hors classement, cellules laissées vides, "
+            "comptées comme nulles : CSI Beta (février 2026 : TDR positifs (Plasmodium falciparum seulement) "
+            "[Femmes enceintes]).")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const report::Lines lines =
+            run({row(SUSP_SIMPLE, {{ALPHA, 90}, {BETA, 90}, {GAMMA, 90}}, child), row(SUSP_SEVERE, {{ALPHA, 9}}, child),
+                 row(RDT_DONE, {{ALPHA, 75}, {BETA, 75}, {GAMMA, 75}}, child), row(RDT_DONE, {{BETA, 12}}, pregnant),
+                 row(POS_PF, {{ALPHA, 30}, {BETA, 36}, {GAMMA, 24}}, child),
+                 row(SIMPLE_RDT, {{ALPHA, 30}, {BETA, 36}, {GAMMA, 24}}, child),
+                 row(ACT_AL, {{ALPHA, 30}, {BETA, 36}, {GAMMA, 24}}, child)},
+                malaria_bands());
+        const std::string all = text_of(lines);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.note), 1) << all;
+        EXPECT_EQ(holding(lines, c.ranked), 1u) << all;
+    }
+    i18n::set_lang("en");
+}
