@@ -532,6 +532,25 @@ void same_visit_and_sessions(Section& s, const FacilityMap& p1_fac) {
     const double talks = sum(held_activity(s.ind, TALKS_RX()));
     if (fixed == 0 && mobile == 0) return;
     const std::string doubt = validate_tag(!s.doubtful({&FIXED_SESS_RX(), &MOBILE_SESS_RX(), &TALKS_RX()}).empty());
+    // The cells of the sessions and talks held that a facility left blank
+    // in a month it sent count as nothing: named under the sentence. A
+    // planned or sensitised cell is no part of what was held.
+    BlankCells held_blank;
+    if (s.trend != nullptr)
+        for (const base::Regex* rx : {&FIXED_SESS_RX(), &MOBILE_SESS_RX(), &TALKS_RX()}) {
+            if (rx == &TALKS_RX() && talks == 0) continue;
+            BlankCells line = counted_line_cells_left_blank(*s.trend, Entries(s.ind), *rx);
+            for (auto& [facility, months] : line.of)
+                for (auto& [month, cells] : months)
+                    std::erase_if(cells, [](const std::string& cell) {
+                        const std::size_t cut = cell.find('\x1f');
+                        const std::string category = cut == std::string::npos ? std::string() : cell.substr(cut + 1);
+                        return ACTIVITY_CAT_RX().contains(category) && !HELD_CAT_RX().contains(category);
+                    });
+            for (auto& [facility, months] : line.of) std::erase_if(months, [](const auto& m) { return m.second.empty(); });
+            std::erase_if(line.of, [](const auto& f) { return f.second.empty(); });
+            held_blank.add(line);
+        }
     const std::string f = fmt(fixed), m = fmt(mobile), t = fmt(talks);
     s.out.push_back(T("The district held **" + f + "** fixed and **" + m + "** outreach/mobile vaccination sessions" + doubt +
                           (talks != 0 ? ", supported by " + t + " educational talks." : std::string(".")) +
@@ -542,6 +561,8 @@ void same_visit_and_sessions(Section& s, const FacilityMap& p1_fac) {
                           (talks != 0 ? ", appuyées par " + t + " causeries éducatives." : std::string(".")) +
                           " Le suivi des séances planifiées par rapport aux réalisées devrait être complété à partir "
                           "du microplan du district."));
+    if (const std::string cells = blank_table_note(held_blank, blank_facilities(held_blank)); !cells.empty())
+        s.out.insert(s.out.end(), {"", cells});
 }
 
 }  // namespace corvane::legacy::halvern::report::immunization

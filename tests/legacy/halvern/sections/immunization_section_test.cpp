@@ -1326,6 +1326,58 @@ TEST_F(HalvernImmunization, SessionsHeldCountTheHeldColumnOnly) {
     }
 }
 
+TEST_F(HalvernImmunization, TheSessionCellsHeldLeftBlankAreNamedUnderTheSessionsSentence) {
+    // CSI Alpha held outreach sessions in January and February; its March
+    // form exported the held outreach cell blank, which the sentence counts
+    // as nothing. CS Beta left its planned fixed cell blank in March: no
+    // part of what was held, named nowhere.
+    const auto month_doc = [&](const std::string& code, bool march) {
+        std::vector<Json> rows = {row(FIXED, {{ALPHA, 5}, {BETA, 4}}, "R\u00E9alis\u00E9es"),
+                                  row(MOBILE, {{ALPHA, 4}}, "Planifi\u00E9es")};
+        if (!march) {
+            rows.push_back(row(MOBILE, {{ALPHA, 3}}, "R\u00E9alis\u00E9es"));
+            rows.push_back(row(FIXED, {{BETA, 5}}, "Planifi\u00E9es"));
+        }
+        Json doc = document("District Dunor", rows, code);
+        if (march)
+            doc["values_blank"] = {
+                {{"facility", ALPHA}, {"element", MOBILE}, {"category", "R\u00E9alis\u00E9es"}, {"value", ""}},
+                {{"facility", BETA}, {"element", FIXED}, {"category", "Planifi\u00E9es"}, {"value", ""}}};
+        return doc;
+    };
+    for (int m = 1; m <= 3; ++m) put_doc("20260" + std::to_string(m), "District_Dunor", month_doc("20260" + std::to_string(m), m == 3));
+    const Json quarter = document("District Dunor",
+                                  {row(BCG, {{ALPHA, 30}}), row(FIXED, {{ALPHA, 15}, {BETA, 12}}, "R\u00E9alis\u00E9es"),
+                                   row(FIXED, {{BETA, 10}}, "Planifi\u00E9es"),
+                                   row(MOBILE, {{ALPHA, 6}}, "R\u00E9alis\u00E9es"),
+                                   row(MOBILE, {{ALPHA, 12}}, "Planifi\u00E9es")},
+                                  "2026Q1");
+    struct Case {
+        std::string lang, sentence, note;
+    };
+    const std::vector<Case> cases = {
+        {"en", "The district held **27** fixed and **6** outreach/mobile vaccination sessions.",
+         "_Cells left blank in the forms, counted as nothing: CSI Alpha (Mar 2026: Outreach vaccination sessions "
+         "[held])._"},
+        {"fr", "Le district a tenu **27** s\u00E9ances de vaccination en strat\u00E9gie fixe et **6** en strat\u00E9gie "
+               "avanc\u00E9e/mobile.",
+         "_Cellules laiss\u00E9es vides dans les formulaires, compt\u00E9es comme nulles : CSI Alpha (mars 2026 : "
+         "Nombre de s\u00E9ance de vaccination en strat\u00E9gie avanc\u00E9e [R\u00E9alis\u00E9es])._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines = build(quarter, dpop_2026(), 3, "2026Q1");
+        const auto at = std::find_if(lines.begin(), lines.end(),
+                                     [&](const std::string& l) { return l.starts_with(c.sentence); });
+        ASSERT_NE(at, lines.end()) << ::testing::PrintToString(lines);
+        ASSERT_GE(lines.end() - at, 3) << ::testing::PrintToString(lines);
+        EXPECT_EQ(*(at + 1), "");
+        EXPECT_EQ(*(at + 2), c.note);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernImmunization, ChartsAre150DpiAtMost990WideAndAsHighAsTheirKind) {
     golden_tree();
     const Json doc = document("District Dunor", quarter_entries(), "2026Q1");
