@@ -969,6 +969,19 @@ std::vector<std::string> counts_gaps_notes(const std::vector<const CountGaps*>& 
     return out;
 }
 
+bool part_blank_beside_whole(const CountGaps& part, const CountGaps& whole) {
+    const std::set<std::string> reporting(whole.gaps.reporting.begin(), whole.gaps.reporting.end());
+    for (const auto& [facility, months] : part.blank.of) {
+        if (!reporting.contains(facility)) continue;
+        const auto lacking = whole.gaps.lacking.find(facility);
+        for (const auto& [month, cells] : months)
+            if (lacking == whole.gaps.lacking.end() ||
+                std::find(lacking->second.begin(), lacking->second.end(), month) == lacking->second.end())
+                return true;
+    }
+    return false;
+}
+
 std::string bracketed(const std::string& note) {
     if (note.empty()) return {};
     return " (" + note.substr(note.find(';') + 2) + ")";

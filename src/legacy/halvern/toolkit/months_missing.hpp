@@ -556,6 +556,14 @@ std::string judged_gaps(const std::vector<const CountGaps*>& counts, bool within
 // where most of a count's facility-months are missing, that it is to
 // validate; each note after an empty line, none when nothing lacks.
 std::vector<std::string> counts_gaps_notes(const std::vector<const CountGaps*>& counts);
+// Whether a share of `part` over `whole` counts a cell of the part left
+// blank in a facility-month the whole holds (a facility that reports the
+// whole's lines, its month not missing from them): that facility's whole
+// stands over a part counted as nothing, so the share is to validate, its
+// cells named with the count's, and nothing is read from it.
+//
+//   if (part_blank_beside_whole(gaps.results, gaps.tested)) results_tag = validate_tag(true);
+bool part_blank_beside_whole(const CountGaps& part, const CountGaps& whole);
 
 // A share's whole counted in a facility-month whose form came with it but
 // without the share's own line (not a cell of it left blank, which the
