@@ -100,6 +100,20 @@ std::set<std::string> facilities_leaving_blank_cells(const Json& doc, const std:
     return out;
 }
 
+BlankCells month_cells_left_blank(const Json& doc, const std::string& month,
+                                  const std::function<bool(const Json&)>& cell) {
+    BlankCells out;
+    const auto blanks = doc.find(std::string(parse::BLANK_CELLS));
+    if (blanks == doc.end() || !blanks->is_array()) return out;
+    for (const Json& c : *blanks)
+        if (c.is_object() && c.contains("element") && c.at("element").is_string() && c.contains("facility") &&
+            c.at("facility").is_string() && c.contains("category") && c.at("category").is_string() && cell(c))
+            out.of[c.at("facility").get<std::string>()][month].insert(
+                disp(c.at("element").get_ref<const std::string&>()) + '\x1f' +
+                c.at("category").get<std::string>());
+    return out;
+}
+
 std::set<std::string> facilities_leaving_blank(const Json& doc, const std::function<bool(const std::string&)>& line) {
     return facilities_leaving_blank_cells(
         doc, [&line](const Json& cell) { return line(cell.at("element").get_ref<const std::string&>()); });

@@ -442,6 +442,12 @@ BlankCells unnamed_as_without_line(const BlankCells& blank,
 // that `named` names with their cells, for a figure whose blank-cells note
 // names them: each named once.
 MissingMonths without_cells_named(MissingMonths gaps, const BlankCells& named);
+// The cells of one month's document (`month`, YYYYMM) exported blank
+// (parse::BLANK_CELLS) that `cell` takes (the blank cell's record, with its
+// "element" and "category"), each named after its line's display name: a
+// count taken as of that month (the staff in post) counts them as nothing.
+BlankCells month_cells_left_blank(const Json& doc, const std::string& month,
+                                  const std::function<bool(const Json&)>& cell);
 // Every facility that left a cell blank (ascending).
 std::vector<std::string> blank_facilities(const BlankCells& blank);
 

@@ -874,3 +874,34 @@ TEST_F(HalvernHivNcd, AShareWhosePartCountsACellLeftBlankBesideItsWholeIsToValid
     }
     i18n::set_lang("en");
 }
+
+TEST_F(HalvernHivNcd, ActiveFileTellsACellLeftBlankFromAFormWithoutTheLine) {
+    // In March CS Gamma's form came with its active-file cell blank: not a
+    // form without the line, a cell left blank, in the blank-cells words
+    // (the regional report names it so too).
+    put_doc("202601", "District_Dunor",
+            document("District Dunor", {row(ACTIVE, {{ALPHA, 180}, {BETA, 55}, {GAMMA, 20}}), row(TESTED, {{GAMMA, 9}})}));
+    put_doc("202602", "District_Dunor",
+            document("District Dunor", {row(ACTIVE, {{ALPHA, 190}, {BETA, 60}, {GAMMA, 25}}), row(TESTED, {{GAMMA, 9}})}));
+    Json march = document("District Dunor", {row(ACTIVE, {{ALPHA, 200}}), row(TESTED, {{ALPHA, 30}, {GAMMA, 9}})});
+    march["values_blank"] =
+        Json::array({{{"facility", GAMMA}, {"element", ACTIVE}, {"category", "default"}, {"value", ""}}});
+    put_doc("202603", "District_Dunor", march);
+    const std::pair<std::string, std::string> cases[] = {
+        {"en", "_Not counted in Mar 2026: 2 facilities, whose last reports held 85 patients — no form received from " +
+                   BETA + " (60, Feb 2026); cells left blank, counted as nothing: " + GAMMA + " (25, Feb 2026)._"},
+        {"fr", "_Non comptées en mars 2026 : 2 formations, dont les derniers rapports comptaient 85 patients — aucun "
+               "formulaire reçu de " + BETA + " (60, février 2026) ; cellules laissées vides, comptées comme nulles : " +
+                   GAMMA + " (25, février 2026)._"},
+    };
+    for (const auto& [lang, note] : cases) {
+        SCOPED_TRACE(lang);
+        i18n::set_lang(lang);
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines = report::hiv_section(document("District Dunor", {one(TESTED, 100)}), Json::object(), 3, figs,
+                                               trend, std::nullopt, "Q1 2026", "DUNOR");
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), note), 1) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
