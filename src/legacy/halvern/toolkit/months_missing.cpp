@@ -846,9 +846,13 @@ std::string blank_cells_text(const BlankCells& blank, const std::vector<std::str
                 named += (named.empty() ? "" : ", ") + cell.substr(0, cut) +
                          (category.empty() || category == "default" ? "" : " [" + shown_category(category) + "]");
             }
-            // A weekly form's cell is named by its week's code ("2025W36").
-            const bool week = month.find('W') != std::string::npos;
-            months += (months.empty() ? "" : i18n::T("; ", " ; ")) + (week ? month : month_text(month)) +
+            // A weekly form's cell is named by its week's code ("2025W36"),
+            // a campaign export's by its period as DHIS2 gives it ("2025",
+            // "2025Q4"): only a month (YYYYMM) is written out.
+            const bool as_is = month.size() != 6 || !std::all_of(month.begin(), month.end(), [](unsigned char ch) {
+                return std::isdigit(ch) != 0;
+            });
+            months += (months.empty() ? "" : i18n::T("; ", " ; ")) + (as_is ? month : month_text(month)) +
                       i18n::T(": ", " : ") + named;
         }
         list += (list.empty() ? "" : ", ") + base::line_safe(facility) + " (" + base::line_safe(months) + ")";
