@@ -884,10 +884,12 @@ bool campaigns_block(RegionRun& run) {
     if (!without.empty()) {
         std::string names;
         for (const std::string& d : without) names += (names.empty() ? "" : ", ") + base::line_safe(d);
-        L.insert(L.end(), {T("_Not in the table nor in its totals, their campaign exports recording no campaign (or "
-                             "none sent): " + names + "._",
-                             "_Absents du tableau et de ses totaux, leurs exports de campagnes n'enregistrant aucune "
-                             "campagne (ou aucun envoyé) : " + names + "._"),
+        const bool one = without.size() == 1;
+        L.insert(L.end(), {T(std::string("_Not in the table nor in its totals, no campaign being recorded in ") +
+                                 (one ? "its" : "their") + " campaign exports (or none sent): " + names + "._",
+                             std::string(one ? "_Absent" : "_Absents") +
+                                 " du tableau et de ses totaux, aucune campagne n'étant enregistrée dans " +
+                                 (one ? "ses" : "leurs") + " exports de campagnes (ou aucun envoyé) : " + names + "._"),
                            ""});
     }
     if (const std::string note = report::region_blank_table_note(blank_cells); !note.empty())

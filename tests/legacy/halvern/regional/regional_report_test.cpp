@@ -3248,8 +3248,8 @@ TEST_F(RegionalReport, ACampaignsTotalOfDifferentLinesSaysWhyAndTheDistrictsWith
           "_No region total where the districts headline a campaign with different lines, which add up to no one "
           "quantity: LLIN (bed-net) mass distribution: distribuées (Dunor), CAMP Ménages servis (Ash Vale)._",
           "",
-          "_Not in the table nor in its totals, their campaign exports recording no campaign (or none sent): Upper "
-          "Wendle._",
+          "_Not in the table nor in its totals, no campaign being recorded in its campaign exports (or none sent): "
+          "Upper Wendle._",
           "",
           "_Cells left blank in the forms, counted as nothing: District Ash Vale, ou8 (2026Q1: CAMP Ménages "
           "servis)._"}},
@@ -3259,8 +3259,8 @@ TEST_F(RegionalReport, ACampaignsTotalOfDifferentLinesSaysWhyAndTheDistrictsWith
           "s'additionnent en aucune quantité : Distribution de masse de MILDA : distribuées (Dunor), CAMP Ménages "
           "servis (Ash Vale)._",
           "",
-          "_Absents du tableau et de ses totaux, leurs exports de campagnes n'enregistrant aucune campagne (ou aucun "
-          "envoyé) : Upper Wendle._",
+          "_Absent du tableau et de ses totaux, aucune campagne n'étant enregistrée dans ses exports de campagnes (ou "
+          "aucun envoyé) : Upper Wendle._",
           "",
           "_Cellules laissées vides dans les formulaires, comptées comme nulles : District Ash Vale, ou8 (2026Q1 : "
           "CAMP Ménages servis)._"}},
