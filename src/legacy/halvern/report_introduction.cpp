@@ -19,6 +19,7 @@
 #include "legacy/halvern/read/denominators.hpp"
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/report_outline.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 
 namespace corvane::legacy::halvern::report {
 
@@ -393,11 +394,17 @@ void human_resources(Context& ctx) {
     // is to validate with the count.
     if (const std::string note = missing_note(missing, as_of, "staff", "personnels"); !note.empty())
         L.push_back(note + staff_tag);
-    // The facilities of the month that sent lines but none of staff, and
-    // no staff line before either: the count holds nothing of theirs.
     const auto month_doc = std::find_if(latest_first.begin(), latest_first.end(),
                                         [&](const auto& m) { return m.first == as_of; });
     if (month_doc == latest_first.end()) return;
+    // The staff cells the month's forms left blank, counted as nothing: named
+    // with their categories, but for the facilities named above (none of
+    // whose staff the month counts).
+    BlankCells blank = month_cells_left_blank(*month_doc->second, as_of, staff_line);
+    for (const MissingFacility& f : missing) blank.of.erase(f.facility);
+    if (const std::string note = blank_table_note(blank, blank_facilities(blank)); !note.empty()) L.push_back(note);
+    // The facilities of the month that sent lines but none of staff, and
+    // no staff line before either: the count holds nothing of theirs.
     std::set<std::string> with_staff, sending;
     // A facility that sent only its weekly notifications sent no report of
     // the month: the facility table names it among those that sent nothing.

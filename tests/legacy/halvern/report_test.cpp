@@ -927,3 +927,53 @@ TEST_F(HalvernReport, MalformedProfilesEndTheBuild) {
         EXPECT_FALSE(fs::exists(reports() / "District_Dunor_2025.md")) << bytes;
     }
 }
+
+TEST_F(HalvernReport, TheStaffCellsLeftBlankAreNamedWithTheStaffFigures) {
+    // December: CS Abusa's form holds its doctors and left its nursing
+    // assistants cell blank; CS Kelba's form left its only staff cell blank
+    // (its November report held 2). Both count as nothing in December's
+    // staff: Kelba among the facilities not counted, as a cell left blank
+    // (neither a form not received nor one without the line), Abusa's cell
+    // named under the staff figures.
+    const auto entry = staff_entry;
+    const char* doctors = "RMA2026_9.1_1.Medecin generaliste";
+    const char* aides = "RMA2026_9.1_11.Aides soignants";
+    const char* visits = "RMA2026_2.1_1.Nombre total de consultations";
+    tree.put("_metadata/denominators_2028.json",
+             corvane::base::read_file(report_fixtures() / "tree" / "_metadata" / "denominators_2026.json"));
+    put_month("202811", report::Json::array({entry(doctors, "En poste", {{"CS Abusa", 3}, {"CS Kelba", 2}}),
+                                             entry(aides, "En poste", {{"CS Abusa", 4}}),
+                                             entry(visits, "default", {{"CS Abusa", 30}, {"CS Kelba", 12}})}));
+    report::Json december{{"orgunit", "District Dunor"},
+                          {"generated", "2029-01-01T00:00:00"},
+                          {"indicators", report::Json::array({entry(doctors, "En poste", {{"CS Abusa", 3}}),
+                                                              entry(visits, "default", {{"CS Abusa", 40}, {"CS Kelba", 9}})})}};
+    december["values_blank"] = report::Json::array(
+        {{{"facility", "CS Abusa"}, {"element", aides}, {"category", "En poste"}, {"value", ""}},
+         {{"facility", "CS Kelba"}, {"element", doctors}, {"category", "En poste"}, {"value", ""}}});
+    tree.put("202812/out/District_Dunor.json", december.dump());
+    const struct {
+        std::string lang, md, not_counted, blank;
+    } cases[] = {
+        {"en", "District_Dunor_202812.md",
+         "_Not counted in Dec 2028: 1 facility, whose last report held 2 staff — cells left blank, counted as nothing: "
+         "CS Kelba (2, Nov 2028)._",
+         "_Cells left blank in the forms, counted as nothing: CS Abusa (Dec 2028: "},
+        {"fr", "District_Dunor_202812_fr.md",
+         "_Non comptées en décembre 2028 : 1 formation, dont le dernier rapport comptait 2 personnels — cellules "
+         "laissées vides, comptées comme nulles : CS Kelba (2, novembre 2028)._",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CS Abusa (décembre 2028 : Aides "
+         "soignants [En poste])._"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        run("202812", c.lang, "profiles_11.json");
+        const auto lines = lines_of(reports() / c.md);
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.not_counted), lines.end()) << c.not_counted;
+        const auto blank = std::find_if(lines.begin(), lines.end(),
+                                        [&](const std::string& l) { return l.starts_with(c.blank); });
+        ASSERT_NE(blank, lines.end()) << c.blank;
+        // Kelba is named once, among the facilities not counted.
+        EXPECT_EQ(blank->find("CS Kelba"), std::string::npos) << *blank;
+    }
+}

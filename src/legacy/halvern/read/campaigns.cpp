@@ -8,6 +8,7 @@
 #include "base/files.hpp"
 #include "base/ordered_map.hpp"
 #include "base/regex.hpp"
+#include "base/unicode.hpp"
 #include "legacy/halvern/read/apppaths.hpp"
 #include "legacy/halvern/read/programme_files.hpp"
 #include "legacy/halvern/read/value_keys.hpp"
@@ -22,7 +23,14 @@ namespace {
 struct Accumulator {
     double total = 0;
     std::set<std::string> facs;
+    std::set<BlankValue> blank;
     bool from_year_export = false;
+};
+
+// A row without a value, kept until every file is read: a key another row
+// gives a number holds that number, not a blank.
+struct PendingBlank {
+    std::string element, period, unit, combo, attribute;
 };
 
 struct CandidateFile {
@@ -66,6 +74,7 @@ std::vector<Campaign> load(const std::string& district, const std::string& perio
     // The period's, the year's and the shared folder's exports overlap: a
     // value they repeat counts once.
     CountedKeys counted;
+    std::vector<PendingBlank> blanks;
     for (const CandidateFile& file : files) {
         pf::CsvExport csv(file.path);
         const std::size_t deleted = csv.column("deleted"), value = csv.column("value"),
@@ -74,22 +83,38 @@ std::vector<Campaign> load(const std::string& district, const std::string& perio
                           attribute = csv.column("attributeoptioncombo");
         while (csv.next()) {
             if (pf::is_deleted(csv.cell(deleted))) continue;
-            const auto v = pf::number(csv.required(value, "value"));
-            if (!v) continue;
+            const std::optional<std::string_view> text = csv.required(value, "value");
+            const auto v = pf::number(text);
             const std::string_view uid = csv.required(element, "dataelement").value_or("");
             const std::string_view unit = csv.required(orgunit, "orgunit").value_or("");
+            if (!v) {
+                if (!text || base::strip(*text).empty())
+                    blanks.push_back({std::string(uid), std::string(csv.cell(period).value_or("")), std::string(unit),
+                                      std::string(csv.cell(combo).value_or("")),
+                                      std::string(csv.cell(attribute).value_or(""))});
+                continue;
+            }
             if (!counted.first({uid, csv.cell(period).value_or(""), unit, csv.cell(combo).value_or(""),
                                 csv.cell(attribute).value_or("")}))
                 continue;
-            // A zero is the key's value, and adds nothing.
-            if (*v == 0) continue;
             const std::string name = pf::name_of(names, std::string(uid));
             Accumulator* acc = elements.find(name);
             if (!acc) acc = &elements.set(name, {});
+            // A zero is the key's value: the unit reported it, and it adds
+            // nothing.
+            acc->facs.insert(std::string(unit));
+            if (*v == 0) continue;
             acc->total += *v;
             acc->from_year_export = acc->from_year_export || file.year_export;
-            acc->facs.insert(std::string(unit));
         }
+    }
+    // A key met blank, and given a number by no row, is one cell left blank.
+    for (const PendingBlank& b : blanks) {
+        if (!counted.first({b.element, b.period, b.unit, b.combo, b.attribute})) continue;
+        const std::string name = pf::name_of(names, b.element);
+        Accumulator* acc = elements.find(name);
+        if (!acc) acc = &elements.set(name, {});
+        acc->blank.insert({b.unit, b.period});
     }
     std::vector<Campaign> out;
     for (const CampaignDataset& campaign : CAMPAIGN_DATASETS) {
@@ -100,7 +125,7 @@ std::vector<Campaign> load(const std::string& district, const std::string& perio
         bool year_export = false;
         for (const auto& [name, acc] : elements)
             if (acc.total > 0 && pattern.contains(name) && !(except && except->contains(name))) {
-                rows.push_back({name, acc.total, acc.facs.size()});
+                rows.push_back({name, acc.total, acc.facs.size(), {acc.blank.begin(), acc.blank.end()}});
                 year_export = year_export || acc.from_year_export;
             }
         std::stable_sort(rows.begin(), rows.end(),

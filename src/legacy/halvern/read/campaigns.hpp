@@ -3,8 +3,9 @@
 // census, the NTD mass drug administrations): the district's CAMP_ exports
 // summed element by element, then listed campaign by campaign as the
 // elements whose name the campaign's pattern finds (and its exception does
-// not), with a positive total, largest first, and the number of org units
-// that reported each.
+// not), with a positive total, largest first, the number of org units
+// that reported each (a unit that sent 0 reported it) and the cells of it
+// the exports left blank.
 //
 //   for (const auto& c : campaigns::load("Ash Vale", "2026Q1"))
 //       ... c.campaign_label, c.rows[0].element_name, c.rows[0].total, c.rows[0].facilities
@@ -14,7 +15,10 @@
 // (the shared folder's other years stay out); <key> is the district's name
 // with blanks as "_". Rows are not filtered by period. One value per DHIS2
 // key (value_keys.hpp) across the files: a value two of them hold, or one
-// holds twice, counts once; a key whose first value is 0 adds nothing.
+// holds twice, counts once; a key whose first value is 0 adds nothing to
+// the total. A row without a value (not deleted) whose key no other row
+// gives a number is a cell left blank: counted as nothing, and no report
+// of the figure by its unit.
 // Nothing is cached or written.
 #include <array>
 #include <cstddef>
@@ -66,10 +70,19 @@ constexpr std::string_view french_label(std::string_view label) {
     return label;
 }
 
+// A cell an export left blank: the org unit's id and the period as the
+// export gives it ("2025", "202510").
+struct BlankValue {
+    std::string org_unit;
+    std::string period;
+    auto operator<=>(const BlankValue&) const = default;
+};
+
 struct ElementRow {
     std::string element_name;
     double total = 0;
-    std::size_t facilities = 0;  // org units with a counted value
+    std::size_t facilities = 0;  // org units with a counted value, a 0 included
+    std::vector<BlankValue> blank;  // its cells left blank, ascending
 };
 
 struct Campaign {

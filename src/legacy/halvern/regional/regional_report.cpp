@@ -35,6 +35,7 @@
 #include "legacy/halvern/report_outline.hpp"
 #include "legacy/halvern/sections/immunization_blocks.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
+#include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/death_causes.hpp"
@@ -786,15 +787,23 @@ const std::vector<base::Regex>& section_patterns() {
 // exports. A campaign's cell is the figure the district's report headlines
 // it with (campaigns::headline). That line can differ from one district to
 // the next: the total adds the cells only when every district's headline is
-// the same line, and is "—" otherwise, as no one quantity sums them. A
-// district without the campaign shows "—". False when no district has one.
+// the same line, and is "—" otherwise, as no one quantity sums them; a
+// note under the table then names each line with its districts. A
+// district without the campaign shows "—"; one whose exports record no
+// campaign is named under the table, as the totals hold nothing of it. The
+// cells left blank on the headline lines, counted as nothing, are named
+// with their districts. False when no district has one.
 bool campaigns_block(RegionRun& run) {
     struct Column {
         FacilityMap headline;          // district -> its headline figure
         std::set<std::string> lines;   // the elements of those figures
+        // Element -> the districts headlined with it, in the table's order.
+        std::map<std::string, std::vector<std::string>> districts_of;
     };
     base::OrderedMap<Column> by_campaign;
     std::set<std::string> reporting;
+    std::vector<std::string> without;  // districts whose exports record no campaign
+    std::vector<std::pair<std::string, report::BlankCells>> blank_cells;
     for (const std::string& stored : run.dists) {
         const std::string district = district_name(stored);
         std::vector<campaigns::Campaign> list;
@@ -804,14 +813,19 @@ bool campaigns_block(RegionRun& run) {
             // No element catalogue yet: the district report says so itself.
             continue;
         }
+        if (list.empty()) without.push_back(district);
+        report::BlankCells blank;
         for (const campaigns::Campaign& c : list) {
             Column* column = by_campaign.find(c.campaign_label);
             if (!column) column = &by_campaign.set(c.campaign_label, Column{});
             const campaigns::ElementRow& lead = campaigns::headline(c);
             column->headline.set(district, lead.total);
             column->lines.insert(lead.element_name);
+            column->districts_of[lead.element_name].push_back(district);
             reporting.insert(district);
+            blank.add(report::campaign_blank_cells({lead}));
         }
+        if (!blank.of.empty()) blank_cells.emplace_back(T("District ", "District ") + district, std::move(blank));
     }
     if (by_campaign.empty()) return false;
     auto& L = run.L;
@@ -853,6 +867,38 @@ bool campaigns_block(RegionRun& run) {
                  " |";
     L.push_back(total);
     L.push_back("");
+    // Why a total is "—": its cells are different lines.
+    std::string mixed;
+    for (const auto& [label, column] : cols) {
+        if (column->lines.size() < 2) continue;
+        std::string lines;
+        for (const auto& [element, districts] : column->districts_of) {
+            std::string names;
+            for (const std::string& d : districts) names += (names.empty() ? "" : ", ") + base::line_safe(d);
+            lines += (lines.empty() ? "" : ", ") + base::line_safe(report::disp(element)) + " (" + names + ")";
+        }
+        mixed += (mixed.empty() ? "" : T("; ", " ; ")) + base::line_safe(T(label, campaigns::french_label(label))) +
+                 T(": ", " : ") + lines;
+    }
+    if (!mixed.empty())
+        L.insert(L.end(), {T("_No region total where the districts headline a campaign with different lines, which "
+                             "add up to no one quantity: " + mixed + "._",
+                             "_Pas de total régional là où les districts présentent une campagne par des lignes "
+                             "différentes, qui ne s'additionnent en aucune quantité : " + mixed + "._"),
+                           ""});
+    if (!without.empty()) {
+        std::string names;
+        for (const std::string& d : without) names += (names.empty() ? "" : ", ") + base::line_safe(d);
+        const bool one = without.size() == 1;
+        L.insert(L.end(), {T(std::string("_Not in the table nor in its totals, no campaign being recorded in ") +
+                                 (one ? "its" : "their") + " campaign exports (or none sent): " + names + "._",
+                             std::string(one ? "_Absent" : "_Absents") +
+                                 " du tableau et de ses totaux, aucune campagne n'étant enregistrée dans " +
+                                 (one ? "ses" : "leurs") + " exports de campagnes (ou aucun envoyé) : " + names + "._"),
+                           ""});
+    }
+    if (const std::string note = report::region_blank_table_note(blank_cells); !note.empty())
+        L.insert(L.end(), {note, ""});
     return true;
 }
 

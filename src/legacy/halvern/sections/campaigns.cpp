@@ -5,12 +5,17 @@
 // section draws no figure.
 #include <algorithm>
 #include <cstddef>
+#include <filesystem>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "base/markdown_safe.hpp"
+#include "base/unicode.hpp"
 #include "legacy/halvern/i18n.hpp"
+#include "legacy/halvern/read/apppaths.hpp"
+#include "legacy/halvern/read/metadata.hpp"
 #include "legacy/halvern/read/campaigns.hpp"
 #include "legacy/halvern/report.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
@@ -96,6 +101,12 @@ Lines campaign_dataset_lines(const std::vector<campaigns::Campaign>& list, const
                           std::to_string(r.facilities) + " |");
         }
         out.push_back("");
+        // The facilities column counts the units that sent a figure, a 0
+        // among them; a cell left blank is none, and is named here.
+        const BlankCells blank = campaign_blank_cells(
+            {c.rows.begin(), c.rows.begin() + static_cast<std::ptrdiff_t>(shown)});
+        if (const std::string note = blank_table_note(blank, blank_facilities(blank)); !note.empty())
+            out.insert(out.end(), {note, ""});
     }
     out.push_back(T("[TO BE UPDATED BY THE DISTRICT TEAM: complete with any campaign not captured in DHIS2 (dates, "
                     "targets, coverage achieved).]",
@@ -216,6 +227,32 @@ Lines campaign_routine_lines(const Json& doc, Trend& trend) {
 }
 
 }  // namespace
+
+BlankCells campaign_blank_cells(const std::vector<campaigns::ElementRow>& rows) {
+    std::set<std::string> units;
+    for (const campaigns::ElementRow& r : rows)
+        for (const campaigns::BlankValue& b : r.blank) units.insert(b.org_unit);
+    BlankCells out;
+    if (units.empty()) return out;
+    OrgTree tree;
+    if (std::filesystem::exists(apppaths::META() / "orgunit_tree_LM.json")) tree = load_tree(apppaths::META());
+    std::map<std::string, std::string> names;
+    std::map<std::string, int> uses;
+    for (const std::string& unit : units) {
+        const auto at = tree.find(unit);
+        const std::string name = at != tree.end() && at->second.name && !base::strip(*at->second.name).empty()
+                                     ? base::strip(*at->second.name)
+                                     : unit;
+        names[unit] = name;
+        ++uses[name];
+    }
+    for (auto& [unit, name] : names)
+        if (uses[name] > 1 && name != unit) name += " (" + unit + ")";
+    for (const campaigns::ElementRow& r : rows)
+        for (const campaigns::BlankValue& b : r.blank)
+            out.of[names[b.org_unit]][b.period].insert(disp(r.element_name) + '\x1f');
+    return out;
+}
 
 Lines campaigns_section(const Json& doc, const std::string& dname, const std::string& period,
                         const std::string& plabel, Figures&, Trend& trend) {

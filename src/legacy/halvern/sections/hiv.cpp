@@ -28,6 +28,9 @@ namespace {
 // cannot be, which are marked, and so is what is drawn from them.
 struct HivDoubts {
     bool tested = false, results = false, newpos = false, newtreat = false, onart = false;
+    // The share of new positives put on treatment counts a treatment cell
+    // left blank beside a facility's new positives.
+    bool treat_share = false;
 };
 
 // The counts a paragraph prints with what each counts as nothing (the
@@ -66,7 +69,7 @@ std::string hiv_testing_paragraph(double tested, double results, double newpos, 
                       newtreat_t = validate_tag(doubt.newtreat), onart_t = validate_tag(doubt.onart);
     if (results_tag.empty() && (doubt.results || doubt.tested)) results_tag = validate_tag(true);
     if (positivity_tag.empty() && (doubt.newpos || doubt.tested)) positivity_tag = validate_tag(true);
-    const std::string treat_t = validate_tag(doubt.newtreat || doubt.newpos);
+    const std::string treat_t = validate_tag(doubt.newtreat || doubt.newpos || doubt.treat_share);
     std::vector<std::string> s;
     s.push_back(
         T("A total of **" + fmt(tested) + "**" + tested_t + " HIV tests were conducted in the district during " + plabel +
@@ -239,7 +242,9 @@ void hiv_pmtct(const Json& doc, Figures& figs, Trend& trend, const std::string& 
         const double pcr_p = 100.0 * pcr / born;
         // More infants tested than were born exposed is no share at all:
         // the share is to validate and no judgement is drawn from it.
-        const bool doubt = !pcr_t.empty() || !born_t.empty() || pcr_p > 100;
+        // So is one that counts a PCR cell left blank beside a facility's
+        // exposed infants.
+        const bool doubt = !pcr_t.empty() || !born_t.empty() || pcr_p > 100 || part_blank_beside_whole(pcr_c, born_c);
         const bool weak = pcr_p < 80;
         if (doubt)
             s.push_back(T("**" + fmt(pcr) + "**" + pcr_t + " exposed infants (" + i18n::fpct(pcr_p, 0) +
@@ -329,11 +334,17 @@ Lines hiv_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
                           doubtful(HIV_RESULTS_RX()) || gaps.results.mostly,
                           doubtful(HIV_NEWPOS_RX()) || gaps.newpos.mostly,
                           doubtful(HIV_NEWTREAT_RX()) || gaps.newtreat.mostly,
-                          doubtful(HIV_ONART_RX()) || gaps.onart.mostly};
+                          doubtful(HIV_ONART_RX()) || gaps.onart.mostly,
+                          part_blank_beside_whole(gaps.newtreat, gaps.newpos)};
+    // A share whose part counts a cell left blank beside a facility's whole
+    // is to validate: its cells are named under the paragraph.
+    const bool results_blank = part_blank_beside_whole(gaps.results, gaps.tested);
+    const bool positive_blank = part_blank_beside_whole(gaps.newpos, gaps.tested);
     Named named;
     Lines out{hiv_testing_paragraph(tested, results, newpos, newtreat, onart, plabel,
-                                    validate_tag(results != 0 && results_over.any()),
-                                    validate_tag(newpos != 0 && positive_over.any()), doubt, gaps, named)};
+                                    validate_tag(results != 0 && (results_over.any() || results_blank)),
+                                    validate_tag(newpos != 0 && (positive_over.any() || positive_blank)), doubt, gaps,
+                                    named)};
     {
         std::vector<const CountGaps*> printed{&gaps.tested};
         if (results != 0) printed.push_back(&gaps.results);
@@ -362,8 +373,8 @@ Lines hiv_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
         casc.emplace_back(label, value);
         if (to_validate) marked.push_back(label);
     };
-    bar(T("Collected results", "Résultats retirés"), results, doubt.results || results_over.any());
-    bar(T("Newly positive", "Nouveaux positifs"), newpos, doubt.newpos || positive_over.any());
+    bar(T("Collected results", "Résultats retirés"), results, doubt.results || results_over.any() || results_blank);
+    bar(T("Newly positive", "Nouveaux positifs"), newpos, doubt.newpos || positive_over.any() || positive_blank);
     bar(T("Put on treatment", "Mis sous traitement"), newtreat, doubt.newtreat);
     add_figure(figs, out,
                T("HIV testing cascade — tested, results collected, positives, on treatment, " + plabel,

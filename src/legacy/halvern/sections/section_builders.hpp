@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "base/ordered_map.hpp"
+#include "legacy/halvern/read/campaigns.hpp"
 #include "legacy/halvern/read/weekly.hpp"
 #include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/report_tools.hpp"
@@ -140,6 +141,13 @@ AllDeaths deaths_of_all_causes(const Json& ind, const MonthEntries* by_month = n
 // Resources and finance (7b, 17, 18, 19, 20) and the recommendations.
 Lines campaigns_section(const Json& doc, const std::string& dname, const std::string& period,
                         const std::string& plabel, Figures& figs, Trend& trend);
+// The cells a campaign's lines left blank, counted as nothing by their
+// figures, as section 7b names them under a campaign's table: each unit
+// under its name in the org-unit tree (with its id where two units share
+// one; its id alone where the tree names none), each cell under its line's
+// name and its export's period ("Clinique Verola (2025: Population
+// registered for mass treatment)").
+BlankCells campaign_blank_cells(const std::vector<campaigns::ElementRow>& rows);
 // `gaps` and `blank`: what the finance figures count as nothing, as
 // finance_section takes them (the State subsidies are one of its lines).
 Lines uhc_section(const Json& doc, Figures& figs, const std::string& plabel, const MissingMonths& gaps = {},

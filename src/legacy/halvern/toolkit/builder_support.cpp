@@ -162,15 +162,20 @@ std::string missing_note(const std::vector<MissingFacility>& missing, const std:
     if (missing.empty()) return {};
     double held = 0;
     // Those no form came from, then those whose form came without the
-    // count's lines, in the words of the months-missing notes.
-    std::string none, sent;
+    // count's lines, then those whose form left the count's cells blank, in
+    // the words of the months-missing and blank-cells notes.
+    std::string none, sent, blank;
     for (const MissingFacility& f : missing) {
         held += f.value;
-        std::string& list = f.form_came ? sent : none;
+        std::string& list = f.left_blank ? blank : f.form_came ? sent : none;
         list += (list.empty() ? "" : ", ") + base::line_safe(f.facility) + " (" + fmt(f.value) + ", " +
                 month_text(f.month) + ")";
     }
-    const std::string named = forms_lacking_text(none, sent);
+    std::string named = forms_lacking_text(none, sent);
+    if (!blank.empty())
+        named += i18n::T(std::string(named.empty() ? "" : "; ") + "cells left blank, counted as nothing: " + blank,
+                         std::string(named.empty() ? "" : " ; ") + "cellules laissées vides, comptées comme nulles : " +
+                             blank);
     const bool one = missing.size() == 1;
     const std::string n = std::to_string(missing.size()), when = month_text(as_of);
     return i18n::T("_Not counted in " + when + ": " + n +

@@ -214,8 +214,9 @@ std::string coverage_to_validate(const std::vector<CoverageItem>& items,
 // and month, those no form came from apart from those whose form came
 // without the lines: "_Not counted in Mar 2026: 2 facilities, whose last
 // reports held 9 staff — no form received from A (4, Feb 2026); forms
-// without the line from B (5, Feb 2026)._"; empty when none is. `as_of`:
-// the month the count is taken at.
+// without the line from B (5, Feb 2026)._", then those whose form left
+// the lines' cells blank: "; cells left blank, counted as nothing: C (3,
+// Feb 2026)"; empty when none is. `as_of`: the month the count is taken at.
 std::string missing_note(const std::vector<MissingFacility>& missing, const std::string& as_of,
                          std::string_view unit_en, std::string_view unit_fr);
 // The words a chart of the count adds to its caption for the same

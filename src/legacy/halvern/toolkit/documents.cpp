@@ -10,6 +10,7 @@
 #include "base/json_read.hpp"
 #include "base/unicode.hpp"
 #include "legacy/halvern/read/apppaths.hpp"
+#include "legacy/halvern/read/parse.hpp"
 #include "legacy/halvern/read/tree_files.hpp"
 #include "legacy/halvern/toolkit/report_tools.hpp"
 
@@ -305,13 +306,22 @@ std::vector<MissingFacility> missing_facilities(const MonthDocs& latest_first,
         if (const auto f = entry->find("facilities"); f != entry->end() && f->is_object() && monthly_report_line(*entry))
             for (const auto& [name, v] : f->items())
                 if (v.is_number()) sent.insert(name);
+    // The facilities whose form of `as_of` exported a cell of the count blank.
+    std::set<std::string> blank;
+    if (const auto cells = at->second->find(std::string(parse::BLANK_CELLS));
+        cells != at->second->end() && cells->is_array())
+        for (const Json& cell : *cells)
+            if (cell.is_object() && cell.contains("facility") && cell.at("facility").is_string() &&
+                cell.contains("element") && cell.at("element").is_string() && cell.contains("category") &&
+                cell.at("category").is_string() && counts(cell))
+                blank.insert(cell.at("facility").get<std::string>());
     std::vector<MissingFacility> out;
     for (++at; at != latest_first.end(); ++at)
         for (const auto& [name, v] : listed(*at->second))
             if (!counted.contains(name) && std::none_of(out.begin(), out.end(), [&](const MissingFacility& f) {
                     return f.facility == name;
                 }))
-                out.push_back({name, v, at->first, sent.contains(name)});
+                out.push_back({name, v, at->first, sent.contains(name), blank.contains(name)});
     return out;
 }
 

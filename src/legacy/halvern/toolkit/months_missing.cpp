@@ -100,6 +100,20 @@ std::set<std::string> facilities_leaving_blank_cells(const Json& doc, const std:
     return out;
 }
 
+BlankCells month_cells_left_blank(const Json& doc, const std::string& month,
+                                  const std::function<bool(const Json&)>& cell) {
+    BlankCells out;
+    const auto blanks = doc.find(std::string(parse::BLANK_CELLS));
+    if (blanks == doc.end() || !blanks->is_array()) return out;
+    for (const Json& c : *blanks)
+        if (c.is_object() && c.contains("element") && c.at("element").is_string() && c.contains("facility") &&
+            c.at("facility").is_string() && c.contains("category") && c.at("category").is_string() && cell(c))
+            out.of[c.at("facility").get<std::string>()][month].insert(
+                disp(c.at("element").get_ref<const std::string&>()) + '\x1f' +
+                c.at("category").get<std::string>());
+    return out;
+}
+
 std::set<std::string> facilities_leaving_blank(const Json& doc, const std::function<bool(const std::string&)>& line) {
     return facilities_leaving_blank_cells(
         doc, [&line](const Json& cell) { return line(cell.at("element").get_ref<const std::string&>()); });
@@ -835,9 +849,13 @@ std::string blank_cells_text(const BlankCells& blank, const std::vector<std::str
                 named += (named.empty() ? "" : ", ") + cell.substr(0, cut) +
                          (category.empty() || category == "default" ? "" : " [" + shown_category(category) + "]");
             }
-            // A weekly form's cell is named by its week's code ("2025W36").
-            const bool week = month.find('W') != std::string::npos;
-            months += (months.empty() ? "" : i18n::T("; ", " ; ")) + (week ? month : month_text(month)) +
+            // A weekly form's cell is named by its week's code ("2025W36"),
+            // a campaign export's by its period as DHIS2 gives it ("2025",
+            // "2025Q4"): only a month (YYYYMM) is written out.
+            const bool as_is = month.size() != 6 || !std::all_of(month.begin(), month.end(), [](unsigned char ch) {
+                return std::isdigit(ch) != 0;
+            });
+            months += (months.empty() ? "" : i18n::T("; ", " ; ")) + (as_is ? month : month_text(month)) +
                       i18n::T(": ", " : ") + named;
         }
         list += (list.empty() ? "" : ", ") + base::line_safe(facility) + " (" + base::line_safe(months) + ")";
@@ -970,6 +988,19 @@ std::vector<std::string> counts_gaps_notes(const std::vector<const CountGaps*>& 
                                                               "pas été reçus, dont rien n'est jugé : ") +
                                                       mostly)});
     return out;
+}
+
+bool part_blank_beside_whole(const CountGaps& part, const CountGaps& whole) {
+    const std::set<std::string> reporting(whole.gaps.reporting.begin(), whole.gaps.reporting.end());
+    for (const auto& [facility, months] : part.blank.of) {
+        if (!reporting.contains(facility)) continue;
+        const auto lacking = whole.gaps.lacking.find(facility);
+        for (const auto& [month, cells] : months)
+            if (lacking == whole.gaps.lacking.end() ||
+                std::find(lacking->second.begin(), lacking->second.end(), month) == lacking->second.end())
+                return true;
+    }
+    return false;
 }
 
 std::string bracketed(const std::string& note) {

@@ -452,6 +452,12 @@ BlankCells unnamed_as_without_line(const BlankCells& blank,
 // that `named` names with their cells, for a figure whose blank-cells note
 // names them: each named once.
 MissingMonths without_cells_named(MissingMonths gaps, const BlankCells& named);
+// The cells of one month's document (`month`, YYYYMM) exported blank
+// (parse::BLANK_CELLS) that `cell` takes (the blank cell's record, with its
+// "element" and "category"), each named after its line's display name: a
+// count taken as of that month (the staff in post) counts them as nothing.
+BlankCells month_cells_left_blank(const Json& doc, const std::string& month,
+                                  const std::function<bool(const Json&)>& cell);
 // Every facility that left a cell blank (ascending).
 std::vector<std::string> blank_facilities(const BlankCells& blank);
 
@@ -570,6 +576,14 @@ std::string judged_gaps(const std::vector<const CountGaps*>& counts, bool within
 // where most of a count's facility-months are missing, that it is to
 // validate; each note after an empty line, none when nothing lacks.
 std::vector<std::string> counts_gaps_notes(const std::vector<const CountGaps*>& counts);
+// Whether a share of `part` over `whole` counts a cell of the part left
+// blank in a facility-month the whole holds (a facility that reports the
+// whole's lines, its month not missing from them): that facility's whole
+// stands over a part counted as nothing, so the share is to validate, its
+// cells named with the count's, and nothing is read from it.
+//
+//   if (part_blank_beside_whole(gaps.results, gaps.tested)) results_tag = validate_tag(true);
+bool part_blank_beside_whole(const CountGaps& part, const CountGaps& whole);
 
 // A share's whole counted in a facility-month whose form came with it but
 // without the share's own line (not a cell of it left blank, which the

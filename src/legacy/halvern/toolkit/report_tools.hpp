@@ -263,11 +263,15 @@ std::string month_text(std::string_view month);
 // `form_came`: its monthly report of that month came all the same (a value
 // on another line of the monthly forms), without the count's lines: a
 // form without the line, not a form never received.
+// `left_blank`: that form came with a cell of the count's lines exported
+// blank (the month document's parse::BLANK_CELLS): a cell left blank,
+// counted as nothing, neither of the two.
 struct MissingFacility {
     std::string facility;
     double value = 0;
     std::string month;  // YYYYMM
     bool form_came = false;
+    bool left_blank = false;
 };
 // The facilities of the documents before `as_of` (latest first, as
 // latest_first holds them) that list a value in an entry `counts` finds,

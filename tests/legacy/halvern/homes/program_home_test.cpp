@@ -443,19 +443,33 @@ std::vector<std::string> expect_regional_quarter(const t::CommandResult& r, cons
     // 7b from the districts' campaign exports: the sentence, then one row
     // per district that ran a campaign and the region's total. A campaign
     // that districts headline with different lines (tablets distributed in
-    // one, children dewormed in another) has no one total: "—".
+    // one, children dewormed in another) has no one total: "—", and a note
+    // under the table says why; the notes under it name the districts
+    // without a campaign and the cells left blank.
     const auto camp = section_body(lines, "7b.");
     EXPECT_GE(camp.size(), 5u);
     if (!camp.empty()) {
         EXPECT_TRUE(camp.front().starts_with(fr ? "Les exports de campagnes des districts enregistrent **"
                                                 : "The districts' campaign exports record **"))
             << camp.front();
-        EXPECT_TRUE(camp.back().starts_with(fr ? "| **TOTAL RÉGION** | " : "| **REGION TOTAL** | ")) << camp.back();
+        std::size_t last_row = camp.size();
+        while (last_row > 0 && !camp[last_row - 1].starts_with("| ")) --last_row;
+        EXPECT_GT(last_row, 0u);
+        const std::string& total = camp[last_row > 0 ? last_row - 1 : 0];
+        EXPECT_TRUE(total.starts_with(fr ? "| **TOTAL RÉGION** | " : "| **REGION TOTAL** | ")) << total;
         // Each cell a bold total or the dash.
         const std::string number = std::string(R"(\*\*[\d,)") + (fr ? "\u00A0" : "") + R"(]+\*\*)";
         const corvane::base::Regex total_cells(std::string(R"(^\| \*\*)") + (fr ? "TOTAL RÉGION" : "REGION TOTAL") +
                                                R"(\*\* \|( ()" + number + "|\u2014) \\|)+$");
-        EXPECT_TRUE(total_cells.contains(camp.back())) << camp.back();
+        EXPECT_TRUE(total_cells.contains(total)) << total;
+        // A dash says why under the table.
+        const bool why = std::any_of(camp.begin() + static_cast<std::ptrdiff_t>(last_row), camp.end(),
+                                     [&](const std::string& l) {
+                                         return l.starts_with(fr ? "_Pas de total régional là où" : "_No region total where");
+                                     });
+        EXPECT_EQ(why, total.find("\u2014") != std::string::npos) << total;
+        for (std::size_t i = last_row; i < camp.size(); ++i)
+            EXPECT_TRUE(camp[i].starts_with("_") && camp[i].ends_with("_")) << camp[i];
     }
     EXPECT_EQ(count_starting(camp, "|---|"), 1u);
     EXPECT_EQ(lines.back(), "|   |   |   |   |   |   |");

@@ -60,7 +60,8 @@ ExportSums export_sums(const fs::path& root, const fs::path& file, const std::fu
         out.by_element[name] += *v;
         out.by_combo[{name, combos[r.combo]}] += *v;
         out.by_period[{name, r.period}] += *v;
-        if (*v != 0) out.units[name].insert(r.unit);
+        // A unit that sent 0 reported the line; one that left it blank did not.
+        out.units[name].insert(r.unit);
     });
     return out;
 }

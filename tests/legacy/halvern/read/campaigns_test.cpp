@@ -96,11 +96,13 @@ TEST_F(HalvernCampaigns, EachBedNetCampaignListsItsOwnLines) {
     ASSERT_TRUE(sth);
     ASSERT_EQ(sth->rows.size(), 2u);
     EXPECT_EQ(sth->rows[0].element_name, "ENFANTS DÉPARASITÉS GEOHELMINTHES");
-    // Only the TRUE-in-capitals row of trachoma counts.
+    // Only the TRUE-in-capitals row of trachoma counts; the unit that sent
+    // 0 reported the line too, the blank and the text ones did not.
     const auto* tra = find(list, "NTD MDA \u2014 Trachoma");
     ASSERT_TRUE(tra);
     EXPECT_DOUBLE_EQ(tra->rows[0].total, 2);
-    EXPECT_EQ(tra->rows[0].facilities, 1u);
+    EXPECT_EQ(tra->rows[0].facilities, 2u);
+    EXPECT_EQ(tra->rows[0].blank, (std::vector<campaigns::BlankValue>{{"ou2", "2024"}}));
     // 5 and -5 make 0: not listed.
     EXPECT_FALSE(find(list, "NTD MDA \u2014 Schistosomiasis"));
 }
@@ -149,4 +151,21 @@ TEST_F(HalvernCampaigns, NothingToCount) {
     EXPECT_TRUE(campaigns::load("Dunor", "2024").empty());
     write("2024/CAMP_2024_Dunor.csv", "dataelement,value\nmilda,3\n");
     EXPECT_THROW(campaigns::load("Dunor", "2024"), corvane::base::ValueError);
+}
+
+TEST_F(HalvernCampaigns, AUnitThatSentZeroReportedTheLineAndOneLeftBlankDidNot) {
+    // ou2 sent 0, ou3 left its cell blank (twice), ou4 left it blank in one
+    // row and gave it a number in another: ou4's key holds that number.
+    // The year's export and the shared folder's repeat ou5's blank once.
+    write("2024/CAMP_2024_Dunor.csv", std::string(HEADER) + row("milda", "ou1", "100") + row("milda", "ou2", "0") +
+                                          row("milda", "ou3", "") + row("milda", "ou3", " ") +
+                                          row("milda", "ou4", "") + row("milda", "ou4", "5") +
+                                          row("milda", "ou5", "") + row("milda", "ou6", "", "true"));
+    write("_campaigns/CAMP_2024_Dunor.csv", std::string(HEADER) + row("milda", "ou5", ""));
+    const auto list = campaigns::load("Dunor", "2024");
+    ASSERT_EQ(list.size(), 1u);
+    const campaigns::ElementRow& r = list[0].rows.at(0);
+    EXPECT_DOUBLE_EQ(r.total, 105);
+    EXPECT_EQ(r.facilities, 3u);
+    EXPECT_EQ(r.blank, (std::vector<campaigns::BlankValue>{{"ou3", "2024"}, {"ou5", "2024"}}));
 }

@@ -3418,3 +3418,57 @@ TEST_F(RegionalReport, ADistrictWhoseFacilityRecordsThirdDosesPastItsFirstOnesHa
                     "than twice as many), which every Penta 3 figure counts: District Dunor, Abusa (150 of 20)."))
         << all;
 }
+
+TEST_F(RegionalReport, ACampaignsTotalOfDifferentLinesSaysWhyAndTheDistrictsWithoutAreNamed) {
+    // Dunor headlines its bed-net campaign with its nets, Ash Vale with its
+    // households served, one of whose cells ou8 left blank: the total is no
+    // sum, and a note under the table says so with each line's districts;
+    // Ash Vale's blank cell is named within its district; the districts
+    // whose exports record no campaign are named as the totals lack them.
+    catalogue({{"milda", "CAMP_MILDA distribuées"}, {"served", "CAMP_Ménages servis"}});
+    const std::string header = "dataelement,period,orgunit,categoryoptioncombo,value,deleted\n";
+    write("2026Q1/CAMP_2026Q1_Dunor.csv",
+          header + "milda,2026Q1,ou1,coc1,1200,\nmilda,2026Q1,ou2,coc1,800,\nserved,2026Q1,ou1,coc1,500,\n");
+    write("2026Q1/CAMP_2026Q1_Ash_Vale.csv",
+          header + "milda,2026Q1,ou9,coc1,100,\nserved,2026Q1,ou9,coc1,900,\nserved,2026Q1,ou8,coc1,,\n");
+    struct Case {
+        std::string lang;
+        std::vector<std::string> under;  // the lines from the total row on
+    };
+    const Case cases[] = {
+        {"en",
+         {"| **REGION TOTAL** | \u2014 |", "",
+          "_No region total where the districts headline a campaign with different lines, which add up to no one "
+          "quantity: LLIN (bed-net) mass distribution: distribuées (Dunor), CAMP Ménages servis (Ash Vale)._",
+          "",
+          "_Not in the table nor in its totals, no campaign being recorded in its campaign exports (or none sent): "
+          "Upper Wendle._",
+          "",
+          "_Cells left blank in the forms, counted as nothing: District Ash Vale, ou8 (2026Q1: CAMP Ménages "
+          "servis)._"}},
+        {"fr",
+         {"| **TOTAL RÉGION** | \u2014 |", "",
+          "_Pas de total régional là où les districts présentent une campagne par des lignes différentes, qui ne "
+          "s'additionnent en aucune quantité : Distribution de masse de MILDA : distribuées (Dunor), CAMP Ménages "
+          "servis (Ash Vale)._",
+          "",
+          "_Absent du tableau et de ses totaux, aucune campagne n'étant enregistrée dans ses exports de campagnes (ou "
+          "aucun envoyé) : Upper Wendle._",
+          "",
+          "_Cellules laissées vides dans les formulaires, comptées comme nulles : District Ash Vale, ou8 (2026Q1 : "
+          "CAMP Ménages servis)._"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q1", "2025Q4", c.lang);
+        const auto at = std::find_if(lines.begin(), lines.end(),
+                                     [](const std::string& l) { return l.starts_with("## 7b."); });
+        ASSERT_NE(at, lines.end());
+        const auto total = std::find_if(at, lines.end(), [](const std::string& l) {
+            return l.starts_with("| **REGION TOTAL**") || l.starts_with("| **TOTAL RÉGION**");
+        });
+        ASSERT_LE(static_cast<std::size_t>(lines.end() - total), lines.size());
+        ASSERT_GE(static_cast<std::size_t>(lines.end() - total), c.under.size());
+        EXPECT_EQ(std::vector<std::string>(total, total + static_cast<std::ptrdiff_t>(c.under.size())), c.under);
+    }
+}

@@ -5,6 +5,7 @@
 // the shared campaign folder's other years left out.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 #include "legacy/halvern/i18n.hpp"
@@ -277,4 +278,46 @@ TEST_F(HalvernCampaignsSection, ASurgeIsReadOverTheFacilitiesThatSentEveryMonth)
                   1u)
             << ::testing::PrintToString(lines);
     }
+}
+
+TEST_F(HalvernCampaignsSection, ACellLeftBlankIsNamedUnderItsTableAndCountsNoFacility) {
+    // ou1 sent 120, ou2 a real 0 and ou3 left its cell blank: the
+    // facilities column counts ou1 and ou2, and the note names ou3's cell
+    // under the campaign's table, by the org-unit tree's name. Two units of
+    // one name are told apart by their ids.
+    write("_metadata/orgunit_tree_LM.json",
+          R"([{"id": "ou1", "name": "CSI Alpha", "level": 5}, {"id": "ou2", "name": "CSI Beta", "level": 5},)"
+          R"( {"id": "ou3", "name": "CSI Gamma", "level": 5}, {"id": "ou4", "name": "CSI Gamma", "level": 5}])");
+    write("2026/CAMP_2026_Dunor.csv", std::string(CAMP_HEADER) + camp_row("menages", "ou1", 120) +
+                                          camp_row("menages", "ou2", 0) + "menages,2026,ou3,coc1,,\n");
+    struct Case {
+        std::string lang, row, note;
+    };
+    const Case cases[] = {
+        {"en", "| Households counted | 120 | 2 |",
+         "_Cells left blank in the forms, counted as nothing: CSI Gamma (2026: Households counted)._"},
+        {"fr", "| Ménages dénombrés | 120 | 2 |",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Gamma (2026 : Ménages "
+         "dénombrés)._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const report::Lines lines = run({CAMP_MR1}, "2026Q1", "Q1 2026");
+        const auto table_row = std::find(lines.begin(), lines.end(), c.row);
+        ASSERT_NE(table_row, lines.end()) << text_of(lines);
+        // The note stands under the table, after its empty line.
+        ASSERT_LT(table_row + 2, lines.end());
+        EXPECT_EQ(*(table_row + 2), c.note) << text_of(lines);
+    }
+    // ou4 left a cell blank too: the two units named CSI Gamma are told
+    // apart.
+    write("2026/CAMP_2026_Dunor.csv", std::string(CAMP_HEADER) + camp_row("menages", "ou1", 120) +
+                                          "menages,2026,ou3,coc1,,\nmenages,2026,ou4,coc1,,\n");
+    i18n::set_lang("en");
+    const report::Lines lines = run({CAMP_MR1}, "2026Q1", "Q1 2026");
+    EXPECT_EQ(holding(lines, "_Cells left blank in the forms, counted as nothing: CSI Gamma (ou3) (2026: Households "
+                             "counted), CSI Gamma (ou4) (2026: Households counted)._"),
+              1u)
+        << text_of(lines);
 }

@@ -815,3 +815,93 @@ TEST_F(HalvernHivNcd, ACellLeftBlankOfACountTheParagraphDoesNotPrintIsNotNamedUn
     }
     i18n::set_lang("en");
 }
+
+TEST_F(HalvernHivNcd, AShareWhosePartCountsACellLeftBlankBesideItsWholeIsToValidate) {
+    // CSI Beta's March form holds its persons tested and new positives, and
+    // left one cell of a share's part blank: the share counts Beta's tested
+    // (or new positives) over a part counted as nothing, so it is marked,
+    // the cell named under the paragraph, and no reading drawn from it.
+    // Where Beta's March form holds no whole either, its blank part stands
+    // beside no whole and the share is not marked for it.
+    struct Case {
+        std::string what, blank_line;
+        bool whole_held;
+        std::string lang, held, not_held;
+    };
+    const Case cases[] = {
+        {"results", RESULTS, true, "en", "and 66.7% (figure to validate) of tested persons collected their results.",
+         ""},
+        {"results", RESULTS, true, "fr", nb("et 66,7_% (chiffre à valider) des personnes testées ont retiré leurs résultats."),
+         ""},
+        {"new positives", NEWPOS, true, "en", "a positivity rate of **6.7%** (figure to validate)", ""},
+        {"new positives", NEWPOS, true, "fr", nb("soit un taux de positivité de **6,7_%** (chiffre à valider)"), ""},
+        {"put on treatment", NEWTREAT, true, "en", "and **6** were put on treatment (60.0% (figure to validate)).",
+         "above 100%"},
+        {"put on treatment", NEWTREAT, true, "fr", nb("et **6** ont été mises sous traitement (60,0_% (chiffre à valider))."),
+         ""},
+        {"results, no whole beside it", RESULTS, false, "en", "and 66.7% of tested persons collected their results.",
+         "(figure to validate) of tested"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what + " " + c.lang);
+        for (const char* month : {"202601", "202602", "202603"}) {
+            const std::string m(month);
+            std::vector<Json> rows;
+            const bool blank_month = m == "202603";
+            for (const auto& [element, beta] : std::vector<std::pair<std::string, double>>{
+                     {TESTED, 50}, {RESULTS, 40}, {NEWPOS, 4}, {NEWTREAT, 2}}) {
+                Values values{{ALPHA, element == TESTED ? 50.0 : element == RESULTS ? 30.0 : element == NEWPOS ? 2 : 2}};
+                if (!(blank_month && (element == c.blank_line || (!c.whole_held && element == TESTED))))
+                    values.emplace_back(BETA, beta);
+                rows.push_back(row(element, values));
+            }
+            Json doc = document("District Dunor", rows, month);
+            if (blank_month)
+                doc["values_blank"] = Json::array(
+                    {{{"facility", BETA}, {"element", c.blank_line}, {"category", "default"}, {"value", ""}}});
+            put_doc(month, "District_Dunor", doc);
+        }
+        const Json quarter = document("District Dunor", {row(TESTED, {{ALPHA, 100}, {BETA, 50}}),
+                                                         row(RESULTS, {{ALPHA, 60}, {BETA, 40}}),
+                                                         row(NEWPOS, {{ALPHA, 6}, {BETA, 4}}),
+                                                         row(NEWTREAT, {{ALPHA, 4}, {BETA, 2}})});
+        const std::string text = text_of(build(c.lang, quarter).hiv);
+        EXPECT_NE(text.find(c.held), std::string::npos) << text;
+        if (!c.not_held.empty()) EXPECT_EQ(text.find(c.not_held), std::string::npos) << text;
+        // The cell is named under the paragraph.
+        EXPECT_NE(text.find(c.lang == "fr" ? "CSI Beta (mars 2026 : " : "CSI Beta (Mar 2026: "), std::string::npos)
+            << text;
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernHivNcd, ActiveFileTellsACellLeftBlankFromAFormWithoutTheLine) {
+    // In March CS Gamma's form came with its active-file cell blank: not a
+    // form without the line, a cell left blank, in the blank-cells words
+    // (the regional report names it so too).
+    put_doc("202601", "District_Dunor",
+            document("District Dunor", {row(ACTIVE, {{ALPHA, 180}, {BETA, 55}, {GAMMA, 20}}), row(TESTED, {{GAMMA, 9}})}));
+    put_doc("202602", "District_Dunor",
+            document("District Dunor", {row(ACTIVE, {{ALPHA, 190}, {BETA, 60}, {GAMMA, 25}}), row(TESTED, {{GAMMA, 9}})}));
+    Json march = document("District Dunor", {row(ACTIVE, {{ALPHA, 200}}), row(TESTED, {{ALPHA, 30}, {GAMMA, 9}})});
+    march["values_blank"] =
+        Json::array({{{"facility", GAMMA}, {"element", ACTIVE}, {"category", "default"}, {"value", ""}}});
+    put_doc("202603", "District_Dunor", march);
+    const std::pair<std::string, std::string> cases[] = {
+        {"en", "_Not counted in Mar 2026: 2 facilities, whose last reports held 85 patients — no form received from " +
+                   BETA + " (60, Feb 2026); cells left blank, counted as nothing: " + GAMMA + " (25, Feb 2026)._"},
+        {"fr", "_Non comptées en mars 2026 : 2 formations, dont les derniers rapports comptaient 85 patients — aucun "
+               "formulaire reçu de " + BETA + " (60, février 2026) ; cellules laissées vides, comptées comme nulles : " +
+                   GAMMA + " (25, février 2026)._"},
+    };
+    for (const auto& [lang, note] : cases) {
+        SCOPED_TRACE(lang);
+        i18n::set_lang(lang);
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines = report::hiv_section(document("District Dunor", {one(TESTED, 100)}), Json::object(), 3, figs,
+                                               trend, std::nullopt, "Q1 2026", "DUNOR");
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), note), 1) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
