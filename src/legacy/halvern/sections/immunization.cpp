@@ -141,6 +141,14 @@ struct Coverage {
     base::OrderedMap<FacilityMap> fac_by_ant;
 };
 
+// Whether an antigen's doses are figures to validate: their lines hold what
+// cannot be, or a cell of its band left blank is counted as nothing. Its
+// coverage is marked for them (and for a population lacking areas).
+bool doses_to_validate(const Section& s, const Antigen& a) {
+    const base::Regex rx = compiled(a.pat);
+    return !s.doubtful({&rx}).empty() || s.counts_blank({s.af(a.name)}, a.band);
+}
+
 Coverage antigen_coverage(const Section& s, const Json& dpop, int months, bool population_gap) {
     Coverage c;
     for (const Antigen& a : ANTIGENS) {
@@ -148,9 +156,7 @@ Coverage antigen_coverage(const Section& s, const Json& dpop, int months, bool p
         const double doses = sum(fac);
         const double target = period_target(dpop, a.band, months);
         if (doses == 0 || target == 0) continue;
-        const base::Regex rx = compiled(a.pat);
-        c.rows.push_back({std::string(a.name), doses, doses * 100.0 / target,
-                          population_gap || !s.doubtful({&rx}).empty() || s.counts_blank({s.af(a.name)}, a.band)});
+        c.rows.push_back({std::string(a.name), doses, doses * 100.0 / target, population_gap || doses_to_validate(s, a)});
         c.fac_by_ant.set(std::string(a.name), std::move(fac));
     }
     return c;
@@ -587,69 +593,82 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
 
 constexpr std::array<std::string_view, 3> TRACERS = {"BCG", "Penta 3", "MR1"};
 
-// The entry with the largest positive total the pattern finds (the first
-// on equal totals).
-std::optional<Key> largest_entry(const Json& ind, const base::Regex& rx) {
-    std::optional<Key> key;
-    double best = 0;
-    for (const Json& e : ind) {
-        const double total = e.at("total").get<double>();
-        if (total > best && rx.contains(e.at("element").get<std::string>())) {
-            key = key_of(e);
-            best = total;
-        }
+// A tracer's doses month by month as its coverage counts them: the line the
+// period's rows of its target's age band count, every strategy of the band
+// (target_rows), in each month that has a document, and the same per
+// facility; the months add up to the doses the coverage counts.
+struct TracerMonths {
+    std::vector<std::string> labels;
+    std::vector<double> values;
+    std::vector<FacilityMap> by_facility;
+    std::optional<base::Regex> line;  // the line counted
+};
+
+TracerMonths tracer_months(const Section& s, Trend& trend, const Antigen& a) {
+    TracerMonths out;
+    const std::optional<std::string> element = counted_element(target_rows(s.ind, a.band), compiled(a.pat));
+    if (!element) return out;
+    out.line.emplace(one_line_rx(*element));
+    for (const std::string& month : trend.months()) {
+        const Json* month_doc = trend.doc(month);
+        if (month_doc == nullptr) continue;
+        const Rows rows = target_rows(indicators(*month_doc), a.band);
+        double total = 0;
+        for (const Json* entry : rows)
+            if (entry->at("element").get_ref<const std::string&>() == *element) total += entry->at("total").get<double>();
+        out.labels.push_back(month_abbr(std::stoi(month.substr(4, 2))));
+        out.values.push_back(total);
+        out.by_facility.push_back(facility_totals_rx(rows, *out.line));
     }
-    return key;
+    return out;
 }
 
 void monthly_tracers(Section& s, Figures& figs, Trend& trend, const std::string& plabel) {
     if (trend.months().empty()) return;
-    base::OrderedMap<std::vector<double>> series;
-    std::map<std::string, Key> keys;
+    base::OrderedMap<TracerMonths> series;
     std::vector<std::string> labels;
     for (std::string_view tracer : TRACERS) {
-        const auto key = largest_entry(s.ind, compiled(antigen_row(tracer).pat));
-        if (!key) continue;
-        Series got = trend.series(*key);
-        if (got.values.size() < 2) continue;
-        series.set(std::string(tracer), std::move(got.values));
-        keys.emplace(std::string(tracer), *key);
-        labels = std::move(got.labels);
+        TracerMonths got = tracer_months(s, trend, antigen_row(tracer));
+        // A tracer of no dose in the period draws no line.
+        if (got.values.size() < 2 ||
+            std::none_of(got.values.begin(), got.values.end(), [](double v) { return v != 0; }))
+            continue;
+        labels = got.labels;
+        series.set(std::string(tracer), std::move(got));
     }
     if (series.empty()) return;
 
     charts::NamedSeries named;
-    for (const auto& [tracer, values] : series)
-        named.set(s.af(tracer), std::vector<std::optional<double>>(values.begin(), values.end()));
+    std::vector<std::string> to_validate;
+    for (const auto& [tracer, months] : series) {
+        named.set(s.af(tracer), std::vector<std::optional<double>>(months.values.begin(), months.values.end()));
+        if (doses_to_validate(s, antigen_row(tracer))) to_validate.push_back(s.af(tracer));
+    }
     const std::string title =
         T("Monthly trend of tracer vaccines, " + plabel, "Tendance mensuelle des vaccins traceurs, " + plabel);
     Lines figure;
-    if (!add_figure(figs, figure, title,
+    if (!add_figure(figs, figure, title + caption_to_validate(to_validate),
                     [&](const fs::path& png) { return charts::multi_line(labels, named, title, png, "doses"); })) {
         s.out.insert(s.out.end(), figure.begin(), figure.end());
         return;
     }
     std::string spike;
-    for (const auto& [tracer, values] : series) {
+    for (const auto& [tracer, months] : series) {
         // A spike read from a month's count that cannot be is no campaign.
         const Antigen& a = antigen_row(tracer);
-        const base::Regex rx = compiled(a.pat);
-        if (!s.doubtful({&rx}).empty() || s.counts_blank({s.af(tracer)})) continue;
+        if (doses_to_validate(s, a)) continue;
         // Read over the facilities that sent the vaccine in every month: a
         // month another one left unsent counts as nothing and would lower
         // the others.
-        const LikeForLike compared = every_month(missing_months(trend, rx));
-        std::vector<double> counted = values;
+        const LikeForLike compared = every_month(missing_months(trend, *months.line));
+        std::vector<double> counted = months.values;
         if (!compared.alike) {
             counted.clear();
-            for (const std::string& month : trend.months())
-                if (const Json* month_doc = trend.doc(month)) {
-                    const FacilityMap doses = facility_totals(indicators(*month_doc), keys.at(tracer));
-                    double held = 0;
-                    for (const std::string& facility : compared.held_by_both) held += value_or_zero(doses, facility);
-                    counted.push_back(held);
-                }
-            if (counted.size() != values.size()) continue;
+            for (const FacilityMap& doses : months.by_facility) {
+                double held = 0;
+                for (const std::string& facility : compared.held_by_both) held += value_or_zero(doses, facility);
+                counted.push_back(held);
+            }
         }
         std::vector<double> sorted = counted;
         std::sort(sorted.begin(), sorted.end());

@@ -763,10 +763,15 @@ Lines prenatal_section(const Json& doc, const Json& dpop, int months, Figures& f
         if (!total.labels.empty() && !first.values.empty())
             for (std::size_t i = 0; i < tv.size() && i < first.values.size(); ++i)
                 tv[i] = std::max(tv[i], first.values[i]);
+        // The months of the women received the paragraph prints: marked as
+        // their total is.
+        const std::vector<std::string> marked =
+            ancT_c.to_validate ? std::vector<std::string>{total_name} : std::vector<std::string>{};
         if (!shown.labels.empty() && tv.size() >= 2 && any_nonzero(tv))
             add_figure(figs, out,
                        T("Monthly trend of pregnant women received at ANC, " + plabel,
-                         "Tendance mensuelle des femmes enceintes reçues en CPN, " + plabel),
+                         "Tendance mensuelle des femmes enceintes reçues en CPN, " + plabel) +
+                           caption_to_validate(marked),
                        [&](const fs::path& png) {
                            return charts::trend_line(
                                shown.labels, tv,
@@ -1267,10 +1272,16 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     if (!trend.months().empty()) {
         if (const auto element = best_element(rows, DELIV_FAC_RX())) {
             const Series monthly = trend.series_element(*element);
+            // The months of the deliveries the section prints: marked as
+            // their total is.
+            const std::vector<std::string> marked = deliveries_checked().to_validate
+                                                        ? std::vector<std::string>{T("deliveries", "accouchements")}
+                                                        : std::vector<std::string>{};
             if (monthly.values.size() >= 2 && any_nonzero(monthly.values))
                 add_figure(figs, out,
                            T("Monthly trend of deliveries conducted in facility, " + plabel,
-                             "Tendance mensuelle des accouchements réalisés en formation, " + plabel),
+                             "Tendance mensuelle des accouchements réalisés en formation, " + plabel) +
+                               caption_to_validate(marked),
                            [&](const fs::path& png) {
                                return charts::trend_line(monthly.labels, monthly.values,
                                                          T("Monthly trend of facility deliveries",

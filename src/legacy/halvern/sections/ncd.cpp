@@ -133,9 +133,14 @@ Lines ncd_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
     if (series.values.size() < 2 ||
         std::none_of(series.values.begin(), series.values.end(), [](double v) { return v != 0; }))
         return out;
+    // The months of the consultations the paragraph prints: marked as their
+    // total is.
+    const std::vector<std::string> marked =
+        cons_t.empty() ? std::vector<std::string>{} : std::vector<std::string>{counted[0].name};
     add_figure(figs, out,
                T("Monthly trend of diabetes consultations, " + plabel,
-                 "Tendance mensuelle des consultations pour diabète, " + plabel),
+                 "Tendance mensuelle des consultations pour diabète, " + plabel) +
+                   caption_to_validate(marked),
                [&](const fs::path& png) {
                    return charts::trend_line(series.labels, series.values,
                                              T("Monthly diabetes consultations",

@@ -782,6 +782,43 @@ TEST_F(HalvernHivNcd, NcdChartNeedsTwoMonthsAndOneNonZero) {
     expect_height(figure_dir("2026Q1") / "fig01.png", 2.6, "diabetes by month");
 }
 
+TEST_F(HalvernHivNcd, TheDiabetesChartCaptionMarksTheConsultationsWhenTheirTotalIsToValidate) {
+    // CSI Beta's consultations below zero make the district's a figure to
+    // validate: the chart of their months carries the mark the total does
+    // (it carried none); without them neither is marked.
+    for (int m = 1; m <= 3; ++m)
+        put_doc("20260" + std::to_string(m), "District_Dunor", document("District Dunor", {one(DIAB_CONS, 10.0 * m)}));
+    struct Case {
+        std::string lang;
+        double beta;
+        std::string total, caption;
+    };
+    const Case cases[] = {
+        {"en", -5, "The district recorded **40** (figure to validate) consultations",
+         "![Figure 1: Monthly trend of diabetes consultations, Q1 2026 \u2014 figure to validate: diabetes "
+         "consultations]("},
+        {"fr", -5, "Le district a enregistr\u00E9 **40** (chiffre \u00E0 valider) consultations",
+         "![Figure 1: Tendance mensuelle des consultations pour diab\u00E8te, Q1 2026 \u2014 chiffre \u00E0 valider : "
+         "consultations pour diab\u00E8te]("},
+        {"en", 5, "The district recorded **50** consultations",
+         "![Figure 1: Monthly trend of diabetes consultations, Q1 2026]("},
+        {"fr", 5, "Le district a enregistr\u00E9 **50** consultations",
+         "![Figure 1: Tendance mensuelle des consultations pour diab\u00E8te, Q1 2026]("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + " " + std::to_string(c.beta));
+        i18n::set_lang(c.lang);
+        const Json doc = document("District Dunor", {row(DIAB_CONS, {{ALPHA, 45}, {BETA, c.beta}})}, "2026Q1");
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines = report::ncd_section(doc, Json::object(), 3, figs, trend, std::nullopt, "Q1 2026", "DUNOR");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].substr(0, c.total.size()), c.total) << lines[0];
+        EXPECT_EQ(holding(lines, c.caption), 1u) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernHivNcd, ACellLeftBlankOfACountTheParagraphDoesNotPrintIsNotNamedUnderIt) {
     // CSI Beta left its ART initiations cell blank in March. The quarter's
     // 98 initiations stand below one and a half times the 96 new positives

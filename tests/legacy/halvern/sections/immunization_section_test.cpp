@@ -18,6 +18,7 @@
 #include "legacy/halvern/toolkit/report_tools_fixture.hpp"
 #include "legacy/halvern/word/make_docx.hpp"
 #include "office/image.hpp"
+#include "plot/png.hpp"
 #include "support/ooxml.hpp"
 
 namespace fs = std::filesystem;
@@ -589,6 +590,99 @@ TEST_F(HalvernImmunization, MonthlyTracersAndTheCampaignSpike) {
     EXPECT_FALSE(any_contains(one, "Monthly administration"));
     EXPECT_EQ(last_n, 1);
     EXPECT_FALSE(fs::exists(last_dir / "fig02.png"));
+}
+
+// The tracers' months are their doses as the coverage counts them: every
+// strategy of the infants' band (fixed and outreach), not the doses given
+// at 12-23 months, so that the three months add up to the doses of the
+// coverage (target 1,000: a coverage of 51% is 510 doses). The spike is
+// read on the same totals: BCG's outreach doses of March (250) make
+// March's 350 a spike that its fixed doses alone (100 a month) never show.
+// A tracer whose doses are to validate (Pelka IHC's Penta 3 past twice its
+// Penta 1) is named in the chart's caption, as in the coverage chart's.
+TEST_F(HalvernImmunization, TheTracersMonthsAreTheirCoverageDosesAndTheCaptionNamesThoseToValidate) {
+    const std::string fixed = "Strat\u00E9gie fixe, 0-11 mois", outreach = "Strat\u00E9gie avanc\u00E9e, 0-11 mois",
+                      older = "Strat\u00E9gie fixe, 12-23 mois";
+    struct Case {
+        std::string lang;
+        std::vector<double> bcg_fixed, bcg_outreach;
+        bool pelka;  // Pelka IHC's Penta 3 past twice its Penta 1
+        std::map<std::string, std::vector<double>> drawn;
+        std::string caption, sentence;
+    };
+    const std::vector<Case> cases = {
+        {"en", {100, 110, 120}, {50, 60, 70}, false,
+         {{"BCG", {150, 170, 190}}, {"Penta 3", {130, 140, 150}}, {"MR1", {100, 110, 120}}},
+         "Monthly trend of tracer vaccines, Q1 2026](",
+         "Monthly administration of the tracer vaccines is shown in figure 2."},
+        {"fr", {100, 110, 120}, {50, 60, 70}, true,
+         {{"BCG", {150, 170, 190}}, {"Penta 3", {150, 160, 170}}, {"RR1", {100, 110, 120}}},
+         "Tendance mensuelle des vaccins traceurs, Q1 2026 \u2014 chiffre \u00E0 valider : Penta 3](",
+         "L'administration mensuelle des vaccins traceurs est pr\u00E9sent\u00E9e \u00E0 la figure 2."},
+        {"en", {100, 110, 120}, {50, 60, 70}, true,
+         {{"BCG", {150, 170, 190}}, {"Penta 3", {150, 160, 170}}, {"MR1", {100, 110, 120}}},
+         "Monthly trend of tracer vaccines, Q1 2026 \u2014 figure to validate: Penta 3](",
+         "Monthly administration of the tracer vaccines is shown in figure 2."},
+        {"fr", {100, 100, 100}, {0, 0, 250}, false,
+         {{"BCG", {100, 100, 350}}, {"Penta 3", {130, 140, 150}}, {"RR1", {100, 110, 120}}},
+         "Tendance mensuelle des vaccins traceurs, Q1 2026](",
+         "L'administration mensuelle des vaccins traceurs est pr\u00E9sent\u00E9e \u00E0 la figure 2. Le pic en mars "
+         "pour BCG refl\u00E8te probablement une campagne de vaccination de masse ; l'utilisation de routine des "
+         "autres mois doit \u00EAtre maintenue."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + (c.pelka ? " Pelka" : "") + " " + c.sentence.substr(c.sentence.size() - 20));
+        i18n::set_lang(c.lang);
+        const double p3_fixed[] = {90, 100, 110}, p3_outreach[] = {40, 40, 40};
+        const double mr1_fixed[] = {80, 85, 90}, mr1_outreach[] = {20, 25, 30};
+        std::map<std::string, std::map<std::string, std::map<std::string, double>>> quarter;  // element, cell, place
+        for (int m = 0; m < 3; ++m) {
+            std::vector<Json> month = {
+                row(BCG, {{ALPHA, c.bcg_fixed[m]}}, fixed),
+                row(BCG, {{BETA, c.bcg_outreach[m]}}, outreach),
+                row(PENTA1, {{ALPHA, 150}, {BETA, 50}}, fixed),
+                row(PENTA3, {{ALPHA, p3_fixed[m]}}, fixed),
+                row(PENTA3, {{BETA, p3_outreach[m]}}, outreach),
+                row(PENTA3, {{ALPHA, 30}}, older),
+                row(MR1, {{ALPHA, mr1_fixed[m]}}, fixed),
+                row(MR1, {{BETA, mr1_outreach[m]}}, outreach),
+            };
+            if (c.pelka) {
+                month.push_back(row(PENTA1, {{"Pelka IHC", 5}}, fixed));
+                month.push_back(row(PENTA3, {{"Pelka IHC", 20}}, fixed));
+            }
+            for (const Json& r : month)
+                for (const auto& [place, v] : r.at("facilities").items())
+                    quarter[r.at("element").get<std::string>()][r.at("category").get<std::string>()][place] +=
+                        v.get<double>();
+            put_doc("20260" + std::to_string(m + 1), "District_Dunor", document("District Dunor", month));
+        }
+        std::vector<Json> entries;
+        for (const auto& [element, cells] : quarter)
+            for (const auto& [cell, places] : cells)
+                entries.push_back(row(element, Facilities(places.begin(), places.end()), cell));
+        const auto lines =
+            build(document("District Dunor", entries, "2026Q1"), bands(4000, 4000, 4000), 3, "2026Q1");
+        EXPECT_TRUE(any_contains(lines, c.caption)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(has_line(lines, c.sentence)) << ::testing::PrintToString(lines);
+        // The chart as its picture records it, each tracer's months...
+        const auto data_of = [&](const std::string& png) {
+            return Json::parse(corvane::plot::png_texts(corvane::base::read_file(last_dir / png)).at("chart-data"));
+        };
+        const Json trend_data = data_of("fig02.png"), coverage_data = data_of("fig01.png");
+        std::map<std::string, std::vector<double>> drawn;
+        for (const Json& v : trend_data.at("values"))
+            drawn[v.at("series").get<std::string>()].push_back(v.at("value").get<double>());
+        EXPECT_EQ(drawn, c.drawn);
+        // ... adding up to the doses its coverage counts.
+        std::map<std::string, double> coverage;
+        for (const Json& v : coverage_data.at("values"))
+            coverage[v.at("name").get<std::string>()] = v.at("value").get<double>();
+        for (const auto& [tracer, months] : c.drawn)
+            EXPECT_NEAR(months[0] + months[1] + months[2], 10 * coverage.at(tracer), 1e-6) << tracer;
+        fs::remove_all(last_dir);
+    }
+    i18n::set_lang("en");
 }
 
 TEST_F(HalvernImmunization, YearsAreDrawnOnlyWhenEveryTracerHasTheSameYears) {

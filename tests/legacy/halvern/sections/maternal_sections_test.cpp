@@ -494,6 +494,44 @@ TEST_F(HalvernAntenatal, AttendanceParagraph) {
     }
 }
 
+TEST_F(HalvernAntenatal, TheMonthlyTrendCaptionMarksTheWomenReceivedWhenTheirTotalIsToValidate) {
+    // CSI Alpha's ANC4 past its ANC1 makes the women received a figure to
+    // validate: the chart of their months carries the mark the total does
+    // (it carried none). With ANC4 below ANC1 neither is marked.
+    struct Case {
+        std::string lang;
+        double anc4;  // CSI Alpha's, each month
+        std::string total, caption;
+    };
+    const Case cases[] = {
+        {"en", 600, "A total of **400** (figure to validate) pregnant women",
+         "Monthly trend of pregnant women received at ANC, P \u2014 figure to validate: women received at ANC]("},
+        {"fr", 600, "Au total, **400** (chiffre \u00E0 valider) femmes enceintes",
+         "Tendance mensuelle des femmes enceintes re\u00E7ues en CPN, P \u2014 chiffre \u00E0 valider : femmes "
+         "re\u00E7ues en CPN]("},
+        {"en", 150, "A total of **400** pregnant women", "Monthly trend of pregnant women received at ANC, P]("},
+        {"fr", 150, "Au total, **400** femmes enceintes", "Tendance mensuelle des femmes enceintes re\u00E7ues en CPN, P]("},
+    };
+    const double anc1[] = {100, 150, 150};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + " " + std::to_string(c.anc4));
+        i18n::set_lang(c.lang);
+        for (int m = 0; m < 3; ++m)
+            put_doc("20260" + std::to_string(m + 1), "District_Dunor",
+                    document("District Dunor", {row(ANC1, {{ALPHA, anc1[m]}}), row(ANC4, {{ALPHA, c.anc4 / 3}})},
+                             "20260" + std::to_string(m + 1)));
+        const Json quarter = document("District Dunor", {row(ANC1, {{ALPHA, 400}}), row(ANC4, {{ALPHA, c.anc4}})});
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines =
+            report::prenatal_section(quarter, bands({{EXPECTED, 12000}}), 3, f, trend, std::nullopt, "P", "DUNOR");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].substr(0, c.total.size()), c.total) << lines[0];
+        EXPECT_EQ(holding(lines, c.caption), 1u) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernAntenatal, CoverageJudgementAtItsBounds) {
     // 12,000 expected pregnancies over twelve months; the unrounded
     // coverage is judged (49.99 is written 50.0 and still far below).
@@ -1606,6 +1644,45 @@ TEST_F(HalvernDeliveries, TheChartsCaptionNamesEveryFacilityTheSentenceLeavesUnr
             report::deliveries_section(quarter, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR");
         ASSERT_FALSE(lines.empty());
         EXPECT_NE(lines[0].find(c.not_ranked), std::string::npos) << lines[0];
+        EXPECT_EQ(holding(lines, c.caption), 1u) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernDeliveries, TheMonthlyTrendCaptionMarksTheDeliveriesWhenTheirTotalIsToValidate) {
+    // CSI Beta records more assisted deliveries than deliveries: the
+    // deliveries are a figure to validate, and the chart of their months
+    // carries the mark the total does (it carried none). Without the
+    // excess neither is marked.
+    const std::string assisted = "RMA2026_5.8.3_2.Nombre d'accouchements assist\u00E9s en FOSA";
+    for (int m = 1; m <= 3; ++m)
+        put_doc("20260" + std::to_string(m), "District_Dunor",
+                document("District Dunor", {row(DELIV, {{ALPHA, 30.0 + m}, {BETA, 20}})}, "20260" + std::to_string(m)));
+    struct Case {
+        std::string lang;
+        double assisted;  // at CSI Beta
+        std::string total, caption;
+    };
+    const Case cases[] = {
+        {"en", 70, "A total of **156** (figure to validate) deliveries",
+         "Monthly trend of deliveries conducted in facility, P \u2014 figure to validate: deliveries]("},
+        {"fr", 70, "Au total, **156** (chiffre \u00E0 valider) accouchements",
+         "Tendance mensuelle des accouchements r\u00E9alis\u00E9s en formation, P \u2014 chiffre \u00E0 valider : "
+         "accouchements]("},
+        {"en", 50, "A total of **156** deliveries", "Monthly trend of deliveries conducted in facility, P]("},
+        {"fr", 50, "Au total, **156** accouchements", "Tendance mensuelle des accouchements r\u00E9alis\u00E9s en formation, P]("},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + " " + std::to_string(c.assisted));
+        i18n::set_lang(c.lang);
+        const Json quarter = document("District Dunor", {row(DELIV, {{ALPHA, 96}, {BETA, 60}}),
+                                                         row(assisted, {{ALPHA, 90}, {BETA, c.assisted}})});
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines =
+            report::deliveries_section(quarter, Json::object(), 3, f, trend, std::nullopt, "P", "DUNOR");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].substr(0, c.total.size()), c.total) << lines[0];
         EXPECT_EQ(holding(lines, c.caption), 1u) << ::testing::PrintToString(lines);
     }
     i18n::set_lang("en");
