@@ -484,18 +484,19 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
                "given a category: ",
                "les aires de santé dont la plupart des mois-formations de doses de Penta n'ont pas été reçus, ni "
                "classées ni catégorisées : ");
-    std::vector<std::string> blank_listed;
-    for (const auto& [area, text] : blank_areas)
-        if (ha_cov.contains(area)) blank_listed.push_back(text);
-    areas_note(blank_listed,
+    // The notes of the areas the chart shows.
+    const auto shown = [&](const std::vector<std::pair<std::string, std::string>>& areas) {
+        std::vector<std::string> out;
+        for (const auto& [area, text] : areas)
+            if (ha_cov.contains(area)) out.push_back(text);
+        return out;
+    };
+    areas_note(shown(blank_areas),
                "the health areas whose facilities left a cell of their Penta doses blank in a month they sent, "
                "counted as nothing, neither ranked nor given a category: ",
                "les aires de santé dont les formations ont laissé vide une cellule de leurs doses de Penta un mois "
                "envoyé, comptée comme nulle, ni classées ni catégorisées : ");
-    std::vector<std::string> first_dose_blank_listed;
-    for (const auto& [area, text] : first_dose_blank_areas)
-        if (ha_cov.contains(area)) first_dose_blank_listed.push_back(text);
-    areas_note(first_dose_blank_listed,
+    areas_note(shown(first_dose_blank_areas),
                "the dropout of the health areas whose facilities left a cell of their Penta 1 doses blank in a month "
                "they sent, counted as nothing, given no category: ",
                "l'abandon des aires de santé dont les formations ont laissé vide une cellule de leurs doses de Penta 1 "
