@@ -1959,6 +1959,7 @@ void programme_sections(RegionRun& run) {
         if (!tie_note.empty()) L.push_back(tie_note);
         if (!table.choice_note.empty()) L.push_back(table.choice_note);
         if (const std::string note = table_note(run, shown, table); !note.empty()) L.push_back(note);
+        if (!table.lacking_note.empty()) L.insert(L.end(), {"", table.lacking_note});
         if (stockouts.entry)
             if (const std::string note = stock_columns_note(run, stock_gaps, table.cols); !note.empty())
                 L.insert(L.end(), {"", note});
@@ -2160,6 +2161,7 @@ void finance_block(RegionRun& run) {
         append_lines(L, table.lines);
         if (!table.choice_note.empty()) L.push_back(table.choice_note);
         if (const std::string note = table_note(run, run.finance, table); !note.empty()) L.push_back(note);
+        if (!table.lacking_note.empty()) L.insert(L.end(), {"", table.lacking_note});
     }
     if (const std::string note = report::region_blank_table_note(blank_cells); !note.empty())
         L.insert(L.end(), {"", note});
