@@ -491,10 +491,13 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
     std::set<std::string> in_table;
     for (const Json* entry : rows)
         for (const auto& item : entry_districts(*entry).items()) in_table.insert(district_name(item.key()));
-    std::vector<std::string> without;
+    std::vector<std::string> without, without_named;
     for (const std::string& district : in_table)
-        if (dist_tot.find(district) == nullptr) without.push_back(base::line_safe(district));
-    const std::string lacking = without.empty() ? std::string() : " (" + no_figure_from(without) + ")";
+        if (dist_tot.find(district) == nullptr) {
+            without.push_back(district);
+            without_named.push_back(base::line_safe(district));
+        }
+    const std::string lacking = without.empty() ? std::string() : " (" + no_figure_from(without_named) + ")";
 
     const std::string total = "**" + report::fmt(tot) + "**" + report::validate_tag(total_doubtful);
     std::string text = T("**" + name + "** totalled " + total + " region-wide in " + plabel + ", reported by " +
@@ -578,10 +581,22 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
                      ", so no change is drawn.",
                  "La période précédente (" + report::fmt(previous) + ") ne porte aucun effectif de cette ligne pour " +
                      left_out + " : aucune évolution n'est tirée.");
+    // So is a district the previous total counts on this line, not zero,
+    // that sent none of it now: the total lacks it.
+    const FacilityMap prev_tot = district_totals(previous_entries, key);
+    std::string gone;
+    for (const std::string& district : without)
+        if (const double* before = prev_tot.find(district); before != nullptr && *before != 0)
+            gone += (gone.empty() ? "" : ", ") + base::line_safe(district);
+    if (!gone.empty())
+        return text + " " +
+               T("This period holds no count of this line for " + gone + ", which the previous period (" +
+                     report::fmt(previous) + ") counts, so no change is drawn.",
+                 "Cette période ne porte aucun effectif de cette ligne pour " + gone +
+                     ", que la période précédente (" + report::fmt(previous) + ") compte : aucune évolution n'est tirée.");
     // A district whose figure lacks facility-months in one period and not
     // alike in the other leaves the two totals unlike: the change is counted
     // over the districts whose facilities sent every month of both.
-    const FacilityMap prev_tot = district_totals(previous_entries, key);
     std::set<std::string> districts;
     for (const auto& [district, value] : dist_tot) districts.insert(district);
     for (const auto& [district, value] : prev_tot) districts.insert(district);

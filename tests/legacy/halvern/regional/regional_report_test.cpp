@@ -591,7 +591,40 @@ TEST_F(RegionalTables, ATotalThatLacksADistrictsFigureNamesItWhereverItIsPrinted
         const std::string para = region::narrative(list, table.by_el, table.cols, nullptr, "Q3/2025");
         EXPECT_TRUE(para.starts_with(c.sentence)) << para;
     }
+    // A leading total that lacks a district the previous one counts is no
+    // like for like: no change is drawn, and the district is named.
+    const struct {
+        const char* lang;
+        bool barrow_before;
+        std::string tail;
+    } changes[] = {
+        {"en", true,
+         " This period holds no count of this line for Barrow-Fen, which the previous period (50) counts, so no "
+         "change is drawn."},
+        {"fr", true,
+         " Cette p\u00E9riode ne porte aucun effectif de cette ligne pour Barrow-Fen, que la p\u00E9riode "
+         "pr\u00E9c\u00E9dente (50) compte : aucune \u00E9volution n'est tir\u00E9e."},
+        {"en", false, " Compared with the previous period (30), this is an increase of **33.3%**."},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(std::string(c.lang) + (c.barrow_before ? ", Barrow-Fen counted before" : ", not before"));
+        halvern::i18n::set_lang(c.lang);
+        Json list = Json::array();
+        list.push_back(district_entry(FP_COUNSEL, "default", 40, {{ash, 15}, {dunor, 25}}));
+        list.push_back(district_entry(FP_VISITS, "default", 36, {{ash, 10}, {barrow, 12}, {dunor, 14}}));
+        const region::DistrictTable table = region::district_table(list);
+        Json prev = Json::object();
+        prev["indicators"] = Json::array();
+        if (c.barrow_before)
+            prev["indicators"].push_back(
+                district_entry(FP_COUNSEL, "default", 50, {{ash, 10}, {barrow, 20}, {dunor, 20}}));
+        else
+            prev["indicators"].push_back(district_entry(FP_COUNSEL, "default", 30, {{ash, 10}, {dunor, 20}}));
+        const std::string para = region::narrative(list, table.by_el, table.cols, &prev, "Q3/2025");
+        EXPECT_TRUE(para.ends_with(c.tail)) << para;
+    }
     // Every district sent both: no note.
+    halvern::i18n::set_lang("en");
     Json list = Json::array();
     list.push_back(district_entry(FP_COUNSEL, "default", 60, {{ash, 15}, {barrow, 20}, {dunor, 25}}));
     list.push_back(district_entry(FP_VISITS, "default", 36, {{ash, 10}, {barrow, 12}, {dunor, 14}}));
