@@ -1601,19 +1601,30 @@ bool column_of_whole(const Key& column, const report::DeclaredPair& pair) {
 // facilities that are; empty when none is. A column of the whole whose
 // cell lacks what a facility left blank, or sent as 0, beside its part is
 // marked for that part: the note names it, though the part's own column
-// is not shown.
+// is not shown. A column of deaths counted into a cause a district's own
+// section 16 marks (its TB or diabetes deaths) is marked for the deaths
+// given a cause: the note names that pair's facilities of the districts it
+// marks.
 std::string pairs_past_note(RegionRun& run, const std::vector<Key>& cols) {
+    const auto& past = past_pairs(run);
     std::vector<std::string> what;
     for (const report::DeclaredPair& pair : report::declared_pairs()) {
-        if (std::none_of(cols.begin(), cols.end(), [&](const Key& col) {
-                return column_of_part(col, pair) ||
-                       (column_of_whole(col, pair) && !column_whole_doubted(run, col).empty());
-            }))
+        const bool side_shown = std::any_of(cols.begin(), cols.end(), [&](const Key& col) {
+            return column_of_part(col, pair) ||
+                   (column_of_whole(col, pair) && !column_whole_doubted(run, col).empty());
+        });
+        const auto deaths_marked = [&](const std::string& district) {
+            return pair.id == "deaths_by_cause" && std::any_of(cols.begin(), cols.end(), [&](const Key& col) {
+                       return death_column_past(run, district, col);
+                   });
+        };
+        if (!side_shown &&
+            std::none_of(past.begin(), past.end(), [&](const auto& held) { return deaths_marked(held.first); }))
             continue;
         std::string list;
-        for (const auto& [district, pairs] : past_pairs(run))
+        for (const auto& [district, pairs] : past)
             for (const auto& [declared, over] : pairs) {
-                if (declared != &pair) continue;
+                if (declared != &pair || (!side_shown && !deaths_marked(district))) continue;
                 const std::string at = !over.listed.empty()
                                            ? over.listed
                                            : base::line_safe(district) + " (" + fmt(over.part_sum) +

@@ -2942,6 +2942,53 @@ TEST_F(RegionalReport, ADistrictsDeathsOfACauseItsOwnReportMarksAreMarkedInEvery
         << section[0];
 }
 
+TEST_F(RegionalReport, ADeathsColumnMarkedForTheDeathsGivenACauseNamesThePairUnderItsTable) {
+    // Dunor's Abusa gives 7 deaths a cause (5 of TB, 2 of diabetes) and
+    // records 3: Dunor's TB and diabetes deaths are marked in sections 10
+    // and 12, and each of those tables names the pair and its facility, as
+    // section 16 does. Ash Vale, within its deaths, is named nowhere.
+    const std::string tb = "RMA2026_5.1_9.Deces_Tuberculose";
+    const std::string diab = "RMA2026_5.10_3.Nombre de décès liés au diabète";
+    const std::string recorded = "RMA2026_2.1_7.Nombre total de décès survenus dans la fosa";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    put_doc("2026Q2", "District_Dunor",
+            district_doc(dunor, {{tb, "default", {{"Abusa", 5}}}, {diab, "default", {{"Abusa", 2}}},
+                                 {recorded, "default", {{"Abusa", 3}}}}));
+    put_doc("2026Q2", "District_Ash_Vale",
+            district_doc(ash, {{tb, "default", {{"Kelba", 2}}}, {diab, "default", {{"Kelba", 1}}},
+                               {recorded, "default", {{"Kelba", 10}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(tb, {{dunor, 5}, {ash, 2}}), region_entry(diab, {{dunor, 2}, {ash, 1}}),
+                        region_entry(recorded, {{dunor, 3}, {ash, 10}})},
+                       3));
+    const struct {
+        const char* lang;
+        std::vector<std::string> headings;
+        std::string note;
+    } cases[] = {
+        {"en",
+         {"## 10. TUBERCULOSIS", "## 12. NON COMMUNICABLE DISEASES"},
+         "_Figure to validate: more deaths attributed to a cause than deaths recorded, which the districts' figures "
+         "count: District Dunor, Abusa (7 of 3). Check the recording with the facilities before publication._"},
+        {"fr",
+         {"## 10. TUBERCULOSE", "## 12. MALADIES NON TRANSMISSIBLES"},
+         "_Chiffre \u00E0 valider : plus de d\u00E9c\u00E8s attribu\u00E9s \u00E0 une cause que de d\u00E9c\u00E8s "
+         "enregistr\u00E9s, que les chiffres des districts comptent : District Dunor, Abusa (7 sur 3). V\u00E9rifier "
+         "l'enregistrement aupr\u00E8s des formations sanitaires avant publication._"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        for (const std::string& heading : c.headings) {
+            SCOPED_TRACE(heading);
+            const std::vector<std::string> notes = section_notes(lines, heading);
+            EXPECT_NE(std::find(notes.begin(), notes.end(), c.note), notes.end())
+                << (notes.empty() ? std::string("no note") : notes.front());
+        }
+    }
+}
+
 TEST_F(RegionalReport, TheStockOutCountTakesItsDoubtFromTheTracerMedicinesCellsAlone) {
     // A count below zero on a line that is no tracer medicine's (syringes)
     // leaves the count of tracer medicines out of stock as it stands, and
