@@ -1647,19 +1647,30 @@ bool column_of_whole(const Key& column, const report::DeclaredPair& pair) {
 // facilities that are; empty when none is. A column of the whole whose
 // cell lacks what a facility left blank, or sent as 0, beside its part is
 // marked for that part: the note names it, though the part's own column
-// is not shown.
+// is not shown. A column of deaths counted into a cause a district's own
+// section 16 marks (its TB or diabetes deaths) is marked for the deaths
+// given a cause: the note names that pair's facilities of the districts it
+// marks.
 std::string pairs_past_note(RegionRun& run, const std::vector<Key>& cols) {
+    const auto& past = past_pairs(run);
     std::vector<std::string> what;
     for (const report::DeclaredPair& pair : report::declared_pairs()) {
-        if (std::none_of(cols.begin(), cols.end(), [&](const Key& col) {
-                return column_of_part(col, pair) ||
-                       (column_of_whole(col, pair) && !column_whole_doubted(run, col).empty());
-            }))
+        const bool side_shown = std::any_of(cols.begin(), cols.end(), [&](const Key& col) {
+            return column_of_part(col, pair) ||
+                   (column_of_whole(col, pair) && !column_whole_doubted(run, col).empty());
+        });
+        const auto deaths_marked = [&](const std::string& district) {
+            return pair.id == "deaths_by_cause" && std::any_of(cols.begin(), cols.end(), [&](const Key& col) {
+                       return death_column_past(run, district, col);
+                   });
+        };
+        if (!side_shown &&
+            std::none_of(past.begin(), past.end(), [&](const auto& held) { return deaths_marked(held.first); }))
             continue;
         std::string list;
-        for (const auto& [district, pairs] : past_pairs(run))
+        for (const auto& [district, pairs] : past)
             for (const auto& [declared, over] : pairs) {
-                if (declared != &pair) continue;
+                if (declared != &pair || (!side_shown && !deaths_marked(district))) continue;
                 const std::string at = !over.listed.empty()
                                            ? over.listed
                                            : base::line_safe(district) + " (" + fmt(over.part_sum) +
@@ -2005,6 +2016,7 @@ void programme_sections(RegionRun& run) {
         if (!tie_note.empty()) L.push_back(tie_note);
         if (!table.choice_note.empty()) L.push_back(table.choice_note);
         if (const std::string note = table_note(run, shown, table); !note.empty()) L.push_back(note);
+        if (!table.lacking_note.empty()) L.insert(L.end(), {"", table.lacking_note});
         if (stockouts.entry)
             if (const std::string note = stock_columns_note(run, stock_gaps, table.cols); !note.empty())
                 L.insert(L.end(), {"", note});
@@ -2206,6 +2218,7 @@ void finance_block(RegionRun& run) {
         append_lines(L, table.lines);
         if (!table.choice_note.empty()) L.push_back(table.choice_note);
         if (const std::string note = table_note(run, run.finance, table); !note.empty()) L.push_back(note);
+        if (!table.lacking_note.empty()) L.insert(L.end(), {"", table.lacking_note});
     }
     if (const std::string note = report::region_blank_table_note(blank_cells); !note.empty())
         L.insert(L.end(), {"", note});

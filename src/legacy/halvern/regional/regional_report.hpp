@@ -132,6 +132,10 @@ struct DistrictTable {
     // districts (without "District ") whose cells could move it. Empty
     // otherwise.
     std::string choice_note;
+    // The note under the table naming, for each column some district sent
+    // no figure of (its cell "—") while others did, how many districts the
+    // total counts and those it lacks. Empty when no column lacks one.
+    std::string lacking_note;
 };
 // A district without a value in a column shows "—"; the total line holds
 // the entries' own regional totals. `rows` must not be empty.

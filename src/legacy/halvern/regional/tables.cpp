@@ -198,6 +198,19 @@ std::string choice_note(const std::set<std::pair<std::string, Key>>& cells) {
            base::line_safe(named) + "._";
 }
 
+// "reported by 20/21 districts", as the section's sentence counts them.
+std::string reported_by(std::size_t n) {
+    const std::string count = std::to_string(n);
+    return T("reported by " + count + "/21 districts", "rapporté par " + count + "/21 districts");
+}
+
+// "no figure from Ravensholt": the districts a total lacks, in the order given.
+std::string no_figure_from(const std::vector<std::string>& districts) {
+    std::string names;
+    for (const std::string& district : districts) names += (names.empty() ? "" : ", ") + district;
+    return T("no figure from " + names, "aucun chiffre " + i18n::elide("de", names));
+}
+
 }  // namespace
 
 DistrictTable district_table(const Entries& rows, std::size_t max_cols,
@@ -373,6 +386,23 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
         }
         out.lines.push_back(line + " |");
     }
+    // A column some districts sent no figure of adds only the others: the
+    // note under the table names, column by column, those its total lacks.
+    // A column no district sent stands as it is.
+    std::string lacking;
+    for (const Key& col : out.cols) {
+        std::vector<std::string> without;
+        for (const std::string& name : districts)
+            if (!grid[name].contains(col)) without.push_back(district_name(name));
+        if (without.empty() || without.size() == districts.size()) continue;
+        lacking += (lacking.empty() ? "" : T("; ", " ; ")) + lead_name(col, labels::UNCUT) + " (" +
+                   reported_by(districts.size() - without.size()) + T("; ", " ; ") + no_figure_from(without) + ")";
+    }
+    if (!lacking.empty())
+        out.lacking_note = "_" +
+                           T("Region totals without the districts that sent no figure (\u2014): ",
+                             "Totaux régionaux sans les districts qui n'ont envoyé aucun chiffre (\u2014) : ") +
+                           base::line_safe(lacking) + "._";
     std::string total_line = "| **" + T("REGION TOTAL", "TOTAL RÉGION") + "** | ";
     for (std::size_t i = 0; i < out.cols.size(); ++i)
         total_line += (i ? " | " : "") + std::string("**") + report::fmt(out.by_el(out.cols[i])) + "**" +
@@ -456,11 +486,24 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
     const std::string plabel(plabel_view);
     const std::string count = std::to_string(dist_tot.size());
 
+    // A district of the table that sent no figure of this line is named
+    // beside the count of those the total adds.
+    std::set<std::string> in_table;
+    for (const Json* entry : rows)
+        for (const auto& item : entry_districts(*entry).items()) in_table.insert(district_name(item.key()));
+    std::vector<std::string> without, without_named;
+    for (const std::string& district : in_table)
+        if (dist_tot.find(district) == nullptr) {
+            without.push_back(district);
+            without_named.push_back(base::line_safe(district));
+        }
+    const std::string lacking = without.empty() ? std::string() : " (" + no_figure_from(without_named) + ")";
+
     const std::string total = "**" + report::fmt(tot) + "**" + report::validate_tag(total_doubtful);
     std::string text = T("**" + name + "** totalled " + total + " region-wide in " + plabel + ", reported by " +
-                             count + "/21 districts.",
+                             count + "/21 districts" + lacking + ".",
                          "**" + name + "** a totalisé " + total + " à l'échelle régionale en " + plabel +
-                             ", rapporté par " + count + "/21 districts.");
+                             ", rapporté par " + count + "/21 districts" + lacking + ".");
     if (ranked.size() >= 2) {
         // Every district of a tie is named, at the top and at the bottom.
         const std::vector<std::string> top = report::largest_keys(ranked), bottom = report::smallest_keys(ranked);
@@ -538,10 +581,22 @@ std::string narrative(const Entries& rows, const KeyTotals& by_el, const std::ve
                      ", so no change is drawn.",
                  "La période précédente (" + report::fmt(previous) + ") ne porte aucun effectif de cette ligne pour " +
                      left_out + " : aucune évolution n'est tirée.");
+    // So is a district the previous total counts on this line, not zero,
+    // that sent none of it now: the total lacks it.
+    const FacilityMap prev_tot = district_totals(previous_entries, key);
+    std::string gone;
+    for (const std::string& district : without)
+        if (const double* before = prev_tot.find(district); before != nullptr && *before != 0)
+            gone += (gone.empty() ? "" : ", ") + base::line_safe(district);
+    if (!gone.empty())
+        return text + " " +
+               T("This period holds no count of this line for " + gone + ", which the previous period (" +
+                     report::fmt(previous) + ") counts, so no change is drawn.",
+                 "Cette période ne porte aucun effectif de cette ligne pour " + gone +
+                     ", que la période précédente (" + report::fmt(previous) + ") compte : aucune évolution n'est tirée.");
     // A district whose figure lacks facility-months in one period and not
     // alike in the other leaves the two totals unlike: the change is counted
     // over the districts whose facilities sent every month of both.
-    const FacilityMap prev_tot = district_totals(previous_entries, key);
     std::set<std::string> districts;
     for (const auto& [district, value] : dist_tot) districts.insert(district);
     for (const auto& [district, value] : prev_tot) districts.insert(district);

@@ -136,7 +136,7 @@ TEST_F(RegionalReport, EveryDistrictCellMarkedInATableIsNamedInItsSectionsNote) 
 TEST_F(RegionalReport, TheQuarterPrintsItsLineCount) {
     std::ostringstream out;
     region::main("2026Q1", "2025Q4", "en", out);
-    EXPECT_TRUE(out.str().ends_with(" (235 lines)\n")) << out.str();
+    EXPECT_TRUE(out.str().ends_with(" (239 lines)\n")) << out.str();
 }
 
 TEST_F(RegionalReport, FiguresRunFromTheKeyCoverageChart) {
@@ -535,6 +535,103 @@ TEST_F(RegionalTables, ADistrictThePreviousPeriodHoldsOnAnotherLineOnlyIsNamedAn
     halvern::i18n::set_lang("en");
 }
 
+TEST_F(RegionalTables, ATotalThatLacksADistrictsFigureNamesItWhereverItIsPrinted) {
+    // Barrow-Fen sent no family-planning visits: the visits' total adds the
+    // two others only, and the note under the table names Barrow-Fen for
+    // that column. Where the leading column lacks it, the sentence names it
+    // beside the count of districts. A column every district sent is named
+    // nowhere.
+    using t::maternal::FP_COUNSEL;
+    using t::maternal::FP_VISITS;
+    const std::string ash = "District Ash Vale", barrow = "District Barrow-Fen", dunor = "District Dunor";
+    struct Case {
+        std::string name, lang;
+        bool lead_lacks;  // the leading column (counselled clients) lacks Barrow-Fen, not the visits
+        std::string sentence, note;
+    };
+    const std::vector<Case> cases = {
+        {"a column that does not lead, en", "en", false,
+         "**Clients counselled on family planning** totalled **60** region-wide in Q3/2025, reported by 3/21 districts.",
+         "_Region totals without the districts that sent no figure (\u2014): Family planning visits "
+         "(reported by 2/21 districts; no figure from Barrow-Fen)._"},
+        {"a column that does not lead, fr", "fr", false,
+         "**Nombre de clients conseill\u00E9s en planification familiale** a totalis\u00E9 **60** \u00E0 "
+         "l'\u00E9chelle r\u00E9gionale en Q3/2025, rapport\u00E9 par 3/21 districts.",
+         "_Totaux r\u00E9gionaux sans les districts qui n'ont envoy\u00E9 aucun chiffre (\u2014) : Nombre de visite "
+         "(consultation) de Planification Familiale (rapport\u00E9 par 2/21 districts ; aucun chiffre de "
+         "Barrow-Fen)._"},
+        {"the leading column, en", "en", true,
+         "**Clients counselled on family planning** totalled **40** region-wide in Q3/2025, reported by 2/21 districts "
+         "(no figure from Barrow-Fen).",
+         "_Region totals without the districts that sent no figure (\u2014): Clients counselled on family planning "
+         "(reported by 2/21 districts; no figure from Barrow-Fen)._"},
+        {"the leading column, fr", "fr", true,
+         "**Nombre de clients conseill\u00E9s en planification familiale** a totalis\u00E9 **40** \u00E0 "
+         "l'\u00E9chelle r\u00E9gionale en Q3/2025, rapport\u00E9 par 2/21 districts (aucun chiffre de "
+         "Barrow-Fen).",
+         "_Totaux r\u00E9gionaux sans les districts qui n'ont envoy\u00E9 aucun chiffre (\u2014) : Nombre de clients "
+         "conseill\u00E9s en planification familiale (rapport\u00E9 par 2/21 districts ; aucun chiffre de "
+         "Barrow-Fen)._"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        halvern::i18n::set_lang(c.lang);
+        Json list = Json::array();
+        if (c.lead_lacks) {
+            list.push_back(district_entry(FP_COUNSEL, "default", 40, {{ash, 15}, {dunor, 25}}));
+            list.push_back(district_entry(FP_VISITS, "default", 36, {{ash, 10}, {barrow, 12}, {dunor, 14}}));
+        } else {
+            list.push_back(district_entry(FP_COUNSEL, "default", 60, {{ash, 15}, {barrow, 20}, {dunor, 25}}));
+            list.push_back(district_entry(FP_VISITS, "default", 24, {{ash, 10}, {dunor, 14}}));
+        }
+        const region::DistrictTable table = region::district_table(list);
+        ASSERT_EQ(table.cols.size(), 2u);
+        EXPECT_EQ(table.cols.front().first, FP_COUNSEL);
+        EXPECT_EQ(table.lacking_note, c.note);
+        const std::string para = region::narrative(list, table.by_el, table.cols, nullptr, "Q3/2025");
+        EXPECT_TRUE(para.starts_with(c.sentence)) << para;
+    }
+    // A leading total that lacks a district the previous one counts is no
+    // like for like: no change is drawn, and the district is named.
+    const struct {
+        const char* lang;
+        bool barrow_before;
+        std::string tail;
+    } changes[] = {
+        {"en", true,
+         " This period holds no count of this line for Barrow-Fen, which the previous period (50) counts, so no "
+         "change is drawn."},
+        {"fr", true,
+         " Cette p\u00E9riode ne porte aucun effectif de cette ligne pour Barrow-Fen, que la p\u00E9riode "
+         "pr\u00E9c\u00E9dente (50) compte : aucune \u00E9volution n'est tir\u00E9e."},
+        {"en", false, " Compared with the previous period (30), this is an increase of **33.3%**."},
+    };
+    for (const auto& c : changes) {
+        SCOPED_TRACE(std::string(c.lang) + (c.barrow_before ? ", Barrow-Fen counted before" : ", not before"));
+        halvern::i18n::set_lang(c.lang);
+        Json list = Json::array();
+        list.push_back(district_entry(FP_COUNSEL, "default", 40, {{ash, 15}, {dunor, 25}}));
+        list.push_back(district_entry(FP_VISITS, "default", 36, {{ash, 10}, {barrow, 12}, {dunor, 14}}));
+        const region::DistrictTable table = region::district_table(list);
+        Json prev = Json::object();
+        prev["indicators"] = Json::array();
+        if (c.barrow_before)
+            prev["indicators"].push_back(
+                district_entry(FP_COUNSEL, "default", 50, {{ash, 10}, {barrow, 20}, {dunor, 20}}));
+        else
+            prev["indicators"].push_back(district_entry(FP_COUNSEL, "default", 30, {{ash, 10}, {dunor, 20}}));
+        const std::string para = region::narrative(list, table.by_el, table.cols, &prev, "Q3/2025");
+        EXPECT_TRUE(para.ends_with(c.tail)) << para;
+    }
+    // Every district sent both: no note.
+    halvern::i18n::set_lang("en");
+    Json list = Json::array();
+    list.push_back(district_entry(FP_COUNSEL, "default", 60, {{ash, 15}, {barrow, 20}, {dunor, 25}}));
+    list.push_back(district_entry(FP_VISITS, "default", 36, {{ash, 10}, {barrow, 12}, {dunor, 14}}));
+    EXPECT_EQ(region::district_table(list).lacking_note, "");
+    halvern::i18n::set_lang("en");
+}
+
 namespace {
 
 // An entry of these values by district or facility (`units`: "districts",
@@ -620,6 +717,38 @@ TEST_F(RegionalReport, AMonthlyNeedIsTheLastMonthsNeedNotItsSumOverTheQuarter) {
     EXPECT_EQ(*(header + 3), "| Dunor | 300 | 450 |");
     // 450 + 310, not 1,880.
     EXPECT_EQ(*(header + 4), "| **REGION TOTAL** | **570** | **760** |");
+}
+
+TEST_F(RegionalReport, AColumnADistrictSentNoFigureOfIsNamedUnderItsTable) {
+    // Dunor sent no family-planning visits: the region's total of them is
+    // Ash Vale's alone, and the note under the table names Dunor.
+    using t::maternal::FP_COUNSEL;
+    using t::maternal::FP_VISITS;
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(FP_COUNSEL, {{dunor, 40}, {ash, 30}}), region_entry(FP_VISITS, {{ash, 25}})}, 3));
+    const struct {
+        const char* lang;
+        std::string total, note;
+    } cases[] = {
+        {"en", "| **REGION TOTAL** | **70** | **25** |",
+         "_Region totals without the districts that sent no figure (\u2014): Family planning visits (reported by "
+         "1/21 districts; no figure from Dunor)._"},
+        {"fr", "| **TOTAL R\u00C9GION** | **70** | **25** |",
+         "_Totaux r\u00E9gionaux sans les districts qui n'ont envoy\u00E9 aucun chiffre (\u2014) : Nombre de visite "
+         "(consultation) de Planification Familiale (rapport\u00E9 par 1/21 districts ; aucun chiffre de Dunor)._"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        const auto total = std::find(lines.begin(), lines.end(), c.total);
+        ASSERT_NE(total, lines.end());
+        const auto note = std::find(total, lines.end(), c.note);
+        ASSERT_NE(note, lines.end());
+        // Under this table, before the next section.
+        EXPECT_TRUE(std::none_of(total, note, [](const std::string& l) { return l.starts_with("## "); }));
+    }
 }
 
 TEST_F(RegionalReport, TheDrugsSectionLeadsWithTheTracerMedicinesOutOfStock) {
@@ -1935,8 +2064,8 @@ TEST_F(RegionalTables, ACountNoRegisterHoldsPlacesItsColumnOnTheOtherDistrictsCe
         EXPECT_EQ(table.lines[5], "| **REGION TOTAL** | **28** | **7** | **1.0e+20** (figure to validate) |");
         EXPECT_TRUE(table.lead_open.empty());
         EXPECT_EQ(region::narrative(list, table.by_el, table.cols, nullptr, "01/2026", table.lead_open),
-                  "**Male condom** totalled **28** region-wide in 01/2026, reported by 2/21 districts. **A** led the "
-                  "region (18), while B recorded the least (10).");
+                  "**Male condom** totalled **28** region-wide in 01/2026, reported by 2/21 districts (no figure from "
+                  "C). **A** led the region (18), while B recorded the least (10).");
     }
     {
         // Placed on B's and C's cells the female condoms lead: their total
@@ -2811,6 +2940,53 @@ TEST_F(RegionalReport, ADistrictsDeathsOfACauseItsOwnReportMarksAreMarkedInEvery
     ASSERT_FALSE(section.empty());
     EXPECT_TRUE(section[0].starts_with("No cause of death can be ranked. Not ranked, as figures to validate: "))
         << section[0];
+}
+
+TEST_F(RegionalReport, ADeathsColumnMarkedForTheDeathsGivenACauseNamesThePairUnderItsTable) {
+    // Dunor's Abusa gives 7 deaths a cause (5 of TB, 2 of diabetes) and
+    // records 3: Dunor's TB and diabetes deaths are marked in sections 10
+    // and 12, and each of those tables names the pair and its facility, as
+    // section 16 does. Ash Vale, within its deaths, is named nowhere.
+    const std::string tb = "RMA2026_5.1_9.Deces_Tuberculose";
+    const std::string diab = "RMA2026_5.10_3.Nombre de décès liés au diabète";
+    const std::string recorded = "RMA2026_2.1_7.Nombre total de décès survenus dans la fosa";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    put_doc("2026Q2", "District_Dunor",
+            district_doc(dunor, {{tb, "default", {{"Abusa", 5}}}, {diab, "default", {{"Abusa", 2}}},
+                                 {recorded, "default", {{"Abusa", 3}}}}));
+    put_doc("2026Q2", "District_Ash_Vale",
+            district_doc(ash, {{tb, "default", {{"Kelba", 2}}}, {diab, "default", {{"Kelba", 1}}},
+                               {recorded, "default", {{"Kelba", 10}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(tb, {{dunor, 5}, {ash, 2}}), region_entry(diab, {{dunor, 2}, {ash, 1}}),
+                        region_entry(recorded, {{dunor, 3}, {ash, 10}})},
+                       3));
+    const struct {
+        const char* lang;
+        std::vector<std::string> headings;
+        std::string note;
+    } cases[] = {
+        {"en",
+         {"## 10. TUBERCULOSIS", "## 12. NON COMMUNICABLE DISEASES"},
+         "_Figure to validate: more deaths attributed to a cause than deaths recorded, which the districts' figures "
+         "count: District Dunor, Abusa (7 of 3). Check the recording with the facilities before publication._"},
+        {"fr",
+         {"## 10. TUBERCULOSE", "## 12. MALADIES NON TRANSMISSIBLES"},
+         "_Chiffre \u00E0 valider : plus de d\u00E9c\u00E8s attribu\u00E9s \u00E0 une cause que de d\u00E9c\u00E8s "
+         "enregistr\u00E9s, que les chiffres des districts comptent : District Dunor, Abusa (7 sur 3). V\u00E9rifier "
+         "l'enregistrement aupr\u00E8s des formations sanitaires avant publication._"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        for (const std::string& heading : c.headings) {
+            SCOPED_TRACE(heading);
+            const std::vector<std::string> notes = section_notes(lines, heading);
+            EXPECT_NE(std::find(notes.begin(), notes.end(), c.note), notes.end())
+                << (notes.empty() ? std::string("no note") : notes.front());
+        }
+    }
 }
 
 TEST_F(RegionalReport, TheStockOutCountTakesItsDoubtFromTheTracerMedicinesCellsAlone) {
