@@ -1451,7 +1451,7 @@ TEST_F(HalvernMalariaSection, ACellLeftBlankOnTheLinesOfItsCountsIsNamedBesideTh
             // form's lines.
             const std::string note =
                 en ? "_Cells left blank in the forms, counted as nothing: CSI Alpha (Feb 2026: Cases hospitalized for "
-                     "suspected severe malaria; Mar 2026: Positive RDTs (Plasmodium falciparum seulement)), CSI Beta (Feb "
+                     "suspected severe malaria; Mar 2026: Positive RDTs (Plasmodium falciparum only)), CSI Beta (Feb "
                      "2026: Suspected cases tested (any test))._"
                    : "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Alpha (février 2026 : "
                      "Nombre de cas hospitalisés pour suspicion de paludisme grave ; mars 2026 : TDR positifs (Plasmodium "
@@ -1945,10 +1945,10 @@ TEST_F(HalvernMalariaSection, ABandLeftBlankOnALineTheFacilityFillsIsNamedThough
          "_Cells left blank in the forms, counted as nothing: CS Gamma (Feb 2026: Confirmed uncomplicated malaria "
          "cases treated with artemether-lumefantrine (AL) [pregnant women]), CSI Alpha (Feb 2026: Cases hospitalized "
          "for suspected severe malaria [pregnant women]), CSI Beta (Feb 2026: Positive RDTs (Plasmodium falciparum "
-         "seulement) [pregnant women])._",
+         "only) [pregnant women])._",
          "**CSI Alpha** shows the highest test positivity (40%); it should be prioritised for vector control and "
          "community sensitisation. Not ranked, cells left blank, counted as nothing: CSI Beta (Feb 2026: Positive "
-         "RDTs (Plasmodium falciparum seulement) [pregnant women])."},
+         "RDTs (Plasmodium falciparum only) [pregnant women])."},
         {"fr",
          "_Cellules laissées vides dans les formulaires, comptées comme nulles : CS Gamma (février 2026 : Cas de "
          "paludisme simple confirmés traités avec la combinaison Artémether - Luméfantrine (AL) [Femmes enceintes]), "
