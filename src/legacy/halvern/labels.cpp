@@ -309,6 +309,8 @@ const base::OrderedMap<std::string> ELEMENTS_EN = {
     {"AL 20/120 (24 comprimés)", "AL 20/120 (24 tablets)"},
     {"ASAQ 100/270 mg (adultes, 6 comprimés)", "ASAQ 100/270 mg (adults, 6 tablets)"},
     {"ASAQ 100/270 mg (enfants, 3 comprimés)", "ASAQ 100/270 mg (children, 3 tablets)"},
+    {"ASAQ 25/67,5 mg (nourrissons)", "ASAQ 25/67.5 mg (infants)"},
+    {"ASAQ 50/135 mg (petits enfants)", "ASAQ 50/135 mg (young children)"},
     {"Artésunate injectable 60 mg (gratuit)", "Injectable artesunate 60 mg (free)"},
     {"Artésunate injectable 60 mg (payant)", "Injectable artesunate 60 mg (paid)"},
     {"Quinine comprimés, stock de sécurité", "Quinine tablets, safety stock"},
@@ -513,6 +515,11 @@ const base::OrderedMap<std::string> ELEMENTS_EN = {
     {"Nombre de visites de plaidoyer", "Advocacy visits"},
     {"Nombre de visites à domicile", "Home visits"},
     {"Nombre total d'examens de microscopie réalisés", "Microscopy examinations carried out"},
+    {"Nombre de microscopie positives (Plasmodium falciparum)", "Positive microscopy (Plasmodium falciparum)"},
+    {"Nombre de microscopie positives (Plasmodium vivax)", "Positive microscopy (Plasmodium vivax)"},
+    {"Nombre de microscopie positives (Plasmodium malariae)", "Positive microscopy (Plasmodium malariae)"},
+    {"Nombre de microscopie positives (Plasmodium ovale)", "Positive microscopy (Plasmodium ovale)"},
+    {"Nombre de microscopie positives - infections multiples", "Positive microscopy (multiple infections)"},
     {"Nombre total de TDR réalisés (registre du laboratoire)", "RDTs carried out (laboratory register)"},
     {"Nombre total de femmes en CPN ayant effectue un test de syphilis", "Women at ANC tested for syphilis"},
     {"Nombre total de réfrigérateurs", "Refrigerators"},
@@ -526,6 +533,7 @@ const base::OrderedMap<std::string> ELEMENTS_EN = {
     {"PEV_GAS_DS.Température minimale", "Lowest temperature (district store)"},
     {"Population_12-23 mois", "Children 12-23 months"},
     {"Population_Filles de 9 ans", "Girls aged 9"},
+    {"TDR positifs (Plasmodium falciparum seulement)", "Positive RDTs (Plasmodium falciparum only)"},
     {"TDR positifs (Plasmodium d'autres espèces seulement)", "Positive RDTs (other Plasmodium species only)"},
     {"TDR positifs (Plasmodium falciparum et autres espèces)", "Positive RDTs (Plasmodium falciparum and other species)"},
     {"Température maximale relevée", "Highest temperature recorded"},
@@ -719,7 +727,7 @@ bool reads_english(std::string_view text) {
         R"(traitement|masse|prelevee?s?|recensee?s?|enregistre(?:e|s|es)?|inseres|poses|distribues|confirmes|)"
         R"(intramusculaires?|sous|cutanee?s?|nombre|naissances?|causeries|educatives|seances|transfusee?s?|)"
         R"(testee?s?|selon|normes|maladies?|toutes|tous|nouvellement|nouvelles?|nouveaux|moins|parmi|lors|qui|)"
-        R"(mis|mises?|jours?|heures|premieres?|frais|survenus|lies)(?=[^\pL]|$))",
+        R"(mis|mises?|jours?|heures|premieres?|frais|survenus|lies|seulement|microscopie|nourrissons|petits)(?=[^\pL]|$))",
         base::Regex::IGNORECASE);
     return !french_letter.search(text) && !french_word.search(text);
 }

@@ -95,6 +95,32 @@ TEST(HalvernLabels, NoFrenchWordInsideAnEnglishLabel) {
     EXPECT_TRUE(labels::reads_english("Blood donors tested positive for HIV"));
 }
 
+// The malaria form's lines whose names the word rules leave partly French
+// ("seulement", "Microscopie", "nourrissons", "petits") read in English,
+// as the sections and the regional tables show them.
+TEST(HalvernLabels, TheMalariaFormsLinesReadInEnglishThroughout) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"VURU_2026_4.14.TDR positifs (Plasmodium falciparum seulement)", "Positive RDTs (Plasmodium falciparum only)"},
+        {"VURU_2026_4.16.TDR positifs (Plasmodium d'autres espèces seulement)",
+         "Positive RDTs (other Plasmodium species only)"},
+        {"VURU_4.2.Nombre de microscopie positives (Plasmodium falciparum)", "Positive microscopy (Plasmodium falciparum)"},
+        {"VURU_4.3.Nombre de microscopie positives (Plasmodium vivax)", "Positive microscopy (Plasmodium vivax)"},
+        {"VURU_4.4.Nombre de microscopie positives (Plasmodium malariae)", "Positive microscopy (Plasmodium malariae)"},
+        {"VURU_4.5.Nombre de microscopie positives (Plasmodium ovale)", "Positive microscopy (Plasmodium ovale)"},
+        {"VURU_4.6.Nombre de microscopie positives - infections multiples", "Positive microscopy (multiple infections)"},
+        {"VURU_7.4_1.ASAQ 25/67,5 mg (nourrissons)", "ASAQ 25/67.5 mg (infants)"},
+        {"VURU_7.4_2.ASAQ 50/135 mg (petits enfants)", "ASAQ 50/135 mg (young children)"},
+    };
+    for (const auto& [element, english] : cases) {
+        EXPECT_EQ(corvane::legacy::halvern::report::disp(element, labels::UNCUT), english) << element;
+        EXPECT_TRUE(labels::reads_english(english)) << english;
+    }
+    // The words the rules used to leave in them mark a name as French.
+    for (const char* mixed : {"Positive RDTs (Plasmodium falciparum seulement)", "Microscopie positive (Plasmodium vivax)",
+                              "ASAQ 25/67,5 mg (nourrissons)", "ASAQ 50/135 mg (petits children)"})
+        EXPECT_FALSE(labels::reads_english(mixed)) << mixed;
+}
+
 TEST(HalvernLabels, CuratedNamesWholeWhateverTheWidth) {
     EXPECT_EQ(labels::en("SRAS"), "SARI (severe acute respiratory infection)");
     EXPECT_EQ(length_u32(labels::en("SRAS")), 41u);

@@ -74,6 +74,9 @@ struct MalariaFigures {
     FacilityMap deaths_fac;
     PairOver deaths_over;
     bool causes_past = false;
+    // Whether the deaths carry that doubt (a facility past the deaths it
+    // recorded counts them), which the note under the paragraph explains.
+    bool deaths_past = false;
     double pop = 0, expected_pw = 0, period_pop = 0;
     // The areas whose facilities are counted but whose population the band
     // map lacks: every rate and coverage over it is to validate.
@@ -151,6 +154,8 @@ struct MalariaFigures {
     // Those of the treatments: the simple cases on ACTs and the severe
     // cases on injectables.
     BlankCells act_blank, sevtreat_blank;
+    // Those of the deaths, on the line each facility's deaths are read on.
+    BlankCells deaths_blank;
     // Whether any facility sent the IPT2 and IPT3 lines: a coverage of a
     // line no form holds is missing, not 0 %.
     bool tpi2_sent = false, tpi3_sent = false;
@@ -213,8 +218,8 @@ void malaria_doubts(const Json& doc, MalariaFigures& m) {
     d.sev_conf = malaria_lines_doubtful(doc, {&MAL_SEVCONF_RX(), &MAL_SEVCONF_SPLIT_RX()});
     d.act = malaria_lines_doubtful(doc, {&MAL_ACT_RX(), &MAL_ACT_DRUGS_RX()});
     d.sev_treat = malaria_lines_doubtful(doc, {&MAL_SEVTREAT_RX(), &MAL_SEVTREAT_DRUGS_RX()});
-    d.deaths = malaria_lines_doubtful(doc, {&MAL_DEATH_RX(), &MAL_DEATH_CAUSE_RX()}) ||
-               deaths_doubted_by(m.deaths_over, m.deaths_fac, doc);
+    m.deaths_past = deaths_doubted_by(m.deaths_over, m.deaths_fac, doc);
+    d.deaths = malaria_lines_doubtful(doc, {&MAL_DEATH_RX(), &MAL_DEATH_CAUSE_RX()}) || m.deaths_past;
     d.tpi2 = malaria_lines_doubtful(doc, {&MAL_TPI2_RX()});
     d.tpi3 = malaria_lines_doubtful(doc, {&MAL_TPI3_RX()});
     d.milda = malaria_lines_doubtful(doc, {&MAL_MILDA_ANC_RX()});
@@ -276,6 +281,7 @@ void malaria_blank_cells(Trend& trend, const Entries& ind, MalariaFigures& m) {
     static const FigureParts sevtreat_lines = {{{&MAL_SEVTREAT_RX()}, {&MAL_SEVTREAT_DRUGS_RX()}}};
     m.act_blank = left_blank(act_lines);
     m.sevtreat_blank = left_blank(sevtreat_lines);
+    m.deaths_blank = left_blank(malaria_deaths_lines());
     MissingMonths tpi2_gaps = missing_months(trend, MAL_TPI2_RX());
     m.tpi2_mostly = mostly_missing(tpi2_gaps, tpi2_gaps.reporting);
     m.tpi2_gaps = without_cells_named(std::move(tpi2_gaps), m.tpi2_blank);
@@ -1010,13 +1016,21 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
     if (const std::string cells = lines_to_validate_note(
             doc, {&MAL_SUSP_RX(), &MAL_SUSP_SPLIT_RX(), &MAL_TESTED_RX(), &MAL_TESTED_SPLIT_RX(), &MAL_TDRDONE_RX(),
                   &MAL_TDRPOS_RX(), &MAL_SIMPLECONF_RX(), &MAL_SIMPLEPOS_RX(), &MAL_SEVCONF_RX(),
-                  &MAL_SEVCONF_SPLIT_RX(), &MAL_DEATH_RX()});
+                  &MAL_SEVCONF_SPLIT_RX(), &MAL_DEATH_RX(), &MAL_DEATH_CAUSE_RX()});
         !cells.empty()) {
         if (!out.back().empty()) out.emplace_back();
         out.insert(out.end(), {cells, ""});
     }
+    // The deaths counted at a facility that gives more deaths a cause than
+    // it recorded carry the doubt section 16 names; said here, where they
+    // are marked.
+    if (m.deaths_past)
+        if (const std::string why = deaths_doubt_reason(doc, month_entries(trend, doc), m.deaths_fac); !why.empty()) {
+            if (!out.back().empty()) out.emplace_back();
+            out.insert(out.end(), {figure_to_validate(T("malaria deaths — ", "décès dus au paludisme — ") + why), ""});
+        }
     // The cells left blank that the section's counts count as nothing: those
-    // of the paragraph's counts, of the treatments where their shares are
+    // of the paragraph's counts (the deaths' among them), of the treatments where their shares are
     // printed, and those of the IPT and LLIN lines wherever
     // the indicator table prints their coverages (over the expected pregnant
     // women) and the LLIN share (of the women received at ANC1).
@@ -1032,6 +1046,8 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
     // The treatment shares the indicator table prints over their cases.
     if (m.simple_pos != 0) counted.add(m.act_blank);
     if (m.sev_conf != 0) counted.add(m.sevtreat_blank);
+    // The deaths, which the paragraph and the table print.
+    counted.add(m.deaths_blank);
     if (const std::string note = blank_table_note(counted, blank_facilities(counted)); !note.empty()) {
         if (!out.back().empty()) out.emplace_back();
         out.insert(out.end(), {note, ""});

@@ -20,6 +20,7 @@
 #include "legacy/halvern/sections/immunization_blocks.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
+#include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/part_whole.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 
@@ -134,11 +135,25 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
              "Systématiser la déclaration des naissances aux maternités — seules " + action_pct(*cr) +
                  " des naissances vivantes en formation sont déclarées à l'état civil.");
 
+    // A facility of the profile that sent nothing is a non-reporting one,
+    // unless it closed before the period's end (the profile's closures): a
+    // closed facility has nothing to report.
     std::size_t silent = 0;
     if (profile.is_object())
         if (const auto expected = profile.find("facilities"); expected != profile.end() && expected->is_object()) {
             const std::set<std::string> reporting(facs.begin(), facs.end());
-            for (const auto& [name, unused] : expected->items()) silent += !reporting.contains(name);
+            const Closures closed = closures_of(profile);
+            std::string period = trend != nullptr ? trend->period() : std::string();
+            if (period.empty())
+                if (const auto at = doc.find("period"); at != doc.end() && at->is_string()) period = at->get<std::string>();
+            const std::vector<std::string> period_of = period_months(period);
+            const auto closed_by_end = [&](const std::string& name) {
+                const auto at = closed.find(name);
+                // With no period to read it against, a closure is taken as past.
+                return at != closed.end() && (period_of.empty() || at->second <= period_of.back());
+            };
+            for (const auto& [name, unused] : expected->items())
+                silent += !reporting.contains(name) && !closed_by_end(name);
         }
     if (silent != 0)
         fire(1,

@@ -407,6 +407,38 @@ Lines drugs_section(const Json& doc, const Json&, int months, Figures& figs, Tre
     return out;
 }
 
+namespace {
+
+// The blood counts with what each counts as nothing: the facility-months
+// it lacks, and the cells its line's forms left blank, each named after its
+// own line.
+struct BloodCounts {
+    CountGaps collected, transfused, tested, donors, positives;
+    BlankCells collected_blank, transfused_blank, tested_blank, donors_blank, positives_blank;
+};
+
+BloodCounts blood_counts(Trend& trend) {
+    BloodCounts out;
+    const auto read = [&](const base::Regex& rx, std::string label, CountGaps& count, BlankCells& blank) {
+        blank = figure_cells_left_blank(trend, {{{&rx}}}, own_line_name);
+        count = count_gaps(trend, {&rx}, std::move(label), {});
+        // A month whose cell is named with the cells is named there alone.
+        count.gaps = without_cells_named(std::move(count.gaps), blank);
+    };
+    read(BLOOD_COLLECTED_RX(), T("blood units collected", "poches de sang prélevées"), out.collected,
+         out.collected_blank);
+    read(BLOOD_TRANSFUSED_RX(), T("blood units transfused", "poches de sang transfusées"), out.transfused,
+         out.transfused_blank);
+    read(BLOOD_TESTED_NORMS_RX(), T("units tested according to national norms", "poches testées selon les normes"),
+         out.tested, out.tested_blank);
+    read(BLOOD_DONOR_HIV_RX(), T("donors tested for HIV", "donneurs testés au VIH"), out.donors, out.donors_blank);
+    read(BLOOD_DONOR_HIVPOS_RX(), T("HIV-positive donations", "dons positifs au VIH"), out.positives,
+         out.positives_blank);
+    return out;
+}
+
+}  // namespace
+
 Lines blood_section(const Json& doc, Figures&, const std::string& plabel, Trend* trend) {
     const Json& list = indicators(doc);
     const double collected = rows_total_all(list, BLOOD_COLLECTED_RX());
@@ -423,10 +455,18 @@ Lines blood_section(const Json& doc, Figures&, const std::string& plabel, Trend*
     const double don_hiv = rows_total_all(list, BLOOD_DONOR_HIV_RX());
     const double don_pos = rows_total_all(list, BLOOD_DONOR_HIVPOS_RX());
     const double tn = 100.0 * tested / collected;
+    // Each count is a total over the facilities that report its line: the
+    // facility-months no form came in, or whose form came without the line,
+    // count as nothing, named under the section (a cell left blank is named
+    // with the cells); a count most of whose facility-months are missing is
+    // to validate.
+    BloodCounts counts;
+    if (trend != nullptr) counts = blood_counts(*trend);
     // A count whose lines hold what cannot be is marked, and so is what is
     // drawn from it; no judgement is.
-    const bool collected_d = doubt(BLOOD_COLLECTED_RX()), transfused_d = doubt(BLOOD_TRANSFUSED_RX()),
-               tested_d = doubt(BLOOD_TESTED_NORMS_RX()) || collected_d,
+    const bool collected_d = doubt(BLOOD_COLLECTED_RX()) || counts.collected.mostly,
+               transfused_d = doubt(BLOOD_TRANSFUSED_RX()) || counts.transfused.mostly,
+               tested_d = doubt(BLOOD_TESTED_NORMS_RX()) || counts.tested.mostly || collected_d,
                donors_d = doubt(BLOOD_DONOR_HIV_RX()) || doubt(BLOOD_DONOR_HIVPOS_RX()),
                ratio_d = collected_d || transfused_d;
     const std::string tn_text = fpct(tn, 0) + validate_tag(tested_d);
@@ -462,14 +502,18 @@ Lines blood_section(const Json& doc, Figures&, const std::string& plabel, Trend*
     PartsLacking parts(trend, BLOOD_DONOR_HIV_RX());
     if (don_hiv != 0) {
         const bool pos_lacking = !parts.of(T("HIV-positive donations", "dons positifs au VIH"), BLOOD_DONOR_HIVPOS_RX()).alike;
-        const std::string tag = validate_tag(donors_d), pos_tag = validate_tag(donors_d || pos_lacking);
+        // The donors' and the positive donations' counts each carry their
+        // own months; the share both of them.
+        const bool donors_count_d = donors_d || counts.donors.mostly, positive_d = donors_d || counts.positives.mostly;
+        const std::string tag = validate_tag(donors_count_d), positive_tag = validate_tag(positive_d),
+                          pos_tag = validate_tag(donors_count_d || positive_d || pos_lacking);
         const std::string pos_p = fpct(100.0 * don_pos / don_hiv) + pos_tag;
-        const bool judged = !donors_d && !pos_lacking;
-        sentences.push_back(T("Of " + fmt(don_hiv) + tag + " donors tested for HIV, **" + fmt(don_pos) + "**" + tag +
+        const bool judged = !donors_count_d && !positive_d && !pos_lacking;
+        sentences.push_back(T("Of " + fmt(don_hiv) + tag + " donors tested for HIV, **" + fmt(don_pos) + "**" + positive_tag +
                                   " donations were found HIV-positive (" + pos_p + ")" +
                                   (judged ? " — positive units must be traced and discarded, and donors linked to care."
                                           : "."),
-                              "Sur " + fmt(don_hiv) + tag + " donneurs testés au VIH, **" + fmt(don_pos) + "**" + tag +
+                              "Sur " + fmt(don_hiv) + tag + " donneurs testés au VIH, **" + fmt(don_pos) + "**" + positive_tag +
                                   " " +
                                   std::string(i18n::agree(don_pos, "don s'est révélé positif", "dons se sont révélés positifs")) +
                                   " (" + pos_p + ")" +
@@ -500,22 +544,26 @@ Lines blood_section(const Json& doc, Figures&, const std::string& plabel, Trend*
         "| " + T("Transfusion/collection ratio", "Ratio transfusion/prélèvement") + " | " +
             pct(transfused, collected) + validate_tag(ratio_d) + " | " + ratio_assess + " |",
     };
-    // The cells a facility left blank in a month it sent its report, on the
-    // lines of the counts printed above (the donors' only where their
-    // sentence gives a figure), each count holding them as nothing; every
-    // line of a count is summed, so each is read.
+    // The counts printed (the donors' only where their sentence gives a
+    // figure), with the months they lack.
+    std::vector<const CountGaps*> printed{&counts.collected, &counts.transfused, &counts.tested};
+    if (don_hiv != 0) printed.insert(printed.end(), {&counts.donors, &counts.positives});
+    const Lines notes = counts_gaps_notes(printed);
+    out.insert(out.end(), notes.begin(), notes.end());
     if (const std::string note = parts.note(T("donors tested for HIV", "donneurs testés au VIH")); !note.empty())
         out.insert(out.end(), {"", note});
-    if (trend != nullptr) {
-        FigureParts printed = {{{&BLOOD_COLLECTED_RX()}}, {{&BLOOD_TRANSFUSED_RX()}}, {{&BLOOD_TESTED_NORMS_RX()}}};
-        if (don_hiv != 0) {
-            printed.push_back({{&BLOOD_DONOR_HIV_RX()}});
-            printed.push_back({{&BLOOD_DONOR_HIVPOS_RX()}});
-        }
-        const BlankCells blank = figure_cells_left_blank(*trend, printed, own_line_name);
-        if (const std::string note = blank_table_note(blank, blank_facilities(blank)); !note.empty())
-            out.insert(out.end(), {"", note});
+    // The cells a facility left blank in a month it sent its report, on the
+    // lines of the counts printed above, each count holding them as nothing;
+    // every line of a count is summed, so each is read.
+    BlankCells blank = counts.collected_blank;
+    blank.add(counts.transfused_blank);
+    blank.add(counts.tested_blank);
+    if (don_hiv != 0) {
+        blank.add(counts.donors_blank);
+        blank.add(counts.positives_blank);
     }
+    if (const std::string note = blank_table_note(blank, blank_facilities(blank)); !note.empty())
+        out.insert(out.end(), {"", note});
     return out;
 }
 

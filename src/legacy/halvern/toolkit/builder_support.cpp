@@ -497,6 +497,15 @@ const FigureParts& tb_deaths_lines() {
     return parts;
 }
 
+const FigureParts& malaria_deaths_lines() {
+    // MAL_DEATH_RX finds the line on both the monthly report and the
+    // malaria form: the form code tells them apart.
+    static const base::Regex malaria_form("^VURU_.*(?:" + MAL_DEATH_RX().pattern() + ")", base::Regex::IGNORECASE);
+    static const base::Regex other_form("^(?!VURU_).*(?:" + MAL_DEATH_RX().pattern() + ")", base::Regex::IGNORECASE);
+    static const FigureParts parts = {{{&other_form}, {&malaria_form}, {&MAL_DEATH_CAUSE_RX()}}};
+    return parts;
+}
+
 const FigureParts& recorded_deaths_lines() {
     static const FigureParts parts = {{{&TOTALDEATH_OLD_RX()}, {&TOTALDEATH_NEW_RX()}}};
     return parts;

@@ -175,6 +175,10 @@ const FigureParts& suspected_malaria_lines();
 const FigureParts& tested_malaria_lines();
 const FigureParts& confirmed_malaria_lines();
 const FigureParts& tb_deaths_lines();
+// The malaria deaths, each line its own form (the monthly report's, the
+// malaria form's, the cause-of-death line), as malaria_deaths counts a
+// facility on the largest of its lines' readings.
+const FigureParts& malaria_deaths_lines();
 const FigureParts& recorded_deaths_lines();
 // The LLINs given to pregnant women at ANC, which the malaria section shows
 // as a share of the women received at ANC1 and the regional report repeats:

@@ -196,6 +196,35 @@ bool deaths_past_recorded_reach(const Json& doc, const MonthEntries& months, con
     return deaths_doubted_by(deaths_past_recorded(Entries(indicators(doc)), months), counted, doc);
 }
 
+std::string deaths_doubt_reason(const Json& doc, const MonthEntries& months, const FacilityMap& counted) {
+    const Entries period(indicators(doc));
+    const auto counts = [&](const std::string& place) {
+        const double* v = counted.find(place);
+        return v != nullptr && *v != 0;
+    };
+    if (std::none_of(counted.begin(), counted.end(), [&](const auto& f) { return counts(f.first); })) return {};
+    const DeclaredPair& pair = declared_pair("deaths_by_cause");
+    const PairOver over = deaths_past_recorded(period, months);
+    if (!over.facilities.empty()) {
+        // Those of the facilities past it that count some of the deaths.
+        FacilityMap given;
+        for (const auto& [place, v] : deaths_given_a_cause(period, months))
+            if (counts(place) && std::find(over.facilities.begin(), over.facilities.end(), place) != over.facilities.end())
+                given.set(place, v);
+        if (!given.empty())
+            return pair_reason(pair, pair_over(pair, given, month_by_month(period, months, recorded_deaths), period));
+    } else if (over.total_over) {
+        return pair_reason(pair, over);
+    }
+    Rows rows;
+    for (const Json* entry : period) {
+        const std::string& element = entry->at("element").get_ref<const std::string&>();
+        if (death_cause_line(element) || TOTALDEATH_OLD_RX().contains(element) || TOTALDEATH_NEW_RX().contains(element))
+            rows.push_back(entry);
+    }
+    return lines_doubt(doc, rows);
+}
+
 std::set<std::string> death_lines_past_recorded(const Entries& period, const MonthEntries& months,
                                                 const PairOver& over) {
     std::set<std::string> out;

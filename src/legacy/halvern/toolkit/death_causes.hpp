@@ -72,6 +72,14 @@ bool deaths_doubted_by(const PairOver& over, const FacilityMap& counted);
 bool deaths_doubted_by(const PairOver& over, const FacilityMap& counted, const Json& doc);
 // The same over the period's own deaths given a cause.
 bool deaths_past_recorded_reach(const Json& doc, const MonthEntries& months, const FacilityMap& counted);
+// Why those deaths carry the doubt, for the note the programme section
+// prints under them: the facilities past the deaths they recorded that
+// count some of them ("more deaths attributed to a cause than deaths
+// recorded at Pelron IHC (3 of 2), which the figures count"), the sums
+// where only they are past, or the cells of the lines of the deaths given a
+// cause or recorded that cannot be; empty where the deaths carry no such
+// doubt (deaths_past_recorded_reach).
+std::string deaths_doubt_reason(const Json& doc, const MonthEntries& months, const FacilityMap& counted);
 // The lines of the period (their elements) counted into a cause whose
 // deaths carry that doubt: where a regional cell of a district's deaths
 // is marked as the district's own figure is.

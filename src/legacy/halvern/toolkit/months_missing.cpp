@@ -952,6 +952,8 @@ const std::vector<const base::Regex*>& counts_judged_on_months() {
         &FP_PP_RX(),          &DELIV_FAC_RX(),    &CSEC_RX(),         &LIVEB_FAC_RX(),      &CIVREG_RX(),       &CIVREG_DEATH_RX(), &TB_SCREEN_RX(),       &TB_PRESUM_RX(),
         &TB_LABTEST_RX(),     &TB_TESTPOS_RX(),   &TB_TREAT_RX(),     &DIAB_CONS_RX(),       &DIAB_NEW_RX(),
         &DIAB_SCREEN_RX(),    &HTA_SCREEN_RX(),   &NCD_TALKS_RX(),    &HTA_CONS_RX(),
+        &BLOOD_COLLECTED_RX(), &BLOOD_TRANSFUSED_RX(), &BLOOD_TESTED_NORMS_RX(), &BLOOD_DONOR_HIV_RX(),
+        &BLOOD_DONOR_HIVPOS_RX(),
     };
     return lines;
 }

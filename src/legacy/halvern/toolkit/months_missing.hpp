@@ -557,9 +557,10 @@ CountGaps count_gaps(Trend& trend, const std::vector<const base::Regex*>& lines,
 // The lines whose district count the district report judges so, each count
 // over the lines one pattern finds: the HIV testing and PMTCT counts, the
 // family-planning counts, the deliveries and their caesareans, the live
-// births and the declarations, the TB cascade and the non-communicable
-// disease counts (not the deaths: a death line is sent only in a month with
-// a death, so a form without it cannot be told from a month of none).
+// births and the declarations, the TB cascade, the non-communicable
+// disease counts and the blood units and donors (not the deaths: a death
+// line is sent only in a month with a death, so a form without it cannot be
+// told from a month of none).
 // Wherever another report repeats one of these
 // counts (a district's cell of the regional tables), most of its
 // facility-months missing makes it the same figure to validate.

@@ -269,7 +269,7 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
     const std::string deliveries = R"(A total of \*\*([\d,]+)\*\*(?: \(figure to validate\))? deliveries were conducted in the district)";
     const std::string live_births = R"(of the ([\d,]+)(?: \(figure to validate\))? facility live births)";
     const std::string hiv_tests = R"(A total of \*\*([\d,]+)\*\*(?: \(figure to validate\))? HIV tests were conducted)";
-    const std::string blood_collected = R"(\*\*([\d,]+)\*\* blood units were collected)";
+    const std::string blood_collected = R"(\*\*([\d,]+)\*\*(?: \(figure to validate\))? blood units were collected)";
     const std::vector<Counterpart> counterparts = {
         {"3.", "Pregnant women received at ANC",
          // The total's mark, then the facility-months it lacks, in brackets.
@@ -309,9 +309,9 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
         {"16.", R"(Deaths recorded \(all causes\))", sentence(R"(Facilities however recorded \*\*([\d,]+)\*\*(?: \(figure to validate\))? deaths in total)"), "",
          "printed where more deaths were recorded than attributed to a cause"},
         {"16.", "Death declarations transmitted", sentence(R"(\*\*([\d,]+)\*\*(?: \(figure to validate\))? death declarations were transmitted)"), "13."},
-        {"19.", "Blood units collected", sentence(R"(\*\*([\d,]+)\*\* blood units were collected)")},
+        {"19.", "Blood units collected", sentence(R"(\*\*([\d,]+)\*\*(?: \(figure to validate\))? blood units were collected)")},
         {"19.", "Blood units tested to standard", nullptr, "", "",
-         R"(\*\*([\d.]+)%\*\* of collected units were tested according to national norms)", blood_collected, "19."},
+         R"(\*\*([\d.]+)%(?: \(figure to validate\))?\*\* of collected units were tested according to national norms)", blood_collected, "19."},
         {"1.", "Total population", sentence(R"(home to a total population of \*\*([\d,]+)\*\* inhabitants)")},
         {"1.", "Expected pregnancies", total_row("| Health area | Population |", "Pregnant Women Expected")},
         {"1.", "Infants 0-11m", total_row("| Health area | Population |", "0-11 months")},
@@ -343,7 +343,7 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
         {"8.", "Suspected cases tested.*", sentence(R"(\*\*([\d,]+)\*\*(?: \(figure to validate\))? \([^)]*(?: \(figure to validate\))?\) were tested)")},
         {"9.", "Persons who collected their results", nullptr, "", "",
          R"(and ([\d.]+)%(?: \(figure to validate\))? of tested persons collected their results)", hiv_tests, "9."},
-        {"9.", "Blood donors tested for HIV", sentence(R"(Of ([\d,]+) donors tested for HIV)"), "19.",
+        {"9.", "Blood donors tested for HIV", sentence(R"(Of ([\d,]+)(?: \(figure to validate\))? donors tested for HIV)"), "19.",
          "printed where some donor was tested"},
         {"9.", "HIV-positive women delivered in the facility",
          sentence(R"(\*\*([\d,]+)\*\* HIV-positive women delivered in facility)"), "",
@@ -360,7 +360,7 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
         {"18.", R"(Ibuprofen 400 mg tablet \[days out of stock\])", nullptr, "", "",
          R"(^\| Ibuprofen 400 mg tablet \| [\d,]+/[\d,]+ \| [\d,]+/[\d,]+ \| ([\d.]+) \|)",
          R"(^\| Ibuprofen 400 mg tablet \| [\d,]+/[\d,]+ \| ([\d,]+)/[\d,]+ \|)", "18.", 1.0},
-        {"19.", "Blood units transfused", sentence(R"(blood units were collected in [^*]* and \*\*([\d,]+)\*\* transfused)")},
+        {"19.", "Blood units transfused", sentence(R"(blood units were collected in [^*]* and \*\*([\d,]+)\*\*(?: \(figure to validate\))? transfused)")},
         {"20.", "Pharmacy", sentence(R"(Pharmacy(?:\*\*)? \(([\d,]+) FCFA)"), "", ranked},
         {"20.", "Consultations", sentence(R"(Consultations(?:\*\*)? \(([\d,]+)\))"), "", ranked},
         {"20.", "Drugs & lab reagents", sentence(R"(Drugs & lab reagents(?:\*\*)? \(([\d,]+) FCFA)"), "", ranked},

@@ -73,8 +73,15 @@ void check_resource_sections(const std::vector<std::string>& lines, bool fr) {
     for (const auto& row : drug_rows) EXPECT_NE(row.find(" | {{"), std::string::npos) << row;
     EXPECT_NE(drug_rows.front().find(" | {{R}}"), std::string::npos) << drug_rows.front();
 
+    // The paragraph, the table and the note on the hospital's February form
+    // not received, which the counts lack.
     const auto blood = section_body(lines, "19.");
-    ASSERT_EQ(blood.size(), 5u) << "19.";
+    ASSERT_EQ(blood.size(), 6u) << "19.";
+    EXPECT_TRUE(blood.back().starts_with(fr ? "_Mois manquants aux effectifs ci-dessus, comptés comme nuls : poches de "
+                                              "sang prélevées"
+                                            : "_Months missing from the counts above, counted as nothing: blood units "
+                                              "collected"))
+        << blood.back();
     EXPECT_NE(blood[0].find(fr ? "poches de sang ont été prélevées en T1 2026" : "blood units were collected in Q1 2026"),
               std::string::npos)
         << blood[0];

@@ -1451,7 +1451,7 @@ TEST_F(HalvernMalariaSection, ACellLeftBlankOnTheLinesOfItsCountsIsNamedBesideTh
             // form's lines.
             const std::string note =
                 en ? "_Cells left blank in the forms, counted as nothing: CSI Alpha (Feb 2026: Cases hospitalized for "
-                     "suspected severe malaria; Mar 2026: Positive RDTs (Plasmodium falciparum seulement)), CSI Beta (Feb "
+                     "suspected severe malaria; Mar 2026: Positive RDTs (Plasmodium falciparum only)), CSI Beta (Feb "
                      "2026: Suspected cases tested (any test))._"
                    : "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Alpha (février 2026 : "
                      "Nombre de cas hospitalisés pour suspicion de paludisme grave ; mars 2026 : TDR positifs (Plasmodium "
@@ -1945,10 +1945,10 @@ TEST_F(HalvernMalariaSection, ABandLeftBlankOnALineTheFacilityFillsIsNamedThough
          "_Cells left blank in the forms, counted as nothing: CS Gamma (Feb 2026: Confirmed uncomplicated malaria "
          "cases treated with artemether-lumefantrine (AL) [pregnant women]), CSI Alpha (Feb 2026: Cases hospitalized "
          "for suspected severe malaria [pregnant women]), CSI Beta (Feb 2026: Positive RDTs (Plasmodium falciparum "
-         "seulement) [pregnant women])._",
+         "only) [pregnant women])._",
          "**CSI Alpha** shows the highest test positivity (40%); it should be prioritised for vector control and "
          "community sensitisation. Not ranked, cells left blank, counted as nothing: CSI Beta (Feb 2026: Positive "
-         "RDTs (Plasmodium falciparum seulement) [pregnant women])."},
+         "RDTs (Plasmodium falciparum only) [pregnant women])."},
         {"fr",
          "_Cellules laissées vides dans les formulaires, comptées comme nulles : CS Gamma (février 2026 : Cas de "
          "paludisme simple confirmés traités avec la combinaison Artémether - Luméfantrine (AL) [Femmes enceintes]), "
@@ -1972,6 +1972,94 @@ TEST_F(HalvernMalariaSection, ABandLeftBlankOnALineTheFacilityFillsIsNamedThough
         const std::string all = text_of(lines);
         EXPECT_EQ(std::count(lines.begin(), lines.end(), c.note), 1) << all;
         EXPECT_EQ(holding(lines, c.ranked), 1u) << all;
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernMalariaSection, AMalariaDeathsCellLeftBlankIsNamedWhereTheFiguresCountIt) {
+    // CSI Alpha records its malaria deaths on the monthly report's line
+    // (pregnant women's band) and sent that cell blank in February 2026,
+    // with 0 on the cause-of-death line: the deaths count the cell as
+    // nothing, and the section's note names it. Where the cause-of-death
+    // line reads 1 that month, the deaths count that reading, and the blank
+    // cell is no cell of theirs.
+    const std::string pregnant = "Femmes enceintes";
+    struct Case {
+        std::string lang;
+        double cause;  // Alpha's cause-of-death line in February
+        std::string note;
+    };
+    const Case cases[] = {
+        {"en", 0,
+         "_Cells left blank in the forms, counted as nothing: CSI Alpha (Feb 2026: Deaths from malaria [pregnant "
+         "women])._"},
+        {"fr", 0,
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CSI Alpha (février 2026 : Nombre de "
+         "décès dus au paludisme [Femmes enceintes])._"},
+        {"en", 1, ""},
+        {"fr", 1, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + (c.cause == 0 ? ", nothing on the other lines" : ", the cause line reads more"));
+        put_doc("202601", "District_Dunor",
+                document("District Dunor",
+                         {row(SUSP_OLD, {{ALPHA, 40}, {BETA, 30}}), row(ALL_CONS, {{ALPHA, 100}, {BETA, 80}}),
+                          row(MAL_DEATHS_MONTH, {{ALPHA, 1}, {BETA, 1}}, pregnant)},
+                         "202601"));
+        const std::vector<Json> february = {row(SUSP_OLD, {{ALPHA, 40}, {BETA, 30}}),
+                                            row(ALL_CONS, {{ALPHA, 100}, {BETA, 80}}),
+                                            row(MAL_DEATHS_MONTH, {{BETA, 2}}, pregnant),
+                                            row(MAL_DEATHS_CAUSE, {{ALPHA, c.cause}})};
+        Json doc = document("District Dunor", february, "202602");
+        doc["values_blank"] = {
+            Json{{"facility", ALPHA}, {"element", MAL_DEATHS_MONTH}, {"category", pregnant}, {"value", ""}}};
+        put_doc("202602", "District_Dunor", doc);
+        i18n::set_lang(c.lang);
+        const report::Lines lines = run(february, malaria_bands(), 1, "202602");
+        const std::string all = text_of(lines);
+        const std::string cell = c.lang == "en" ? "Deaths from malaria [" : "Nombre de décès dus au paludisme [";
+        if (c.note.empty()) {
+            EXPECT_EQ(all.find(cell), std::string::npos) << all;
+        } else {
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), c.note), 1) << all;
+        }
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernMalariaSection, TheMarkOnMalariaDeathsCountedPastTheDeathsRecordedIsExplainedInTheSection) {
+    // CSI Beta gives 2 deaths the cause malaria and records 1 death in all:
+    // section 16 marks the cause, and the malaria deaths that count Beta's
+    // carry the mark here too, the note under the paragraph saying why.
+    // With 3 deaths recorded nothing is past: the deaths stand bare.
+    struct Case {
+        std::string lang;
+        double recorded;
+        std::string deaths, note;
+    };
+    const Case cases[] = {
+        {"en", 1, "**2** (figure to validate) malaria deaths were recorded",
+         "_Figure to validate: malaria deaths — more deaths attributed to a cause than deaths recorded at CSI Beta "
+         "(2 of 1), which the figures count. Check the recording with the facilities before publication._"},
+        {"fr", 1, "**2** (chiffre à valider) décès dus au paludisme ont été enregistrés",
+         "_Chiffre à valider : décès dus au paludisme — plus de décès attribués à une cause que de décès enregistrés "
+         "à CSI Beta (2 sur 1), que les chiffres comptent. Vérifier l'enregistrement auprès des formations sanitaires "
+         "avant publication._"},
+        {"en", 3, "**2** malaria deaths were recorded", ""},
+        {"fr", 3, "**2** décès dus au paludisme ont été enregistrés", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + ", " + std::to_string(int(c.recorded)) + " deaths recorded");
+        i18n::set_lang(c.lang);
+        const report::Lines lines =
+            run({row(SUSP_OLD, {{ALPHA, 40}, {BETA, 30}}), row(MAL_DEATHS_CAUSE, {{BETA, 2}}),
+                 row(ALL_DEATHS_NEW, {{ALPHA, 4}, {BETA, c.recorded}})},
+                malaria_bands(), 1, "202602");
+        const std::string all = text_of(lines);
+        EXPECT_EQ(holding(lines, c.deaths), 1u) << all;
+        const std::string head = c.lang == "en" ? "_Figure to validate: malaria deaths" : "_Chiffre à valider : décès dus";
+        EXPECT_EQ(holding(lines, head), c.note.empty() ? 0u : 1u) << all;
+        if (!c.note.empty()) EXPECT_EQ(std::count(lines.begin(), lines.end(), c.note), 1) << all;
     }
     i18n::set_lang("en");
 }

@@ -164,6 +164,45 @@ TEST_F(HalvernRecommendations, SilentFacilitiesAreTheProfilesWithoutAnyValue) {
     EXPECT_EQ(run({}, Json::object(), 3, {}, Json::object({{"name", "Dunor"}})).size(), 1u);
 }
 
+TEST_F(HalvernRecommendations, AFacilityClosedByThePeriodsEndIsNoNonReportingFacility) {
+    // CS Gamma and CMA Delta sent nothing in October 2025. The profile has
+    // Delta closed since August 2025: it has nothing to report, and only
+    // Gamma is a non-reporting facility. Closed since 2025-10 (during the
+    // month) it is no more one; closed only from 2025-11 on, it still was
+    // open and silent in October.
+    const auto profile = [&](const std::string& remark) {
+        Json p = profile_of({ALPHA, GAMMA, DELTA});
+        p["facilities"][DELTA]["remark"] = remark;
+        return p;
+    };
+    struct Case {
+        std::string lang, remark, action;
+    };
+    const std::string one_en = "Verify the status of 1 non-reporting facilities and restore their monthly reporting "
+                               "to complete the district picture.",
+                      two_en = "Verify the status of 2 non-reporting facilities and restore their monthly reporting "
+                               "to complete the district picture.",
+                      one_fr = "Vérifier le statut de la formation non rapportante et rétablir son rapportage mensuel "
+                               "pour compléter le tableau du district.",
+                      two_fr = "Vérifier le statut des 2 formations non rapportantes et rétablir leur rapportage "
+                               "mensuel pour compléter le tableau du district.";
+    const Case cases[] = {
+        {"en", "Closed since 2025-08", one_en}, {"fr", "Closed since 2025-08", one_fr},
+        {"en", "Closed since 2025-10", one_en}, {"fr", "Closed since 2025-10", one_fr},
+        {"en", "Closed since 2025-11", two_en}, {"fr", "Closed since 2025-11", two_fr},
+        {"en", "Open", two_en},                 {"fr", "Open", two_fr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + ", " + c.remark);
+        i18n::set_lang(c.lang);
+        const auto recs = report::recommendations(document("District Dunor", {}, "202510"), Json::object(), 1,
+                                                  {ALPHA}, profile(c.remark));
+        ASSERT_EQ(recs.size(), 2u);
+        EXPECT_EQ(recs[0], c.action);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernRecommendations, ActionsComeByUrgencyRuleOrderWithinARank) {
     // Rules 1 (rank 1), 3 (2), 5 (1) and 8 (3) fire: 1, 5, 3, 8, then the meeting.
     const std::vector<Json> rows{row(ANC4, {{ALPHA, 100}}),      row(PENTA1, {{ALPHA, 100}}),

@@ -637,6 +637,94 @@ TEST_F(HalvernResourceSections, TheBloodCellsLeftBlankAreNamedUnderTheSectionWhe
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernResourceSections, TheBloodCountsNameTheMonthsTheyLackAndMostOfThemMissingIsToValidate) {
+    // CSI Alpha (the hospital) and CSI Beta collect, test and transfuse
+    // blood; CS Gamma sends its monthly report without any blood line, so it
+    // is no facility of the blood counts. With Alpha's March form not
+    // received the counts lack one facility-month of six: named under the
+    // section, the figures read as before. With the blood lines sent in
+    // January only (Alpha's later forms without them, Beta's not received)
+    // most facility-months are missing: each count is to validate, and no
+    // reading is drawn from it.
+    const auto months = [&](bool mostly) {
+        for (const std::string m : {"202601", "202602", "202603"}) {
+            const bool jan = m == "202601", mar = m == "202603";
+            std::vector<Json> rows{row(ANC1, {{GAMMA, 12}})};
+            if (jan || !mostly) {
+                const bool alpha = !mar || mostly;
+                rows.push_back(row(COLLECTED, alpha ? Values{{ALPHA, 10}, {BETA, 6}} : Values{{BETA, 6}}));
+                rows.push_back(row(TRANSFUSED, alpha ? Values{{ALPHA, 8}, {BETA, 4}} : Values{{BETA, 4}}));
+                rows.push_back(row(TESTED, alpha ? Values{{ALPHA, 10}, {BETA, 6}} : Values{{BETA, 6}}));
+            }
+            if (mostly && !jan) rows.push_back(row(ANC1, {{ALPHA, 20}, {GAMMA, 12}}));
+            put_doc(m, "District_Dunor", document("District Dunor", rows, m));
+        }
+        if (mostly)
+            return document("District Dunor", {row(COLLECTED, {{ALPHA, 10}, {BETA, 6}}),
+                                               row(TRANSFUSED, {{ALPHA, 8}, {BETA, 4}}),
+                                               row(TESTED, {{ALPHA, 10}, {BETA, 6}})});
+        return document("District Dunor", {row(COLLECTED, {{ALPHA, 20}, {BETA, 18}}),
+                                           row(TRANSFUSED, {{ALPHA, 16}, {BETA, 12}}),
+                                           row(TESTED, {{ALPHA, 20}, {BETA, 18}})});
+    };
+    struct Case {
+        std::string lang;
+        bool mostly;
+        std::string sentence, tested_row;
+        std::vector<std::string> notes;
+    };
+    const Case cases[] = {
+        {"en", false,
+         "**38** blood units were collected in Q1 2026 and **28** transfused. **100%** of collected units were tested "
+         "according to national norms.",
+         "| Units tested per norms | {{G}}100% | Compliant |",
+         {"_Months missing from the counts above, counted as nothing: blood units collected, blood units transfused, "
+          "units tested according to national norms: no form received from CSI Alpha (Mar 2026)._"}},
+        {"fr", false,
+         nb("**38** poches de sang ont été prélevées en Q1 2026 et **28** transfusées. **100_%** des poches prélevées "
+            "ont été testées selon les normes nationales."),
+         nb("| Poches testées selon les normes | {{G}}100_% | Conforme |"),
+         {"_Mois manquants aux effectifs ci-dessus, comptés comme nuls : poches de sang prélevées, poches de sang "
+          "transfusées, poches testées selon les normes : aucun formulaire reçu de CSI Alpha (mars 2026)._"}},
+        {"en", true,
+         "**16** (figure to validate) blood units were collected in Q1 2026 and **12** (figure to validate) "
+         "transfused. **100% (figure to validate)** of collected units were tested according to national norms.",
+         "| Units tested per norms | 100% (figure to validate) | Figure to validate |",
+         {"_Months missing from the counts above, counted as nothing: blood units collected, blood units transfused, "
+          "units tested according to national norms: no form received from CSI Beta (Feb 2026, Mar 2026); forms "
+          "without the line from CSI Alpha (Feb 2026, Mar 2026)._",
+          "_Figure to validate: counts most of whose facility-months were not received, from which nothing is "
+          "judged: blood units collected, blood units transfused, units tested according to national norms. Check "
+          "the recording with the facilities before publication._"}},
+        {"fr", true,
+         nb("**16** (chiffre à valider) poches de sang ont été prélevées en Q1 2026 et **12** (chiffre à valider) "
+            "transfusées. **100_% (chiffre à valider)** des poches prélevées ont été testées selon les normes "
+            "nationales."),
+         nb("| Poches testées selon les normes | 100_% (chiffre à valider) | Chiffre à valider |"),
+         {"_Mois manquants aux effectifs ci-dessus, comptés comme nuls : poches de sang prélevées, poches de sang "
+          "transfusées, poches testées selon les normes : aucun formulaire reçu de CSI Beta (février 2026, mars "
+          "2026) ; formulaires sans la ligne de CSI Alpha (février 2026, mars 2026)._",
+          "_Chiffre à valider : effectifs dont la plupart des mois de formation n'ont pas été reçus, dont rien "
+          "n'est jugé : poches de sang prélevées, poches de sang transfusées, poches testées selon les normes. "
+          "Vérifier l'enregistrement auprès des formations sanitaires avant publication._"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + (c.mostly ? ", mostly missing" : ", one month missing"));
+        const Json doc = months(c.mostly);
+        i18n::set_lang(c.lang);
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const report::Lines lines = report::blood_section(doc, figs, "Q1 2026", &trend);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0], c.sentence);
+        EXPECT_EQ(holding(lines, c.tested_row), 1u) << text_of(lines);
+        for (const std::string& note : c.notes) EXPECT_EQ(holding(lines, note), 1u) << note << "\n" << text_of(lines);
+        const std::string head = c.lang == "en" ? "_Months missing" : "_Mois manquants";
+        EXPECT_EQ(holding(lines, head), 1u) << text_of(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernResourceSections, ThePositivityOverDonorsOfAFormWithoutThePositiveLineIsToValidateAndNamed) {
     // CSI Alpha's forms hold its donors tested for HIV every month, and its
     // positive donations in January and March; its February form holds the
