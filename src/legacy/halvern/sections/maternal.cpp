@@ -1122,6 +1122,18 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
                               rate + " pour 1 000 naissances** (naissances vivantes et mort-nés)" + doubt + "."));
     }
     out.push_back(paragraph(first));
+    // The deaths counted at a facility that gives more deaths a cause than
+    // it recorded carry the doubt section 16 names; said here, where they
+    // are marked.
+    const auto deaths_why = [&](bool past, double count, const FacilityMap& counted, const std::string& en,
+                                const std::string& fr) {
+        if (!past || count == 0) return;
+        if (const std::string why = deaths_doubt_reason(doc, month_entries(trend, doc), counted); !why.empty())
+            out.insert(out.end(), {"", figure_to_validate(T(en + " — ", fr + " — ") + why)});
+    };
+    deaths_why(matd_past, matd, matd_fac, "maternal deaths", "décès maternels");
+    deaths_why(neod_past, neod, neod_fac, "early neonatal deaths (first 24h)",
+               "décès néonatals précoces (24 premières heures)");
 
     // The facilities declaring more births than they recorded.
     const DeclaredPair& declared = declared_pair("birth_declarations");

@@ -127,6 +127,13 @@ Lines ncd_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
     out.insert(out.end(), notes.begin(), notes.end());
     if (const std::string note = blank_table_note(blank, blank_facilities(blank)); !note.empty())
         out.insert(out.end(), {"", note});
+    // The deaths counted at a facility that gives more deaths a cause than
+    // it recorded carry the doubt section 16 names; said here, where they
+    // are marked.
+    if (deaths != 0 && deaths_past)
+        if (const std::string why = deaths_doubt_reason(doc, by_month, deaths_fac); !why.empty())
+            out.insert(out.end(),
+                       {"", figure_to_validate(T("diabetes-related deaths — ", "décès liés au diabète — ") + why)});
 
     if (trend.months().empty()) return out;
     const Series series = trend.series_rx(DIAB_CONS_RX());

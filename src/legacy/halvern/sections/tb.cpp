@@ -368,7 +368,7 @@ std::string tb_care_unknown_text(const CareUnknown& unknown, const std::string& 
 // A count whose lines hold what cannot be is marked, no judgement drawn
 // from it.
 void tb_hiv_paragraph(const Json& doc, Trend& trend, double treat, bool treat_to_validate, double deaths,
-                      bool deaths_past, const BlankCells& deaths_blank, Lines& out) {
+                      bool deaths_past, const std::string& deaths_why, const BlankCells& deaths_blank, Lines& out) {
     const Json& ind = indicators(doc);
     const double hivpos = tb_total(ind, TB_HIVPOS_RX());
     const double hivarv = tb_total(ind, TB_HIVARV_RX());
@@ -552,6 +552,11 @@ void tb_hiv_paragraph(const Json& doc, Trend& trend, double treat, bool treat_to
         over.push_back(pair_reason(cpt_pair, cpt_over));
     if (treat != 0 && hivtest != 0 && !hiv_tested_over.facilities.empty())
         over.push_back(pair_reason(hiv_tested_pair, hiv_tested_over));
+    // The deaths counted at a facility that gives more deaths a cause than
+    // it recorded carry the doubt section 16 names; said here, where they
+    // are marked.
+    if (deaths != 0 && deaths_past && !deaths_why.empty())
+        over.push_back(T("TB-related deaths — ", "décès liés à la tuberculose — ") + deaths_why);
     if (over.empty()) return;
     std::string what;
     for (std::size_t i = 0; i < over.size(); ++i) what += (i ? "; " : "") + over[i];
@@ -926,6 +931,7 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
     }
 
     tb_hiv_paragraph(doc, trend, treat, treat_to_validate, deaths, deaths_past,
+                     deaths_past ? deaths_doubt_reason(doc, by_month, deaths_fac) : std::string(),
                      figure_cells_left_blank(trend, tb_deaths_lines(), own_line_name), out);
     tb_cohort(dname, plabel, out);
     return out;

@@ -1505,14 +1505,20 @@ TEST_F(HalvernTbCauses, EveryDeathCountOfACauseItsFacilityCountsPastItsDeathsRec
           "**4** (figure to validate) malaria deaths were recorded", "| Malaria deaths | 4 (figure to validate) |",
           "**2** (figure to validate) diabetes-related deaths were recorded.",
           "**1** (figure to validate) maternal death occurred", "per 100,000 live births** (figure to validate).",
-          "1 (figure to validate) early neonatal deaths (first 24h)"},
+          "1 (figure to validate) early neonatal deaths (first 24h)",
+          // Each section says why, where its deaths are marked.
+          "TB-related deaths \u2014 more deaths attributed to a cause than deaths recorded at CSI Alpha",
+          "diabetes-related deaths \u2014 more deaths attributed to a cause than deaths recorded at CSI Alpha",
+          "maternal deaths \u2014 more deaths attributed to a cause than deaths recorded at CSI Alpha",
+          "early neonatal deaths (first 24h) \u2014 more deaths attributed to a cause than deaths recorded at CSI "
+          "Alpha"},
          {"case-fatality burden", "every case must be audited"}},
         {"within its deaths recorded",
          20,
          {"**3** TB-related deaths were recorded.", "**4** malaria deaths were recorded", "| Malaria deaths | 4 |",
           "**2** diabetes-related deaths were recorded — a case-fatality burden",
           "**1** maternal death occurred", "every case must be audited", "1 early neonatal deaths (first 24h)"},
-         {}},
+         {"deaths \u2014 more deaths attributed to a cause"}},
     };
     const std::string neo = "RMA2026_3.2_9.Décès Néonataux survenus au cours des 24 premières heures";
     const std::string diab = "RMA2026_5.10_3.Nombre de décès liés au diabète";
