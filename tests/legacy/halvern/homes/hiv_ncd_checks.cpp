@@ -12,7 +12,11 @@ void check_hiv_and_ncd_sections(const std::vector<std::string>& lines, bool fr) 
         std::size_t n = 0;
         for (const char* en_fr : {"_Months missing from the counts above", "_Mois manquants aux effectifs ci-dessus",
                                   "_Cells left blank in the forms", "_Cellules laissées vides dans les formulaires",
-                                  "_Figure to validate: counts most of whose", "_Chiffre à valider : effectifs dont"})
+                                  "_Figure to validate: counts most of whose", "_Chiffre à valider : effectifs dont",
+                                  // why the diabetes deaths are marked, where a facility gives
+                                  // more deaths a cause than it recorded
+                                  "_Figure to validate: diabetes-related deaths",
+                                  "_Chiffre à valider : décès liés au diabète"})
             n += count_starting(body, en_fr);
         return n;
     };
@@ -39,8 +43,8 @@ void check_hiv_and_ncd_sections(const std::vector<std::string>& lines, bool fr) 
                                      : "The district's active file stands at **"),
               1u);
     EXPECT_EQ(count_starting(hiv, fr ? "Pour la PTME, sur les **" : "For PMTCT, of the **"), 1u);
-    // Section 12: its paragraph, the note of its cells left blank, if any,
-    // and the monthly diabetes chart.
+    // Section 12: its paragraph, the notes of its cells left blank and of
+    // its deaths, if any, and the monthly diabetes chart.
     const auto ncd = section_body(lines, "12.");
     EXPECT_EQ(ncd.size(), 2u + count_notes(ncd));
     EXPECT_EQ(count_starting(ncd, fr ? "Le district a enregistr\u00E9 **" : "The district recorded **"), 1u);
