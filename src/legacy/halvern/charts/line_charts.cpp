@@ -167,7 +167,9 @@ std::unique_ptr<plot::Figure> multi_line_figure(const std::vector<std::string>& 
     ax.set_ylim(0.0, std::nullopt);
     ax.grid(false, "x");
     ax.set_ylabel(unit);
-    ax.legend(legend(plot::LegendLoc::UpperRight));
+    // Where it covers the fewest points and lines: series near the top of
+    // the axis would run under a legend fixed in its upper corner.
+    ax.legend(legend(plot::LegendLoc::Best));
     set_title(ax, title);
     finish(ax);
     // An absent value is no point of its line.
