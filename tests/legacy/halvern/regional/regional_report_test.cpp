@@ -2496,9 +2496,13 @@ TEST_F(RegionalReport, TheAnc1RankingNamesTheMonthsADistrictSentOnAnotherAnc1Lin
 
 TEST_F(RegionalReport, AChangeAgainstThePreviousPeriodWhoseTotalsLackDifferentMonthsIsCountedLikeForLike) {
     // Dunor's Borlo sent every delivery figure of Q1 but none in June: the
-    // two regional totals (250 -> 240, "a decrease of 4.0%") are no like for
-    // like. The change is counted over Ash Vale, whose facility sent every
-    // month of both quarters (50 -> 60), Dunor named.
+    // two regional totals are no like for like. The change is counted over
+    // Ash Vale, whose facility sent every month of both quarters (50 ->
+    // 60), Dunor named with its facility-months, one list for the district
+    // across both periods (Abusa's February too, where it sent none).
+    // Where Ash Vale's Kelba lacks April as well, no district is left to
+    // count the change over, and both are named alike. With Borlo's June
+    // sent, the totals compare as they stand.
     const std::string deliv = "RMA2026_3.1_2.Nombre total d'accouchements effectues dans la formation sanitaire";
     const std::string dunor = "District Dunor", ash = "District Ash Vale";
     using Cells = std::vector<std::pair<std::string, double>>;
@@ -2508,104 +2512,64 @@ TEST_F(RegionalReport, AChangeAgainstThePreviousPeriodWhoseTotalsLackDifferentMo
             put_doc("20260" + std::to_string(first + static_cast<int>(m)), stored,
                     district_doc(name, {{deliv, "default", each[m]}}));
     };
-    months("District_Dunor", dunor, 1, {{{"Abusa", 40}, {"Borlo", 30}}, {{"Abusa", 40}, {"Borlo", 30}}, {{"Abusa", 30}, {"Borlo", 30}}});
-    months("District_Dunor", dunor, 4, {{{"Abusa", 40}, {"Borlo", 30}}, {{"Abusa", 40}, {"Borlo", 30}}, {{"Abusa", 40}}});
-    months("District_Ash_Vale", ash, 1, {{{"Kelba", 20}}, {{"Kelba", 15}}, {{"Kelba", 15}}});
-    months("District_Ash_Vale", ash, 4, {{{"Kelba", 20}}, {{"Kelba", 20}}, {{"Kelba", 20}}});
-    put_doc("2026Q1", "District_Dunor", district_doc(dunor, {{deliv, "default", {{"Abusa", 110}, {"Borlo", 90}}}}));
-    put_doc("2026Q1", "District_Ash_Vale", district_doc(ash, {{deliv, "default", {{"Kelba", 50}}}}));
-    put_doc("2026Q2", "District_Dunor", district_doc(dunor, {{deliv, "default", {{"Abusa", 120}, {"Borlo", 60}}}}));
-    put_doc("2026Q2", "District_Ash_Vale", district_doc(ash, {{deliv, "default", {{"Kelba", 60}}}}));
-    put_doc("2026Q1", "REGION", region_doc("2026Q1", {region_entry(deliv, {{dunor, 200}, {ash, 50}})}, 3));
-    put_doc("2026Q2", "REGION", region_doc("2026Q2", {region_entry(deliv, {{dunor, 180}, {ash, 60}})}, 3));
-    struct Case {
-        std::string lang, change;
+    struct Home {
+        bool abusa_feb, kelba_april, borlo_june;
     };
-    const Case cases[] = {
-        {"en",
-         " Over the districts whose facilities sent this line in every month of both periods, this is an increase "
-         "of **20.0%** against the previous period (50 → 60); not counted, their facility-months not all received "
-         "in one period or both: Dunor (1 facility-month: Borlo (Jun 2026))."},
-        {"fr",
-         " Sur les districts dont les formations ont envoyé cette ligne chaque mois des deux périodes, soit une "
-         "hausse de **" + t::nb("20,0_%") + "** par rapport à la période précédente (50 → 60) ; non comptés, faute "
-         "d'avoir reçu tous les mois de leurs formations dans l'une des périodes ou les deux : Dunor (1 mois de "
-         "formation : Borlo (juin 2026))."},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.lang);
-        const std::vector<std::string> lines = build("2026Q2", "2026Q1", c.lang);
-        const auto heading = std::find_if(lines.begin(), lines.end(),
-                                          [](const std::string& l) { return l.starts_with("## 4. "); });
-        ASSERT_NE(heading, lines.end());
-        EXPECT_TRUE((heading + 1)->ends_with(c.change)) << *(heading + 1);
-    }
-    // Borlo's June sent: every month of both is held, the totals compare
-    // as they stand.
-    months("District_Dunor", dunor, 6, {{{"Abusa", 40}, {"Borlo", 0}}});
-    const std::vector<std::string> lines = build("2026Q2", "2026Q1", "en");
-    const auto heading =
-        std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("## 4. "); });
-    ASSERT_NE(heading, lines.end());
-    EXPECT_TRUE((heading + 1)->ends_with(" Compared with the previous period (250), this is a decrease of **4.0%**."))
-        << *(heading + 1);
-}
-
-TEST_F(RegionalReport, AChangeCountedLikeForLikeNamesTheFacilityMonthsOfEachDistrictItLeavesOut) {
-    // Dunor's Abusa sent no delivery figure in February, its Borlo none in
-    // June: Dunor is left out of the change with its two facility-months
-    // named, one list for the district, across both periods. Where Ash
-    // Vale's Kelba lacks April as well, no district is left to count the
-    // change over, and both are named alike.
-    const std::string deliv = "RMA2026_3.1_2.Nombre total d'accouchements effectues dans la formation sanitaire";
-    const std::string dunor = "District Dunor", ash = "District Ash Vale";
-    using Cells = std::vector<std::pair<std::string, double>>;
-    const auto months = [&](const std::string& stored, const std::string& name, int first,
-                            const std::vector<Cells>& each) {
-        for (std::size_t m = 0; m < each.size(); ++m)
-            put_doc("20260" + std::to_string(first + static_cast<int>(m)), stored,
-                    district_doc(name, {{deliv, "default", each[m]}}));
-    };
-    const auto home = [&](bool kelba_april) {
-        months("District_Dunor", dunor, 1, {{{"Abusa", 40}, {"Borlo", 30}}, {{"Borlo", 30}}, {{"Abusa", 30}, {"Borlo", 30}}});
-        months("District_Dunor", dunor, 4, {{{"Abusa", 40}, {"Borlo", 30}}, {{"Abusa", 40}, {"Borlo", 30}}, {{"Abusa", 40}}});
+    const auto home = [&](const Home& h) {
+        const Cells feb = h.abusa_feb ? Cells{{"Abusa", 40}, {"Borlo", 30}} : Cells{{"Borlo", 30}};
+        const Cells jun = h.borlo_june ? Cells{{"Abusa", 40}, {"Borlo", 0}} : Cells{{"Abusa", 40}};
+        months("District_Dunor", dunor, 1, {{{"Abusa", 40}, {"Borlo", 30}}, feb, {{"Abusa", 30}, {"Borlo", 30}}});
+        months("District_Dunor", dunor, 4, {{{"Abusa", 40}, {"Borlo", 30}}, {{"Abusa", 40}, {"Borlo", 30}}, jun});
         months("District_Ash_Vale", ash, 1, {{{"Kelba", 20}}, {{"Kelba", 15}}, {{"Kelba", 15}}});
-        months("District_Ash_Vale", ash, 4, {kelba_april ? Cells{{"Kelba", 20}} : Cells{}, {{"Kelba", 20}}, {{"Kelba", 20}}});
-        const double ash_now = kelba_april ? 60 : 40;
-        put_doc("2026Q1", "District_Dunor", district_doc(dunor, {{deliv, "default", {{"Abusa", 70}, {"Borlo", 90}}}}));
+        months("District_Ash_Vale", ash, 4, {h.kelba_april ? Cells{{"Kelba", 20}} : Cells{}, {{"Kelba", 20}}, {{"Kelba", 20}}});
+        const double ash_now = h.kelba_april ? 60 : 40, abusa_before = h.abusa_feb ? 110 : 70;
+        put_doc("2026Q1", "District_Dunor",
+                district_doc(dunor, {{deliv, "default", {{"Abusa", abusa_before}, {"Borlo", 90}}}}));
         put_doc("2026Q1", "District_Ash_Vale", district_doc(ash, {{deliv, "default", {{"Kelba", 50}}}}));
         put_doc("2026Q2", "District_Dunor", district_doc(dunor, {{deliv, "default", {{"Abusa", 120}, {"Borlo", 60}}}}));
         put_doc("2026Q2", "District_Ash_Vale", district_doc(ash, {{deliv, "default", {{"Kelba", ash_now}}}}));
-        put_doc("2026Q1", "REGION", region_doc("2026Q1", {region_entry(deliv, {{dunor, 160}, {ash, 50}})}, 3));
+        put_doc("2026Q1", "REGION",
+                region_doc("2026Q1", {region_entry(deliv, {{dunor, abusa_before + 90}, {ash, 50}})}, 3));
         put_doc("2026Q2", "REGION", region_doc("2026Q2", {region_entry(deliv, {{dunor, 180}, {ash, ash_now}})}, 3));
     };
     struct Case {
         std::string lang;
-        bool kelba_april;
+        Home home;
         std::string change;
     };
     const Case cases[] = {
-        {"en", true,
+        {"en", {true, true, false},
+         " Over the districts whose facilities sent this line in every month of both periods, this is an increase "
+         "of **20.0%** against the previous period (50 → 60); not counted, their facility-months not all received "
+         "in one period or both: Dunor (1 facility-month: Borlo (Jun 2026))."},
+        {"fr", {true, true, false},
+         " Sur les districts dont les formations ont envoyé cette ligne chaque mois des deux périodes, soit une "
+         "hausse de **" + t::nb("20,0_%") + "** par rapport à la période précédente (50 → 60) ; non comptés, faute "
+         "d'avoir reçu tous les mois de leurs formations dans l'une des périodes ou les deux : Dunor (1 mois de "
+         "formation : Borlo (juin 2026))."},
+        {"en", {false, true, false},
          " Over the districts whose facilities sent this line in every month of both periods, this is an increase "
          "of **20.0%** against the previous period (50 → 60); not counted, their facility-months not all received "
          "in one period or both: Dunor (2 facility-months: Abusa (Feb 2026), Borlo (Jun 2026))."},
-        {"fr", true,
+        {"fr", {false, true, false},
          " Sur les districts dont les formations ont envoyé cette ligne chaque mois des deux périodes, soit une "
          "hausse de **" + t::nb("20,0_%") + "** par rapport à la période précédente (50 → 60) ; non comptés, faute "
          "d'avoir reçu tous les mois de leurs formations dans l'une des périodes ou les deux : Dunor (2 mois de "
          "formation : Abusa (février 2026), Borlo (juin 2026))."},
-        {"en", false,
+        {"en", {false, false, false},
          " Compared with the previous period (210), no change is drawn: the two totals lack different "
          "facility-months (Ash Vale (1 facility-month: Kelba (Apr 2026)), Dunor (2 facility-months: Abusa (Feb "
          "2026), Borlo (Jun 2026)))."},
-        {"fr", false,
+        {"fr", {false, false, false},
          " Par rapport à la période précédente (210), aucune évolution n'est tirée : les deux totaux n'ont pas les "
          "mêmes mois de formation manquants (Ash Vale (1 mois de formation : Kelba (avril 2026)), Dunor (2 mois de "
          "formation : Abusa (février 2026), Borlo (juin 2026)))."},
+        {"en", {true, true, true}, " Compared with the previous period (250), this is a decrease of **4.0%**."},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.lang + (c.kelba_april ? ", Ash Vale whole" : ", Ash Vale lacking April"));
-        home(c.kelba_april);
+        SCOPED_TRACE(c.lang + (c.home.abusa_feb ? "" : ", Abusa lacking February") +
+                     (c.home.kelba_april ? "" : ", Kelba lacking April") + (c.home.borlo_june ? ", Borlo's June sent" : ""));
+        home(c.home);
         const std::vector<std::string> lines = build("2026Q2", "2026Q1", c.lang);
         const auto heading = std::find_if(lines.begin(), lines.end(),
                                           [](const std::string& l) { return l.starts_with("## 4. "); });
