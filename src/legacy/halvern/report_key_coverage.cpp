@@ -68,8 +68,8 @@ void key_coverage(Context& ctx) {
         // The cells each total's facilities left blank on its line (of its
         // target's band) in a month they sent their monthly report, counted
         // as nothing: named under the table, their months there alone. A
-        // total that counts one is to validate, its count and its coverage
-        // marked, neither graded nor ranked.
+        // dose total that counts one is to validate, its count and its
+        // coverage marked, neither graded nor ranked, as section 7 marks it.
         BlankCells blank;
         std::vector<bool> counts_blank(cov.size(), false);
         if (ctx.trend)
@@ -80,7 +80,7 @@ void key_coverage(Context& ctx) {
                     *ctx.trend, {{TT(cov[i].label), &rx}},
                     [](const std::string& element) { return monthly_report_element(element); }, cov[i].band);
                 lacking[i].second = without_cells_named(std::move(lacking[i].second), of_item);
-                if (!of_item.of.empty()) {
+                if (!of_item.of.empty() && dose_coverage(cov[i])) {
                     doubtful[i] = true;
                     counts_blank[i] = true;
                 }

@@ -432,9 +432,9 @@ void key_coverage_block(RegionRun& run) {
     std::vector<std::string> mostly;
     // The cells each district's facilities left blank on a total's line
     // (of its target's band), counted as nothing: named under the table
-    // within their district, their months there alone. A total that counts
-    // one is to validate, its count and coverage marked, not ranked, as the
-    // district's own key table marks it.
+    // within their district, their months there alone. A dose total that
+    // counts one is to validate, its count and coverage marked, not ranked,
+    // as the district's own key table marks it.
     std::map<std::string, report::BlankCells> blank_of;  // stored district -> its cells
     std::vector<bool> counts_blank(cov.size(), false);
     for (std::size_t i = 0; i < cov.size(); ++i) {
@@ -456,8 +456,10 @@ void key_coverage_block(RegionRun& run) {
                 cells.add(band_cells(line_cells_left_blank(run, stored, {line, std::string(ALL_AGES)}, {}), line,
                                      cov[i].band, TT(cov[i].label)));
             if (cells.of.empty()) continue;
-            doubtful[i] = true;
-            counts_blank[i] = true;
+            if (report::dose_coverage(cov[i])) {
+                doubtful[i] = true;
+                counts_blank[i] = true;
+            }
             blank_of[stored].add(cells);
             named.emplace(district_name(stored), std::move(cells));
         }

@@ -119,6 +119,11 @@ Rows target_rows(const Entries& indicators, std::string_view band) {
     return out;
 }
 
+bool dose_coverage(const CoverageItem& item) {
+    return item.label == COVERAGE_PAIRS[3].label || item.label == COVERAGE_PAIRS[4].label ||
+           item.label == COVERAGE_PAIRS[5].label;
+}
+
 std::vector<CoverageItem> coverage_items(const Entries& indicators, const Json& dpop, double months) {
     std::vector<CoverageItem> out;
     for (std::size_t r = 0; r < COVERAGE_PAIRS.size(); ++r) {

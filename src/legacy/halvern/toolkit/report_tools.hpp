@@ -480,6 +480,11 @@ struct CoverageItem {
 // value and whose pattern matches at least one entry, in table order.
 // `dpop` is a band map (JSON object; null or empty gives no item).
 std::vector<CoverageItem> coverage_items(const Entries& indicators, const Json& dpop, double months);
+// Whether the item is a vaccine's dose total (BCG, Penta 3, MR1): section 7
+// marks a dose total that counts a cell left blank, and the key tables read
+// it alike; the antenatal and delivery counts name their blank cells under
+// their sections and stand unmarked, there and in the key tables.
+bool dose_coverage(const CoverageItem& item);
 
 // One year of a series across years: its figure and the population it was
 // counted against (the year's, before any share of the months).

@@ -276,40 +276,46 @@ TEST_F(HalvernKeyCoverage, APenta3TotalCountingThirdDosesPastTheFirstOnesIsMarke
 TEST_F(HalvernKeyCoverage, ATotalCountingACellLeftBlankIsMarkedAndNotRanked) {
     // In March CSI Beta's fixed MR1 cell came blank (it recorded 20 in
     // February): the MR1 total counts it as nothing, so its count and
-    // coverage are marked and it is neither the weakest nor graded; BCG and
-    // Penta 3, which count no blank cell, are ranked as they stand.
+    // coverage are marked and it is neither the weakest nor graded, as
+    // section 7 marks a dose total; BCG and Penta 3, which count no blank
+    // cell, are ranked as they stand. Beta's ANC1 cell came blank too: the
+    // antenatal section names it and prints ANC1 unmarked, and so does this
+    // table.
     const std::string bcg = "RMA2026_7.1_1.Nombre d'enfants ayant re\u00E7u le vaccin BCG";
     const std::string penta3 = "RMA2026_7.1_8.Nombre d'enfants ayant re\u00E7u le vaccin (Penta 3)";
     const std::string mr1 =
         "RMA2026_7.1_12.Nombre d'enfants ayant re\u00E7u la 1\u00E8re dose de vaccin contre la Rougeole";
     const std::string fixed = "Strat\u00E9gie fixe, 0-11 mois";
+    const std::string palu = "PALU_Femmes enceintes enregistrées en CPN1 (1er contact), 1er trimestre compris";
     put_doc("202602", "District_Yarrow",
             document("District Yarrow",
                      {row(bcg, {{ALPHA, 450}, {BETA, 90}}, fixed), row(penta3, {{ALPHA, 500}, {BETA, 90}}, fixed),
-                      row(mr1, {{ALPHA, 450}, {BETA, 20}}, fixed)},
+                      row(mr1, {{ALPHA, 450}, {BETA, 20}}, fixed), row(palu, {{ALPHA, 600}, {BETA, 100}})},
                      "202602"));
     Json march = document("District Yarrow",
                           {row(bcg, {{ALPHA, 500}, {BETA, 100}}, fixed), row(penta3, {{ALPHA, 550}, {BETA, 100}}, fixed),
-                           row(mr1, {{ALPHA, 480}}, fixed)},
+                           row(mr1, {{ALPHA, 480}}, fixed), row(palu, {{ALPHA, 620}})},
                           "202603");
-    march["values_blank"] = {{{"facility", BETA}, {"element", mr1}, {"category", fixed}, {"value", ""}}};
+    march["values_blank"] = {{{"facility", BETA}, {"element", mr1}, {"category", fixed}, {"value", ""}},
+                             {{"facility", BETA}, {"element", palu}, {"category", "default"}, {"value", ""}}};
     put_doc("202603", "District_Yarrow", march);
     struct Case {
-        std::string lang, ranking, left_out, mr1_row;
+        std::string lang, ranking, left_out, mr1_row, anc1_row;
     };
     const Case cases[] = {
         {"en", "The strongest performance was **Penta 3** at **65.0%**, while **BCG** stood at only **60.0%**",
          "Not ranked, as a figure to validate: Measles/RR1.",
-         "| Measles/RR1 | 480 (figure to validate) | 1,000 | 48.0% (figure to validate) |"},
+         "| Measles/RR1 | 480 (figure to validate) | 1,000 | 48.0% (figure to validate) |", "| ANC1 (1st ANC contact) | 620 |"},
         {"fr", "La meilleure performance revient à **Penta 3** avec **65,0 %**, tandis que **BCG** n'atteint que **60,0 %**",
          "Hors classement, chiffre à valider : Rougeole/RR1.",
-         nb("| Rougeole/RR1 | 480 (chiffre à valider) | 1_000 | 48,0_% (chiffre à valider) |")},
+         nb("| Rougeole/RR1 | 480 (chiffre à valider) | 1_000 | 48,0_% (chiffre à valider) |"), "| CPN1 (1er contact) | 620 |"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang);
         i18n::set_lang(c.lang);
         const report::Lines lines = key_coverage(
-            "Yarrow", "202603", march, bands({{LIVE_BIRTHS_BAND, 12000}, {"Population_0-11 mois", 12000}}), 1);
+            "Yarrow", "202603", march,
+            bands({{LIVE_BIRTHS_BAND, 12000}, {"Population_0-11 mois", 12000}, {EXPECTED, 12000}}), 1);
         const std::string all = ::testing::PrintToString(lines);
         const auto holds = [&](const std::string& text) {
             return std::any_of(lines.begin(), lines.end(),
@@ -318,6 +324,11 @@ TEST_F(HalvernKeyCoverage, ATotalCountingACellLeftBlankIsMarkedAndNotRanked) {
         EXPECT_TRUE(holds(c.ranking)) << all;
         EXPECT_TRUE(holds(c.left_out)) << all;
         EXPECT_TRUE(std::find(lines.begin(), lines.end(), c.mr1_row) != lines.end()) << all;
+        const auto anc1 = std::find_if(lines.begin(), lines.end(),
+                                       [&](const std::string& l) { return l.starts_with(c.anc1_row); });
+        ASSERT_NE(anc1, lines.end()) << all;
+        EXPECT_EQ(anc1->find(c.lang == "en" ? "(figure to validate)" : "(chiffre \u00E0 valider)"), std::string::npos)
+            << *anc1;
     }
     i18n::set_lang("en");
 }
