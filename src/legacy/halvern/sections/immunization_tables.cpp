@@ -120,7 +120,8 @@ bool district_pair_to_validate(const Section& s, const base::Regex& first, const
 
 bool mr2_dropout_to_validate(const Json& doc, Trend& trend) {
     Section s{indicators(doc), district_file(doc.value("orgunit", "")), i18n::is_fr(), {}, &doc, &trend, {}, {}};
-    s.find_blank_cells();
+    // The district's rate reads the cells of every band, not those of each.
+    s.blank = dose_cells_left_blank(trend, s.fr, s.ind);
     return district_pair_to_validate(s, MR1_RX(), MR2_RX(), s.af("MR1"), s.af("MR2"));
 }
 

@@ -886,7 +886,7 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
             "≥80%", fr_pct("≥80"));
     out.push_back("");
     if (const std::string note = missing_totals_note(lacking); !note.empty()) out.insert(out.end(), {note, ""});
-    if (m.anc1 != 0 && !m.llins_parts_note.empty()) out.insert(out.end(), {m.llins_parts_note, ""});
+    if (!m.llins_parts_note.empty()) out.insert(out.end(), {m.llins_parts_note, ""});
 }
 
 // One row per facility with enough suspected cases, most first; equal
@@ -981,7 +981,8 @@ void malaria_facility_table(const MalariaFigures& m, Trend& trend, Lines& out) {
 
 Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend, const PrevDoc&,
                       const std::string& plabel, const std::string&) {
-    MalariaFigures m = gather_malaria(indicators(doc), month_entries(trend, doc), dpop, months);
+    const MonthEntries by_month = month_entries(trend, doc);
+    MalariaFigures m = gather_malaria(indicators(doc), by_month, dpop, months);
     malaria_doubts(doc, m);
     malaria_blank_cells(trend, indicators(doc), m);
     malaria_parts_lacking(trend, indicators(doc), m);
@@ -1025,9 +1026,11 @@ Lines malaria_section(const Json& doc, const Json& dpop, int months, Figures& fi
     // it recorded carry the doubt section 16 names; said here, where they
     // are marked.
     if (m.deaths_past)
-        if (const std::string why = deaths_doubt_reason(doc, month_entries(trend, doc), m.deaths_fac); !why.empty()) {
+        if (const std::string note =
+                deaths_doubt_note(doc, by_month, m.deaths_fac, T("malaria deaths", "décès dus au paludisme"));
+            !note.empty()) {
             if (!out.back().empty()) out.emplace_back();
-            out.insert(out.end(), {figure_to_validate(T("malaria deaths — ", "décès dus au paludisme — ") + why), ""});
+            out.insert(out.end(), {note, ""});
         }
     // The cells left blank that the section's counts count as nothing: those
     // of the paragraph's counts (the deaths' among them), of the treatments where their shares are

@@ -957,11 +957,12 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     const double neod = sum(neod_fac);
     // The maternal and neonatal deaths carry the doubt section 16 gives
     // their causes where a facility past the deaths it recorded counts them.
-    const PairOver deaths_over = deaths_past_recorded(Entries(rows), month_entries(trend, doc));
+    const MonthEntries by_month = month_entries(trend, doc);
+    const PairOver deaths_over = deaths_past_recorded(Entries(rows), by_month);
     const bool matd_past = deaths_doubted_by(deaths_over, matd_fac, doc);
     const bool neod_past = deaths_doubted_by(deaths_over, neod_fac, doc);
     // The total line or the fresh and macerated lines: per facility and month.
-    const double stillb = sum(month_by_month(rows, month_entries(trend, doc), stillbirths));
+    const double stillb = sum(month_by_month(rows, by_month, stillbirths));
     const FacilityMap csec_fac = facility_totals_rx(rows, CSEC_RX());
     const double csec = sum(csec_fac);
     const FacilityMap civ_fac = birth_declarations(rows);
@@ -1128,8 +1129,8 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     const auto deaths_why = [&](bool past, double count, const FacilityMap& counted, const std::string& en,
                                 const std::string& fr) {
         if (!past || count == 0) return;
-        if (const std::string why = deaths_doubt_reason(doc, month_entries(trend, doc), counted); !why.empty())
-            out.insert(out.end(), {"", figure_to_validate(T(en + " — ", fr + " — ") + why)});
+        if (const std::string note = deaths_doubt_note(doc, by_month, counted, T(en, fr)); !note.empty())
+            out.insert(out.end(), {"", note});
     };
     deaths_why(matd_past, matd, matd_fac, "maternal deaths", "décès maternels");
     deaths_why(neod_past, neod, neod_fac, "early neonatal deaths (first 24h)",

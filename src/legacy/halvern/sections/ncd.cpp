@@ -131,9 +131,10 @@ Lines ncd_section(const Json& doc, const Json&, int, Figures& figs, Trend& trend
     // it recorded carry the doubt section 16 names; said here, where they
     // are marked.
     if (deaths != 0 && deaths_past)
-        if (const std::string why = deaths_doubt_reason(doc, by_month, deaths_fac); !why.empty())
-            out.insert(out.end(),
-                       {"", figure_to_validate(T("diabetes-related deaths — ", "décès liés au diabète — ") + why)});
+        if (const std::string note =
+                deaths_doubt_note(doc, by_month, deaths_fac, T("diabetes-related deaths", "décès liés au diabète"));
+            !note.empty())
+            out.insert(out.end(), {"", note});
 
     if (trend.months().empty()) return out;
     const Series series = trend.series_rx(DIAB_CONS_RX());

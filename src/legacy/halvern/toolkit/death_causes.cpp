@@ -225,6 +225,12 @@ std::string deaths_doubt_reason(const Json& doc, const MonthEntries& months, con
     return lines_doubt(doc, rows);
 }
 
+std::string deaths_doubt_note(const Json& doc, const MonthEntries& months, const FacilityMap& counted,
+                              const std::string& what) {
+    const std::string why = deaths_doubt_reason(doc, months, counted);
+    return why.empty() ? std::string() : figure_to_validate(what + " \u2014 " + why);
+}
+
 std::set<std::string> death_lines_past_recorded(const Entries& period, const MonthEntries& months,
                                                 const PairOver& over) {
     std::set<std::string> out;

@@ -80,6 +80,12 @@ bool deaths_past_recorded_reach(const Json& doc, const MonthEntries& months, con
 // cause or recorded that cannot be; empty where the deaths carry no such
 // doubt (deaths_past_recorded_reach).
 std::string deaths_doubt_reason(const Json& doc, const MonthEntries& months, const FacilityMap& counted);
+// The note a section prints under the deaths it marks for that doubt,
+// `what` naming them in the report's language: "_Figure to validate:
+// malaria deaths — more deaths attributed to a cause than deaths recorded
+// at …_"; empty where the deaths carry no such doubt.
+std::string deaths_doubt_note(const Json& doc, const MonthEntries& months, const FacilityMap& counted,
+                              const std::string& what);
 // The lines of the period (their elements) counted into a cause whose
 // deaths carry that doubt: where a regional cell of a district's deaths
 // is marked as the district's own figure is.
