@@ -35,7 +35,6 @@
 #include "legacy/halvern/report_outline.hpp"
 #include "legacy/halvern/sections/immunization_blocks.hpp"
 #include "legacy/halvern/sections/section_builders.hpp"
-#include "legacy/halvern/sections/section_builders.hpp"
 #include "legacy/halvern/toolkit/builder_support.hpp"
 #include "legacy/halvern/toolkit/months_missing.hpp"
 #include "legacy/halvern/toolkit/death_causes.hpp"

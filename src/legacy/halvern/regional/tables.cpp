@@ -307,13 +307,11 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
     // cell of a column the table could not show either way leaves the
     // choice as it stands.
     KeyTotals could_be = countable;
-    bool choice_open = false;
     std::set<std::pair<std::string, Key>> opening;  // the cells that leave the choice open
     std::map<Key, double> raised;                   // what those cells could add to their column's total
     const auto open_cell = [&](const std::string& district, const Key& key, double by) {
         could_be.add(key, by);
         raised[key] += by;
-        choice_open = true;
         opening.insert({district, key});
     };
     for (const Json* entry : rows) {
@@ -350,7 +348,7 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
     std::set<std::pair<std::string, Key>> moving;
     for (const auto& [district, key] : past_cells)
         if (std::find(out.cols.begin(), out.cols.end(), key) == out.cols.end()) moving.insert({district, key});
-    if (choice_open) {
+    if (!opening.empty()) {
         const std::vector<Key> other = chosen_columns(rows, could_be, max_cols, lead);
         if (other != out.cols) {
             std::set<Key> moves;
