@@ -1008,11 +1008,11 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
     const CountGaps neod_c = death_gaps({&NEODEATH24_RX()}, T("early neonatal deaths", "décès néonatals précoces"));
     const CountGaps csec_c = count_gaps(trend, {&CSEC_RX()}, T("caesareans", "césariennes"), {});
     const CountGaps civ_c = count_gaps(trend, {&CIVREG_RX()}, T("birth declarations", "déclarations de naissance"), {});
-    const auto deliveries_checked = [&] {
+    const Checked deliveries = [&] {
         Checked checked = checked_value(deliv, doc, DELIV_FAC_RX());
         checked.to_validate = checked.to_validate || deliv_c.mostly;
         return checked;
-    };
+    }();
     std::set<std::string> unranked_set = doubtful;
     for (const auto& [name, n] : deliv_fac)
         if (mostly_missing(gaps, {name})) unranked_set.insert(name);
@@ -1057,7 +1057,7 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
                               !places_to_validate(doc, liveb_reported ? LIVEB_FAC_RX() : DELIV_FAC_RX()).empty();
     Lines out;
     std::vector<std::string> first{
-        deliveries_sentence(deliveries_checked(), ranked, unranked, plabel, gaps) +
+        deliveries_sentence(deliveries, ranked, unranked, plabel, gaps) +
             not_ranked_blank_sentence(deliv_blank, deliv_blank_out) + closed_sentence(gaps, deliv_closed),
         maternal_deaths_sentence(
             matd_fac, matd, liveb, plabel,
@@ -1181,7 +1181,6 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
         out.insert(out.end(), {"", months_note});
 
     // A share of counts to validate is marked and judged by no target.
-    const Checked deliveries = deliveries_checked();
     std::vector<std::string> para2;
     if (csec != 0) {
         // The facility named is one that sent its caesareans for most of the
@@ -1287,7 +1286,7 @@ Lines deliveries_section(const Json& doc, const Json&, int, Figures& figs, Trend
             const Series monthly = trend.series_element(*element);
             // The months of the deliveries the section prints: marked as
             // their total is.
-            const std::vector<std::string> marked = deliveries_checked().to_validate
+            const std::vector<std::string> marked = deliveries.to_validate
                                                         ? std::vector<std::string>{T("deliveries", "accouchements")}
                                                         : std::vector<std::string>{};
             if (monthly.values.size() >= 2 && any_nonzero(monthly.values))
