@@ -286,21 +286,22 @@ std::optional<std::string> disease_alert(const std::string& label, double cases,
                  "La **fièvre typhoïde** est nettement élevée (pic semaine " + peakw +
                      "), évoquant une eau ou des aliments contaminés ; confirmer la qualité diagnostique (le "
                      "sur-diagnostic par Widal est fréquent) et prioriser l'action eau, hygiène et assainissement.");
-    if (label_names_any(match, {"measles"}) && cases >= 1 && mr2_to_validate)
-        return T("**Measles** cases were notified (peak week " + peakw +
-                     "); take blood for IgM confirmation on every suspected case and ready a reactive vaccination "
-                     "response.",
-                 "Des cas de **rougeole** ont été notifiés (pic semaine " + peakw +
-                     ") ; prélever du sang pour confirmation IgM sur chaque cas suspect et préparer une riposte "
-                     "vaccinale.");
-    if (label_names_any(match, {"measles"}) && cases >= 1)
-        return T("**Measles** cases were notified (peak week " + peakw +
-                     "). With sub-optimal MR2 coverage, susceptibles accumulate and an outbreak is plausible — take "
-                     "blood for IgM confirmation on every suspected case and ready a reactive vaccination response.",
-                 "Des cas de **rougeole** ont été notifiés (pic semaine " + peakw +
-                     "). Avec une couverture RR2 sous-optimale, les susceptibles s'accumulent et une épidémie est "
-                     "plausible — prélever du sang pour confirmation IgM sur chaque cas suspect et préparer une "
-                     "riposte vaccinale.");
+    if (label_names_any(match, {"measles"}) && cases >= 1) {
+        // The accumulation of susceptibles is read from the MR2 coverage:
+        // not where that figure is to validate.
+        const std::string susceptibles_en =
+            mr2_to_validate ? "; take"
+                            : ". With sub-optimal MR2 coverage, susceptibles accumulate and an outbreak is plausible — "
+                              "take";
+        const std::string susceptibles_fr =
+            mr2_to_validate ? " ; prélever"
+                            : ". Avec une couverture RR2 sous-optimale, les susceptibles s'accumulent et une épidémie "
+                              "est plausible — prélever";
+        return T("**Measles** cases were notified (peak week " + peakw + ")" + susceptibles_en +
+                     " blood for IgM confirmation on every suspected case and ready a reactive vaccination response.",
+                 "Des cas de **rougeole** ont été notifiés (pic semaine " + peakw + ")" + susceptibles_fr +
+                     " du sang pour confirmation IgM sur chaque cas suspect et préparer une riposte vaccinale.");
+    }
     if (label_names_any(match, {"cholera", "bloody diarrhoea", "dehydration"}) && cases >= 5)
         return T("**" + name + "** clustering (peak week " + peakw +
                      ") raises the possibility of a water-borne outbreak — line-list cases, test for Vibrio cholerae "
