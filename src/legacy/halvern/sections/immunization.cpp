@@ -928,6 +928,16 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
 
 }  // namespace
 
+namespace immunization {
+
+bool antigen_doses_to_validate(const Json& doc, Trend& trend, std::string_view antigen) {
+    Section s{indicators(doc), district_file(doc.value("orgunit", "")), i18n::is_fr(), {}, &doc, &trend, {}, {}};
+    s.find_blank_cells();
+    return doses_to_validate(s, antigen_row(antigen));
+}
+
+}  // namespace immunization
+
 Lines immunization_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
                            const PrevDoc&, const std::string& plabel, const std::string& dname,
                            const Json& profile) {

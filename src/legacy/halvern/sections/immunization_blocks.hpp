@@ -90,10 +90,19 @@ bool pair_below_zero_at_a_facility(const Entries& ind, const base::Regex& first,
 bool district_pair_to_validate(const Section& s, const base::Regex& first, const base::Regex& later,
                                std::string_view first_name, std::string_view later_name);
 
-// The same for the district's MR1 → MR2 rate of the period's document
-// `doc`, its months read from `trend`: the one figure of the second measles
-// dose the report prints.
+// The same for the district's rate between a pair of doses of the period's
+// document `doc`, its months read from `trend`, as section 7 decides it:
+// what another section reads from that rate (the measles reading, the
+// priority actions) holds the same doubt.
+bool pair_to_validate(const Json& doc, Trend& trend, const base::Regex& first, const base::Regex& later,
+                      std::string_view first_name, std::string_view later_name);
+// The district's MR1 → MR2 rate: the one figure of the second measles dose
+// the report prints.
 bool mr2_dropout_to_validate(const Json& doc, Trend& trend);
+// Whether the district's doses of an antigen (as ANTIGENS names it: "Penta
+// 3"), counted over its target's band as its coverage counts them, are to
+// validate in the period's document `doc`, as section 7 marks its coverage.
+bool antigen_doses_to_validate(const Json& doc, Trend& trend, std::string_view antigen);
 
 // The facilities of the period's entries, among those the dropout table
 // lists by default, whose rate between the pair is below zero.

@@ -118,11 +118,17 @@ bool district_pair_to_validate(const Section& s, const base::Regex& first, const
            s.counts_blank({first_name, later_name});
 }
 
-bool mr2_dropout_to_validate(const Json& doc, Trend& trend) {
+bool pair_to_validate(const Json& doc, Trend& trend, const base::Regex& first, const base::Regex& later,
+                      std::string_view first_name, std::string_view later_name) {
     Section s{indicators(doc), district_file(doc.value("orgunit", "")), i18n::is_fr(), {}, &doc, &trend, {}, {}};
     // The district's rate reads the cells of every band, not those of each.
     s.blank = dose_cells_left_blank(trend, s.fr, s.ind);
-    return district_pair_to_validate(s, MR1_RX(), MR2_RX(), s.af("MR1"), s.af("MR2"));
+    return district_pair_to_validate(s, first, later, first_name, later_name);
+}
+
+bool mr2_dropout_to_validate(const Json& doc, Trend& trend) {
+    const bool fr = i18n::is_fr();
+    return pair_to_validate(doc, trend, MR1_RX(), MR2_RX(), antigen_name("MR1", fr), antigen_name("MR2", fr));
 }
 
 DropoutResult dropout_rates(Section& s) {

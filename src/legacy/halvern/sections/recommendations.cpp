@@ -86,7 +86,14 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
                  ") en promouvant un enregistrement précoce en CPN1 et le suivi des femmes enceintes jusqu'à la "
                  "quatrième visite.");
 
-    if (const auto penta3 = cov(PENTA3_RX(), RECS_INFANT_BAND); penta3 && *penta3 < 90 && can_be({&PENTA3_RX()}))
+    // A figure section 7 marks for a cell left blank is one to validate
+    // here too: its doses as the coverage counts them, its rate over every
+    // band.
+    const auto doses_can_be = [&](std::string_view antigen) {
+        return trend == nullptr || !immunization::antigen_doses_to_validate(doc, *trend, antigen);
+    };
+    if (const auto penta3 = cov(PENTA3_RX(), RECS_INFANT_BAND);
+        penta3 && *penta3 < 90 && can_be({&PENTA3_RX()}) && doses_can_be("Penta 3"))
         fire(1,
              "Bring Penta 3 coverage (" + action_pct(*penta3) +
                  ") to the ≥90% target through defaulter tracing and outreach in low-performing health areas.",
@@ -96,10 +103,13 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
 
     const double p1 = best(PENTA1_RX());
     const double p3 = best(PENTA3_RX());
-    // A facility's third doses past its first ones make the district's
-    // dropout one to validate: nothing is read from it.
+    // A facility's third doses past its first ones, or a cell of either
+    // left blank, make the district's dropout one to validate: nothing is
+    // read from it.
     if (p1 != 0 && p3 != 0 && can_be({&PENTA1_RX(), &PENTA3_RX()}) &&
-        !immunization::pair_below_zero_at_a_facility(ind, PENTA1_RX(), PENTA3_RX())) {
+        !immunization::pair_below_zero_at_a_facility(ind, PENTA1_RX(), PENTA3_RX()) &&
+        (trend == nullptr ||
+         !immunization::pair_to_validate(doc, *trend, PENTA1_RX(), PENTA3_RX(), "Penta 1", "Penta 3"))) {
         const double dr = 100.0 * (p1 - p3) / p1;
         if (dr > 10)
             fire(2,
