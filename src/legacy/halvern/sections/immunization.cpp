@@ -367,6 +367,15 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
         const std::string* area = fac_ha.find(facility);
         below_zero_areas[without_as(area ? *area : "?")].push_back(facility);
     }
+    // An area credited with the doses of a facility that administered more
+    // Penta doses than its stock card gives as consumed counts those doses
+    // in its dropout: the dropout is to validate and no category is drawn
+    // from it. Which register is wrong is not known: the coverage stands.
+    std::map<std::string, std::vector<std::string>> past_consumed_areas;  // area -> its facilities
+    for (const std::string& facility : s.doses_past_consumed({"Penta"})) {
+        const std::string* area = fac_ha.find(facility);
+        past_consumed_areas[without_as(area ? *area : "?")].push_back(facility);
+    }
     std::vector<std::string> mostly_missing_areas;
     for (const auto& [area, facilities] : area_facilities)
         if (mostly_missing(dose_gaps, facilities)) {
@@ -410,6 +419,7 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
     // The areas given no category: those whose coverage is to validate, and
     // those whose dropout alone is.
     for (const auto& item : below_zero_areas) dropout_negative.insert(item.first);
+    for (const auto& item : past_consumed_areas) dropout_negative.insert(item.first);
     for (const auto& item : first_dose_blank_areas) dropout_negative.insert(item.first);
     std::set<std::string> uncategorised_areas = doubtful_areas;
     uncategorised_areas.insert(dropout_negative.begin(), dropout_negative.end());
@@ -514,6 +524,18 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
                "than Penta 1 doses, a negative dropout, given no category: ",
                "l'abandon des aires de santé créditées des doses d'une formation qui a donné plus de doses de Penta 3 "
                "que de Penta 1, un abandon négatif, sans catégorie : ");
+    std::vector<std::string> past_consumed_listed;
+    for (const auto& [area, facilities] : past_consumed_areas)
+        if (ha_cov.contains(area)) {
+            std::vector<std::string> named;
+            for (const std::string& facility : facilities) named.push_back(base::line_safe(facility));
+            past_consumed_listed.push_back(base::line_safe(area) + " (" + joined(named, ", ") + ")");
+        }
+    areas_note(past_consumed_listed,
+               "the dropout of the health areas credited with the doses of a facility that administered more Penta "
+               "doses than its stock card gives as consumed, given no category: ",
+               "l'abandon des aires de santé créditées des doses d'une formation qui a administré plus de doses de "
+               "Penta que sa fiche de stock n'en donne comme consommées, sans catégorie : ");
     if (const std::string over = above_hundred(ha_cov); !over.empty()) {
         s.out.emplace_back();
         s.out.push_back(
@@ -931,7 +953,7 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
 namespace immunization {
 
 bool antigen_doses_to_validate(const Json& doc, Trend& trend, std::string_view antigen) {
-    Section s{indicators(doc), district_file(doc.value("orgunit", "")), i18n::is_fr(), {}, &doc, &trend, {}, {}};
+    Section s{indicators(doc), district_file(doc.value("orgunit", "")), i18n::is_fr(), {}, &doc, &trend, {}, {}, {}};
     s.find_blank_cells();
     return doses_to_validate(s, antigen_row(antigen));
 }
@@ -941,12 +963,13 @@ bool antigen_doses_to_validate(const Json& doc, Trend& trend, std::string_view a
 Lines immunization_section(const Json& doc, const Json& dpop, int months, Figures& figs, Trend& trend,
                            const PrevDoc&, const std::string& plabel, const std::string& dname,
                            const Json& profile) {
-    Section s{indicators(doc), district_file(doc.value("orgunit", "")), i18n::is_fr(), {}, &doc, &trend, {}, {}};
+    Section s{indicators(doc), district_file(doc.value("orgunit", "")), i18n::is_fr(), {}, &doc, &trend, {}, {}, {}};
     // Over a population that lacks areas whose facilities are counted,
     // every coverage is to validate, and the note under it names them.
     const std::vector<std::string> gap = areas_without_population(dpop, profile, doc);
     // The cells left blank first: a coverage that counts one is to validate.
     s.find_blank_cells();
+    s.find_doses_past_consumed();
     const Coverage cov = antigen_coverage(s, dpop, months, !gap.empty());
     // Doses recorded against no population are said to be so: the
     // coverages are missing, the doses are not.

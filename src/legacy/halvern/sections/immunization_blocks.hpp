@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "legacy/halvern/toolkit/months_missing.hpp"
@@ -54,6 +55,19 @@ struct Section {
     // that facility's own figure is: no grade, target, ranking or trend is
     // read from it, and the cell is named under its table.
     bool counts_blank(const std::vector<std::string_view>& doses, std::string_view band = {}) const;
+
+    // (facility, antigen as the wastage table labels it) where the facility
+    // administered more doses of the antigen than its stock card gives as
+    // consumed: one of the two registers is wrong, and which is not known.
+    // The wastage table gives it no rate; every figure of that facility
+    // counted from those doses (its dropout of a pair that counts the
+    // antigen, its health area's dropout) is to validate, neither graded
+    // nor ranked. The doses stand in the area's and the district's
+    // coverages, as the stock card may be the register at fault.
+    std::set<std::pair<std::string, std::string>> past_consumed;
+    void find_doses_past_consumed();
+    // The facilities past_consumed holds for any of the antigens.
+    std::set<std::string> doses_past_consumed(std::initializer_list<std::string_view> antigens) const;
 };
 
 // The antigen's name as the report prints it (Section::af).

@@ -101,6 +101,23 @@ std::function<bool(const std::string&)> dropout_table_listing(const Section& s) 
 
 }  // namespace
 
+void Section::find_doses_past_consumed() {
+    past_consumed.clear();
+    for (const WastageAntigen& w : WASTAGE_ANTIGENS()) {
+        const FacilityMap admin = totals_rx_all(ind, w.admin_rx);
+        for (const auto& [facility, consumed] : fac_by_cat(ind, w.stock_rx, CONSUMED_CAT_RX()))
+            if (consumed > 0 && value_or_zero(admin, facility) > consumed)
+                past_consumed.insert({facility, std::string(w.label_a)});
+    }
+}
+
+std::set<std::string> Section::doses_past_consumed(std::initializer_list<std::string_view> antigens) const {
+    std::set<std::string> out;
+    for (const auto& [facility, antigen] : past_consumed)
+        if (std::find(antigens.begin(), antigens.end(), antigen) != antigens.end()) out.insert(facility);
+    return out;
+}
+
 bool pair_below_zero_at_a_facility(const Entries& ind, const base::Regex& first, const base::Regex& later,
                                    const std::function<bool(const std::string&)>& listed) {
     return !below_zero_at(ind, first, later, listed).empty();
@@ -120,7 +137,7 @@ bool district_pair_to_validate(const Section& s, const base::Regex& first, const
 
 bool pair_to_validate(const Json& doc, Trend& trend, const base::Regex& first, const base::Regex& later,
                       std::string_view first_name, std::string_view later_name) {
-    Section s{indicators(doc), district_file(doc.value("orgunit", "")), i18n::is_fr(), {}, &doc, &trend, {}, {}};
+    Section s{indicators(doc), district_file(doc.value("orgunit", "")), i18n::is_fr(), {}, &doc, &trend, {}, {}, {}};
     // The district's rate reads the cells of every band, not those of each.
     s.blank = dose_cells_left_blank(trend, s.fr, s.ind);
     return district_pair_to_validate(s, first, later, first_name, later_name);
@@ -151,6 +168,12 @@ DropoutResult dropout_rates(Section& s) {
     const BlankCells bcg_mr1_blank = s.blank.of_doses({"BCG", s.af("MR1")});
     const BlankCells p1_p3_blank = s.blank.of_doses({"Penta 1", "Penta 3"});
     const BlankCells mr1_mr2_blank = s.blank.of_doses({s.af("MR1"), s.af("MR2")});
+    // A facility that administered more doses of an antigen than its stock
+    // card gives as consumed: its rate of every pair counting that antigen
+    // is to validate, not graded nor ranked. The district's rate stands.
+    const std::set<std::string> bcg_mr1_past = s.doses_past_consumed({"BCG", "Measles/RR"});
+    const std::set<std::string> p1_p3_past = s.doses_past_consumed({"Penta"});
+    const std::set<std::string> mr1_mr2_past = s.doses_past_consumed({"Measles/RR"});
     // The facilities the table below lists: the sentences and the notes name
     // the same ones, whatever the count of first doses.
     const auto in_table = dropout_table_listing(s);
@@ -237,7 +260,7 @@ DropoutResult dropout_rates(Section& s) {
     };
     for (const auto& [facility, rate] : fac_drop)
         if (penta_mostly_missing(facility)) add_silent(facility);
-        else if (p1_p3_blank.left(facility)) unranked.push_back(facility);
+        else if (p1_p3_blank.left(facility) || p1_p3_past.contains(facility)) unranked.push_back(facility);
     for (const auto& [facility, doses] : p1_fac)
         if (in_table(facility) && penta_mostly_missing(facility)) add_silent(facility);
     for (const auto& [facility, doses] : bcg_fac)
@@ -303,6 +326,7 @@ DropoutResult dropout_rates(Section& s) {
         {mr1_fac, mr2_fac, "MR1", "RR1", "MR2", "RR2", {}},
     }};
     std::vector<std::string> rows, listed;
+    std::string past_consumed_rows;
     for (const std::string& f : fl) {
         const double b = value_or_zero(bcg_fac, f), m1 = value_or_zero(mr1_fac, f), q1 = value_or_zero(p1_fac, f);
         if (!in_table(f)) continue;
@@ -311,12 +335,31 @@ DropoutResult dropout_rates(Section& s) {
             if (const auto rate = dropout(value_or_zero(pair.first, f), value_or_zero(pair.later, f)); rate && *rate < 0)
                 pair.negative.set(f, *rate);
         rows.push_back("| " + facility_cell(f) + " | " +
-                       cell(dropout(b, m1), gap || bcg_mr1.contains(f) || bcg_mr1_blank.left(f)) + " | " +
-                       cell(dropout(q1, value_or_zero(p3_fac, f)), penta_mostly_missing(f) || p1_p3.contains(f) || p1_p3_blank.left(f)) +
+                       cell(dropout(b, m1),
+                            gap || bcg_mr1.contains(f) || bcg_mr1_blank.left(f) || bcg_mr1_past.contains(f)) +
                        " | " +
-                       cell(dropout(m1, value_or_zero(mr2_fac, f)), gap || mr1_mr2.contains(f) || mr1_mr2_blank.left(f)) +
+                       cell(dropout(q1, value_or_zero(p3_fac, f)),
+                            penta_mostly_missing(f) || p1_p3.contains(f) || p1_p3_blank.left(f) || p1_p3_past.contains(f)) +
+                       " | " +
+                       cell(dropout(m1, value_or_zero(mr2_fac, f)),
+                            gap || mr1_mr2.contains(f) || mr1_mr2_blank.left(f) || mr1_mr2_past.contains(f)) +
                        " |");
         listed.push_back(f);
+        // The rates of the row counted from doses past those consumed.
+        struct Past {
+            const std::set<std::string>& facilities;
+            std::optional<double> rate;
+            std::string label;
+        };
+        std::vector<std::string> past;
+        for (const Past& p :
+             {Past{bcg_mr1_past, dropout(b, m1), T("BCG → MR1", "BCG → RR1")},
+              Past{p1_p3_past, dropout(q1, value_or_zero(p3_fac, f)), "Penta1 → Penta3"},
+              Past{mr1_mr2_past, dropout(m1, value_or_zero(mr2_fac, f)), T("MR1 → MR2", "RR1 → RR2")}})
+            if (p.rate && p.facilities.contains(f)) past.push_back(p.label);
+        if (!past.empty())
+            past_consumed_rows += (past_consumed_rows.empty() ? "" : T("; ", " ; ")) + base::line_safe(f) + " (" +
+                                  joined(past, ", ") + ")";
     }
     // The cells left blank on the pairs' doses, which the district's rates
     // count as nothing too.
@@ -360,6 +403,14 @@ DropoutResult dropout_rates(Section& s) {
     if (!negative_reasons.empty()) {
         s.out.emplace_back();
         s.out.push_back(figure_to_validate(reasons_text(negative_reasons)));
+    }
+    if (!past_consumed_rows.empty()) {
+        s.out.emplace_back();
+        s.out.push_back(figure_to_validate(
+            T("dropout counted from doses administered past the doses the stock card gives as consumed (see the "
+              "wastage table) at " + past_consumed_rows,
+              "abandon calculé sur des doses administrées au-delà des doses que la fiche de stock donne comme "
+              "consommées (voir le tableau des pertes) à " + past_consumed_rows)));
     }
     if (!blank_cells_note.empty()) s.out.insert(s.out.end(), {"", blank_cells_note});
     s.out.emplace_back();
@@ -453,8 +504,9 @@ void vaccine_wastage(Section& s, const std::vector<MonthEntries>& months) {
                         (closings.empty() ? "" : ", ") + fmt(c.closing) + T(" in ", " en ") + month_text(c.month);
                 cards += (cards.empty() ? "" : T("; ", " ; ")) + s.af(w.label_a) + T(": ", " : ") + closings;
             }
-            if (rate && *rate < 0) antigens += (antigens.empty() ? "" : ", ") + s.af(w.label_a);
-            if (card || (rate && *rate < 0)) {
+            const bool past = s.past_consumed.contains({f, std::string(w.label_a)});
+            if (past) antigens += (antigens.empty() ? "" : ", ") + s.af(w.label_a);
+            if (card || past) {
                 row += " | " + T("To validate", "À valider");
                 continue;
             }
@@ -471,7 +523,7 @@ void vaccine_wastage(Section& s, const std::vector<MonthEntries>& months) {
         }
         s.out.push_back(row + " |");
         if (!antigens.empty())
-            mismatched += (mismatched.empty() ? "" : "; ") + base::line_safe(f) + " (" + antigens + ")";
+            mismatched += (mismatched.empty() ? "" : T("; ", " ; ")) + base::line_safe(f) + " (" + antigens + ")";
         if (!cards.empty())
             overdrawn += (overdrawn.empty() ? "" : T("; ", " ; ")) + base::line_safe(f) + " (" + cards + ")";
     }

@@ -1511,13 +1511,14 @@ TEST_F(HalvernImmunization, WordShadesTheGradedCellsAndHoldsOnePicturePerFigure)
         const auto filled = [&](const char* fill) {
             return body.count(std::string("//w:tc[w:tcPr/w:shd/@w:fill='") + fill + "']");
         };
-        // Health-area table: 3 coverage, 2 dropout, 2 category cells (Gamma's
-        // negative dropout and its category read "To validate", ungraded,
-        // its coverage graded); dropout table 5
-        // rows x 3 but two dashes and CS Gamma's negative rate, ungraded;
-        // wastage 4 rows with 4 rates (the card that closed below zero reads
-        // "To validate", ungraded).
-        EXPECT_EQ(filled("C6EFCE") + filled("FFEB9C") + filled("FFC7CE"), 7 + 12 + 4) << lang;
+        // Health-area table: 3 coverage, 1 dropout, 1 category cell (Gamma's
+        // negative dropout and Beta's, over CS Beta's Penta doses given past
+        // those its card consumed, read to validate with their categories,
+        // ungraded, their coverages graded); dropout table 5 rows x 3 but two
+        // dashes, CS Gamma's negative rate and CS Beta's Penta rate,
+        // ungraded; wastage 4 rows with 4 rates (the card that closed below
+        // zero reads "To validate", ungraded).
+        EXPECT_EQ(filled("C6EFCE") + filled("FFEB9C") + filled("FFC7CE"), 5 + 11 + 4) << lang;
         EXPECT_GT(filled("C6EFCE"), 0);
         EXPECT_GT(filled("FFEB9C"), 0);
         EXPECT_GT(filled("FFC7CE"), 0);
@@ -2368,4 +2369,91 @@ TEST_F(HalvernImmunization, TheMr2FigureIsToValidateOnTheGroundsItsDropoutIsMark
         const auto lines = build(feb, bands(1200, 1200, 1200), 1, "202602", Json::object(), "February 2026");
         EXPECT_TRUE(any_contains(lines, c.rate)) << ::testing::PrintToString(lines);
     }
+}
+
+TEST_F(HalvernImmunization, DosesAdministeredPastThoseConsumedMarkEveryFacilityDropoutCountingTheAntigen) {
+    // Wilgal IHC administered 308 Penta doses against the 300 its stock card
+    // gives as consumed, Ralron IHC 100 BCG doses against 80, Vermi HC 70
+    // measles doses against 50: one register or the other is wrong. Each
+    // facility's rates of the pairs counting that antigen are to validate,
+    // not graded, named under the table; Wilgal's 70% leaves the ranking to
+    // Ralron's sound Penta rate, and Wilgal's health area has its dropout
+    // marked and no category. The coverages and the district's rates stand.
+    const std::string fixed = "Strat\u00E9gie fixe, 0-11 mois";
+    Json dpop = bands(12000, 12000, 12000);
+    dpop["_health_areas"] = {{"AS Wilgal", {{INFANTS, 1200}}}, {"AS Ralte", {{INFANTS, 1200}}}};
+    Json prof = Json::object();
+    prof["facilities"] = {{"Wilgal IHC", {{"health_area", "Wilgal"}}},
+                          {"Ralron IHC", {{"health_area", "Ralte"}}},
+                          {"Vermi HC", {{"health_area", "Ralte"}}}};
+    const Json doc = document(
+        "District Dunor",
+        {row(BCG, {{"Wilgal IHC", 240}, {"Ralron IHC", 100}, {"Vermi HC", 50}}, fixed),
+         row(MR1, {{"Wilgal IHC", 240}, {"Ralron IHC", 27}, {"Vermi HC", 40}}, fixed),
+         row(MR2, {{"Wilgal IHC", 163}, {"Ralron IHC", 20}, {"Vermi HC", 30}}, fixed),
+         row(PENTA1, {{"Wilgal IHC", 237}, {"Ralron IHC", 100}, {"Vermi HC", 20}}, fixed),
+         row(PENTA3, {{"Wilgal IHC", 71}, {"Ralron IHC", 57}, {"Vermi HC", 19}}, fixed),
+         row(STOCK_PENTA, {{"Wilgal IHC", 300}, {"Ralron IHC", 200}, {"Vermi HC", 50}}, CONSUMED),
+         row(STOCK_BCG, {{"Wilgal IHC", 300}, {"Ralron IHC", 80}, {"Vermi HC", 60}}, CONSUMED),
+         row(STOCK_RR, {{"Wilgal IHC", 500}, {"Ralron IHC", 60}, {"Vermi HC", 50}}, CONSUMED)},
+        "202602");
+    put_doc("202602", "District_Dunor", doc);
+    struct Case {
+        std::string lang, plabel;
+        std::vector<std::string> rows;
+        std::string ranking, wilgal_first, note, area, left_out, area_note, district;
+    };
+    const Case cases[] = {
+        {"en", "February 2026",
+         {"| Wilgal IHC | {{G}}0% | 70% (figure to validate) | {{R}}32% |",
+          "| Ralron IHC | 73% (figure to validate) | {{R}}43% | {{R}}26% |",
+          "| Vermi HC | 20% (figure to validate) | {{G}}5% | 25% (figure to validate) |"},
+         "The dropout is most severe at **Ralron IHC** (43%). Not ranked, as a figure to validate: Wilgal IHC.",
+         "most severe at **Wilgal IHC**",
+         "_Figure to validate: dropout counted from doses administered past the doses the stock card gives as "
+         "consumed (see the wastage table) at Wilgal IHC (Penta1 \u2192 Penta3); Ralron IHC (BCG \u2192 MR1); "
+         "Vermi HC (BCG \u2192 MR1, MR1 \u2192 MR2). Check the recording with the facilities before publication._",
+         "| Wilgal | {{Y}}71% | 70% (figure to validate) | To validate |",
+         "Given no category, as a figure to validate: Wilgal.",
+         "_Figure to validate: the dropout of the health areas credited with the doses of a facility that "
+         "administered more Penta doses than its stock card gives as consumed, given no category: Wilgal (Wilgal "
+         "IHC). Check the recording with the facilities before publication._",
+         "District-wide dropout rates stand at BCG \u2192 MR1 21.3%, Penta1 \u2192 Penta3 58.8%, MR1 \u2192 MR2 "
+         "30.6%."},
+        {"fr", "f\u00E9vrier 2026",
+         {nb("| Wilgal IHC | {{G}}0_% | 70_% (chiffre à valider) | {{R}}32_% |"),
+          nb("| Ralron IHC | 73_% (chiffre à valider) | {{R}}43_% | {{R}}26_% |"),
+          nb("| Vermi HC | 20_% (chiffre à valider) | {{G}}5_% | 25_% (chiffre à valider) |")},
+         nb("L'abandon est le plus sévère à **Ralron IHC** (43_%). Hors classement, chiffre à valider : Wilgal IHC."),
+         "le plus sévère à **Wilgal IHC**",
+         "_Chiffre à valider : abandon calculé sur des doses administrées au-delà des doses que la fiche de stock "
+         "donne comme consommées (voir le tableau des pertes) à Wilgal IHC (Penta1 \u2192 Penta3) ; Ralron IHC "
+         "(BCG \u2192 RR1) ; Vermi HC (BCG \u2192 RR1, RR1 \u2192 RR2). Vérifier l'enregistrement auprès des "
+         "formations sanitaires avant publication._",
+         nb("| Wilgal | {{Y}}71_% | 70_% (chiffre à valider) | À valider |"),
+         "Sans catégorie, chiffre à valider : Wilgal.",
+         "_Chiffre à valider : l'abandon des aires de santé créditées des doses d'une formation qui a administré "
+         "plus de doses de Penta que sa fiche de stock n'en donne comme consommées, sans catégorie : Wilgal (Wilgal "
+         "IHC). Vérifier l'enregistrement auprès des formations sanitaires avant publication._",
+         nb("Les taux d'abandon à l'échelle du district sont de BCG \u2192 RR1 21,3_%, Penta1 \u2192 Penta3 58,8_%, "
+            "RR1 \u2192 RR2 30,6_%.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines = build(doc, dpop, 1, "202602", prof, c.plabel);
+        const auto dropout = table_after(lines, c.lang == "en" ? "### Dropout rates per health facility"
+                                                               : "### Taux d'abandon par formation sanitaire");
+        ASSERT_EQ(dropout.size(), 6u) << ::testing::PrintToString(lines);
+        EXPECT_EQ(report::Lines(dropout.begin() + 3, dropout.end()), c.rows);
+        EXPECT_TRUE(any_contains(lines, c.ranking)) << ::testing::PrintToString(lines);
+        EXPECT_FALSE(any_contains(lines, c.wilgal_first)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(has_line(lines, c.note)) << ::testing::PrintToString(lines);
+        // The area's coverage stands, graded and ranked; its dropout is marked.
+        EXPECT_TRUE(has_line(lines, c.area)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(any_contains(lines, c.left_out)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(has_line(lines, c.area_note)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(any_contains(lines, c.district)) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
 }
