@@ -741,7 +741,7 @@ std::optional<std::string> penta3_against_first_year(const Section& s, const std
     if (!first_period) return std::nullopt;
     const std::optional<Json> first_doc = load_period_doc(s.dfile, *first_period);
     if (!first_doc || !first_doc->contains("indicators")) return std::nullopt;
-    Trend first_trend(s.trend->district(), *first_period);
+    Trend first_trend = s.trend->of_period(*first_period);
     const LikeForLike compared = like_for_like(missing_months(*s.trend, line), missing_months(first_trend, line));
     if (compared.alike) return std::nullopt;
     const FacilityMap now = facility_totals_rx(target_rows(s.ind, band), line),
@@ -889,7 +889,7 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
     } else if (const std::vector<std::string> between =
                    doubt || !p3_line || !s.trend || years->size() < 3
                        ? std::vector<std::string>{}
-                       : years_lacking_months(s.trend->district(), period, *years, *p3_line);
+                       : years_lacking_months(*s.trend, period, *years, *p3_line);
                !between.empty()) {
         // No course is read through a year whose total lacks
         // facility-months (the first and the last are alike here, or one of

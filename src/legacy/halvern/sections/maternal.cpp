@@ -114,7 +114,7 @@ std::string anc4_against_previous(const Entries& now, const Entries& before, boo
                      validate_tag(true) + named + " ; aucune évolution n'est tirée d'un chiffre à valider.");
     LikeForLike compared;
     if (!before_period.empty()) {
-        Trend before_trend(trend.district(), before_period);
+        Trend before_trend = trend.of_period(before_period);
         compared = like_for_like(missing_months(trend, line_rx), missing_months(before_trend, line_rx));
     }
     if (!compared.alike)
@@ -191,7 +191,7 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
                     // Read as its own report reads it: each facility-month's
                     // ANC4 on the form it was sent on.
                     keep_months_on_later_form(*first_doc, district_file(orgunit), *first_period);
-                    Trend first_trend(trend.district(), *first_period);
+                    Trend first_trend = trend.of_period(*first_period);
                     const LikeForLike compared =
                         like_for_like(missing_months(trend, line), missing_months(first_trend, line));
                     if (!compared.alike)
@@ -209,7 +209,7 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
         // of them lacks a facility-month.
         std::vector<std::string> between;
         if (!anc4.to_validate && !years_gap && !years_doubt && !unlike)
-            between = years_lacking_months(trend.district(), period, labels, line);
+            between = years_lacking_months(trend, period, labels, line);
         // "Steadily" only for a fall at every step; otherwise the last year
         // against the first, and the high in between.
         if (anc4.to_validate)

@@ -228,7 +228,7 @@ std::string tb_cascade_paragraph(const TbCascade& c, double pop, int months, con
 // no TB figure, or one with no document of the district, before `from`):
 // the rate could fall or rise by no more than the months it counts as
 // nothing.
-void tb_trend(const std::vector<YearFigure>& hist, const std::string& dfile, const std::string& from, Figures& figs,
+void tb_trend(const std::vector<YearFigure>& hist, const Trend& trend, const std::string& from, Figures& figs,
               Lines& out) {
     const double first = hist.front().value;
     const double last = hist.back().value;
@@ -243,7 +243,7 @@ void tb_trend(const std::vector<YearFigure>& hist, const std::string& dfile, con
     const bool doubtful = any_year_doubtful(hist);
     const std::vector<std::string> between =
         gap || doubtful ? std::vector<std::string>{}
-                        : years_lacking_months(dfile, y1, labels, TB_TREAT_RX(), from);
+                        : years_lacking_months(trend, y1, labels, TB_TREAT_RX(), from);
     const bool declining = !gap && !doubtful && between.empty() && last < first * 0.85;
     // The French verb carries its own auxiliary: "a augmenté", "est resté".
     // "Steadily" only for a fall at every step.
@@ -927,7 +927,7 @@ Lines tb_section(const Json& doc, const Json& dpop, int months, Figures& figs, T
         const std::string dfile = district_file(doc.value("orgunit", ""));
         const std::string from = first_month_of(doc.value("period", ""));
         const auto hist = tb_yearly_rates(dfile, *year_now, dpop, from);
-        if (hist.size() >= 3) tb_trend(hist, dfile, from, figs, out);
+        if (hist.size() >= 3) tb_trend(hist, trend, from, figs, out);
     }
 
     tb_hiv_paragraph(doc, trend, treat, treat_to_validate, deaths, deaths_past,

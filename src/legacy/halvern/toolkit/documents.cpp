@@ -206,6 +206,12 @@ std::vector<std::string> Trend::months_of(std::string_view period) {
 Trend::Trend(std::string district, std::string_view period)
     : district_(std::move(district)), period_(period), months_(months_of(period)) {}
 
+Trend Trend::of_period(std::string_view period) const {
+    Trend out(district_, period);
+    out.closures_ = closures_;
+    return out;
+}
+
 const Json* Trend::doc(const std::string& month) {
     auto at = cache_.find(month);
     if (at == cache_.end()) at = cache_.emplace(month, load(district_, month)).first;

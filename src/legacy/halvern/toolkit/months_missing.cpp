@@ -182,6 +182,14 @@ MissingMonths missing_months(std::string_view period, const HeldOf& held_of, con
             if (!sent && sent_of) sent = sent_of(month);
             if (sent && sent->contains(facility)) out.without_line[facility].push_back(month);
         }
+        // A facility closed so long that no month read tells it reports the
+        // lines is closed in this month all the same: a comparison with a
+        // period in which it still reported them reads it so.
+        for (const auto& [facility, since] : closed)
+            if (month >= since && !reporting.contains(facility)) {
+                out.closed[facility].push_back(month);
+                out.closed_since[facility] = since;
+            }
     }
     return out;
 }
@@ -546,18 +554,28 @@ void place(LikeForLike& out, const std::string& name, std::vector<std::string> m
 LikeForLike like_for_like(const MissingMonths& now, const MissingMonths& before) {
     LikeForLike out;
     if (now.months.empty() || before.months.empty()) return out;
-    const auto lacks = [](const MissingMonths& gaps, const std::string& facility) -> std::vector<std::string> {
-        // A facility that did not report the lines that year lacks each month.
-        if (!std::binary_search(gaps.reporting.begin(), gaps.reporting.end(), facility)) return gaps.months;
-        // A month it was closed is one it did not send either: the totals
-        // compared are those of the facilities open and sending throughout.
+    const auto closed_in = [](const MissingMonths& gaps, const std::string& facility) {
+        const auto at = gaps.closed.find(facility);
+        return at == gaps.closed.end() ? std::vector<std::string>{} : at->second;
+    };
+    // A month a facility was closed is no month it lacks: it had nothing to
+    // send.
+    const auto lacks = [&closed_in](const MissingMonths& gaps, const std::string& facility) {
         std::vector<std::string> out;
-        if (const auto at = gaps.lacking.find(facility); at != gaps.lacking.end()) out = at->second;
-        if (const auto at = gaps.closed.find(facility); at != gaps.closed.end()) {
-            out.insert(out.end(), at->second.begin(), at->second.end());
-            std::sort(out.begin(), out.end());
+        // A facility that did not report the lines that year lacks each
+        // month it was open.
+        if (!std::binary_search(gaps.reporting.begin(), gaps.reporting.end(), facility)) {
+            const std::vector<std::string> shut = closed_in(gaps, facility);
+            for (const std::string& month : gaps.months)
+                if (!std::binary_search(shut.begin(), shut.end(), month)) out.push_back(month);
+            return out;
         }
+        if (const auto at = gaps.lacking.find(facility); at != gaps.lacking.end()) out = at->second;
         return out;
+    };
+    const auto since = [](const MissingMonths& gaps, const std::string& facility) {
+        const auto at = gaps.closed_since.find(facility);
+        return at == gaps.closed_since.end() ? std::string() : at->second;
     };
     std::set<std::string> facilities(now.reporting.begin(), now.reporting.end());
     facilities.insert(before.reporting.begin(), before.reporting.end());
@@ -565,7 +583,19 @@ LikeForLike like_for_like(const MissingMonths& now, const MissingMonths& before)
         std::vector<std::string> months = lacks(before, facility);
         const std::vector<std::string> later = lacks(now, facility);
         months.insert(months.end(), later.begin(), later.end());
-        place(out, facility, std::move(months));
+        const std::size_t shut = closed_in(before, facility).size() + closed_in(now, facility).size();
+        if (shut == 0) {
+            place(out, facility, std::move(months));
+            continue;
+        }
+        // Closed in every month of both, it is in neither total: nothing
+        // to compare. Closed in some, its two totals are not of the same
+        // months: the change is counted without it, and it is named with
+        // its closure (and any month it lacks while open).
+        if (shut == before.months.size() + now.months.size()) continue;
+        const std::string closed_since = since(now, facility);
+        out.closed_since[facility] = closed_since.empty() ? since(before, facility) : closed_since;
+        out.left_out.emplace_back(facility, std::move(months));
     }
     out.alike = out.left_out.empty();
     return out;
@@ -578,9 +608,10 @@ std::optional<std::string> same_period_in_year(std::string_view period, std::str
     return std::string(year) + std::string(period.substr(4));
 }
 
-std::vector<std::string> years_lacking_months(const std::string& district, std::string_view period,
+std::vector<std::string> years_lacking_months(const Trend& trend, std::string_view period,
                                               const std::vector<std::string>& labels, const base::Regex& lines,
                                               std::string_view from) {
+    const std::string& district = trend.district();
     std::vector<std::string> out;
     const std::string first = from.empty() ? first_month_of(period) : std::string(from);
     for (const std::string& label : labels) {
@@ -591,7 +622,7 @@ std::vector<std::string> years_lacking_months(const std::string& district, std::
             out.push_back(label);
             continue;
         }
-        Trend year(district, *code);
+        Trend year = trend.of_period(*code);
         if (months_lacking(missing_months(year, lines)) != 0) out.push_back(label);
     }
     return out;
@@ -632,8 +663,13 @@ LikeForLike every_month(const MissingMonths& gaps) {
 
 std::string left_out_text(const LikeForLike& compared) {
     std::string list;
-    for (const auto& [facility, months] : compared.left_out)
-        list += (list.empty() ? "" : ", ") + base::line_safe(facility) + " (" + months_text(months) + ")";
+    for (const auto& [facility, months] : compared.left_out) {
+        std::string what = months.empty() ? std::string() : months_text(months);
+        if (const auto shut = compared.closed_since.find(facility); shut != compared.closed_since.end())
+            what += (what.empty() ? "" : i18n::T("; ", " ; ")) +
+                    i18n::T("closed since ", "fermée depuis ") + month_text(shut->second);
+        list += (list.empty() ? "" : ", ") + base::line_safe(facility) + " (" + what + ")";
+    }
     return list;
 }
 

@@ -48,7 +48,8 @@ struct MissingMonths {
     // to the period's end.
     std::vector<std::string> reporting;
     // Facility -> the months of `months` it sent nothing in, closed (the
-    // profile's closures): no month of a total lacks them.
+    // profile's closures): no month of a total lacks them. A facility that
+    // no longer reports the lines is listed too.
     std::map<std::string, std::vector<std::string>> closed;
     // Of those, the month each closed (the profile's), which a form it
     // still sent after may precede.
@@ -276,8 +277,13 @@ struct LikeForLike {
     // Otherwise: the facilities that reported the lines in every month of
     // both periods (ascending), what a change is counted over...
     std::vector<std::string> held_by_both;
-    // ...and the others, each with the months it lacks in either period.
+    // ...and the others, each with the months it lacks in either period
+    // (a month it was closed is none of them)...
     std::vector<std::pair<std::string, std::vector<std::string>>> left_out;
+    // ...among them those closed in some of the months compared, with the
+    // month each closed (YYYYMM): their two totals are not of the same
+    // months. One closed in every month of both is in neither list.
+    std::map<std::string, std::string> closed_since;
     // The gaps are weeks of a district's weekly summary, not facility-months.
     bool in_weeks = false;
 };
@@ -295,9 +301,9 @@ std::optional<std::string> same_period_in_year(std::string_view period, std::str
 // be no more than the months they count as nothing. A month of a year with
 // no document of the district (months_without_document, before `from`,
 // by default the period's first month: the report's own months and those
-// still to come are not judged) is one no facility sent. `district` is the
-// district's file stem; each year's months are read once.
-std::vector<std::string> years_lacking_months(const std::string& district, std::string_view period,
+// still to come are not judged) is one no facility sent. Each year is read
+// as `trend`'s district, with its closures; its months are read once.
+std::vector<std::string> years_lacking_months(const Trend& trend, std::string_view period,
                                               const std::vector<std::string>& labels, const base::Regex& lines,
                                               std::string_view from = {});
 // What a series' sentence says after its first and last figures where such
@@ -321,7 +327,9 @@ LikeForLike weeks_like_for_like(const std::string& district, const std::vector<s
 LikeForLike every_month(const MissingMonths& gaps);
 
 // The places a like-for-like comparison leaves out, with their months:
-// "CSI Beta (Nov 2025), CSI Gamma (Feb 2026)" (names through line_safe).
+// "CSI Beta (Nov 2025), CSI Gamma (Feb 2026)", a closed one with its
+// closure: "CSI Delta (closed since Aug 2025)" (FR "(fermée depuis août
+// 2025)"; names through line_safe).
 std::string left_out_text(const LikeForLike& compared);
 
 // A rate over a whole (the births a perinatal rate is taken over) whose

@@ -218,6 +218,10 @@ public:
     // lacks its months (closures_of, months_missing.hpp).
     const std::map<std::string, std::string>& closures() const { return closures_; }
     void set_closures(std::map<std::string, std::string> closures) { closures_ = std::move(closures); }
+    // The same district over another period (the previous one, the same
+    // months of an earlier year), with the same closures: a facility closed
+    // before one of its months lacks none of them there either.
+    Trend of_period(std::string_view period) const;
 
 private:
     template <class Value>

@@ -732,6 +732,68 @@ TEST_F(HalvernAntenatal, AChangeAgainstThePreviousPeriodWhoseTotalsLackDifferent
         << paragraph(before);
 }
 
+TEST_F(HalvernAntenatal, AFacilityClosedBeforeTheMonthsComparedLacksNoneOfThem) {
+    // ANC4 of 2025Q4 against 2026Q1. CSI Beta sent nothing in November
+    // 2025, a month missing. CS Gamma closed, as the district's profile
+    // says: the months after are none it failed to send, in the previous
+    // period as in this one. Closed in December, its October and November
+    // count in the previous total, so it is left out of the change, named
+    // with its closure; closed since October, it is in neither total and
+    // not named. The change is counted over CSI Alpha (1,000 -> 1,100).
+    const auto month_doc = [&](const std::string& code, const Values& anc4) {
+        put_doc(code, "District_Dunor", document("District Dunor", {row(ANC4, anc4)}, code));
+    };
+    const Json now = document("District Dunor",
+                              {row(ANC1, {{ALPHA, 3000}, {BETA, 1000}}), row(ANC4, {{ALPHA, 1100}, {BETA, 600}})},
+                              "2026Q1");
+    for (const std::string month : {"202601", "202602", "202603"}) month_doc(month, {{ALPHA, 400}, {BETA, 200}});
+    month_doc("202512", {{ALPHA, 400}, {BETA, 200}});
+    struct Case {
+        std::string lang, closed;
+        bool sent_in_autumn;  // its October and November 2025
+        std::string ends;
+    };
+    const std::string en_change =
+        " Over the facilities that sent ANC4 in every month of both periods, attendance rose by **10.0%** against "
+        "the previous period (1,000 → 1,100); not counted: ";
+    const std::string fr_change = " Sur les formations qui ont envoyé la CPN4 chaque mois des deux périodes, la "
+                                  "fréquentation a augmenté de **" + nb("10,0_%") +
+                                  "** par rapport à la période précédente (" + nb("1_000") + " → " + nb("1_100") +
+                                  ") ; non comptées : ";
+    const Case cases[] = {
+        {"en", "Closed since 2025-12", true, en_change + "CS Gamma (closed since Dec 2025), CSI Beta (Nov 2025)."},
+        {"fr", "Closed since 2025-12", true,
+         fr_change + "CS Gamma (fermée depuis décembre 2025), CSI Beta (novembre 2025)."},
+        {"en", "Closed since 2025-10", false, en_change + "CSI Beta (Nov 2025)."},
+        {"fr", "Closed since 2025-10", false, fr_change + "CSI Beta (novembre 2025)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + " " + c.closed);
+        i18n::set_lang(c.lang);
+        // Its last form, in September, makes it one that reports ANC4.
+        month_doc("202509", {{ALPHA, 300}, {BETA, 200}, {GAMMA, 100}});
+        month_doc("202510", c.sent_in_autumn ? Values{{ALPHA, 300}, {BETA, 200}, {GAMMA, 100}}
+                                             : Values{{ALPHA, 300}, {BETA, 200}});
+        month_doc("202511", c.sent_in_autumn ? Values{{ALPHA, 300}, {GAMMA, 100}} : Values{{ALPHA, 300}});
+        const Json before = document(
+            "District Dunor",
+            {row(ANC4, c.sent_in_autumn ? Values{{ALPHA, 1000}, {BETA, 400}, {GAMMA, 200}}
+                                        : Values{{ALPHA, 1000}, {BETA, 400}})},
+            "2025Q4");
+        Json profile = Json::object();
+        profile["facilities"] = {{GAMMA, {{"remark", c.closed}}}};
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        trend.set_closures(report::closures_of(profile));
+        std::string para;
+        for (const auto& line :
+             report::prenatal_section(now, bands({{EXPECTED, 12000}}), 3, f, trend, before, "P", "DUNOR"))
+            if (line.starts_with("Total ANC4 coverage") || line.starts_with("La couverture totale en CPN4")) para = line;
+        EXPECT_TRUE(para.ends_with(c.ends)) << para;
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernAntenatal, AMonthTrendCountsOneLineInEveryMonth) {
     // The ANC total on the reproductive-health form's line and on the
     // malaria form's: each month of the series counts the same line, the

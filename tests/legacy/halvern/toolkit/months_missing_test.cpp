@@ -174,16 +174,37 @@ TEST_F(MissingMonths, AFacilityClosedSendsNothingFromTheMonthItClosedAndNoTotalL
     EXPECT_EQ(report::missing_note(report::missing_months(unaware, penta3), std::vector<std::string>{"CMA Nalba"}),
               "; no form received from CMA Nalba (Jan 2026, Feb 2026, Mar 2026)");
     // A change against the previous period counts the facilities open and
-    // sending in every month of both.
-    report::Trend now("District_Dunor", "2026Q1"), before("District_Dunor", "2025Q4");
-    now.set_closures(closures);
-    before.set_closures(closures);
-    const report::LikeForLike compared =
-        report::like_for_like(report::missing_months(now, penta3), report::missing_months(before, penta3));
-    EXPECT_EQ(compared.held_by_both, (std::vector<std::string>{"Abusa"}));
-    ASSERT_EQ(compared.left_out.size(), 2u);
-    EXPECT_EQ(compared.left_out[0].first, "CMA Nalba");
-    EXPECT_EQ(compared.left_out[0].second, (std::vector<std::string>{"202512", "202601", "202602", "202603"}));
+    // sending in every month of both. Nalba, open in October and November,
+    // is left out with its closure, no month of it missing; the previous
+    // period's months are read with the same closures. A year on, Nalba no
+    // longer reports the line and is closed all the same.
+    month("202610", {{"Abusa", 8}});
+    month("202611", {{"Abusa", 9}});
+    month("202612", {{"Abusa", 7}});
+    struct Compared {
+        std::string now, before, lang, left_out;
+    };
+    const std::vector<Compared> compared_cases = {
+        {"2026Q1", "2025Q4", "en", "CMA Nalba (closed since Dec 2025), Morre IHC (Jan 2026, Feb 2026, Mar 2026)"},
+        {"2026Q1", "2025Q4", "fr",
+         "CMA Nalba (fermée depuis décembre 2025), Morre IHC (janvier 2026, février 2026, mars 2026)"},
+        {"2026Q4", "2025Q4", "en", "CMA Nalba (closed since Dec 2025), Morre IHC (Oct 2026, Nov 2026, Dec 2026)"},
+        // Closed in every month of both: in neither total, not named.
+        {"2026Q4", "2026Q1", "en",
+         "Morre IHC (Jan 2026, Feb 2026, Mar 2026, Oct 2026, Nov 2026, Dec 2026)"},
+    };
+    for (const Compared& c : compared_cases) {
+        SCOPED_TRACE(c.now + " " + c.before + " " + c.lang);
+        i18n::set_lang(c.lang);
+        report::Trend now("District_Dunor", c.now);
+        now.set_closures(closures);
+        report::Trend before = now.of_period(c.before);
+        const report::LikeForLike compared =
+            report::like_for_like(report::missing_months(now, penta3), report::missing_months(before, penta3));
+        EXPECT_EQ(compared.held_by_both, (std::vector<std::string>{"Abusa"}));
+        EXPECT_EQ(report::left_out_text(compared), c.left_out);
+    }
+    i18n::set_lang("en");
 }
 
 TEST_F(MissingMonths, AReadingAcrossThePeriodsMonthsHoldsOverTheFacilitiesThatSentEachOfThem) {
