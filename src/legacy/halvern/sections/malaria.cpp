@@ -925,7 +925,11 @@ void malaria_facility_table(const MalariaFigures& m, Trend& trend, Lines& out) {
             tested_share.set(name, t);
         }
         if (const auto p = facility_positivity(m, name)) {
-            positivity = fpct(*p, 0) + validate_tag(doubt || m.positivity_doubtful.contains(name));
+            // A positivity that counts a cell left blank on its own lines is
+            // marked, as the ranking leaves it out; the note under the table
+            // names the cell.
+            const bool over_blank = m.positivity_blank(name).left(name);
+            positivity = fpct(*p, 0) + validate_tag(doubt || m.positivity_doubtful.contains(name) || over_blank);
             positivity_share.set(name, *p);
         }
         if (m.simplepos_fac.contains(name) || m.sevconf_fac.contains(name)) {

@@ -449,11 +449,13 @@ void tb_hiv_paragraph(const Json& doc, Trend& trend, double treat, bool treat_to
             // The patients of the forms that hold a cotrimoxazole count, past
             // those documented: a gap read from the forms alone.
             const bool gap = hivpos - cpt_unknown.patients > cpt;
-            // "only 3", but "none" for no patient, and no "only" beside
-            // patients not known.
+            // "only 3" where the count falls short of the HIV-positive
+            // patients, but "none" for no patient, and no "only" beside
+            // patients not known nor for every patient documented.
             const bool others = cpt_unknown.patients > 0;
-            const std::string count_en = cpt == 0 ? "none" : (others ? "" : "only ") + fmt(cpt);
-            const std::string count_fr = cpt == 0 ? "aucun" : (others ? "" : "seulement ") + fmt(cpt);
+            const bool short_of_all = !others && gap;
+            const std::string count_en = cpt == 0 ? "none" : (short_of_all ? "only " : "") + fmt(cpt);
+            const std::string count_fr = cpt == 0 ? "aucun" : (short_of_all ? "seulement " : "") + fmt(cpt);
             std::string en = "**" + fmt(hivpos) + "** TB patients were HIV-positive, of whom " + fmt(hivarv) +
                              on_arv_en + arv_unknown.note + " and " + count_en +
                              " documented on cotrimoxazole prophylaxis" + cpt_unknown.note + not_known;

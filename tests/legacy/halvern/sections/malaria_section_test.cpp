@@ -1542,6 +1542,98 @@ TEST_F(HalvernMalariaSection, APositivityCountingACellLeftBlankIsNotRankedAndNam
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernMalariaSection, TheFacilityTableMarksAPositivityCountingACellLeftBlankOnItsOwnLines) {
+    // Over Q1 2026 CSI Alpha records 12 positive RDTs of 30 each month, CSI
+    // Beta 15 of 30, both with their simple cases confirmed by RDT, and CS
+    // Gamma, on the older form, 15 cases confirmed of 30 tested. A
+    // facility's positivity that counts a cell it left blank on the lines it
+    // is counted from (Beta's positive RDTs, Gamma's cases tested or
+    // confirmed) is marked in the facility table, as the ranking leaves it
+    // out, and the note under the table names that cell. A cell left blank
+    // on a line the positivity does not count (Alpha's simple cases
+    // confirmed, beside its RDTs) leaves it bare.
+    const auto blank = [](const std::string& facility, const std::string& element) {
+        return Json{{"facility", facility}, {"element", element}, {"category", "default"}, {"value", ""}};
+    };
+    struct Case {
+        const char* what;
+        std::string lang, facility, element, month, row_start, positivity, cell;
+    };
+    const Case cases[] = {
+        {"positive RDTs left blank", "en", BETA, POS_PF, "202602", "| CSI Beta |", "33% (figure to validate)",
+         "CSI Beta (Feb 2026: Positive RDTs (Plasmodium falciparum only))"},
+        {"positive RDTs left blank", "fr", BETA, POS_PF, "202602", "| CSI Beta |", nb("33_% (chiffre à valider)"),
+         "CSI Beta (février 2026 : TDR positifs (Plasmodium falciparum seulement))"},
+        {"cases tested left blank", "en", GAMMA, TESTED_OLD, "202603", "| CS Gamma |", "75% (figure to validate)",
+         "CS Gamma (Mar 2026: Suspected cases tested (any test))"},
+        {"cases tested left blank", "fr", GAMMA, TESTED_OLD, "202603", "| CS Gamma |", nb("75_% (chiffre à valider)"),
+         "CS Gamma (mars 2026 : Nombre de cas suspects ayant été testés (tout type de test))"},
+        {"cases confirmed left blank", "en", GAMMA, SIMPLE_OLD, "202601", "| CS Gamma |", "33% (figure to validate)",
+         "CS Gamma (Jan 2026: "},
+        {"cases confirmed left blank", "fr", GAMMA, SIMPLE_OLD, "202601", "| CS Gamma |",
+         nb("33_% (chiffre à valider)"), "CS Gamma (janvier 2026 : "},
+        {"simple cases confirmed by RDT left blank", "en", ALPHA, SIMPLE_RDT, "202602", "| CSI Alpha |", "40%",
+         "CSI Alpha (Feb 2026: "},
+        {"simple cases confirmed by RDT left blank", "fr", ALPHA, SIMPLE_RDT, "202602", "| CSI Alpha |", nb("40_%"),
+         "CSI Alpha (février 2026 : "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + c.lang);
+        // A facility's cells of a line, but the one it left blank.
+        const auto cells = [&](const std::string& element, const std::string& month,
+                               std::initializer_list<std::pair<std::string, double>> values) {
+            Values out;
+            for (const auto& [facility, value] : values)
+                if (facility != c.facility || element != c.element || month != c.month) out.emplace_back(facility, value);
+            return out;
+        };
+        // The quarter's count of a facility's line: its months, less the one left blank.
+        const auto total = [&](const std::string& facility, const std::string& element, double each) {
+            return facility == c.facility && element == c.element ? 2 * each : 3 * each;
+        };
+        for (const std::string m : {"202601", "202602", "202603"}) {
+            Json doc = document("District Dunor",
+                                {row(SUSP_SIMPLE, {{ALPHA, 40}, {BETA, 40}}),
+                                 row(RDT_DONE, {{ALPHA, 30}, {BETA, 30}}),
+                                 row(POS_PF, cells(POS_PF, m, {{ALPHA, 12}, {BETA, 15}})),
+                                 row(SIMPLE_RDT, cells(SIMPLE_RDT, m, {{ALPHA, 12}, {BETA, 15}})),
+                                 row(SUSP_OLD, {{GAMMA, 40}}), row(TESTED_OLD, cells(TESTED_OLD, m, {{GAMMA, 30}})),
+                                 row(SIMPLE_OLD, cells(SIMPLE_OLD, m, {{GAMMA, 15}}))},
+                                m);
+            if (m == c.month) doc["values_blank"] = {blank(c.facility, c.element)};
+            put_doc(m, "District_Dunor", doc);
+        }
+        i18n::set_lang(c.lang);
+        const report::Lines lines =
+            run({row(SUSP_SIMPLE, {{ALPHA, 120}, {BETA, 120}}), row(RDT_DONE, {{ALPHA, 90}, {BETA, 90}}),
+                 row(POS_PF, {{ALPHA, 36}, {BETA, total(BETA, POS_PF, 15)}}),
+                 row(SIMPLE_RDT, {{ALPHA, total(ALPHA, SIMPLE_RDT, 12)}, {BETA, 45}}), row(SUSP_OLD, {{GAMMA, 120}}),
+                 row(TESTED_OLD, {{GAMMA, total(GAMMA, TESTED_OLD, 30)}}),
+                 row(SIMPLE_OLD, {{GAMMA, total(GAMMA, SIMPLE_OLD, 15)}})},
+                Json::object());
+        const std::string all = text_of(lines);
+        // The row's positivity, its fourth cell.
+        const std::string shown = starting(lines, c.row_start);
+        std::vector<std::string> parts;
+        for (std::size_t at = 0, bar; (bar = shown.find(" | ", at)) != std::string::npos; at = bar + 3)
+            parts.push_back(shown.substr(at, bar - at));
+        ASSERT_GE(parts.size(), 4u) << all;
+        EXPECT_EQ(parts[3], c.positivity) << shown;
+        // The note under the table names the cell.
+        const auto table = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.starts_with("### Malaria indicators per health facility") ||
+                   l.starts_with("### Indicateurs du paludisme par formation sanitaire");
+        });
+        ASSERT_NE(table, lines.end()) << all;
+        const std::string head = c.lang == "en" ? "_Cells left blank in the forms, counted as nothing: "
+                                                : "_Cellules laissées vides dans les formulaires, comptées comme nulles : ";
+        const auto note = std::find_if(table, lines.end(), [&](const std::string& l) { return l.starts_with(head); });
+        ASSERT_NE(note, lines.end()) << all;
+        EXPECT_NE(note->find(c.cell), std::string::npos) << *note;
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernMalariaSection, TheCellsLeftBlankOfTheIptAndLlinLinesAreNamedWhereTheirFiguresArePrinted) {
     // CSI Beta left its IPT2 cell blank in February, CS Gamma its IPT3 cell
     // in January, CSI Alpha its LLIN cell in March and its IPT1 cell, a line

@@ -257,12 +257,12 @@ TEST_F(HalvernTbCauses, FrenchCountsOfOneInTheSingular) {
     };
     const Case cases[] = {
         {1,
-         {"**1** patient TB était VIH+, dont 1 sous ARV et seulement 1 documenté sous prophylaxie",
+         {"**1** patient TB était VIH+, dont 1 sous ARV et 1 documenté sous prophylaxie",
           "**1** patient résistant à la rifampicine aurait débuté un traitement de deuxième ligne",
           " 1 enfant contact a été mis sous traitement préventif de la TB (3RH).",
           "**1** décès lié à la tuberculose a été enregistré."}},
         {2,
-         {"**2** patients TB étaient VIH+, dont 2 sous ARV et seulement 2 documentés sous prophylaxie",
+         {"**2** patients TB étaient VIH+, dont 2 sous ARV et 2 documentés sous prophylaxie",
           "**2** patients résistants à la rifampicine auraient débuté un traitement de deuxième ligne",
           " 2 enfants contacts ont été mis sous traitement préventif de la TB (3RH).",
           "**2** décès liés à la tuberculose ont été enregistrés."}},
@@ -1768,6 +1768,43 @@ TEST_F(HalvernTbCauses, OneTbPatientOnArvIsSaidInTheSingular) {
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernTbCauses, OnlyIsSaidOfACotrimoxazoleCountShortOfTheHivPositivePatients) {
+    // Of 9 HIV-positive TB patients, 9 on ARV: "only" is said of the
+    // patients documented on cotrimoxazole where they fall short of the 9,
+    // never where all 9 are, in either language.
+    struct Case {
+        std::string lang;
+        double cpt;
+        std::string sentence, absent;
+    };
+    const Case cases[] = {
+        {"en", 9, "**9** TB patients were HIV-positive, of whom 9 are on ARV and 9 documented on cotrimoxazole "
+                  "prophylaxis.",
+         "only"},
+        {"en", 8, "**9** TB patients were HIV-positive, of whom 9 are on ARV and only 8 documented on cotrimoxazole "
+                  "prophylaxis — the CPT gap is a documentation or care gap to close.",
+         ""},
+        {"fr", 9, "**9** patients TB étaient VIH+, dont 9 sous ARV et 9 documentés sous prophylaxie au cotrimoxazole.",
+         "seulement"},
+        {"fr", 8, "**9** patients TB étaient VIH+, dont 9 sous ARV et seulement 8 documentés sous prophylaxie au "
+                  "cotrimoxazole — l'écart CPT est un déficit de documentation ou de prise en charge à combler.",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + ", " + std::to_string(int(c.cpt)) + " on cotrimoxazole");
+        i18n::set_lang(c.lang);
+        const auto lines = tb(tb_quarter({{HIVPOS, 9}, {HIVARV, 9}, {CPT, c.cpt}}));
+        EXPECT_TRUE(holds(lines, c.sentence)) << text_of(lines);
+        if (!c.absent.empty()) {
+            const std::string start = c.lang == "en" ? "**9** TB patients" : "**9** patients TB";
+            for (const std::string& line : lines)
+                if (const auto at = line.find(start); at != std::string::npos)
+                    EXPECT_EQ(line.find(c.absent, at), std::string::npos) << line;
+        }
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernTbCauses, ACellLeftBlankOnTheLinesOfTheDeathsIsNamedUnderTheirSentence) {
     // Over Q1 2026 each facility records one death a month. In February
     // CSI Alpha sent its TB deaths (or its deaths recorded) blank: the
@@ -2119,7 +2156,7 @@ TEST_F(HalvernTbCauses, TheCellsLeftBlankOfTheHivParagraphsCountsAreNamedUnderIt
          "HIV-positive TB patients, TB patients tested for HIV, child contacts on preventive treatment, "
          "rifampicin-resistant patients on second-line treatment)._",
          "**5** TB patients were HIV-positive, of whom 5 are on ARV (cells left blank, counted as nothing: CSI Alpha "
-         "(Feb 2026: TB patients on ARV)) and only 5 documented on cotrimoxazole prophylaxis (cells left blank, "
+         "(Feb 2026: TB patients on ARV)) and 5 documented on cotrimoxazole prophylaxis (cells left blank, "
          "counted as nothing: CSI Alpha (Feb 2026: TB patients on cotrimoxazole))."},
         {"en", false,
          "_Cells left blank in the forms, counted as nothing: CSI Alpha (Feb 2026: Deaths from tuberculosis, "
