@@ -548,9 +548,11 @@ void malaria_positivity(const MalariaFigures& m, const std::string& plabel, Figu
     left_out.insert(blank_out.begin(), blank_out.end());
     const FacilityMap ranked = without_places(pos_fac, left_out);
     std::vector<std::string> unranked, bars_marked = shares_to_validate(pos_fac);
+    // A bar is drawn apart where the table marks its cell: a figure that
+    // cannot be, or one counting a cell left blank.
     for (const auto& [name, v] : pos_fac)
-        if (apart.contains(name)) {
-            unranked.push_back(name);
+        if (apart.contains(name) || std::find(blank_out.begin(), blank_out.end(), name) != blank_out.end()) {
+            if (apart.contains(name)) unranked.push_back(name);
             if (std::find(bars_marked.begin(), bars_marked.end(), name) == bars_marked.end())
                 bars_marked.push_back(name);
         }

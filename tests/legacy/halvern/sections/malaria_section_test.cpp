@@ -1630,6 +1630,18 @@ TEST_F(HalvernMalariaSection, TheFacilityTableMarksAPositivityCountingACellLeftB
         const auto note = std::find_if(table, lines.end(), [&](const std::string& l) { return l.starts_with(head); });
         ASSERT_NE(note, lines.end()) << all;
         EXPECT_NE(note->find(c.cell), std::string::npos) << *note;
+        // The chart draws the bar of a marked cell apart, its caption naming it.
+        const auto chart = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
+            return l.starts_with("![Figure") && (l.find("positivity rate per health facility") != std::string::npos ||
+                                                 l.find("positivité des tests de paludisme par formation") !=
+                                                     std::string::npos);
+        });
+        ASSERT_NE(chart, lines.end()) << all;
+        const bool marked = c.positivity.find("valid") != std::string::npos;
+        EXPECT_EQ(chart->find(c.lang == "en" ? " \u2014 figure to validate: " : " \u2014 chiffre \u00E0 valider : ") !=
+                      std::string::npos && chart->find(c.facility) != std::string::npos,
+                  marked)
+            << *chart;
     }
     i18n::set_lang("en");
 }
