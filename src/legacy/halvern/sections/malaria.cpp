@@ -920,9 +920,13 @@ void malaria_facility_table(const MalariaFigures& m, Trend& trend, Lines& out) {
         // marked, the share graded no more.
         const bool susp_doubt = doubt || m.susp_whole_past.contains(name);
         std::string tested = missing, positivity = missing, severe = missing;
+        // A share counting a cell of its part or its whole left blank is one
+        // to validate, as its positivity is; the note under the table names
+        // the cell.
+        const bool tested_blank = m.tested_blank.left(name) || m.susp_blank.left(name);
         if (m.tested_fac.contains(name)) {
             const double t = 100.0 * m.tested_fac.at(name) / n;
-            tested = susp_doubt ? share_text(Checked{t, true}, 0) + validate_tag(true)
+            tested = susp_doubt || tested_blank ? share_text(Checked{t, true}, 0) + validate_tag(true)
                                 : graded_share(share_text(Checked{t, false}, 0), t, 95, 80);
             tested_share.set(name, t);
         }
@@ -943,7 +947,8 @@ void malaria_facility_table(const MalariaFigures& m, Trend& trend, Lines& out) {
                               m.confirmed_whole_past.contains(name);
             if (conf_f != 0) {
                 const double sev = 100.0 * sev_f / conf_f;
-                severe = doubt || past ? fpct(sev, 0) + validate_tag(true) : grade(fpct(sev, 0), sev, 10, 25, true);
+                severe = doubt || past || m.confirmed_blank.left(name) ? fpct(sev, 0) + validate_tag(true)
+                                                                       : grade(fpct(sev, 0), sev, 10, 25, true);
             }
         }
         out.push_back("| " + base::cell_safe(name) + " | " + fmt(n) + validate_tag(susp_doubt) + " | " + tested +

@@ -1558,6 +1558,9 @@ TEST_F(HalvernMalariaSection, TheFacilityTableMarksAPositivityCountingACellLeftB
     struct Case {
         const char* what;
         std::string lang, facility, element, month, row_start, positivity, cell;
+        // CS Gamma's tested and severe shares, which count the same cells
+        // (empty: not checked).
+        std::string tested = {}, severe = {};
     };
     const Case cases[] = {
         {"positive RDTs left blank", "en", BETA, POS_PF, "202602", "| CSI Beta |", "33% (figure to validate)",
@@ -1565,13 +1568,14 @@ TEST_F(HalvernMalariaSection, TheFacilityTableMarksAPositivityCountingACellLeftB
         {"positive RDTs left blank", "fr", BETA, POS_PF, "202602", "| CSI Beta |", nb("33_% (chiffre à valider)"),
          "CSI Beta (février 2026 : TDR positifs (Plasmodium falciparum seulement))"},
         {"cases tested left blank", "en", GAMMA, TESTED_OLD, "202603", "| CS Gamma |", "75% (figure to validate)",
-         "CS Gamma (Mar 2026: Suspected cases tested (any test))"},
+         "CS Gamma (Mar 2026: Suspected cases tested (any test))", "50% (figure to validate)", "{{G}}0%"},
         {"cases tested left blank", "fr", GAMMA, TESTED_OLD, "202603", "| CS Gamma |", nb("75_% (chiffre à valider)"),
-         "CS Gamma (mars 2026 : Nombre de cas suspects ayant été testés (tout type de test))"},
+         "CS Gamma (mars 2026 : Nombre de cas suspects ayant été testés (tout type de test))",
+         nb("50_% (chiffre à valider)"), nb("{{G}}0_%")},
         {"cases confirmed left blank", "en", GAMMA, SIMPLE_OLD, "202601", "| CS Gamma |", "33% (figure to validate)",
-         "CS Gamma (Jan 2026: "},
+         "CS Gamma (Jan 2026: ", "{{R}}75%", "0% (figure to validate)"},
         {"cases confirmed left blank", "fr", GAMMA, SIMPLE_OLD, "202601", "| CS Gamma |",
-         nb("33_% (chiffre à valider)"), "CS Gamma (janvier 2026 : "},
+         nb("33_% (chiffre à valider)"), "CS Gamma (janvier 2026 : ", nb("{{R}}75_%"), nb("0_% (chiffre à valider)")},
         {"simple cases confirmed by RDT left blank", "en", ALPHA, SIMPLE_RDT, "202602", "| CSI Alpha |", "40%",
          "CSI Alpha (Feb 2026: "},
         {"simple cases confirmed by RDT left blank", "fr", ALPHA, SIMPLE_RDT, "202602", "| CSI Alpha |", nb("40_%"),
@@ -1619,6 +1623,11 @@ TEST_F(HalvernMalariaSection, TheFacilityTableMarksAPositivityCountingACellLeftB
             parts.push_back(shown.substr(at, bar - at));
         ASSERT_GE(parts.size(), 4u) << all;
         EXPECT_EQ(parts[3], c.positivity) << shown;
+        if (!c.tested.empty()) EXPECT_EQ(parts[2], c.tested) << shown;
+        if (!c.severe.empty()) {
+            const std::string last = shown.substr(shown.rfind(" | ") + 3);
+            EXPECT_EQ(last.substr(0, last.rfind(" |")), c.severe) << shown;
+        }
         // The note under the table names the cell.
         const auto table = std::find_if(lines.begin(), lines.end(), [](const std::string& l) {
             return l.starts_with("### Malaria indicators per health facility") ||
