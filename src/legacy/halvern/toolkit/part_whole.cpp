@@ -462,11 +462,6 @@ std::string band_text(const std::string& band) {
     return base::line_safe(shown_category(band));
 }
 
-// The entries of each band of a pair held per band (DeclaredPair::
-// band_whole), in order of first entering: the part's lines of that band,
-// and of the whole only the one line the whole counts over every band, so
-// that a band reads the whole the figures read. Empty for a pair held on
-// its sums.
 // The entries of the pair's part and of the whole's lines `of_whole` finds,
 // split by band in order of first entering.
 template <typename OfWhole>
@@ -485,6 +480,11 @@ std::vector<std::pair<std::string, Rows>> rows_by_band(const DeclaredPair& pair,
     return out;
 }
 
+// The entries of each band of a pair held per band (DeclaredPair::
+// band_whole), in order of first entering: the part's lines of that band,
+// and of the whole only the one line the whole counts over every band, so
+// that a band reads the whole the figures read. Empty for a pair held on
+// its sums.
 std::vector<std::pair<std::string, Rows>> pair_bands(const DeclaredPair& pair, const Entries& indicators) {
     if (!pair.band_whole) return {};
     const std::optional<std::string> whole_line = counted_element(indicators, pair.band_whole());
@@ -514,16 +514,52 @@ bool counted_elsewhere(const FacilityMap& own_whole, const std::string& place) {
     return !of || *of == 0;
 }
 
+// The form a line is sent on, by the codes its name opens with
+// ("VURU_2026" of "VURU_2026_3.4.Nombre …", "VURU" of "VURU_3.1.Nombre …").
+std::string form_codes_of(std::string_view element) {
+    std::string out;
+    for (std::size_t at = 0; at < element.size();) {
+        const std::size_t cut = element.find('_', at);
+        if (cut == std::string_view::npos) break;
+        const std::string_view code = element.substr(at, cut - at);
+        const bool is_code = !code.empty() && std::all_of(code.begin(), code.end(), [](unsigned char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        });
+        if (!is_code) break;
+        out += (out.empty() ? "" : "_") + std::string(code);
+        at = cut + 1;
+    }
+    return out;
+}
+
 // Each band of the other pair's lines, its part at those facilities alone,
-// and its whole on every line of it: a band is named by its form's
-// category option combo, so that each band's part meets the whole of the
-// same form. Empty for a pair counted on its own lines alone.
+// and its whole on every line of it. A band is a category option combo: a
+// part's cell is held only in a band its form's lines of the whole hold
+// too, so that it meets the tests of the same band of the same form. A
+// cell of a band the whole's lines do not split alike (the under-5s by sex
+// beside tests of the under-5s) matches no one band of the whole, and is
+// left to the sums. Empty for a pair counted on its own lines alone.
 std::vector<BandSides> bands_elsewhere(const DeclaredPair& pair, const Entries& indicators) {
     std::vector<BandSides> out;
     if (pair.bands_elsewhere_of.empty()) return out;
     const DeclaredPair& other = declared_pair(pair.bands_elsewhere_of);
     const FacilityMap own_whole = pair.whole(indicators);
-    for (const auto& [band, rows] : rows_by_band(other, indicators, other.whole_line)) {
+    const auto category_of = [](const Json* entry) {
+        const auto category = entry->find("category");
+        return category != entry->end() && category->is_string() ? category->get<std::string>() : std::string();
+    };
+    std::set<std::pair<std::string, std::string>> whole_bands;  // (form, band)
+    for (const Json* entry : indicators)
+        if (const std::string& element = entry->at("element").get_ref<const std::string&>(); other.whole_line(element))
+            whole_bands.emplace(form_codes_of(element), category_of(entry));
+    Rows matched;
+    for (const Json* entry : indicators) {
+        const std::string& element = entry->at("element").get_ref<const std::string&>();
+        if (other.whole_line(element) ||
+            (other.part_line(element) && whole_bands.contains({form_codes_of(element), category_of(entry)})))
+            matched.push_back(entry);
+    }
+    for (const auto& [band, rows] : rows_by_band(other, Entries(matched), other.whole_line)) {
         const Entries entries(rows);
         BandSides side{band, FacilityMap{}, other.whole(entries)};
         for (const auto& [place, n] : other.part(entries))

@@ -1924,10 +1924,15 @@ TEST_F(HalvernMalariaSection, APositivityOnCasesWhoseTestedLackABandItsConfirmed
     // Beta's positivity a figure to validate, named with its band, left out
     // of the ranking, and the district's rate that adds it is marked. Where
     // Beta sent the older band's tested cases too (10: 50 %), nothing is.
+    // Beta's under-5 confirmed cases sent by sex (4 girls, 4 boys) beside
+    // tests of the under-5s match no one band of its tests, though CMA
+    // Delta sent tests in those bands on the 2026 form: they are left to
+    // the sums, neither named nor to validate.
     const std::string child = "<5ans", older = ">=5ans (sans femmes enceintes)";
     struct Case {
         std::string lang;
         std::optional<double> older_tested;  // Beta's; none: no cell
+        bool child_by_sex;                   // Beta's under-5 confirmed cases
         std::string ranked, note, rate;
     };
     const std::string ranked_en =
@@ -1937,41 +1942,55 @@ TEST_F(HalvernMalariaSection, APositivityOnCasesWhoseTestedLackABandItsConfirmed
         nb("**CS Gamma** présente la plus forte positivité des tests (60_%) ; elle devrait être priorisée pour la "
            "lutte antivectorielle et la sensibilisation communautaire.");
     const Case cases[] = {
-        {"en", std::nullopt, ranked_en + " Not ranked, as a figure to validate: CSI Beta.",
+        {"en", std::nullopt, false, ranked_en + " Not ranked, as a figure to validate: CSI Beta.",
          "_Figure to validate: more positive tests than tests done at CSI Beta (15 of 20; 5 and over (pregnant women "
          "excluded): 7 of no figure sent), which the figures count. Check the recording with the facilities before "
          "publication._",
          "**56.7%** (figure to validate) (51 of 90)"},
-        {"fr", std::nullopt, ranked_fr + " Hors classement, chiffre à valider : CSI Beta.",
+        {"en", std::nullopt, true, ranked_en + " Not ranked, as a figure to validate: CSI Beta.",
+         "_Figure to validate: more positive tests than tests done at CSI Beta (15 of 20; 5 and over (pregnant women "
+         "excluded): 7 of no figure sent), which the figures count. Check the recording with the facilities before "
+         "publication._",
+         "**56.7%** (figure to validate) (51 of 90)"},
+        {"fr", std::nullopt, false, ranked_fr + " Hors classement, chiffre à valider : CSI Beta.",
          "_Chiffre à valider : plus de tests positifs que de tests réalisés à CSI Beta (15 sur 20 ; >=5ans (sans "
          "femmes enceintes) : 7 sur aucun chiffre envoyé), que les chiffres comptent. Vérifier "
          "l'enregistrement auprès des formations sanitaires avant publication._",
          nb("**56,7_%** (chiffre à valider) (51 sur 90)")},
-        {"en", 0.0, ranked_en + " Not ranked, as a figure to validate: CSI Beta.",
+        {"en", 0.0, false, ranked_en + " Not ranked, as a figure to validate: CSI Beta.",
          "_Figure to validate: more positive tests than tests done at CSI Beta (15 of 20; 5 and over (pregnant women "
          "excluded): 7 of 0), which the figures count. Check the recording with the facilities before publication._",
          "**56.7%** (figure to validate) (51 of 90)"},
-        {"fr", 0.0, ranked_fr + " Hors classement, chiffre à valider : CSI Beta.",
+        {"fr", 0.0, false, ranked_fr + " Hors classement, chiffre à valider : CSI Beta.",
          "_Chiffre à valider : plus de tests positifs que de tests réalisés à CSI Beta (15 sur 20 ; >=5ans (sans "
          "femmes enceintes) : 7 sur 0), que les chiffres comptent. Vérifier l'enregistrement auprès des "
          "formations sanitaires avant publication._",
          nb("**56,7_%** (chiffre à valider) (51 sur 90)")},
-        {"en", 10.0, ranked_en, "", "**51.0%** (51 of 100)"},
+        {"en", 10.0, false, ranked_en, "", "**51.0%** (51 of 100)"},
+        {"en", 10.0, true, ranked_en, "", "**51.0%** (51 of 100)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lang + (c.older_tested ? ", the older band's tested sent as " + std::to_string(int(*c.older_tested))
-                                              : ", the older band's tested not sent"));
+                                              : ", the older band's tested not sent") +
+                     (c.child_by_sex ? ", the under-5s confirmed by sex" : ""));
         i18n::set_lang(c.lang);
         Values beta_older = {{ALPHA, 20}, {GAMMA, 15}};
         if (c.older_tested) beta_older.emplace_back(BETA, *c.older_tested);
-        const std::vector<Json> rows = {
+        std::vector<Json> rows = {
             row(SUSP_OLD, {{ALPHA, 25}, {BETA, 25}, {GAMMA, 20}}, child),
             row(SUSP_OLD, {{ALPHA, 25}, {BETA, 25}, {GAMMA, 20}}, older),
             row(TESTED_OLD, {{ALPHA, 20}, {BETA, 20}, {GAMMA, 15}}, child),
             row(TESTED_OLD, beta_older, older),
-            row(SIMPLE_OLD, {{ALPHA, 8}, {BETA, 8}, {GAMMA, 9}}, child),
+            row(SIMPLE_OLD, c.child_by_sex ? Values{{ALPHA, 8}, {GAMMA, 9}} : Values{{ALPHA, 8}, {BETA, 8}, {GAMMA, 9}},
+                child),
             row(SIMPLE_OLD, {{ALPHA, 10}, {BETA, 7}, {GAMMA, 9}}, older),
         };
+        if (c.child_by_sex)
+            for (const std::string sex : {"<5ans, Féminin", "<5ans, Masculin"}) {
+                rows.push_back(row(SIMPLE_OLD, {{BETA, 4}}, sex));
+                rows.push_back(row(SUSP_SIMPLE, {{DELTA, 10}}, sex));
+                rows.push_back(row(TESTED_RDT, {{DELTA, 10}}, sex));
+            }
         const report::Lines lines = run(rows, Json::object(), 1, "202511");
         const std::string all = text_of(lines);
         EXPECT_EQ(holding(lines, c.ranked), 1u) << all;
