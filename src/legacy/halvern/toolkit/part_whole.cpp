@@ -288,8 +288,10 @@ const DeclaredPair PAIRS[] = {
      "positives over the tests of its form)",
      // Held band by band (age, sex, pregnancy): positives of a band whose
      // tests-done cell the facility did not send are counted over no test,
-     // though its other bands' tests may cover them in the sums.
-     false, MAL_TDRDONE_RX, nullptr, false, true},
+     // though its other bands' tests may cover them in the sums. A facility
+     // that records no RDT done is counted on its cases confirmed over its
+     // cases tested, held band by band alike.
+     false, MAL_TDRDONE_RX, nullptr, false, true, "malaria_confirmed"},
     {"malaria_act", "confirmed simple cases treated with ACTs", "cas simples confirmés traités par ACT",
      "confirmed simple cases", "cas simples confirmés", act_treated_cases, malaria_simple_confirmed,
      act_treated_line, simple_confirmed_line,
@@ -419,14 +421,15 @@ struct MonthPast {
 };
 using MonthsPast = std::map<std::string, std::vector<MonthPast>>;  // facility -> its months, ascending
 
-// What the entries of the pair's whole keep of its months.
-MonthsPast months_past_of(const DeclaredPair& pair, const Entries& indicators) {
+// What the entries of the lines `on` finds keep of the pair's months.
+template <typename On>
+MonthsPast months_kept(const DeclaredPair& pair, const Entries& indicators, const On& on) {
     MonthsPast out;
     std::set<std::pair<std::string, std::string>> seen;
     for (const Json* entry : indicators) {
         const auto kept = entry->find(MONTHS_PAST_KEY);
         if (kept == entry->end() || !kept->is_object()) continue;
-        if (!pair.whole_line(entry->at("element").get_ref<const std::string&>())) continue;
+        if (!on(entry->at("element").get_ref<const std::string&>())) continue;
         const auto of_pair = kept->find(std::string(pair.id));
         if (of_pair == kept->end() || !of_pair->is_array()) continue;
         for (const Json& item : *of_pair) {
@@ -447,11 +450,34 @@ MonthsPast months_past_of(const DeclaredPair& pair, const Entries& indicators) {
     return out;
 }
 
+// What the entries of the pair's whole keep of its months.
+MonthsPast months_past_of(const DeclaredPair& pair, const Entries& indicators) {
+    return months_kept(pair, indicators, pair.whole_line);
+}
+
 // "under 5" ("<5ans"): the band a count of a pair held per band is of;
 // empty for a pair held on its sums.
 std::string band_text(const std::string& band) {
     if (band.empty() || band == "default") return {};
     return base::line_safe(shown_category(band));
+}
+
+// The entries of the pair's part and of the whole's lines `of_whole` finds,
+// split by band in order of first entering.
+template <typename OfWhole>
+std::vector<std::pair<std::string, Rows>> rows_by_band(const DeclaredPair& pair, const Entries& indicators,
+                                                       const OfWhole& of_whole) {
+    std::vector<std::pair<std::string, Rows>> out;
+    for (const Json* entry : indicators) {
+        const std::string& element = entry->at("element").get_ref<const std::string&>();
+        if (!of_whole(element) && !pair.part_line(element)) continue;
+        const auto category = entry->find("category");
+        const std::string band = category != entry->end() && category->is_string() ? category->get<std::string>() : "";
+        auto at = std::find_if(out.begin(), out.end(), [&](const auto& held) { return held.first == band; });
+        if (at == out.end()) at = out.insert(out.end(), {band, Rows{}});
+        at->second.push_back(entry);
+    }
+    return out;
 }
 
 // The entries of each band of a pair held per band (DeclaredPair::
@@ -460,20 +486,10 @@ std::string band_text(const std::string& band) {
 // that a band reads the whole the figures read. Empty for a pair held on
 // its sums.
 std::vector<std::pair<std::string, Rows>> pair_bands(const DeclaredPair& pair, const Entries& indicators) {
-    std::vector<std::pair<std::string, Rows>> out;
-    if (!pair.band_whole) return out;
+    if (!pair.band_whole) return {};
     const std::optional<std::string> whole_line = counted_element(indicators, pair.band_whole());
-    for (const Json* entry : indicators) {
-        const std::string& element = entry->at("element").get_ref<const std::string&>();
-        const bool of_whole = whole_line && element == *whole_line;
-        if (!of_whole && !pair.part_line(element)) continue;
-        const auto category = entry->find("category");
-        const std::string band = category != entry->end() && category->is_string() ? category->get<std::string>() : "";
-        auto at = std::find_if(out.begin(), out.end(), [&](const auto& held) { return held.first == band; });
-        if (at == out.end()) at = out.insert(out.end(), {band, Rows{}});
-        at->second.push_back(entry);
-    }
-    return out;
+    return rows_by_band(pair, indicators,
+                        [&](const std::string& element) { return whole_line && element == *whole_line; });
 }
 
 // Each band's part and whole, per facility, as pair_bands splits them.
@@ -486,6 +502,102 @@ std::vector<BandSides> band_sides(const DeclaredPair& pair, const Entries& indic
     for (const auto& [band, rows] : pair_bands(pair, indicators)) {
         const Entries entries(rows);
         out.push_back({band, pair.part(entries), pair.whole(entries)});
+    }
+    return out;
+}
+
+// The facilities the pair's figures count on another pair's lines
+// (DeclaredPair::bands_elsewhere_of): those that sent no figure of the
+// pair's own whole, or one of 0.
+bool counted_elsewhere(const FacilityMap& own_whole, const std::string& place) {
+    const double* of = own_whole.find(place);
+    return !of || *of == 0;
+}
+
+// The form a line is sent on, by the codes its name opens with
+// ("VURU_2026" of "VURU_2026_3.4.Nombre …", "VURU" of "VURU_3.1.Nombre …").
+std::string form_codes_of(std::string_view element) {
+    std::string out;
+    for (std::size_t at = 0; at < element.size();) {
+        const std::size_t cut = element.find('_', at);
+        if (cut == std::string_view::npos) break;
+        const std::string_view code = element.substr(at, cut - at);
+        const bool is_code = !code.empty() && std::all_of(code.begin(), code.end(), [](unsigned char c) {
+            return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        });
+        if (!is_code) break;
+        out += (out.empty() ? "" : "_") + std::string(code);
+        at = cut + 1;
+    }
+    return out;
+}
+
+// Each band of the other pair's lines, its part at those facilities alone,
+// and its whole on every line of it. A band is a category option combo: a
+// part's cell is held only in a band its form's lines of the whole hold
+// too, so that it meets the tests of the same band of the same form. A
+// cell of a band the whole's lines do not split alike (the under-5s by sex
+// beside tests of the under-5s) matches no one band of the whole, and is
+// left to the sums. Empty for a pair counted on its own lines alone.
+std::vector<BandSides> bands_elsewhere(const DeclaredPair& pair, const Entries& indicators) {
+    std::vector<BandSides> out;
+    if (pair.bands_elsewhere_of.empty()) return out;
+    const DeclaredPair& other = declared_pair(pair.bands_elsewhere_of);
+    const FacilityMap own_whole = pair.whole(indicators);
+    const auto category_of = [](const Json* entry) {
+        const auto category = entry->find("category");
+        return category != entry->end() && category->is_string() ? category->get<std::string>() : std::string();
+    };
+    std::set<std::pair<std::string, std::string>> whole_bands;  // (form, band)
+    for (const Json* entry : indicators)
+        if (const std::string& element = entry->at("element").get_ref<const std::string&>(); other.whole_line(element))
+            whole_bands.emplace(form_codes_of(element), category_of(entry));
+    Rows matched;
+    for (const Json* entry : indicators) {
+        const std::string& element = entry->at("element").get_ref<const std::string&>();
+        if (other.whole_line(element) ||
+            (other.part_line(element) && whole_bands.contains({form_codes_of(element), category_of(entry)})))
+            matched.push_back(entry);
+    }
+    for (const auto& [band, rows] : rows_by_band(other, Entries(matched), other.whole_line)) {
+        const Entries entries(rows);
+        BandSides side{band, FacilityMap{}, other.whole(entries)};
+        for (const auto& [place, n] : other.part(entries))
+            if (counted_elsewhere(own_whole, place)) side.part.set(place, n);
+        out.push_back(std::move(side));
+    }
+    return out;
+}
+
+// Every band a pair's figures are held on: its own, and the other pair's
+// where it counts a facility there.
+std::vector<BandSides> bands_held(const DeclaredPair& pair, const Entries& indicators) {
+    std::vector<BandSides> out = band_sides(pair, indicators);
+    for (BandSides& side : bands_elsewhere(pair, indicators)) out.push_back(std::move(side));
+    return out;
+}
+
+// The lines a pair keeps the months of its bands elsewhere on: the other
+// pair's whole, where it is not the pair's own.
+bool keeps_elsewhere_on(const DeclaredPair& pair, std::string_view element) {
+    return !pair.bands_elsewhere_of.empty() && !pair.whole_line(element) &&
+           declared_pair(pair.bands_elsewhere_of).whole_line(element);
+}
+
+// The months the pair's own lines keep, and those kept of its bands
+// elsewhere at the facilities it counts there.
+MonthsPast months_held(const DeclaredPair& pair, const Entries& indicators) {
+    MonthsPast out = months_past_of(pair, indicators);
+    if (pair.bands_elsewhere_of.empty()) return out;
+    const FacilityMap own_whole = pair.whole(indicators);
+    const auto on_other = [&](std::string_view element) { return keeps_elsewhere_on(pair, element); };
+    for (auto& [place, months] : months_kept(pair, indicators, on_other)) {
+        if (!counted_elsewhere(own_whole, place)) continue;
+        std::vector<MonthPast>& held = out[place];
+        held.insert(held.end(), months.begin(), months.end());
+        std::sort(held.begin(), held.end(), [](const MonthPast& a, const MonthPast& b) {
+            return std::tie(a.month, a.band) < std::tie(b.month, b.band);
+        });
     }
     return out;
 }
@@ -638,14 +750,14 @@ PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const Faci
 PairOver pair_over(const DeclaredPair& pair, const FacilityMap& part, const FacilityMap& whole,
                    const Entries& indicators, std::string_view within) {
     return pair_over_of(pair, part, whole, within, wholes_to_validate(pair, indicators),
-                        months_past_of(pair, indicators), band_sides(pair, indicators),
+                        months_held(pair, indicators), bands_held(pair, indicators),
                         parts_beside_gaps(pair, indicators));
 }
 
 PairOver pair_over(const DeclaredPair& pair, const Entries& indicators, std::string_view within) {
     return pair_over_of(pair, pair.part(indicators), pair.whole(indicators), within,
-                        wholes_to_validate(pair, indicators), months_past_of(pair, indicators),
-                        band_sides(pair, indicators), parts_beside_gaps(pair, indicators));
+                        wholes_to_validate(pair, indicators), months_held(pair, indicators),
+                        bands_held(pair, indicators), parts_beside_gaps(pair, indicators));
 }
 
 // What each facility recorded on the malaria form's antenatal lines in the
@@ -712,6 +824,9 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
     // whole (the key "").
     std::map<std::string_view, std::map<std::string, Json>> kept;
     std::map<std::string_view, Json> beside_gaps;  // pair id -> the parts beside a whole that was a gap
+    // Pair id -> the facility-months of its bands held on another pair's
+    // lines (DeclaredPair::bands_elsewhere_of), kept on that pair's whole.
+    std::map<std::string_view, Json> kept_elsewhere;
     for (const auto& [month, month_doc] : months) {
         if (!month_doc || !month_doc->contains("indicators")) continue;
         const Entries entries(indicators(*month_doc));
@@ -727,7 +842,8 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
             // A pair held per band is kept band by band, the cells that
             // held no number with the pair's sums.
             const auto keep = [&](const FacilityMap& part, const FacilityMap& whole, const std::string& band,
-                                  bool cells_of_no_number, const FacilityMap* held_above = nullptr) {
+                                  bool cells_of_no_number, const FacilityMap* held_above = nullptr,
+                                  bool elsewhere = false) {
                 if (whole.empty()) return;  // no facility sent it that month: missing, not blank
                 const auto hold = [&](const std::string& place, const std::optional<double>& n) {
                     const double* of = whole.find(place);
@@ -735,6 +851,11 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
                     item.push_back(n ? Json(*n) : Json(nullptr));
                     item.push_back(of ? Json(*of) : Json(nullptr));
                     if (!band.empty()) item.push_back(band);
+                    if (elsewhere) {
+                        auto [at, fresh] = kept_elsewhere.try_emplace(pair.id, Json::array());
+                        at->second.push_back(std::move(item));
+                        return;
+                    }
                     auto [at, fresh] = kept[pair.id].try_emplace(whole_line, Json::array());
                     at->second.push_back(std::move(item));
                 };
@@ -768,9 +889,14 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
                 for (const BandSides& side : sides) keep(side.part, side.whole, side.band, false);
                 keep(FacilityMap{}, pair.whole(entries), "", true);
             }
+            // The bands held on another pair's lines, each where its whole
+            // lacks it, as the pair's own.
+            const FacilityMap none;
+            for (const BandSides& side : bands_elsewhere(pair, entries))
+                keep(side.part, side.whole, side.band, false, &none, true);
         }
     }
-    if (kept.empty() && beside_gaps.empty()) return;
+    if (kept.empty() && beside_gaps.empty() && kept_elsewhere.empty()) return;
     for (Json& entry : doc["indicators"]) {
         if (!entry.is_object()) continue;
         const auto at = entry.find("element");
@@ -788,6 +914,9 @@ void keep_months_past_whole(Json& doc, const std::vector<std::pair<std::string, 
         for (const auto& [id, items] : beside_gaps)
             if (declared_pair(id).whole_line(element))
                 entry[std::string(MONTHS_BESIDE_GAP_KEY)][std::string(id)] = items;
+        for (const auto& [id, items] : kept_elsewhere)
+            if (keeps_elsewhere_on(declared_pair(id), element))
+                entry[std::string(MONTHS_PAST_KEY)][std::string(id)] = items;
     }
 }
 

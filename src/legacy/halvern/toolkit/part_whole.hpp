@@ -72,6 +72,14 @@ struct DeclaredPair {
     // sums (a test entered under a neighbouring band is no test missing).
     // Otherwise every band's part is held against its whole.
     bool band_past_only_where_lacking = false;
+    // Of a pair held per band whose figures count a facility that sent no
+    // figure of its own whole on the part and whole of another declared
+    // pair (the test positivity, counted on the cases tested and confirmed
+    // where no RDT done is recorded): the id of that pair. Such a facility's
+    // part is held band by band against the same band of that pair's
+    // whole (every line of it, each band's lines on one form), as this
+    // pair's own bands are. Empty: this pair's own lines alone.
+    std::string_view bands_elsewhere_of = {};
 };
 
 // Every declared pair, in the order of the report's sections.

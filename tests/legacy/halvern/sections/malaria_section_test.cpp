@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 
 #include "base/files.hpp"
 #include "legacy/halvern/charts/charts.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/sections/maternal_fixture.hpp"
+#include "legacy/halvern/toolkit/part_whole.hpp"
 #include "plot/png.hpp"
 
 namespace fs = std::filesystem;
@@ -2020,6 +2022,159 @@ TEST_F(HalvernMalariaSection, APositivityWhoseTestsLackABandItsPositivesHoldIsTo
                 << all;
         else
             EXPECT_EQ(std::count(lines.begin(), lines.end(), c.note), 1) << all;
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernMalariaSection, APositivityOnCasesWhoseTestedLackABandItsConfirmedHoldIsToValidateAndNotRanked) {
+    // In November 2025 no facility records RDTs done: each positivity is
+    // its cases confirmed over its cases tested, on the older form's bands.
+    // CSI Alpha confirms 18 of 40 (45 %), CS Gamma 18 of 30 (60 %). CSI Beta
+    // confirms cases in both bands (8 under 5, 7 aged 5 and over) but sent
+    // its tested cases for the under-5s alone (20): its 75 % counts the
+    // older band's confirmed cases over no test, though its sums (15 of 20)
+    // pass nothing. Left without a cell or sent as 0, that band makes
+    // Beta's positivity a figure to validate, named with its band, left out
+    // of the ranking, and the district's rate that adds it is marked. Where
+    // Beta sent the older band's tested cases too (10: 50 %), nothing is.
+    // Beta's under-5 confirmed cases sent by sex (4 girls, 4 boys) beside
+    // tests of the under-5s match no one band of its tests, though CMA
+    // Delta sent tests in those bands on the 2026 form: they are left to
+    // the sums, neither named nor to validate.
+    const std::string child = "<5ans", older = ">=5ans (sans femmes enceintes)";
+    struct Case {
+        std::string lang;
+        std::optional<double> older_tested;  // Beta's; none: no cell
+        bool child_by_sex;                   // Beta's under-5 confirmed cases
+        std::string ranked, note, rate;
+    };
+    const std::string ranked_en =
+        "**CS Gamma** shows the highest test positivity (60%); it should be prioritised for vector control and "
+        "community sensitisation.";
+    const std::string ranked_fr =
+        nb("**CS Gamma** présente la plus forte positivité des tests (60_%) ; elle devrait être priorisée pour la "
+           "lutte antivectorielle et la sensibilisation communautaire.");
+    const Case cases[] = {
+        {"en", std::nullopt, false, ranked_en + " Not ranked, as a figure to validate: CSI Beta.",
+         "_Figure to validate: more positive tests than tests done at CSI Beta (15 of 20; 5 and over (pregnant women "
+         "excluded): 7 of no figure sent), which the figures count. Check the recording with the facilities before "
+         "publication._",
+         "**56.7%** (figure to validate) (51 of 90)"},
+        {"en", std::nullopt, true, ranked_en + " Not ranked, as a figure to validate: CSI Beta.",
+         "_Figure to validate: more positive tests than tests done at CSI Beta (15 of 20; 5 and over (pregnant women "
+         "excluded): 7 of no figure sent), which the figures count. Check the recording with the facilities before "
+         "publication._",
+         "**56.7%** (figure to validate) (51 of 90)"},
+        {"fr", std::nullopt, false, ranked_fr + " Hors classement, chiffre à valider : CSI Beta.",
+         "_Chiffre à valider : plus de tests positifs que de tests réalisés à CSI Beta (15 sur 20 ; >=5ans (sans "
+         "femmes enceintes) : 7 sur aucun chiffre envoyé), que les chiffres comptent. Vérifier "
+         "l'enregistrement auprès des formations sanitaires avant publication._",
+         nb("**56,7_%** (chiffre à valider) (51 sur 90)")},
+        {"en", 0.0, false, ranked_en + " Not ranked, as a figure to validate: CSI Beta.",
+         "_Figure to validate: more positive tests than tests done at CSI Beta (15 of 20; 5 and over (pregnant women "
+         "excluded): 7 of 0), which the figures count. Check the recording with the facilities before publication._",
+         "**56.7%** (figure to validate) (51 of 90)"},
+        {"fr", 0.0, false, ranked_fr + " Hors classement, chiffre à valider : CSI Beta.",
+         "_Chiffre à valider : plus de tests positifs que de tests réalisés à CSI Beta (15 sur 20 ; >=5ans (sans "
+         "femmes enceintes) : 7 sur 0), que les chiffres comptent. Vérifier l'enregistrement auprès des "
+         "formations sanitaires avant publication._",
+         nb("**56,7_%** (chiffre à valider) (51 sur 90)")},
+        {"en", 10.0, false, ranked_en, "", "**51.0%** (51 of 100)"},
+        {"en", 10.0, true, ranked_en, "", "**51.0%** (51 of 100)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang + (c.older_tested ? ", the older band's tested sent as " + std::to_string(int(*c.older_tested))
+                                              : ", the older band's tested not sent") +
+                     (c.child_by_sex ? ", the under-5s confirmed by sex" : ""));
+        i18n::set_lang(c.lang);
+        Values beta_older = {{ALPHA, 20}, {GAMMA, 15}};
+        if (c.older_tested) beta_older.emplace_back(BETA, *c.older_tested);
+        std::vector<Json> rows = {
+            row(SUSP_OLD, {{ALPHA, 25}, {BETA, 25}, {GAMMA, 20}}, child),
+            row(SUSP_OLD, {{ALPHA, 25}, {BETA, 25}, {GAMMA, 20}}, older),
+            row(TESTED_OLD, {{ALPHA, 20}, {BETA, 20}, {GAMMA, 15}}, child),
+            row(TESTED_OLD, beta_older, older),
+            row(SIMPLE_OLD, c.child_by_sex ? Values{{ALPHA, 8}, {GAMMA, 9}} : Values{{ALPHA, 8}, {BETA, 8}, {GAMMA, 9}},
+                child),
+            row(SIMPLE_OLD, {{ALPHA, 10}, {BETA, 7}, {GAMMA, 9}}, older),
+        };
+        if (c.child_by_sex)
+            for (const std::string sex : {"<5ans, Féminin", "<5ans, Masculin"}) {
+                rows.push_back(row(SIMPLE_OLD, {{BETA, 4}}, sex));
+                rows.push_back(row(SUSP_SIMPLE, {{DELTA, 10}}, sex));
+                rows.push_back(row(TESTED_RDT, {{DELTA, 10}}, sex));
+            }
+        const report::Lines lines = run(rows, Json::object(), 1, "202511");
+        const std::string all = text_of(lines);
+        EXPECT_EQ(holding(lines, c.ranked), 1u) << all;
+        EXPECT_EQ(holding(lines, c.rate), 1u) << all;
+        if (c.note.empty())
+            EXPECT_EQ(all.find(c.lang == "en" ? "more positive tests" : "plus de tests positifs"), std::string::npos)
+                << all;
+        else
+            EXPECT_EQ(std::count(lines.begin(), lines.end(), c.note), 1) << all;
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernMalariaSection, AMonthWhoseTestedLackABandItsConfirmedHoldIsNamedInTheQuarter) {
+    // Over Q4 2025 CSI Alpha and CS Gamma send their tested and confirmed
+    // cases in both bands of the older form each month; CSI Beta too, but in
+    // November it sent no tested case aged 5 and over beside 7 confirmed.
+    // The quarter's sums cover them (15 of 50 in that band), yet its
+    // positivity counts November's over no test: it is to validate, named
+    // with its month and band, and not ranked.
+    const std::string child = "<5ans", older = ">=5ans (sans femmes enceintes)";
+    const auto month_rows = [&](bool beta_older_sent) {
+        Values tested_older = {{ALPHA, 20}, {GAMMA, 15}};
+        if (beta_older_sent) tested_older.emplace_back(BETA, 25);
+        return std::vector<Json>{
+            row(SUSP_OLD, {{ALPHA, 25}, {BETA, 30}, {GAMMA, 20}}, child),
+            row(SUSP_OLD, {{ALPHA, 25}, {BETA, 30}, {GAMMA, 20}}, older),
+            row(TESTED_OLD, {{ALPHA, 20}, {BETA, 20}, {GAMMA, 15}}, child),
+            row(TESTED_OLD, tested_older, older),
+            row(SIMPLE_OLD, {{ALPHA, 8}, {BETA, 8}, {GAMMA, 9}}, child),
+            row(SIMPLE_OLD, {{ALPHA, 10}, {BETA, beta_older_sent ? 4 : 7}, {GAMMA, 9}}, older),
+        };
+    };
+    for (const std::string m : {"202510", "202511", "202512"})
+        put_doc(m, "District_Dunor", document("District Dunor", month_rows(m != "202511"), m));
+    struct Case {
+        std::string lang, note, unranked;
+    };
+    const Case cases[] = {
+        {"en",
+         "_Figure to validate: more positive tests than tests done at CSI Beta (39 of 110; Nov 2025, 5 and over "
+         "(pregnant women excluded): 7 of no figure sent), which the figures count. Check the recording with the "
+         "facilities before publication._",
+         "Not ranked, as a figure to validate: CSI Beta."},
+        {"fr",
+         "_Chiffre à valider : plus de tests positifs que de tests réalisés à CSI Beta (39 sur 110 ; novembre 2025, "
+         ">=5ans (sans femmes enceintes) : 7 sur aucun chiffre envoyé), que les chiffres comptent. Vérifier "
+         "l'enregistrement auprès des formations sanitaires avant publication._",
+         "Hors classement, chiffre à valider : CSI Beta."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        Json quarter = document("District Dunor",
+                                {row(SUSP_OLD, {{ALPHA, 75}, {BETA, 90}, {GAMMA, 60}}, child),
+                                 row(SUSP_OLD, {{ALPHA, 75}, {BETA, 90}, {GAMMA, 60}}, older),
+                                 row(TESTED_OLD, {{ALPHA, 60}, {BETA, 60}, {GAMMA, 45}}, child),
+                                 row(TESTED_OLD, {{ALPHA, 60}, {BETA, 50}, {GAMMA, 45}}, older),
+                                 row(SIMPLE_OLD, {{ALPHA, 24}, {BETA, 24}, {GAMMA, 27}}, child),
+                                 row(SIMPLE_OLD, {{ALPHA, 30}, {BETA, 15}, {GAMMA, 27}}, older)},
+                                "2025Q4");
+        report::Trend trend("District_Dunor", "2025Q4");
+        std::vector<std::pair<std::string, const Json*>> months;
+        for (const std::string& month : trend.months()) months.emplace_back(month, trend.doc(month));
+        report::keep_months_past_whole(quarter, months);
+        report::Figures figs("District_Dunor", "2025Q4");
+        const report::Lines lines = report::malaria_section(quarter, Json::object(), 3, figs, trend, std::nullopt,
+                                                            "Q4 2025", "DUNOR");
+        const std::string all = text_of(lines);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), c.note), 1) << all;
+        EXPECT_NE(all.find(c.unranked), std::string::npos) << all;
     }
     i18n::set_lang("en");
 }
