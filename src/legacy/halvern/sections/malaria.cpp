@@ -850,11 +850,18 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
     else
         row("Proportional mortality (of all deaths)", "Mortalité proportionnelle (de tous décès)",
             pct(m.deaths, m.all_deaths.deaths) + validate_tag(d.deaths || d.all_deaths));
+    // A treatment line no facility sent is missing, not 0 %, as the IPT
+    // coverages below are.
     row("Simple cases treated with ACT", "Cas simples traités par ACT",
-        malaria_graded(m.act, m.simple_pos, 95, 80, false, d.act || d.simple_confirmed() || m.act_over.any()), "≥95%",
-        fr_pct("≥95"));
+        m.act_fac.empty() && m.simple_pos != 0
+            ? "\u2014"
+            : malaria_graded(m.act, m.simple_pos, 95, 80, false, d.act || d.simple_confirmed() || m.act_over.any()),
+        "≥95%", fr_pct("≥95"));
     row("Severe cases treated with injectables", "Cas graves traités par injectables",
-        malaria_graded(m.sev_treat, m.sev_conf, 95, 80, false, d.sev_treat || d.sev_conf || m.sevtreat_over.any()),
+        m.sevtreat_fac.empty() && m.sev_conf != 0
+            ? "\u2014"
+            : malaria_graded(m.sev_treat, m.sev_conf, 95, 80, false,
+                             d.sev_treat || d.sev_conf || m.sevtreat_over.any()),
         "≥95%", fr_pct("≥95"));
     row("Test-before-treat compliance", "Respect du tester-avant-traiter",
         m.tested_over.any() || d.tested || d.tested_whole_past || susp_doubtful(m) ? tested_share_text(m)

@@ -457,6 +457,10 @@ TEST_F(HalvernMalariaSection, IndicatorTableGradesAtTheirBounds) {
         {base({row(SIMPLE_RDT, {{ALPHA, 10000}}), row(ACT_OLD, {{ALPHA, 9496}})}), none, act + "{{Y}}95.0% | ≥95% |"},
         {base({row(SIMPLE_RDT, {{ALPHA, 1000}}), row(ACT_OLD, {{ALPHA, 950}})}), none, act + "{{G}}95.0% | ≥95% |"},
         {base({row(SIMPLE_RDT, {{ALPHA, 1000}}), row(ACT_OLD, {{ALPHA, 799}})}), none, act + "{{R}}79.9% | ≥95% |"},
+        // No facility sent a treatment line: missing, not 0 %.
+        {base({row(SIMPLE_RDT, {{ALPHA, 1000}})}), none, act + "\u2014 | ≥95% |"},
+        {base({row(SIMPLE_RDT, {{ALPHA, 90}}), row(SEVCONF_OLD, {{ALPHA, 10}})}), none,
+         "| Severe cases treated with injectables | \u2014 | ≥95% |"},
         {base({row(TPI2, {{ALPHA, 600}})}), pregnant, ipt2 + "{{G}}60.0% | ≥60% |"},
         {base({row(TPI2, {{ALPHA, 400}})}), pregnant, ipt2 + "{{Y}}40.0% | ≥60% |"},
         {base({row(TPI2, {{ALPHA, 399}})}), pregnant, ipt2 + "{{R}}39.9% | ≥60% |"},
