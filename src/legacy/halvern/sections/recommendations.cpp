@@ -132,7 +132,8 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
 
     // The IPT3 count as the malaria section reads it, its cells named after
     // their own lines.
-    const CountGaps tpi3_c = trend != nullptr ? counted_line_gaps(*trend, ind, MAL_TPI3_RX(), T("IPT3", "TPI3")) : CountGaps{};
+    const CountGaps tpi3_c =
+        trend != nullptr ? counted_line_gaps(*trend, ind, MAL_TPI3_RX(), T("IPT3", "TPI3")) : CountGaps{};
     if (const auto tp = cov(MAL_TPI3_RX(), RECS_PREGNANT_BAND);
         tp && *tp < 60 && can_be({&MAL_TPI3_RX()}) && !mostly({&tpi3_c}))
         fire(2,
@@ -164,10 +165,11 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
         !mostly({&severe_c, &simple_c}))
         fire(1,
              "Address the high share of severe malaria (" + action_pct(*sv) + " of confirmed cases" +
-                 judged_gaps({&severe_c, &simple_c}, true) + ") with earlier diagnosis, prompt referral and community awareness.",
+                 judged_gaps({&severe_c, &simple_c}, true) +
+                 ") with earlier diagnosis, prompt referral and community awareness.",
              "Réduire la part élevée du paludisme grave (" + action_pct(*sv) + " des cas confirmés" +
-                 judged_gaps({&severe_c, &simple_c}, true) + ") par un diagnostic plus précoce, une référence rapide et la sensibilisation "
-                 "communautaire.");
+                 judged_gaps({&severe_c, &simple_c}, true) +
+                 ") par un diagnostic plus précoce, une référence rapide et la sensibilisation communautaire.");
 
     const CountGaps civ_c = count_of(ind, CIVREG_RX(), "birth declarations", "déclarations de naissance"),
                     liveb_c = count_of(ind, LIVEB_FAC_RX(), "live births", "naissances vivantes");
@@ -178,7 +180,8 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
              "Systematise birth declaration at maternities — only " + action_pct(*cr) +
                  judged_gaps({&civ_c, &liveb_c}) + " of facility live births are declared to the civil registry.",
              "Systématiser la déclaration des naissances aux maternités — seules " + action_pct(*cr) +
-                 judged_gaps({&civ_c, &liveb_c}) + " des naissances vivantes en formation sont déclarées à l'état civil.");
+                 judged_gaps({&civ_c, &liveb_c}) +
+                 " des naissances vivantes en formation sont déclarées à l'état civil.");
 
     // A facility of the profile that sent nothing is a non-reporting one,
     // unless it closed before the period's end (the profile's closures): a

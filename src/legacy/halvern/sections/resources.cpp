@@ -480,18 +480,21 @@ Lines blood_section(const Json& doc, Figures&, const std::string& plabel, Trend*
         w.blank = whole_blank;
         return judged_gaps({&p, &w});
     };
-    const std::string tn_lacking =
-        tested_d ? std::string() : lacking(counts.tested, counts.tested_blank, counts.collected, counts.collected_blank);
+    const std::string tn_lacking = tested_d ? std::string()
+                                            : lacking(counts.tested, counts.tested_blank, counts.collected,
+                                                      counts.collected_blank);
     const std::string ratio_lacking = ratio_d ? std::string()
                                               : lacking(counts.transfused, counts.transfused_blank, counts.collected,
                                                         counts.collected_blank);
 
     const std::string collected_t = validate_tag(collected_d), transfused_t = validate_tag(transfused_d);
     std::string en = "**" + fmt(collected) + "**" + collected_t + " blood units were collected in " + plabel +
-                     " and **" + fmt(transfused) + "**" + transfused_t + " transfused. **" + tn_text + "**" + tn_lacking +
+                     " and **" + fmt(transfused) + "**" + transfused_t + " transfused. **" + tn_text + "**" +
+                     tn_lacking +
                      " of collected units were tested according to national norms";
     std::string fr = "**" + fmt(collected) + "**" + collected_t + " poches de sang ont été prélevées en " + plabel +
-                     " et **" + fmt(transfused) + "**" + transfused_t + " transfusées. **" + tn_text + "**" + tn_lacking +
+                     " et **" + fmt(transfused) + "**" + transfused_t + " transfusées. **" + tn_text + "**" +
+                     tn_lacking +
                      " des poches prélevées ont été testées selon les normes nationales";
     if (tested_d) {
         en += ".";

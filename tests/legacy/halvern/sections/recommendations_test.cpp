@@ -1,7 +1,8 @@
 // The report's priority actions: every rule at its threshold and just past
 // it, the exact value tested and the whole number written, one element per
 // concept where the rule says so, the silent facilities of the profile, the
-// order by urgency with the data-review meeting last, and the French texts.
+// order by urgency with the data-review meeting last, the French texts, and
+// the months an action's counts lack named beside its figure.
 #include <gtest/gtest.h>
 
 #include "legacy/halvern/i18n.hpp"
@@ -310,7 +311,8 @@ TEST_F(HalvernRecommendations, AnActionDrawnFromCountsThatLackMonthsNamesThemAnd
         Json dpop;
         std::string fired;
     };
-    const std::string en_gaps = "no form received from CS Gamma (Mar 2026); forms without the line from CSI Beta (Feb 2026)";
+    const std::string en_gaps =
+        "no form received from CS Gamma (Mar 2026); forms without the line from CSI Beta (Feb 2026)";
     const std::string fr_gaps =
         "aucun formulaire reçu de CS Gamma (mars 2026) ; formulaires sans la ligne de CSI Beta (février 2026)";
     const auto two = [](const std::string& a, const std::string& b, const std::string& gaps, const std::string& sep) {
@@ -338,7 +340,8 @@ TEST_F(HalvernRecommendations, AnActionDrawnFromCountsThatLackMonthsNamesThemAnd
          nb("Réduire l'abandon Penta1→Penta3 (15_% ; ") + two("Penta 1 : ", "Penta 3 : ", fr_gaps, " ; ") +
              ") par des systèmes de rappel et de suivi des perdus de vue au niveau des formations."},
         {"IPT3", "en", {TPI3}, {row(TPI3, {{ALPHA, 400}}), row(ANC4, {{ALPHA, 500}})}, pregnant,
-         "Strengthen malaria prevention in pregnancy — IPT3 is only 40% (" + en_gaps + ") of expected pregnant women."},
+         "Strengthen malaria prevention in pregnancy — IPT3 is only 40% (" + en_gaps +
+             ") of expected pregnant women."},
         {"IPT3", "fr", {TPI3}, {row(TPI3, {{ALPHA, 400}}), row(ANC4, {{ALPHA, 500}})}, pregnant,
          nb("Renforcer la prévention du paludisme pendant la grossesse — le TPI3 ne couvre que 40_% (") + fr_gaps +
              ") des femmes enceintes attendues."},

@@ -748,7 +748,9 @@ TEST_F(HalvernResourceSections, TheJudgedBloodSharesNameTheMonthsTheirCountsLack
                              row(TRANSFUSED, mar   ? Values{{BETA, 4}}
                                              : jan ? Values{{ALPHA, 8}}
                                                    : Values{{ALPHA, 8}, {BETA, 6}}),
-                             row(TESTED, mar ? Values{{BETA, 6}} : feb ? Values{{ALPHA, 10}} : Values{{ALPHA, 10}, {BETA, 6}})},
+                             row(TESTED, mar   ? Values{{BETA, 6}}
+                                         : feb ? Values{{ALPHA, 10}}
+                                               : Values{{ALPHA, 10}, {BETA, 6}})},
                             m);
         if (jan) doc["values_blank"] = {blank(BETA, TRANSFUSED)};
         put_doc(m, "District_Dunor", doc);
