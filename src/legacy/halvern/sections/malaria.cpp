@@ -274,20 +274,21 @@ void malaria_blank_cells(Trend& trend, const Entries& ind, MalariaFigures& m) {
     const BlankCells rdt = left_blank(rdt_lines);
     for (const auto& [facility, months] : rdt.of)
         if (m.pos_tests_fac.contains(facility) && !m.on_cases_fac.contains(facility)) m.rdt_blank.of[facility] = months;
-    m.tpi2_blank = counted_line_cells_left_blank(trend, ind, MAL_TPI2_RX());
-    m.tpi3_blank = counted_line_cells_left_blank(trend, ind, MAL_TPI3_RX());
     m.milda_blank = counted_line_cells_left_blank(trend, ind, MAL_MILDA_ANC_RX());
     static const FigureParts act_lines = {{{&MAL_ACT_RX()}, {&MAL_ACT_DRUGS_RX()}}};
     static const FigureParts sevtreat_lines = {{{&MAL_SEVTREAT_RX()}, {&MAL_SEVTREAT_DRUGS_RX()}}};
     m.act_blank = left_blank(act_lines);
     m.sevtreat_blank = left_blank(sevtreat_lines);
     m.deaths_blank = left_blank(malaria_deaths_lines());
-    MissingMonths tpi2_gaps = missing_months(trend, MAL_TPI2_RX());
-    m.tpi2_mostly = mostly_missing(tpi2_gaps, tpi2_gaps.reporting);
-    m.tpi2_gaps = without_cells_named(std::move(tpi2_gaps), m.tpi2_blank);
-    MissingMonths tpi3_gaps = missing_months(trend, MAL_TPI3_RX());
-    m.tpi3_mostly = mostly_missing(tpi3_gaps, tpi3_gaps.reporting);
-    m.tpi3_gaps = without_cells_named(std::move(tpi3_gaps), m.tpi3_blank);
+    // The IPT counts as the priority actions read them too.
+    const auto ipt = [&](const base::Regex& rx, MissingMonths& gaps, BlankCells& blank, bool& mostly) {
+        CountGaps count = counted_line_gaps(trend, ind, rx, {});
+        gaps = std::move(count.gaps);
+        blank = std::move(count.blank);
+        mostly = count.mostly;
+    };
+    ipt(MAL_TPI2_RX(), m.tpi2_gaps, m.tpi2_blank, m.tpi2_mostly);
+    ipt(MAL_TPI3_RX(), m.tpi3_gaps, m.tpi3_blank, m.tpi3_mostly);
 }
 
 // The facility-months the LLIN share's women received at ANC1 (the line

@@ -9,8 +9,11 @@
 // added up); the severe-malaria and tuberculosis rules add every matching
 // element. A rule whose denominator is 0 or absent stays silent, and so does
 // one whose figure is to validate (counted from lines that hold what cannot
-// be, or a share above 100 %): no action is drawn from it. Thresholds
-// compare the exact percentage; the text writes it without decimals.
+// be, a share above 100 %, or a count most of whose facility-months are
+// missing): no action is drawn from it. An action drawn from counts that
+// lack facility-months names them beside its figure, as the section that
+// judges the figure does. Thresholds compare the exact percentage; the text
+// writes it without decimals.
 #include <algorithm>
 #include <initializer_list>
 #include <optional>
@@ -73,16 +76,29 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
     };
     const auto share_can_be = [](const std::optional<double>& share) { return share && !share_cannot_be(*share); };
 
+    // The months a rule's count lacks, read where the report's months are
+    // given (none otherwise), as the count's section reads them.
+    const auto count_of = [&](const Entries& rows, const base::Regex& rx, const std::string& en,
+                              const std::string& fr) {
+        return trend != nullptr ? labelled_count_gaps(*trend, rows, rx, T(en, fr)) : CountGaps{};
+    };
+    const auto mostly = [](std::initializer_list<const CountGaps*> counts) {
+        return std::any_of(counts.begin(), counts.end(), [](const CountGaps* c) { return c->mostly; });
+    };
+
     std::vector<RankedAction> recs;
     const auto fire = [&](int rank, const std::string& en, const std::string& fr) {
         recs.push_back({rank, T(en, fr)});
     };
 
-    if (const auto anc4 = cov(ANC4_RX(), RECS_PREGNANT_BAND); anc4 && *anc4 < 50 && can_be({&ANC4_RX()}))
+    const Rows pregnant_rows = target_rows(ind, RECS_PREGNANT_BAND), infant_rows = target_rows(ind, RECS_INFANT_BAND);
+    const CountGaps anc4_c = count_of(pregnant_rows, ANC4_RX(), "ANC4", "CPN4");
+    if (const auto anc4 = cov(ANC4_RX(), RECS_PREGNANT_BAND);
+        anc4 && *anc4 < 50 && can_be({&ANC4_RX()}) && !mostly({&anc4_c}))
         fire(1,
-             "Raise ANC4 coverage (currently " + action_pct(*anc4) +
+             "Raise ANC4 coverage (currently " + action_pct(*anc4) + judged_gaps({&anc4_c}, true) +
                  ") by promoting early ANC1 booking and follow-up of pregnant women to the fourth visit.",
-             "Relever la couverture en CPN4 (actuellement " + action_pct(*anc4) +
+             "Relever la couverture en CPN4 (actuellement " + action_pct(*anc4) + judged_gaps({&anc4_c}, true) +
                  ") en promouvant un enregistrement précoce en CPN1 et le suivi des femmes enceintes jusqu'à la "
                  "quatrième visite.");
 
@@ -92,12 +108,13 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
     const auto doses_can_be = [&](std::string_view antigen) {
         return trend == nullptr || !immunization::antigen_doses_to_validate(doc, *trend, antigen);
     };
+    const CountGaps penta3_c = count_of(infant_rows, PENTA3_RX(), "Penta 3", "Penta 3");
     if (const auto penta3 = cov(PENTA3_RX(), RECS_INFANT_BAND);
-        penta3 && *penta3 < 90 && can_be({&PENTA3_RX()}) && doses_can_be("Penta 3"))
+        penta3 && *penta3 < 90 && can_be({&PENTA3_RX()}) && doses_can_be("Penta 3") && !mostly({&penta3_c}))
         fire(1,
-             "Bring Penta 3 coverage (" + action_pct(*penta3) +
+             "Bring Penta 3 coverage (" + action_pct(*penta3) + judged_gaps({&penta3_c}, true) +
                  ") to the ≥90% target through defaulter tracing and outreach in low-performing health areas.",
-             "Porter la couverture Penta 3 (" + action_pct(*penta3) +
+             "Porter la couverture Penta 3 (" + action_pct(*penta3) + judged_gaps({&penta3_c}, true) +
                  ") à la cible ≥90 % par la recherche des perdus de vue et des stratégies avancées dans les aires "
                  "peu performantes.");
 
@@ -106,43 +123,73 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
     // A facility's third doses past its first ones, or a cell of either
     // left blank, make the district's dropout one to validate: nothing is
     // read from it.
-    if (p1 != 0 && p3 != 0 && can_be({&PENTA1_RX(), &PENTA3_RX()}) &&
+    const CountGaps penta1_all = count_of(ind, PENTA1_RX(), "Penta 1", "Penta 1"),
+                    penta3_all = count_of(ind, PENTA3_RX(), "Penta 3", "Penta 3");
+    if (p1 != 0 && p3 != 0 && can_be({&PENTA1_RX(), &PENTA3_RX()}) && !mostly({&penta1_all, &penta3_all}) &&
         !immunization::pair_below_zero_at_a_facility(ind, PENTA1_RX(), PENTA3_RX()) &&
         (trend == nullptr ||
          !immunization::pair_to_validate(doc, *trend, PENTA1_RX(), PENTA3_RX(), "Penta 1", "Penta 3"))) {
         const double dr = 100.0 * (p1 - p3) / p1;
+        const std::string lacking = judged_gaps({&penta1_all, &penta3_all}, true);
         if (dr > 10)
             fire(2,
-                 "Reduce the Penta1→Penta3 dropout (" + action_pct(dr) +
+                 "Reduce the Penta1→Penta3 dropout (" + action_pct(dr) + lacking +
                      ") with reminder and defaulter-tracking systems at facility level.",
-                 "Réduire l'abandon Penta1→Penta3 (" + action_pct(dr) +
+                 "Réduire l'abandon Penta1→Penta3 (" + action_pct(dr) + lacking +
                      ") par des systèmes de rappel et de suivi des perdus de vue au niveau des formations.");
     }
 
-    if (const auto tp = cov(MAL_TPI3_RX(), RECS_PREGNANT_BAND); tp && *tp < 60 && can_be({&MAL_TPI3_RX()}))
+    // The IPT3 count as the malaria section reads it, its cells named after
+    // their own lines.
+    const CountGaps tpi3_c =
+        trend != nullptr ? counted_line_gaps(*trend, ind, MAL_TPI3_RX(), T("IPT3", "TPI3")) : CountGaps{};
+    if (const auto tp = cov(MAL_TPI3_RX(), RECS_PREGNANT_BAND);
+        tp && *tp < 60 && can_be({&MAL_TPI3_RX()}) && !mostly({&tpi3_c}))
         fire(2,
-             "Strengthen malaria prevention in pregnancy — IPT3 is only " + action_pct(*tp) +
+             "Strengthen malaria prevention in pregnancy — IPT3 is only " + action_pct(*tp) + judged_gaps({&tpi3_c}) +
                  " of expected pregnant women.",
              "Renforcer la prévention du paludisme pendant la grossesse — le TPI3 ne couvre que " + action_pct(*tp) +
-                 " des femmes enceintes attendues.");
+                 judged_gaps({&tpi3_c}) + " des femmes enceintes attendues.");
 
+    // The severe share's counts as the malaria section reads its confirmed
+    // cases: a facility-month lacks a part where it sent none of the part's
+    // lines, and the cells left blank are named after their own lines.
+    const auto malaria_count = [&](const FigureParts& parts, const std::vector<const base::Regex*>& lines,
+                                   const std::string& en, const std::string& fr) {
+        if (trend == nullptr) return CountGaps{};
+        CountGaps count = count_gaps(*trend, lines, T(en, fr), {});
+        count.blank = figure_cells_left_blank(*trend, parts, own_line_name, ReportedBy::line);
+        count.gaps = without_cells_named(std::move(count.gaps), count.blank);
+        return count;
+    };
+    static const FigureParts severe_lines = {{{&MAL_SEVCONF_RX()}}};
+    static const FigureParts simple_lines = {{{&MAL_SIMPLECONF_RX()}, {&MAL_SIMPLEPOS_RX()}}};
+    const CountGaps severe_c = malaria_count(severe_lines, {&MAL_SEVCONF_RX()}, "severe confirmed cases",
+                                             "cas graves confirmés"),
+                    simple_c = malaria_count(simple_lines, {&MAL_SIMPLECONF_RX(), &MAL_SIMPLEPOS_RX()},
+                                             "confirmed simple cases", "cas simples confirmés");
     const double sevconf = all(MAL_SEVCONF_RX());
     if (const auto sv = action_rate(sevconf, sum(malaria_simple_confirmed(ind)) + sevconf);
-        sv && *sv > 30 && share_can_be(sv) && can_be({&MAL_SEVCONF_RX(), &MAL_SIMPLECONF_RX(), &MAL_SIMPLEPOS_RX()}))
+        sv && *sv > 30 && share_can_be(sv) && can_be({&MAL_SEVCONF_RX(), &MAL_SIMPLECONF_RX(), &MAL_SIMPLEPOS_RX()}) &&
+        !mostly({&severe_c, &simple_c}))
         fire(1,
-             "Address the high share of severe malaria (" + action_pct(*sv) +
-                 " of confirmed cases) with earlier diagnosis, prompt referral and community awareness.",
-             "Réduire la part élevée du paludisme grave (" + action_pct(*sv) +
-                 " des cas confirmés) par un diagnostic plus précoce, une référence rapide et la sensibilisation "
-                 "communautaire.");
+             "Address the high share of severe malaria (" + action_pct(*sv) + " of confirmed cases" +
+                 judged_gaps({&severe_c, &simple_c}, true) +
+                 ") with earlier diagnosis, prompt referral and community awareness.",
+             "Réduire la part élevée du paludisme grave (" + action_pct(*sv) + " des cas confirmés" +
+                 judged_gaps({&severe_c, &simple_c}, true) +
+                 ") par un diagnostic plus précoce, une référence rapide et la sensibilisation communautaire.");
 
+    const CountGaps civ_c = count_of(ind, CIVREG_RX(), "birth declarations", "déclarations de naissance"),
+                    liveb_c = count_of(ind, LIVEB_FAC_RX(), "live births", "naissances vivantes");
     if (const auto cr = action_rate(best(CIVREG_RX()), best(LIVEB_FAC_RX()));
         cr && *cr < 80 && share_can_be(cr) && can_be({&CIVREG_RX(), &LIVEB_FAC_RX()}) &&
-        !pair_over(declared_pair("birth_declarations"), Entries(ind)).any())
+        !mostly({&civ_c, &liveb_c}) && !pair_over(declared_pair("birth_declarations"), Entries(ind)).any())
         fire(2,
              "Systematise birth declaration at maternities — only " + action_pct(*cr) +
-                 " of facility live births are declared to the civil registry.",
+                 judged_gaps({&civ_c, &liveb_c}) + " of facility live births are declared to the civil registry.",
              "Systématiser la déclaration des naissances aux maternités — seules " + action_pct(*cr) +
+                 judged_gaps({&civ_c, &liveb_c}) +
                  " des naissances vivantes en formation sont déclarées à l'état civil.");
 
     // A facility of the profile that sent nothing is a non-reporting one,
@@ -175,23 +222,29 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
                                " formations non rapportantes et rétablir leur rapportage mensuel pour compléter le "
                                "tableau du district.");
 
+    const CountGaps hivtest_c =
+                        count_of(ind, TB_HIVTEST_RX(), "TB patients tested for HIV", "patients TB testés pour le VIH"),
+                    treat_c = count_of(ind, TB_TREAT_RX(), "TB patients put on treatment",
+                                       "patients TB mis sous traitement");
     if (const auto ht = action_rate(all(TB_HIVTEST_RX()), all(TB_TREAT_RX()));
         ht && *ht < 90 && share_can_be(ht) && can_be({&TB_HIVTEST_RX(), &TB_TREAT_RX()}) &&
-        !pair_over(declared_pair("tb_hiv_tested"), Entries(ind)).any())
+        !mostly({&hivtest_c, &treat_c}) && !pair_over(declared_pair("tb_hiv_tested"), Entries(ind)).any())
         fire(3,
              "Enforce systematic HIV testing of TB patients (currently " + action_pct(*ht) +
-                 ", below the 90% target).",
+                 judged_gaps({&hivtest_c, &treat_c}, true) + ", below the 90% target).",
              "Rendre systématique le test VIH des patients tuberculeux (actuellement " + action_pct(*ht) +
-                 ", sous la cible de 90 %).");
+                 judged_gaps({&hivtest_c, &treat_c}, true) + ", sous la cible de 90 %).");
 
+    const CountGaps kmc_c = count_of(ind, KMC_RX(), "kangaroo care", "méthode Kangourou"),
+                    lbw_c = count_of(ind, LBW_RX(), "low-birth-weight newborns", "nouveau-nés de faible poids");
     if (const auto kp = action_rate(best(KMC_RX()), best(LBW_RX()));
-        kp && *kp < 50 && share_can_be(kp) && can_be({&KMC_RX(), &LBW_RX()}) &&
+        kp && *kp < 50 && share_can_be(kp) && can_be({&KMC_RX(), &LBW_RX()}) && !mostly({&kmc_c, &lbw_c}) &&
         (trend == nullptr || kangaroo_months_lacking(*trend).alike))
         fire(3,
-             "Promote Kangaroo Mother Care — only " + action_pct(*kp) +
+             "Promote Kangaroo Mother Care — only " + action_pct(*kp) + judged_gaps({&kmc_c, &lbw_c}) +
                  " of low-birth-weight newborns benefit from it.",
              "Promouvoir la méthode Kangourou — seuls " + action_pct(*kp) +
-                 " des nouveau-nés de faible poids de naissance en bénéficient.");
+                 judged_gaps({&kmc_c, &lbw_c}) + " des nouveau-nés de faible poids de naissance en bénéficient.");
 
     // The report has no annex: the issues meant are those its sections flag.
     fire(4,

@@ -470,14 +470,32 @@ Lines blood_section(const Json& doc, Figures&, const std::string& plabel, Trend*
                donors_d = doubt(BLOOD_DONOR_HIV_RX()) || doubt(BLOOD_DONOR_HIVPOS_RX()),
                ratio_d = collected_d || transfused_d;
     const std::string tn_text = fpct(tn, 0) + validate_tag(tested_d);
+    // A share judged from counts that lack facility-months names them
+    // beside it (the cells left blank with them), as the notes under the
+    // section name every count's; a share to validate is judged by none.
+    const auto lacking = [&](const CountGaps& part, const BlankCells& part_blank, const CountGaps& whole,
+                             const BlankCells& whole_blank) {
+        CountGaps p = part, w = whole;
+        p.blank = part_blank;
+        w.blank = whole_blank;
+        return judged_gaps({&p, &w});
+    };
+    const std::string tn_lacking = tested_d ? std::string()
+                                            : lacking(counts.tested, counts.tested_blank, counts.collected,
+                                                      counts.collected_blank);
+    const std::string ratio_lacking = ratio_d ? std::string()
+                                              : lacking(counts.transfused, counts.transfused_blank, counts.collected,
+                                                        counts.collected_blank);
 
     const std::string collected_t = validate_tag(collected_d), transfused_t = validate_tag(transfused_d);
     std::string en = "**" + fmt(collected) + "**" + collected_t + " blood units were collected in " + plabel +
-                     " and **" + fmt(transfused) + "**" + transfused_t + " transfused. **" + tn_text +
-                     "** of collected units were tested according to national norms";
+                     " and **" + fmt(transfused) + "**" + transfused_t + " transfused. **" + tn_text + "**" +
+                     tn_lacking +
+                     " of collected units were tested according to national norms";
     std::string fr = "**" + fmt(collected) + "**" + collected_t + " poches de sang ont été prélevées en " + plabel +
-                     " et **" + fmt(transfused) + "**" + transfused_t + " transfusées. **" + tn_text +
-                     "** des poches prélevées ont été testées selon les normes nationales";
+                     " et **" + fmt(transfused) + "**" + transfused_t + " transfusées. **" + tn_text + "**" +
+                     tn_lacking +
+                     " des poches prélevées ont été testées selon les normes nationales";
     if (tested_d) {
         en += ".";
         fr += ".";
@@ -539,10 +557,11 @@ Lines blood_section(const Json& doc, Figures&, const std::string& plabel, Trend*
         "",
         T("| Indicator | Value | Assessment |", "| Indicateur | Valeur | Appréciation |"),
         "|---|---|---|",
-        "| " + T("Units tested per norms", "Poches testées selon les normes") + " | " + tn_cell + " | " + tn_assess +
-            " |",
+        "| " + T("Units tested per norms", "Poches testées selon les normes") + " | " + tn_cell +
+            base::cell_safe(tn_lacking) + " | " + tn_assess + " |",
         "| " + T("Transfusion/collection ratio", "Ratio transfusion/prélèvement") + " | " +
-            pct(transfused, collected) + validate_tag(ratio_d) + " | " + ratio_assess + " |",
+            pct(transfused, collected) + validate_tag(ratio_d) + base::cell_safe(ratio_lacking) + " | " +
+            ratio_assess + " |",
     };
     // The counts printed (the donors' only where their sentence gives a
     // figure), with the months they lack.

@@ -980,6 +980,21 @@ CountGaps count_gaps(Trend& trend, const std::vector<const base::Regex*>& lines,
     return out;
 }
 
+CountGaps counted_line_gaps(Trend& trend, const Entries& indicators, const base::Regex& rx, std::string label) {
+    CountGaps out{std::move(label), missing_months(trend, rx), counted_line_cells_left_blank(trend, indicators, rx),
+                  false};
+    out.mostly = mostly_missing(out.gaps, out.gaps.reporting);
+    out.gaps = without_cells_named(std::move(out.gaps), out.blank);
+    return out;
+}
+
+CountGaps labelled_count_gaps(Trend& trend, const Entries& indicators, const base::Regex& rx, std::string label) {
+    const BlankCells blank = counted_cells_left_blank(trend, indicators, {{label, &rx}});
+    CountGaps out = count_gaps(trend, {&rx}, std::move(label), blank);
+    out.blank = blank;
+    return out;
+}
+
 const std::vector<const base::Regex*>& counts_judged_on_months() {
     static const std::vector<const base::Regex*> lines = {
         &HIV_TESTED_RX(),     &HIV_RESULTS_RX(),  &HIV_NEWPOS_RX(),   &HIV_NEWTREAT_RX(),    &HIV_ONART_RX(),

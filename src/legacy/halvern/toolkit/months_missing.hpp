@@ -562,6 +562,21 @@ CountGaps count_gaps(Trend& trend, const base::Regex& lines, std::string label);
 //   const CountGaps cons = count_gaps(trend, {&DIAB_CONS_RX()}, T("diabetes consultations", "…"), blank);
 CountGaps count_gaps(Trend& trend, const std::vector<const base::Regex*>& lines, std::string label,
                      const BlankCells& named);
+// A district count on one line, read on the one element the period's
+// `indicators` count it on (facility_totals_rx; a coverage's target rows,
+// target_rows): the facility-months it lacks, and the cells its facilities
+// left blank, each named after its own line (counted_line_cells_left_blank),
+// a month whose cell is named with the cells named there alone. The
+// section that judges the count and the priority action drawn from it read
+// its months by this one step, so that both name the same.
+//
+//   const CountGaps tpi3 = counted_line_gaps(trend, Entries(ind), MAL_TPI3_RX(), T("IPT3", "TPI3"));
+//   text += action_pct(coverage) + judged_gaps({&tpi3});
+CountGaps counted_line_gaps(Trend& trend, const Entries& indicators, const base::Regex& rx, std::string label);
+// The same with its cells named under the count's label ("Penta 3", "live
+// births"), as the sections whose figures are sums of report lines name
+// them (counted_cells_left_blank, count_gaps over them).
+CountGaps labelled_count_gaps(Trend& trend, const Entries& indicators, const base::Regex& rx, std::string label);
 // The lines whose district count the district report judges so, each count
 // over the lines one pattern finds: the HIV testing and PMTCT counts, the
 // family-planning counts, the deliveries and their caesareans, the live

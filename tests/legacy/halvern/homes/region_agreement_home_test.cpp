@@ -311,7 +311,9 @@ TEST(HalvernRegionDocuments, EveryDistrictsRowOfTheRegionalReportIsItsOwnReports
         {"16.", "Death declarations transmitted", sentence(R"(\*\*([\d,]+)\*\*(?: \(figure to validate\))? death declarations were transmitted)"), "13."},
         {"19.", "Blood units collected", sentence(R"(\*\*([\d,]+)\*\*(?: \(figure to validate\))? blood units were collected)")},
         {"19.", "Blood units tested to standard", nullptr, "", "",
-         R"(\*\*([\d.]+)%(?: \(figure to validate\))?\*\* of collected units were tested according to national norms)", blood_collected, "19."},
+         // The share judged names the months its counts lack beside it.
+         R"(\*\*([\d.]+)%(?: \(figure to validate\))?\*\*(?: \((?:[^()]|\([^()]*\))*\))? of collected units were tested according to national norms)",
+         blood_collected, "19."},
         {"1.", "Total population", sentence(R"(home to a total population of \*\*([\d,]+)\*\* inhabitants)")},
         {"1.", "Expected pregnancies", total_row("| Health area | Population |", "Pregnant Women Expected")},
         {"1.", "Infants 0-11m", total_row("| Health area | Population |", "0-11 months")},

@@ -1,7 +1,8 @@
 // The report's priority actions: every rule at its threshold and just past
 // it, the exact value tested and the whole number written, one element per
 // concept where the rule says so, the silent facilities of the profile, the
-// order by urgency with the data-review meeting last, and the French texts.
+// order by urgency with the data-review meeting last, the French texts, and
+// the months an action's counts lack named beside its figure.
 #include <gtest/gtest.h>
 
 #include "legacy/halvern/i18n.hpp"
@@ -275,4 +276,127 @@ TEST_F(HalvernRecommendations, EveryRuleGoldenInBothLanguages) {
         ASSERT_EQ(recs.size(), 10u) << lang;
         expect_golden_lines(recs, lang == "fr" ? "recommendations_fr.md" : "recommendations.md");
     }
+}
+
+TEST_F(HalvernRecommendations, AnActionDrawnFromCountsThatLackMonthsNamesThemAndOneMostlyMissingStaysSilent) {
+    // CSI Alpha, CSI Beta and CS Gamma report each rule's lines in January.
+    // Beta's February form came with its ANC1 only (without the rule's
+    // lines) and Gamma's March form was not received: the action names the
+    // two facility-months beside its figure, each count's for a share of two.
+    // Sent in January only (the other forms with their ANC1 alone), most of
+    // the counts' facility-months are missing: the figure is to validate, and
+    // no action is drawn from it.
+    const auto months = [&](const std::vector<std::string>& lines, bool mostly) {
+        for (const std::string m : {"202601", "202602", "202603"}) {
+            const bool jan = m == "202601", feb = m == "202602";
+            Values sent{{ALPHA, 1}};
+            if (jan || (!mostly && !feb)) sent.push_back({BETA, 1});
+            if (jan || (!mostly && feb)) sent.push_back({GAMMA, 1});
+            std::vector<Json> rows;
+            if (jan || !mostly)
+                for (const std::string& line : lines) rows.push_back(row(line, sent));
+            Values anc1{{ALPHA, 2}, {BETA, 2}};
+            if (m != "202603" || mostly) anc1.push_back({GAMMA, 2});
+            rows.push_back(row(ANC1, anc1));
+            put_doc(m, "District_Dunor", document("District Dunor", rows, m));
+        }
+    };
+    const Json pregnant = bands({{EXPECTED, 4000}});
+    const Json infants = bands({{INFANTS, 4000}});
+    const Json none = Json::object();
+    struct Case {
+        std::string what, lang;
+        std::vector<std::string> lines;
+        std::vector<Json> quarter;
+        Json dpop;
+        std::string fired;
+    };
+    const std::string en_gaps =
+        "no form received from CS Gamma (Mar 2026); forms without the line from CSI Beta (Feb 2026)";
+    const std::string fr_gaps =
+        "aucun formulaire reçu de CS Gamma (mars 2026) ; formulaires sans la ligne de CSI Beta (février 2026)";
+    const auto two = [](const std::string& a, const std::string& b, const std::string& gaps, const std::string& sep) {
+        return a + gaps + sep + b + gaps;
+    };
+    const Case cases[] = {
+        {"ANC4", "en", {ANC4}, {row(ANC4, {{ALPHA, 300}}), row(TPI3, {{ALPHA, 600}})}, pregnant,
+         "Raise ANC4 coverage (currently 30%; " + en_gaps +
+             ") by promoting early ANC1 booking and follow-up of pregnant women to the fourth visit."},
+        {"ANC4", "fr", {ANC4}, {row(ANC4, {{ALPHA, 300}}), row(TPI3, {{ALPHA, 600}})}, pregnant,
+         nb("Relever la couverture en CPN4 (actuellement 30_% ; ") + fr_gaps +
+             ") en promouvant un enregistrement précoce en CPN1 et le suivi des femmes enceintes jusqu'à la "
+             "quatrième visite."},
+        {"Penta 3", "en", {PENTA3}, {row(PENTA3, {{ALPHA, 500}})}, infants,
+         "Bring Penta 3 coverage (50%; " + en_gaps +
+             ") to the ≥90% target through defaulter tracing and outreach in low-performing health areas."},
+        {"Penta 3", "fr", {PENTA3}, {row(PENTA3, {{ALPHA, 500}})}, infants,
+         nb("Porter la couverture Penta 3 (50_% ; ") + fr_gaps +
+             ") à la cible ≥90 % par la recherche des perdus de vue et des stratégies avancées dans les aires peu "
+             "performantes."},
+        {"dropout", "en", {PENTA1, PENTA3}, {row(PENTA1, {{ALPHA, 1000}}), row(PENTA3, {{ALPHA, 850}})}, none,
+         "Reduce the Penta1→Penta3 dropout (15%; " + two("Penta 1: ", "Penta 3: ", en_gaps, "; ") +
+             ") with reminder and defaulter-tracking systems at facility level."},
+        {"dropout", "fr", {PENTA1, PENTA3}, {row(PENTA1, {{ALPHA, 1000}}), row(PENTA3, {{ALPHA, 850}})}, none,
+         nb("Réduire l'abandon Penta1→Penta3 (15_% ; ") + two("Penta 1 : ", "Penta 3 : ", fr_gaps, " ; ") +
+             ") par des systèmes de rappel et de suivi des perdus de vue au niveau des formations."},
+        {"IPT3", "en", {TPI3}, {row(TPI3, {{ALPHA, 400}}), row(ANC4, {{ALPHA, 500}})}, pregnant,
+         "Strengthen malaria prevention in pregnancy — IPT3 is only 40% (" + en_gaps +
+             ") of expected pregnant women."},
+        {"IPT3", "fr", {TPI3}, {row(TPI3, {{ALPHA, 400}}), row(ANC4, {{ALPHA, 500}})}, pregnant,
+         nb("Renforcer la prévention du paludisme pendant la grossesse — le TPI3 ne couvre que 40_% (") + fr_gaps +
+             ") des femmes enceintes attendues."},
+        {"severe share", "en", {SEVCONF, SIMPLE_RDT}, {row(SEVCONF, {{ALPHA, 40}}), row(SIMPLE_RDT, {{ALPHA, 60}})},
+         none,
+         "Address the high share of severe malaria (40% of confirmed cases; " +
+             two("severe confirmed cases: ", "confirmed simple cases: ", en_gaps, "; ") +
+             ") with earlier diagnosis, prompt referral and community awareness."},
+        {"severe share", "fr", {SEVCONF, SIMPLE_RDT}, {row(SEVCONF, {{ALPHA, 40}}), row(SIMPLE_RDT, {{ALPHA, 60}})},
+         none,
+         nb("Réduire la part élevée du paludisme grave (40_% des cas confirmés ; ") +
+             two("cas graves confirmés : ", "cas simples confirmés : ", fr_gaps, " ; ") +
+             ") par un diagnostic plus précoce, une référence rapide et la sensibilisation communautaire."},
+        {"declarations", "en", {LIVEB, CIV}, {row(LIVEB, {{ALPHA, 100}}), row(CIV, {{ALPHA, 50}})}, none,
+         "Systematise birth declaration at maternities — only 50% (" +
+             two("birth declarations: ", "live births: ", en_gaps, "; ") +
+             ") of facility live births are declared to the civil registry."},
+        {"declarations", "fr", {LIVEB, CIV}, {row(LIVEB, {{ALPHA, 100}}), row(CIV, {{ALPHA, 50}})}, none,
+         nb("Systématiser la déclaration des naissances aux maternités — seules 50_% (") +
+             two("déclarations de naissance : ", "naissances vivantes : ", fr_gaps, " ; ") +
+             ") des naissances vivantes en formation sont déclarées à l'état civil."},
+        {"TB patients tested for HIV", "en", {TB_TREAT, TB_HIVTEST},
+         {row(TB_TREAT, {{ALPHA, 10}}), row(TB_HIVTEST, {{ALPHA, 5}})}, none,
+         "Enforce systematic HIV testing of TB patients (currently 50%; " +
+             two("TB patients tested for HIV: ", "TB patients put on treatment: ", en_gaps, "; ") +
+             ", below the 90% target)."},
+        {"TB patients tested for HIV", "fr", {TB_TREAT, TB_HIVTEST},
+         {row(TB_TREAT, {{ALPHA, 10}}), row(TB_HIVTEST, {{ALPHA, 5}})}, none,
+         nb("Rendre systématique le test VIH des patients tuberculeux (actuellement 50_% ; ") +
+             two("patients TB testés pour le VIH : ", "patients TB mis sous traitement : ", fr_gaps, " ; ") +
+             ", sous la cible de 90 %)."},
+        {"kangaroo care", "en", {KMC, LBW}, {row(LBW, {{ALPHA, 10}}), row(KMC, {{ALPHA, 4}})}, none,
+         "Promote Kangaroo Mother Care — only 40% (" +
+             two("kangaroo care: ", "low-birth-weight newborns: ", en_gaps, "; ") +
+             ") of low-birth-weight newborns benefit from it."},
+        {"kangaroo care", "fr", {KMC, LBW}, {row(LBW, {{ALPHA, 10}}), row(KMC, {{ALPHA, 4}})}, none,
+         nb("Promouvoir la méthode Kangourou — seuls 40_% (") +
+             two("méthode Kangourou : ", "nouveau-nés de faible poids : ", fr_gaps, " ; ") +
+             ") des nouveau-nés de faible poids de naissance en bénéficient."},
+    };
+    for (const Case& c : cases)
+        for (const bool mostly : {false, true}) {
+            SCOPED_TRACE(c.what + ", " + c.lang + (mostly ? ", mostly missing" : ", two months missing"));
+            months(c.lines, mostly);
+            i18n::set_lang(c.lang);
+            report::Trend trend("District_Dunor", "2026Q1");
+            const auto recs = report::recommendations(document("District Dunor", c.quarter), c.dpop, 3, {},
+                                                      Json::object(), &trend);
+            ASSERT_FALSE(recs.empty());
+            if (mostly) {
+                EXPECT_EQ(recs.size(), 1u) << recs.front();
+            } else {
+                ASSERT_EQ(recs.size(), 2u);
+                EXPECT_EQ(recs[0], c.fired);
+            }
+        }
+    i18n::set_lang("en");
 }

@@ -642,7 +642,7 @@ TEST_F(HalvernResourceSections, TheBloodCountsNameTheMonthsTheyLackAndMostOfThem
     // blood; CS Gamma sends its monthly report without any blood line, so it
     // is no facility of the blood counts. With Alpha's March form not
     // received the counts lack one facility-month of six: named under the
-    // section, the figures read as before. With the blood lines sent in
+    // section, and beside the share judged from them. With the blood lines sent in
     // January only (Alpha's later forms without them, Beta's not received)
     // most facility-months are missing: each count is to validate, and no
     // reading is drawn from it.
@@ -675,15 +675,20 @@ TEST_F(HalvernResourceSections, TheBloodCountsNameTheMonthsTheyLackAndMostOfThem
     };
     const Case cases[] = {
         {"en", false,
-         "**38** blood units were collected in Q1 2026 and **28** transfused. **100%** of collected units were tested "
-         "according to national norms.",
-         "| Units tested per norms | {{G}}100% | Compliant |",
+         "**38** blood units were collected in Q1 2026 and **28** transfused. **100%** (units tested according to "
+         "national norms: no form received from CSI Alpha (Mar 2026); blood units collected: no form received from "
+         "CSI Alpha (Mar 2026)) of collected units were tested according to national norms.",
+         "| Units tested per norms | {{G}}100% (units tested according to national norms: no form received from CSI "
+         "Alpha (Mar 2026); blood units collected: no form received from CSI Alpha (Mar 2026)) | Compliant |",
          {"_Months missing from the counts above, counted as nothing: blood units collected, blood units transfused, "
           "units tested according to national norms: no form received from CSI Alpha (Mar 2026)._"}},
         {"fr", false,
-         nb("**38** poches de sang ont été prélevées en Q1 2026 et **28** transfusées. **100_%** des poches prélevées "
-            "ont été testées selon les normes nationales."),
-         nb("| Poches testées selon les normes | {{G}}100_% | Conforme |"),
+         nb("**38** poches de sang ont été prélevées en Q1 2026 et **28** transfusées. **100_%** (poches testées selon "
+            "les normes : aucun formulaire reçu de CSI Alpha (mars 2026) ; poches de sang prélevées : aucun formulaire "
+            "reçu de CSI Alpha (mars 2026)) des poches prélevées ont été testées selon les normes nationales."),
+         nb("| Poches testées selon les normes | {{G}}100_% (poches testées selon les normes : aucun formulaire reçu "
+            "de CSI Alpha (mars 2026) ; poches de sang prélevées : aucun formulaire reçu de CSI Alpha (mars 2026)) | "
+            "Conforme |"),
          {"_Mois manquants aux effectifs ci-dessus, comptés comme nuls : poches de sang prélevées, poches de sang "
           "transfusées, poches testées selon les normes : aucun formulaire reçu de CSI Alpha (mars 2026)._"}},
         {"en", true,
@@ -721,6 +726,78 @@ TEST_F(HalvernResourceSections, TheBloodCountsNameTheMonthsTheyLackAndMostOfThem
         for (const std::string& note : c.notes) EXPECT_EQ(holding(lines, note), 1u) << note << "\n" << text_of(lines);
         const std::string head = c.lang == "en" ? "_Months missing" : "_Mois manquants";
         EXPECT_EQ(holding(lines, head), 1u) << text_of(lines);
+    }
+    i18n::set_lang("en");
+}
+
+TEST_F(HalvernResourceSections, TheJudgedBloodSharesNameTheMonthsTheirCountsLackBesideThem) {
+    // CSI Alpha's March form was not received; CSI Beta's February form came
+    // with its units collected and transfused but without the units tested,
+    // and its January form left its transfused units blank. The share tested
+    // to the norms (32 of 38, below the requirement) names the months its
+    // two counts lack beside it, in the sentence and in its cell; the
+    // transfusion ratio (26 of 38) names those of its own two counts, the
+    // blank cell with them. The notes under the section stay.
+    const auto blank = [](const std::string& facility, const std::string& element) {
+        return Json{{"facility", facility}, {"element", element}, {"category", "default"}, {"value", ""}};
+    };
+    for (const std::string m : {"202601", "202602", "202603"}) {
+        const bool jan = m == "202601", feb = m == "202602", mar = m == "202603";
+        Json doc = document("District Dunor",
+                            {row(COLLECTED, mar ? Values{{BETA, 6}} : Values{{ALPHA, 10}, {BETA, 6}}),
+                             row(TRANSFUSED, mar   ? Values{{BETA, 4}}
+                                             : jan ? Values{{ALPHA, 8}}
+                                                   : Values{{ALPHA, 8}, {BETA, 6}}),
+                             row(TESTED, mar   ? Values{{BETA, 6}}
+                                         : feb ? Values{{ALPHA, 10}}
+                                               : Values{{ALPHA, 10}, {BETA, 6}})},
+                            m);
+        if (jan) doc["values_blank"] = {blank(BETA, TRANSFUSED)};
+        put_doc(m, "District_Dunor", doc);
+    }
+    const Json quarter = document("District Dunor", {row(COLLECTED, {{ALPHA, 20}, {BETA, 18}}),
+                                                     row(TRANSFUSED, {{ALPHA, 16}, {BETA, 10}}),
+                                                     row(TESTED, {{ALPHA, 20}, {BETA, 12}})});
+    struct Case {
+        std::string lang, share, tested_row, ratio_row, note;
+    };
+    const Case cases[] = {
+        {"en",
+         "**84%** (units tested according to national norms: no form received from CSI Alpha (Mar 2026); forms "
+         "without the line from CSI Beta (Feb 2026); blood units collected: no form received from CSI Alpha (Mar "
+         "2026)) of collected units were tested according to national norms — below the 100% requirement",
+         "| Units tested per norms | {{R}}84% (units tested according to national norms: no form received from CSI "
+         "Alpha (Mar 2026); forms without the line from CSI Beta (Feb 2026); blood units collected: no form received "
+         "from CSI Alpha (Mar 2026)) | Gap in transfusion safety |",
+         "| Transfusion/collection ratio | 68.4% (blood units transfused: no form received from CSI Alpha (Mar 2026); "
+         "cells left blank, counted as nothing: CSI Beta (Jan 2026: Blood units transfused); blood units collected: "
+         "no form received from CSI Alpha (Mar 2026)) | Review discard causes |",
+         "_Months missing from the counts above, counted as nothing: "},
+        {"fr",
+         nb("**84_%** (poches testées selon les normes : aucun formulaire reçu de CSI Alpha (mars 2026) ; formulaires "
+            "sans la ligne de CSI Beta (février 2026) ; poches de sang prélevées : aucun formulaire reçu de CSI Alpha "
+            "(mars 2026)) des poches prélevées ont été testées selon les normes nationales — en deçà de l'exigence "
+            "de 100"),
+         nb("| Poches testées selon les normes | {{R}}84_% (poches testées selon les normes : aucun formulaire reçu "
+            "de CSI Alpha (mars 2026) ; formulaires sans la ligne de CSI Beta (février 2026) ; poches de sang "
+            "prélevées : aucun formulaire reçu de CSI Alpha (mars 2026)) | Faille de sécurité transfusionnelle |"),
+         nb("| Ratio transfusion/prélèvement | 68,4_% (poches de sang transfusées : aucun formulaire reçu de CSI "
+            "Alpha (mars 2026) ; cellules laissées vides, comptées comme nulles : CSI Beta (janvier 2026 : Nombre de "
+            "poches de sang transfusees) ; poches de sang prélevées : aucun formulaire reçu de CSI Alpha (mars "
+            "2026)) | Analyser les causes de rejet |"),
+         "_Mois manquants aux effectifs ci-dessus, comptés comme nuls : "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        report::Figures figs("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const report::Lines lines = report::blood_section(quarter, figs, "Q1 2026", &trend);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_NE(lines[0].find(c.share), std::string::npos) << lines[0];
+        EXPECT_EQ(holding(lines, c.tested_row), 1u) << text_of(lines);
+        EXPECT_EQ(holding(lines, c.ratio_row), 1u) << text_of(lines);
+        EXPECT_EQ(holding(lines, c.note), 1u) << text_of(lines);
     }
     i18n::set_lang("en");
 }
