@@ -91,7 +91,7 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
         recs.push_back({rank, T(en, fr)});
     };
 
-    const Rows pregnant_rows = target_rows(ind, RECS_PREGNANT_BAND), infant_rows = target_rows(ind, RECS_INFANT_BAND);
+    const Rows pregnant_rows = target_rows(ind, RECS_PREGNANT_BAND);
     const CountGaps anc4_c = count_of(pregnant_rows, ANC4_RX(), "ANC4", "CPN4");
     if (const auto anc4 = cov(ANC4_RX(), RECS_PREGNANT_BAND);
         anc4 && *anc4 < 50 && can_be({&ANC4_RX()}) && !mostly({&anc4_c}))
@@ -108,7 +108,10 @@ Lines recommendations(const Json& doc, const Json& dpop, int months, const std::
     const auto doses_can_be = [&](std::string_view antigen) {
         return trend == nullptr || !immunization::antigen_doses_to_validate(doc, *trend, antigen);
     };
-    const CountGaps penta3_c = count_of(infant_rows, PENTA3_RX(), "Penta 3", "Penta 3");
+    // The coverage's months as section 7 reads them; a cell of its band
+    // left blank makes it one to validate (doses_can_be), and the cells of
+    // the bands it does not count are no part of it.
+    const CountGaps penta3_c = trend != nullptr ? count_gaps(*trend, {&PENTA3_RX()}, "Penta 3", BlankCells{}) : CountGaps{};
     if (const auto penta3 = cov(PENTA3_RX(), RECS_INFANT_BAND);
         penta3 && *penta3 < 90 && can_be({&PENTA3_RX()}) && doses_can_be("Penta 3") && !mostly({&penta3_c}))
         fire(1,

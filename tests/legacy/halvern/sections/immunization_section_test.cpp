@@ -2268,18 +2268,22 @@ TEST_F(HalvernImmunization, AnAreaCreditedWithAFacilitysPairBelowZeroHasItsDropo
 
 TEST_F(HalvernImmunization, ThePriorityActionsDrawNothingFromAPentaFigureMarkedForACellLeftBlank) {
     // Belule IHC and Ralte IHC in February: 40 Penta 1 doses each, 30 and 20
-    // Penta 3 ones (a dropout of 37.5%, a coverage of 50% of 100 infants).
+    // Penta 3 ones to infants (a coverage of 50% of 100 infants), 5 more to
+    // Belule's older children (a dropout of 31.2% over every band).
     // A Penta 3 cell left blank marks the coverage and the dropout in
     // section 7, a Penta 1 cell the dropout alone: the actions read neither.
-    const std::string infant = "Strat\u00E9gie fixe, 0-11 mois";
+    // A cell of the 12-23 months, which the coverage does not count, marks
+    // the dropout alone and is not named beside the coverage.
+    const std::string infant = "Strat\u00E9gie fixe, 0-11 mois", toddler = "Strat\u00E9gie fixe, 12-23 mois";
     const std::string coverage_en = "Bring Penta 3 coverage (50%) to the \u226590% target",
                       coverage_fr = "Porter la couverture Penta 3 (50\u00A0%)",
-                      dropout_en = "Reduce the Penta1\u2192Penta3 dropout (38%)",
-                      dropout_fr = "R\u00E9duire l'abandon Penta1\u2192Penta3 (38\u00A0%)";
+                      dropout_en = "Reduce the Penta1\u2192Penta3 dropout (31%)",
+                      dropout_fr = "R\u00E9duire l'abandon Penta1\u2192Penta3 (31\u00A0%)";
     struct Case {
         std::string what, lang;
         const char* blank;  // the line of Ralte's cell left blank, or none
         bool coverage, dropout;
+        bool older = false;  // the cell is of the 12-23 months
     };
     const Case cases[] = {
         {"every cell sent", "en", nullptr, true, true},
@@ -2288,6 +2292,8 @@ TEST_F(HalvernImmunization, ThePriorityActionsDrawNothingFromAPentaFigureMarkedF
         {"Ralte's Penta 3 cell blank", "fr", PENTA3, false, false},
         {"Ralte's Penta 1 cell blank", "en", PENTA1, true, false},
         {"Ralte's Penta 1 cell blank", "fr", PENTA1, true, false},
+        {"Ralte's Penta 3 cell of 12-23 months blank", "en", PENTA3, true, false, true},
+        {"Ralte's Penta 3 cell of 12-23 months blank", "fr", PENTA3, true, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what + ", " + c.lang);
@@ -2296,20 +2302,23 @@ TEST_F(HalvernImmunization, ThePriorityActionsDrawNothingFromAPentaFigureMarkedF
         put_doc("202601", "District_Dunor",
                 document("District Dunor",
                          {row(PENTA1, {{"Belule IHC", 40}, {"Ralte IHC", 40}}, infant),
-                          row(PENTA3, {{"Belule IHC", 30}, {"Ralte IHC", 20}}, infant)},
+                          row(PENTA3, {{"Belule IHC", 30}, {"Ralte IHC", 20}}, infant),
+                          row(PENTA3, {{"Belule IHC", 5}, {"Ralte IHC", 3}}, toddler)},
                          "202601"));
-        const bool p1_blank = c.blank == PENTA1, p3_blank = c.blank == PENTA3;
+        const bool p1_blank = c.blank == PENTA1, p3_blank = c.blank == PENTA3 && !c.older;
         // The blank cell's doses go to Belule, so the sums stand as above.
         Json feb = document(
             "District Dunor",
             {row(PENTA1, p1_blank ? Facilities{{"Belule IHC", 80}} : Facilities{{"Belule IHC", 40}, {"Ralte IHC", 40}},
                  infant),
              row(PENTA3, p3_blank ? Facilities{{"Belule IHC", 50}} : Facilities{{"Belule IHC", 30}, {"Ralte IHC", 20}},
-                 infant)},
+                 infant),
+             row(PENTA3, c.older ? Facilities{{"Belule IHC", 5}} : Facilities{{"Belule IHC", 5}, {"Ralte IHC", 0}},
+                 toddler)},
             "202602");
         if (c.blank != nullptr)
             feb["values_blank"] = {
-                {{"facility", "Ralte IHC"}, {"element", c.blank}, {"category", infant}, {"value", ""}}};
+                {{"facility", "Ralte IHC"}, {"element", c.blank}, {"category", c.older ? toddler : infant}, {"value", ""}}};
         put_doc("202602", "District_Dunor", feb);
         report::Trend trend("District_Dunor", "202602");
         const Json dpop = bands(1200, 1200, 1200);
@@ -2317,10 +2326,12 @@ TEST_F(HalvernImmunization, ThePriorityActionsDrawNothingFromAPentaFigureMarkedF
         const bool fr = c.lang == "fr";
         EXPECT_EQ(any_contains(recs, fr ? coverage_fr : coverage_en), c.coverage) << ::testing::PrintToString(recs);
         EXPECT_EQ(any_contains(recs, fr ? dropout_fr : dropout_en), c.dropout) << ::testing::PrintToString(recs);
+        // The cells the coverage counts are all sent: none is named beside it.
+        EXPECT_FALSE(any_contains(recs, fr ? "laissées vides" : "left blank")) << ::testing::PrintToString(recs);
         // Section 7 marks the same figures.
         const auto lines = build(feb, dpop, 1, "202602", Json::object(), fr ? "février 2026" : "February 2026");
-        EXPECT_EQ(any_contains(lines, fr ? "Penta1 \u2192 Penta3 37,5\u00A0% (chiffre \u00E0 valider)"
-                                         : "Penta1 \u2192 Penta3 37.5% (figure to validate)"),
+        EXPECT_EQ(any_contains(lines, fr ? "Penta1 \u2192 Penta3 31,2\u00A0% (chiffre \u00E0 valider)"
+                                         : "Penta1 \u2192 Penta3 31.2% (figure to validate)"),
                   !c.dropout)
             << ::testing::PrintToString(lines);
     }
