@@ -1168,12 +1168,14 @@ std::map<std::string, report::BlankCells>& district_blank_cells(RegionRun& run, 
 report::BlankCells line_cells_left_blank(RegionRun& run, const std::string& stored, const Key& column,
                                          std::string name = {}) {
     std::map<std::string, report::BlankCells>& of_line = district_blank_cells(run, stored);
-    const std::string key = '\x02' + column.first + '\x1f' + column.second;
+    const std::string& element = column.first;
+    if (name.empty()) name = lead_name({element, "default"}, labels::UNCUT);
+    // Kept by the name too: a figure's column names the cells of the line it
+    // counts after itself, the line's own column after the line.
+    const std::string key = '\x02' + column.first + '\x1f' + column.second + '\x1f' + name;
     if (const auto at = of_line.find(key); at != of_line.end()) return at->second;
     // The line under any year of its form's code.
-    const std::string& element = column.first;
     const base::Regex rx = report::line_any_year_rx(element);
-    if (name.empty()) name = lead_name({element, "default"}, labels::UNCUT);
     std::optional<std::string> taken_at;
     if (const std::vector<std::string> months = report::Trend::months_of(run.period); !months.empty())
         for (const Json& entry : run.doc.at("indicators"))

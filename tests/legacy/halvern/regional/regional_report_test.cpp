@@ -2494,6 +2494,47 @@ TEST_F(RegionalReport, TheAnc1RankingNamesTheMonthsADistrictSentOnAnotherAnc1Lin
     }
 }
 
+TEST_F(RegionalReport, ACellLeftBlankIsNamedUnderTheColumnWhoseTotalCountsIt) {
+    // Dunor's Borlo left its malaria-form ANC1 cell blank in May. Section 3
+    // counts that line in its column of pregnant women received at ANC1, and
+    // the reproductive-health form's ANC1 line in a column of its own: the
+    // cell is named under the first column's name, wherever the line was
+    // read before.
+    const std::string& rma = t::maternal::ANC1;
+    const std::string palu = "PALU_Femmes enceintes enregistrées en CPN1 (1er contact), 1er trimestre compris";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    for (const char* month : {"202604", "202605", "202606"}) {
+        const bool may = std::string(month) == "202605";
+        Json d = district_doc(dunor, {{palu, "default", may ? Cells{{"Abusa", 40}} : Cells{{"Abusa", 40}, {"Borlo", 30}}},
+                                      {rma, "default", Cells{{"Abusa", 35}, {"Borlo", 25}}}});
+        if (may) d["values_blank"] = {{{"facility", "Borlo"}, {"element", palu}, {"category", "default"}, {"value", ""}}};
+        put_doc(month, "District_Dunor", d);
+        put_doc(month, "District_Ash_Vale", district_doc(ash, {{palu, "default", Cells{{"Kelba", 20}}}}));
+    }
+    put_doc("2026Q2", "District_Dunor",
+            district_doc(dunor, {{palu, "default", {{"Abusa", 120}, {"Borlo", 60}}},
+                                 {rma, "default", {{"Abusa", 105}, {"Borlo", 75}}}}));
+    put_doc("2026Q2", "District_Ash_Vale", district_doc(ash, {{palu, "default", {{"Kelba", 60}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2", {region_entry(palu, {{dunor, 180}, {ash, 60}}), region_entry(rma, {{dunor, 180}})}, 3));
+    const std::pair<std::string, std::string> cases[] = {
+        {"en", "_Cells left blank in the forms, counted as nothing: District Dunor, Borlo (May 2026: Pregnant women "
+               "received at ANC1)._"},
+        {"fr", "_Cellules laissées vides dans les formulaires, comptées comme nulles : District Dunor, Borlo (mai 2026 : "
+               "Femmes enceintes reçues en CPN1)._"},
+    };
+    for (const auto& [lang, note] : cases) {
+        SCOPED_TRACE(lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, lang);
+        const auto heading = std::find_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.starts_with("## 3. "); });
+        ASSERT_NE(heading, lines.end()) << ::testing::PrintToString(lines);
+        const auto end = std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
+        EXPECT_NE(std::find(heading, end, note), end) << ::testing::PrintToString(std::vector<std::string>(heading, end));
+    }
+}
+
 TEST_F(RegionalReport, AChangeAgainstThePreviousPeriodWhoseTotalsLackDifferentMonthsIsCountedLikeForLike) {
     // Dunor's Borlo sent every delivery figure of Q1 but none in June: the
     // two regional totals are no like for like. The change is counted over
