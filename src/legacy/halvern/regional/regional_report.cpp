@@ -1303,6 +1303,22 @@ report::BlankCells column_cells_left_blank(RegionRun& run, const std::string& st
     return out;
 }
 
+// The districts (without "District ") whose cell of a column of BCG, Penta 3
+// or MR1 doses counts a dose cell one of their facilities left blank: a
+// figure to validate, as the district's own key table and section 7 mark
+// those dose totals.
+std::set<std::string> doses_counting_blank(RegionRun& run, const Key& column) {
+    std::set<std::string> out;
+    const bool fr = i18n::is_fr();
+    const std::string bcg = report::immunization::antigen_name("BCG", fr),
+                      mr1 = report::immunization::antigen_name("MR1", fr);
+    const std::vector<std::string_view> doses{bcg, "Penta 3", mr1};
+    for (const std::string& stored : run.dists)
+        if (!column_cells_left_blank(run, stored, column).of_doses(doses).of.empty())
+            out.insert(district_name(stored));
+    return out;
+}
+
 // The facilities holding a value on each element of a district's own
 // document of the month; none when it has no document.
 const std::optional<std::map<std::string, std::vector<std::uint32_t>>>& month_holders(RegionRun& run,
@@ -1880,12 +1896,13 @@ void programme_sections(RegionRun& run) {
         std::map<Key, std::set<std::string>> column_doubts;
         const auto doubt_of = [&](const Key& column) -> const std::set<std::string>& {
             auto at = column_doubts.find(column);
-            if (at == column_doubts.end())
-                at = column_doubts
-                         .emplace(column, column.first == STOCKOUT_LEAD ? stockouts_doubt.districts
-                                                                         : column_doubt(run, column))
-                         .first;
-            return at->second;
+            if (at != column_doubts.end()) return at->second;
+            if (column.first == STOCKOUT_LEAD) return column_doubts.emplace(column, stockouts_doubt.districts).first->second;
+            // A column of BCG, Penta 3 or MR1 doses also doubts the cells
+            // that count a dose cell left blank.
+            std::set<std::string> doubt = column_doubt(run, column);
+            doubt.merge(doses_counting_blank(run, column));
+            return column_doubts.emplace(column, std::move(doubt)).first->second;
         };
         // A district's cell of a side of a declared pair that its own
         // figures hold past its whole is a figure to validate.
