@@ -1168,12 +1168,14 @@ std::map<std::string, report::BlankCells>& district_blank_cells(RegionRun& run, 
 report::BlankCells line_cells_left_blank(RegionRun& run, const std::string& stored, const Key& column,
                                          std::string name = {}) {
     std::map<std::string, report::BlankCells>& of_line = district_blank_cells(run, stored);
-    const std::string key = '\x02' + column.first + '\x1f' + column.second;
+    const std::string& element = column.first;
+    if (name.empty()) name = lead_name({element, "default"}, labels::UNCUT);
+    // Kept by the name too: a figure's column names the cells of the line it
+    // counts after itself, the line's own column after the line.
+    const std::string key = '\x02' + column.first + '\x1f' + column.second + '\x1f' + name;
     if (const auto at = of_line.find(key); at != of_line.end()) return at->second;
     // The line under any year of its form's code.
-    const std::string& element = column.first;
     const base::Regex rx = report::line_any_year_rx(element);
-    if (name.empty()) name = lead_name({element, "default"}, labels::UNCUT);
     std::optional<std::string> taken_at;
     if (const std::vector<std::string> months = report::Trend::months_of(run.period); !months.empty())
         for (const Json& entry : run.doc.at("indicators"))
@@ -1298,6 +1300,22 @@ report::BlankCells column_cells_left_blank(RegionRun& run, const std::string& st
         }
         facility = facility->second.empty() ? out.of.erase(facility) : std::next(facility);
     }
+    return out;
+}
+
+// The districts (without "District ") whose cell of a column of BCG, Penta 3
+// or MR1 doses counts a dose cell one of their facilities left blank: a
+// figure to validate, as the district's own key table and section 7 mark
+// those dose totals.
+std::set<std::string> doses_counting_blank(RegionRun& run, const Key& column) {
+    std::set<std::string> out;
+    const bool fr = i18n::is_fr();
+    const std::string bcg = report::immunization::antigen_name("BCG", fr),
+                      mr1 = report::immunization::antigen_name("MR1", fr);
+    const std::vector<std::string_view> doses{bcg, "Penta 3", mr1};
+    for (const std::string& stored : run.dists)
+        if (!column_cells_left_blank(run, stored, column).of_doses(doses).of.empty())
+            out.insert(district_name(stored));
     return out;
 }
 
@@ -1878,12 +1896,13 @@ void programme_sections(RegionRun& run) {
         std::map<Key, std::set<std::string>> column_doubts;
         const auto doubt_of = [&](const Key& column) -> const std::set<std::string>& {
             auto at = column_doubts.find(column);
-            if (at == column_doubts.end())
-                at = column_doubts
-                         .emplace(column, column.first == STOCKOUT_LEAD ? stockouts_doubt.districts
-                                                                         : column_doubt(run, column))
-                         .first;
-            return at->second;
+            if (at != column_doubts.end()) return at->second;
+            if (column.first == STOCKOUT_LEAD) return column_doubts.emplace(column, stockouts_doubt.districts).first->second;
+            // A column of BCG, Penta 3 or MR1 doses also doubts the cells
+            // that count a dose cell left blank.
+            std::set<std::string> doubt = column_doubt(run, column);
+            doubt.merge(doses_counting_blank(run, column));
+            return column_doubts.emplace(column, std::move(doubt)).first->second;
         };
         // A district's cell of a side of a declared pair that its own
         // figures hold past its whole is a figure to validate.

@@ -1626,10 +1626,11 @@ TEST_F(RegionalReport, ADoubtStaysWithTheColumnItsCellIsCountedIn) {
     }
 }
 
-TEST_F(RegionalReport, ADoseCellADistrictsFacilityLeftBlankIsNamedWhereItsFigureIsRankedAndUnderTheTable) {
+TEST_F(RegionalReport, ADoseCellADistrictsFacilityLeftBlankIsNamedUnderTheTableAndMarksItsFigure) {
     // Dunor's Abusa sent its May form with its fixed-strategy Penta 3 cell
     // blank (40 the other months): Dunor's Penta 3 doses count it as
-    // nothing, as its own section 7 names it. Ash Vale's Kelba left a Penta 1
+    // nothing, as its own section 7 names it, and are a figure to validate
+    // as its own section 7 marks them, not ranked. Ash Vale's Kelba left a Penta 1
     // cell blank in May, a line no column of the section counts: named
     // nowhere.
     const std::string dunor = "District Dunor", ash = "District Ash Vale";
@@ -1660,13 +1661,12 @@ TEST_F(RegionalReport, ADoseCellADistrictsFacilityLeftBlankIsNamedWhereItsFigure
     };
     const Case cases[] = {
         {"en", "## 7. CHILD HEALTH & IMMUNIZATION",
-         "**Ash Vale** led the region (300), while Dunor recorded the least (200; cells left blank, counted as "
-         "nothing: Abusa (May 2026: Penta 3 [fixed strategy, 0-11 months])).",
+         "**Penta 3 doses** totalled **500** (figure to validate) region-wide in Q2/2026, reported by 2/21 districts.",
          "_Cells left blank in the forms, counted as nothing: District Dunor, Abusa (May 2026: Penta 3 [fixed "
          "strategy, 0-11 months])._"},
         {"fr", "## 7. SANTÉ DE L'ENFANT & VACCINATION",
-         "Dunor enregistre le moins (200 ; cellules laissées vides, comptées comme nulles : Abusa (mai 2026 : Penta 3 "
-         "[Stratégie fixe, 0-11 mois]))",
+         "**Doses de Penta 3** a totalisé **500** (chiffre à valider) à l'échelle régionale en T2/2026, rapporté par "
+         "2/21 districts.",
          "_Cellules laissées vides dans les formulaires, comptées comme nulles : District Dunor, Abusa (mai 2026 : "
          "Penta 3 [Stratégie fixe, 0-11 mois])._"},
     };
@@ -1676,12 +1676,80 @@ TEST_F(RegionalReport, ADoseCellADistrictsFacilityLeftBlankIsNamedWhereItsFigure
         const auto heading = std::find(lines.begin(), lines.end(), c.heading);
         ASSERT_NE(heading, lines.end()) << ::testing::PrintToString(lines);
         const auto end = std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
-        EXPECT_NE((heading + 1)->find(c.ranking), std::string::npos) << *(heading + 1);
+        EXPECT_EQ(*(heading + 1), c.ranking);
         EXPECT_NE(std::find(heading, end, c.note), end) << ::testing::PrintToString(std::vector<std::string>(heading, end));
         // Kelba's Penta 1 cell is no doubt of the Penta 3 doses.
         EXPECT_TRUE(std::none_of(heading, end, [](const std::string& l) { return l.find("Kelba") != std::string::npos; }));
-        // The row stands as Dunor's own report counts it.
-        EXPECT_NE(std::find(heading, end, "| Dunor | 200 |"), end);
+        // The row stands as Dunor's own report counts and marks it.
+        EXPECT_NE(std::find(heading, end, "| Dunor | 200" + std::string(c.lang == "en" ? " (figure to validate)" : " (chiffre à valider)") + " |"), end);
+    }
+}
+
+TEST_F(RegionalReport, ADoseCellCountingACellLeftBlankIsMarkedAndNotRankedAsTheDistrictsOwnReportMarksIt) {
+    // Dunor's Abusa sent its May form with its fixed-strategy Penta 3 cell
+    // blank, and Ash Vale's Kelba its BCG cell: each district's own key
+    // table and section 7 mark that dose total as a figure to validate, so
+    // the region's cell repeating it carries the mark and is not ranked.
+    // Kelba's Penta 1 cell, also blank, is counted by no column: Ash Vale's
+    // Penta 3 doses stand bare and ranked, beside Mirebank's.
+    const std::string dunor = "District Dunor", ash = "District Ash Vale", mire = "District Mirebank";
+    const std::string penta3 = "RMA2024_4.1_36.Nombre d'enfants vaccinés (Penta 3)";
+    const std::string penta1 = "RMA2024_4.1_34.Nombre d'enfants vaccinés (Penta 1)";
+    const std::string bcg = "RMA2024_4.2_23.Nombre d'enfants ayant reçu le vaccin BCG (BCG)";
+    const std::string fixed = "Stratégie fixe, 0-11 mois";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    for (int m = 0; m < 3; ++m) {
+        const std::string code = "20260" + std::to_string(4 + m);
+        const bool may = m == 1;
+        Json d = district_doc(dunor, {{penta3, fixed, may ? Cells{{"Borlo", 30}} : Cells{{"Abusa", 40}, {"Borlo", 30}}},
+                                      {bcg, fixed, {{"Abusa", 20}, {"Borlo", 20}}}});
+        Json a = district_doc(ash, {{penta3, fixed, {{"Kelba", 100}}},
+                                    {penta1, fixed, may ? Cells{} : Cells{{"Kelba", 100}}},
+                                    {bcg, fixed, may ? Cells{} : Cells{{"Kelba", 60}}}});
+        if (may) {
+            d["values_blank"] = {{{"facility", "Abusa"}, {"element", penta3}, {"category", fixed}, {"value", ""}}};
+            a["values_blank"] = {{{"facility", "Kelba"}, {"element", penta1}, {"category", fixed}, {"value", ""}},
+                                 {{"facility", "Kelba"}, {"element", bcg}, {"category", fixed}, {"value", ""}}};
+        }
+        put_doc(code, "District_Dunor", d);
+        put_doc(code, "District_Ash_Vale", a);
+        put_doc(code, "District_Mirebank", district_doc(mire, {{penta3, fixed, {{"Lorn", 80}}}, {bcg, fixed, {{"Lorn", 30}}}}));
+    }
+    put_doc("2026Q2", "District_Mirebank", district_doc(mire, {{penta3, fixed, {{"Lorn", 240}}}, {bcg, fixed, {{"Lorn", 90}}}}));
+    put_doc("2026Q2", "District_Dunor",
+            district_doc(dunor, {{penta3, fixed, {{"Abusa", 80}, {"Borlo", 90}}}, {bcg, fixed, {{"Abusa", 60}, {"Borlo", 60}}}}));
+    put_doc("2026Q2", "District_Ash_Vale",
+            district_doc(ash, {{penta3, fixed, {{"Kelba", 300}}}, {penta1, fixed, {{"Kelba", 200}}}, {bcg, fixed, {{"Kelba", 120}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(penta3, {{dunor, 170}, {ash, 300}, {mire, 240}}, fixed),
+                        region_entry(bcg, {{dunor, 120}, {ash, 120}, {mire, 90}}, fixed)},
+                       3));
+    struct Case {
+        std::string lang, heading, ranking;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {"en", "## 7. CHILD HEALTH & IMMUNIZATION",
+         "**Ash Vale** led the region (300), while Mirebank recorded the least (240). Not ranked, as a figure to "
+         "validate: Dunor.",
+         {"| Ash Vale | 300 | 120 (figure to validate) |", "| Dunor | 170 (figure to validate) | 120 |",
+          "| Mirebank | 240 | 90 |", "| **REGION TOTAL** | **710** (figure to validate) | **330** (figure to validate) |"}},
+        {"fr", "## 7. SANTÉ DE L'ENFANT & VACCINATION",
+         "**Ash Vale** est en tête de la région (300), tandis que Mirebank enregistre le moins (240). Hors "
+         "classement, chiffre à valider : Dunor.",
+         {"| Ash Vale | 300 | 120 (chiffre à valider) |", "| Dunor | 170 (chiffre à valider) | 120 |",
+          "| Mirebank | 240 | 90 |", "| **TOTAL RÉGION** | **710** (chiffre à valider) | **330** (chiffre à valider) |"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        const auto heading = std::find(lines.begin(), lines.end(), c.heading);
+        ASSERT_NE(heading, lines.end()) << ::testing::PrintToString(lines);
+        const auto end = std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
+        EXPECT_NE((heading + 1)->find(c.ranking), std::string::npos) << *(heading + 1);
+        for (const std::string& row : c.rows)
+            EXPECT_NE(std::find(heading, end, row), end) << ::testing::PrintToString(std::vector<std::string>(heading, end));
     }
 }
 
@@ -2491,6 +2559,47 @@ TEST_F(RegionalReport, TheAnc1RankingNamesTheMonthsADistrictSentOnAnotherAnc1Lin
                                           [](const std::string& l) { return l.starts_with("## 3. "); });
         ASSERT_NE(heading, lines.end()) << ::testing::PrintToString(lines);
         EXPECT_NE((heading + 1)->find(ranking), std::string::npos) << *(heading + 1);
+    }
+}
+
+TEST_F(RegionalReport, ACellLeftBlankIsNamedUnderTheColumnWhoseTotalCountsIt) {
+    // Dunor's Borlo left its malaria-form ANC1 cell blank in May. Section 3
+    // counts that line in its column of pregnant women received at ANC1, and
+    // the reproductive-health form's ANC1 line in a column of its own: the
+    // cell is named under the first column's name, wherever the line was
+    // read before.
+    const std::string& rma = t::maternal::ANC1;
+    const std::string palu = "PALU_Femmes enceintes enregistrées en CPN1 (1er contact), 1er trimestre compris";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    for (const char* month : {"202604", "202605", "202606"}) {
+        const bool may = std::string(month) == "202605";
+        Json d = district_doc(dunor, {{palu, "default", may ? Cells{{"Abusa", 40}} : Cells{{"Abusa", 40}, {"Borlo", 30}}},
+                                      {rma, "default", Cells{{"Abusa", 35}, {"Borlo", 25}}}});
+        if (may) d["values_blank"] = {{{"facility", "Borlo"}, {"element", palu}, {"category", "default"}, {"value", ""}}};
+        put_doc(month, "District_Dunor", d);
+        put_doc(month, "District_Ash_Vale", district_doc(ash, {{palu, "default", Cells{{"Kelba", 20}}}}));
+    }
+    put_doc("2026Q2", "District_Dunor",
+            district_doc(dunor, {{palu, "default", {{"Abusa", 120}, {"Borlo", 60}}},
+                                 {rma, "default", {{"Abusa", 105}, {"Borlo", 75}}}}));
+    put_doc("2026Q2", "District_Ash_Vale", district_doc(ash, {{palu, "default", {{"Kelba", 60}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2", {region_entry(palu, {{dunor, 180}, {ash, 60}}), region_entry(rma, {{dunor, 180}})}, 3));
+    const std::pair<std::string, std::string> cases[] = {
+        {"en", "_Cells left blank in the forms, counted as nothing: District Dunor, Borlo (May 2026: Pregnant women "
+               "received at ANC1)._"},
+        {"fr", "_Cellules laissées vides dans les formulaires, comptées comme nulles : District Dunor, Borlo (mai 2026 : "
+               "Femmes enceintes reçues en CPN1)._"},
+    };
+    for (const auto& [lang, note] : cases) {
+        SCOPED_TRACE(lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, lang);
+        const auto heading = std::find_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.starts_with("## 3. "); });
+        ASSERT_NE(heading, lines.end()) << ::testing::PrintToString(lines);
+        const auto end = std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
+        EXPECT_NE(std::find(heading, end, note), end) << ::testing::PrintToString(std::vector<std::string>(heading, end));
     }
 }
 
