@@ -756,16 +756,26 @@ std::vector<std::string> staff_left_out_notes(RegionRun& run, const report::Rows
         std::function<std::optional<Json>(const std::string&)> earlier;
         if (month_period)
             earlier = [&](const std::string& month) { return report::load(report::district_file(stored), month); };
+        // A district whose staff lines hold what cannot be (a cell that held
+        // no number among them) marks its notes, as its own report marks them.
+        bool doubt = false;
+        if (const Json* own = run.district_docs.doc(run.period, stored))
+            for (const Json* entry : Entries(report::indicators(*own)))
+                if (staff_in_post(*entry) && !report::lines_doubt(*own, report::Rows{entry}).empty()) {
+                    doubt = true;
+                    break;
+                }
+        const std::string tag = report::validate_tag(doubt);
         const auto closed = run.closures.find(stored);
         const report::StaffLeftOut left_out =
             report::staff_left_out(latest_first, earlier, staff_in_post, as_of,
                                    closed == run.closures.end() ? report::Closures{} : closed->second);
         if (std::string note = report::missing_note(left_out.missing, as_of, "staff", "personnels", stored);
             !note.empty())
-            missing.push_back(std::move(note));
+            missing.push_back(note + tag);
         if (!left_out.blank.of.empty()) blank.emplace_back(stored, left_out.blank);
         if (std::string note = report::staff_without_lines_note(left_out.without_lines, as_of, stored); !note.empty())
-            without.push_back(std::move(note));
+            without.push_back(note + tag);
     }
     std::vector<std::string> out = std::move(missing);
     if (std::string note = report::region_blank_table_note(blank); !note.empty()) out.push_back(std::move(note));
