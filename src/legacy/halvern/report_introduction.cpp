@@ -5,10 +5,10 @@
 // report_key_coverage.cpp.
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
-#include <list>
 
 #include "base/error.hpp"
 #include "base/markdown_safe.hpp"
@@ -368,68 +368,23 @@ void human_resources(Context& ctx) {
     // named, with what their last report held. A month's own report looks
     // for them in the year before it, as a longer period's in its months.
     const auto staff_line = [&](const Json& entry) { return in_post(entry); };
-    MonthDocs looked_in = latest_first;
-    std::list<Json> before;  // the earlier months' documents (their addresses stay)
-    if (trend.months().empty() && is_month_code(ctx.period)) {
-        int year = std::stoi(ctx.period.substr(0, 4)), month = std::stoi(ctx.period.substr(4, 2));
-        for (int back = 0; back < 12; ++back) {
-            if (--month == 0) {
-                month = 12;
-                --year;
-            }
-            const std::string code = std::to_string(year) + (month < 10 ? "0" : "") + std::to_string(month);
-            if (std::optional<Json> d = load(ctx.district, code); d && d->contains("indicators")) {
-                before.push_back(std::move(*d));
-                looked_in.emplace_back(code, &before.back());
-            }
-        }
-    }
-    // A facility closed by then sends nothing, and lacks no staff line.
-    std::vector<MissingFacility> missing = missing_facilities(looked_in, staff_line, as_of);
-    std::erase_if(missing, [&](const MissingFacility& f) {
-        const auto at = trend.closures().find(f.facility);
-        return at != trend.closures().end() && at->second <= as_of;
-    });
+    std::function<std::optional<Json>(const std::string&)> year_before;
+    if (trend.months().empty() && is_month_code(ctx.period))
+        year_before = [&](const std::string& month) { return load(ctx.district, month); };
+    const StaffLeftOut left_out = staff_left_out(latest_first, year_before, staff_line, as_of, trend.closures());
     // A facility whose staff cells held no number is among them: the note
     // is to validate with the count.
-    if (const std::string note = missing_note(missing, as_of, "staff", "personnels"); !note.empty())
+    if (const std::string note = missing_note(left_out.missing, as_of, "staff", "personnels"); !note.empty())
         L.push_back(note + staff_tag);
-    const auto month_doc = std::find_if(latest_first.begin(), latest_first.end(),
-                                        [&](const auto& m) { return m.first == as_of; });
-    if (month_doc == latest_first.end()) return;
     // The staff cells the month's forms left blank, counted as nothing: named
     // with their categories, but for the facilities named above (none of
     // whose staff the month counts).
-    BlankCells blank = month_cells_left_blank(*month_doc->second, as_of, staff_line);
-    for (const MissingFacility& f : missing) blank.of.erase(f.facility);
-    if (const std::string note = blank_table_note(blank, blank_facilities(blank)); !note.empty()) L.push_back(note);
+    if (const std::string note = blank_table_note(left_out.blank, blank_facilities(left_out.blank)); !note.empty())
+        L.push_back(note);
     // The facilities of the month that sent lines but none of staff, and
     // no staff line before either: the count holds nothing of theirs.
-    std::set<std::string> with_staff, sending;
-    // A facility that sent only its weekly notifications sent no report of
-    // the month: the facility table names it among those that sent nothing.
-    for (const Json* entry : Entries(indicators(*month_doc->second)))
-        if (const auto f = entry->find("facilities"); f != entry->end() && f->is_object() && monthly_report_line(*entry))
-            for (const auto& item : f->items()) (in_post(*entry) ? with_staff : sending).insert(item.key());
-    std::string none;
-    std::size_t count = 0;
-    for (const std::string& name : sending)
-        if (!with_staff.contains(name) && std::none_of(missing.begin(), missing.end(), [&](const MissingFacility& f) {
-                return f.facility == name;
-            })) {
-            none += (none.empty() ? "" : ", ") + base::line_safe(name);
-            ++count;
-        }
-    if (count != 0)
-        L.push_back(T("_Not counted in " + when + ": " + std::to_string(count) +
-                          (count == 1 ? " facility that sent that month's report without staff lines"
-                                      : " facilities that sent that month's report without staff lines") +
-                          ", whose staff are missing, not zero — " + none + "._",
-                      "_Non comptées en " + when + " : " + std::to_string(count) +
-                          (count == 1 ? " formation qui a envoyé le rapport du mois sans lignes d'effectif"
-                                      : " formations qui ont envoyé le rapport du mois sans lignes d'effectif") +
-                          ", dont l'effectif manque (il n'est pas nul) — " + none + "._") +
-                    staff_tag);
+    if (const std::string note = staff_without_lines_note(left_out.without_lines, as_of); !note.empty())
+        L.push_back(note + staff_tag);
 }
 
 }  // namespace corvane::legacy::halvern::report

@@ -722,6 +722,73 @@ bool staff_in_post(const Json& entry) {
            in_post.contains(entry.at("category").get_ref<const std::string&>());
 }
 
+// The lines under the staffing table on what its counts leave out, each
+// district's named as its own report names them (staff_left_out): the
+// facilities not counted in the month the district's count is taken at,
+// the staff cells left blank that month, and the facilities that sent that
+// month's report without staff lines; then the districts of which the
+// table holds no staff figure at all.
+std::vector<std::string> staff_left_out_notes(RegionRun& run, const report::Rows& staff) {
+    std::vector<std::string> months = report::Trend::months_of(run.period);
+    const bool month_period = months.empty();
+    if (month_period) months.push_back(run.period);
+    std::vector<std::string> missing, without;
+    std::vector<std::pair<std::string, report::BlankCells>> blank;
+    std::vector<std::string> no_figure;
+    for (const std::string& stored : run.dists) {
+        if (std::none_of(staff.begin(), staff.end(), [&](const Json* entry) {
+                const auto districts = entry->find("districts");
+                return districts != entry->end() && districts->is_object() && districts->contains(stored);
+            }))
+            no_figure.push_back(district_name(stored));
+        report::MonthDocs latest_first;
+        std::string as_of;  // the latest month whose document holds a staff line
+        for (auto m = months.rbegin(); m != months.rend(); ++m) {
+            const Json* d = run.district_docs.doc(*m, stored);
+            if (!d) continue;
+            latest_first.emplace_back(*m, d);
+            const Entries entries(report::indicators(*d));
+            if (as_of.empty() && std::any_of(entries.begin(), entries.end(),
+                                             [](const Json* entry) { return staff_in_post(*entry); }))
+                as_of = *m;
+        }
+        if (as_of.empty()) continue;
+        std::function<std::optional<Json>(const std::string&)> earlier;
+        if (month_period)
+            earlier = [&](const std::string& month) { return report::load(report::district_file(stored), month); };
+        // A district whose staff lines hold what cannot be (a cell that held
+        // no number among them) marks its notes, as its own report marks them.
+        bool doubt = false;
+        if (const Json* own = run.district_docs.doc(run.period, stored))
+            for (const Json* entry : Entries(report::indicators(*own)))
+                if (staff_in_post(*entry) && !report::lines_doubt(*own, report::Rows{entry}).empty()) {
+                    doubt = true;
+                    break;
+                }
+        const std::string tag = report::validate_tag(doubt);
+        const auto closed = run.closures.find(stored);
+        const report::StaffLeftOut left_out =
+            report::staff_left_out(latest_first, earlier, staff_in_post, as_of,
+                                   closed == run.closures.end() ? report::Closures{} : closed->second);
+        if (std::string note = report::missing_note(left_out.missing, as_of, "staff", "personnels", stored);
+            !note.empty())
+            missing.push_back(note + tag);
+        if (!left_out.blank.of.empty()) blank.emplace_back(stored, left_out.blank);
+        if (std::string note = report::staff_without_lines_note(left_out.without_lines, as_of, stored); !note.empty())
+            without.push_back(note + tag);
+    }
+    std::vector<std::string> out = std::move(missing);
+    if (std::string note = report::region_blank_table_note(blank); !note.empty()) out.push_back(std::move(note));
+    out.insert(out.end(), without.begin(), without.end());
+    if (!no_figure.empty()) {
+        std::string names;
+        for (const std::string& name : no_figure) names += (names.empty() ? "" : ", ") + base::line_safe(name);
+        out.push_back(T("_Region totals without the districts that sent no figure: " + names + "._",
+                        "_Totaux régionaux sans les districts qui n'ont envoyé aucun chiffre : " + names + "._"));
+    }
+    return out;
+}
+
 bool on_active_file(const Json& entry) {
     return HIV_FILEACTIVE_RX().contains(entry.at("element").get_ref<const std::string&>());
 }
@@ -763,9 +830,7 @@ void staffing_block(RegionRun& run) {
                         fmt(region_total_of(*entry)) + report::validate_tag(doubt) + " | " + districts + " |");
         }
         if (const std::string note = as_of_note(run, staff); !note.empty()) L.push_back(note);
-        if (const std::string note = missing_by_district_note(run, staff_in_post, "staff", "personnels");
-            !note.empty())
-            L.push_back(note);
+        for (const std::string& note : staff_left_out_notes(run, staff)) L.push_back(note);
         L.push_back("");
     }
     run.used.insert(staff.begin(), staff.end());

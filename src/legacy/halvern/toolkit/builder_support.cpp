@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <list>
 #include <set>
 
 #include "base/error.hpp"
@@ -158,7 +159,7 @@ std::string target_jump_sentence(const std::vector<YearFigure>& years, std::stri
 }
 
 std::string missing_note(const std::vector<MissingFacility>& missing, const std::string& as_of,
-                         std::string_view unit_en, std::string_view unit_fr) {
+                         std::string_view unit_en, std::string_view unit_fr, std::string_view district) {
     if (missing.empty()) return {};
     double held = 0;
     // Those no form came from, then those whose form came without the
@@ -177,7 +178,8 @@ std::string missing_note(const std::vector<MissingFacility>& missing, const std:
                          std::string(named.empty() ? "" : " ; ") + "cellules laissées vides, comptées comme nulles : " +
                              blank);
     const bool one = missing.size() == 1;
-    const std::string n = std::to_string(missing.size()), when = month_text(as_of);
+    const std::string n = std::to_string(missing.size());
+    const std::string when = month_text(as_of) + (district.empty() ? "" : ", " + base::line_safe(district));
     return i18n::T("_Not counted in " + when + ": " + n +
                        (one ? " facility, whose last report held " : " facilities, whose last reports held ") +
                        fmt(held) + " " + std::string(unit_en) + " — " + named + "._",
@@ -185,6 +187,71 @@ std::string missing_note(const std::vector<MissingFacility>& missing, const std:
                        (one ? " formation, dont le dernier rapport comptait "
                             : " formations, dont les derniers rapports comptaient ") +
                        fmt(held) + " " + std::string(unit_fr) + " — " + named + "._");
+}
+
+StaffLeftOut staff_left_out(const MonthDocs& latest_first,
+                            const std::function<std::optional<Json>(const std::string& month)>& earlier,
+                            const std::function<bool(const Json&)>& in_post, const std::string& as_of,
+                            const Closures& closures) {
+    StaffLeftOut out;
+    MonthDocs looked_in = latest_first;
+    std::list<Json> before;  // the earlier months' documents (their addresses stay)
+    if (earlier && !latest_first.empty() && is_month_code(latest_first.back().first)) {
+        const std::string& first = latest_first.back().first;
+        int year = std::stoi(first.substr(0, 4)), month = std::stoi(first.substr(4, 2));
+        for (int back = 0; back < 12; ++back) {
+            if (--month == 0) {
+                month = 12;
+                --year;
+            }
+            const std::string code = std::to_string(year) + (month < 10 ? "0" : "") + std::to_string(month);
+            if (std::optional<Json> d = earlier(code); d && d->contains("indicators")) {
+                before.push_back(std::move(*d));
+                looked_in.emplace_back(code, &before.back());
+            }
+        }
+    }
+    // A facility closed by then sends nothing, and lacks no staff line.
+    out.missing = missing_facilities(looked_in, in_post, as_of);
+    std::erase_if(out.missing, [&](const MissingFacility& f) {
+        const auto at = closures.find(f.facility);
+        return at != closures.end() && at->second <= as_of;
+    });
+    const auto month_doc = std::find_if(latest_first.begin(), latest_first.end(),
+                                        [&](const auto& m) { return m.first == as_of; });
+    if (month_doc == latest_first.end() || month_doc->second == nullptr) return out;
+    const auto named = [&](const std::string& name) {
+        return std::any_of(out.missing.begin(), out.missing.end(),
+                           [&](const MissingFacility& f) { return f.facility == name; });
+    };
+    out.blank = month_cells_left_blank(*month_doc->second, as_of, in_post);
+    for (const MissingFacility& f : out.missing) out.blank.of.erase(f.facility);
+    // A facility that sent only its weekly notifications sent no report of
+    // the month: the facility table names it among those that sent nothing.
+    std::set<std::string> with_staff, sending;
+    for (const Json* entry : Entries(indicators(*month_doc->second)))
+        if (const auto f = entry->find("facilities"); f != entry->end() && f->is_object() && monthly_report_line(*entry))
+            for (const auto& item : f->items()) (in_post(*entry) ? with_staff : sending).insert(item.key());
+    for (const std::string& name : sending)
+        if (!with_staff.contains(name) && !named(name)) out.without_lines.push_back(name);
+    return out;
+}
+
+std::string staff_without_lines_note(const std::vector<std::string>& facilities, const std::string& as_of,
+                                     std::string_view district) {
+    if (facilities.empty()) return {};
+    std::string none;
+    for (const std::string& name : facilities) none += (none.empty() ? "" : ", ") + base::line_safe(name);
+    const std::size_t count = facilities.size();
+    const std::string when = month_text(as_of) + (district.empty() ? "" : ", " + base::line_safe(district));
+    return i18n::T("_Not counted in " + when + ": " + std::to_string(count) +
+                       (count == 1 ? " facility that sent that month's report without staff lines"
+                                   : " facilities that sent that month's report without staff lines") +
+                       ", whose staff are missing, not zero — " + none + "._",
+                   "_Non comptées en " + when + " : " + std::to_string(count) +
+                       (count == 1 ? " formation qui a envoyé le rapport du mois sans lignes d'effectif"
+                                   : " formations qui ont envoyé le rapport du mois sans lignes d'effectif") +
+                       ", dont l'effectif manque (il n'est pas nul) — " + none + "._");
 }
 
 std::string missing_caption(const std::vector<MissingFacility>& missing, const std::string& as_of) {

@@ -221,8 +221,40 @@ std::string coverage_to_validate(const std::vector<CoverageItem>& items,
 // without the line from B (5, Feb 2026)._", then those whose form left
 // the lines' cells blank: "; cells left blank, counted as nothing: C (3,
 // Feb 2026)"; empty when none is. `as_of`: the month the count is taken at.
+// `district`: the district a regional note names them in, after the month
+// ("_Not counted in Mar 2026, Dunor: 2 facilities, …"); none in the
+// district's own report.
 std::string missing_note(const std::vector<MissingFacility>& missing, const std::string& as_of,
-                         std::string_view unit_en, std::string_view unit_fr);
+                         std::string_view unit_en, std::string_view unit_fr, std::string_view district = {});
+
+// What a district's staff in post, counted as of `as_of`, leaves out: the
+// facilities that recorded staff before and none that month
+// (missing_facilities), those closed by then apart; the staff cells the
+// month's document left blank, counted as nothing, but for those
+// facilities' (none of whose staff the month counts); and the facilities
+// of that month that sent its monthly report without a staff line and
+// none before either (ascending). The district's report and the region's
+// staffing table name the same facilities from it.
+struct StaffLeftOut {
+    std::vector<MissingFacility> missing;
+    BlankCells blank;
+    std::vector<std::string> without_lines;
+};
+// `latest_first`: the period's months with their documents. `earlier`, when
+// set, loads a district document of a month before them: a month's own
+// report looks for the facilities in the twelve months before it (a longer
+// period looks in its own months). `in_post`: an entry of the staff lines.
+StaffLeftOut staff_left_out(const MonthDocs& latest_first,
+                            const std::function<std::optional<Json>(const std::string& month)>& earlier,
+                            const std::function<bool(const Json&)>& in_post, const std::string& as_of,
+                            const Closures& closures);
+// The note on the facilities that sent the month's report without staff
+// lines: "_Not counted in Sep 2025: 2 facilities that sent that month's
+// report without staff lines, whose staff are missing, not zero — A, B._"
+// (names through line_safe, `district` after the month as missing_note
+// puts it); empty for none.
+std::string staff_without_lines_note(const std::vector<std::string>& facilities, const std::string& as_of,
+                                     std::string_view district = {});
 // The words a chart of the count adds to its caption for the same
 // facilities: ", Mar 2026 without the 3 facilities not counted that
 // month"; empty when none is.

@@ -1154,10 +1154,70 @@ TEST_F(RegionalReport, AFacilityThatChangesFormKeepsEveryMonthOfItsDeaths) {
                                         "| **REGION TOTAL** | **9** |"}));
     // The June head count stands, and the facility it leaves out is told.
     EXPECT_NE(std::find(lines.begin(), lines.end(),
-                        "_Not counted: 1 facility that did not report in the month its district's count is taken at, "
-                        "whose last report held 4 staff — by district (facilities, staff): Ash Vale (1, 4); each "
-                        "district's report names them._"),
+                        "_Not counted in Jun 2026, District Ash Vale: 1 facility, whose last report held 4 staff — "
+                        "no form received from Kelba (4, Apr 2026)._"),
               lines.end());
+}
+
+TEST_F(RegionalReport, TheStaffingTableNamesWhatEachDistrictsHeadCountLeavesOut) {
+    // June 2026, a month: Ash Vale's Kelba held 4 staff in May and sent
+    // nothing in June; Borlo held 5 but closed in June; Corle left its
+    // doctors' cell blank; Halga sent the month's report without a staff
+    // line. Dunor sent its deaths but no staff figure at all.
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    const std::string doctors = "RMA2026_9.1_1.Médecins", nurses = "RMA2026_9.1_2.Infirmiers";
+    const std::string deaths = "RMA2026_5.2_7.Nombre total de décès survenus dans la fosa";
+    put_doc("202605", "District_Ash_Vale",
+            district_doc(ash, {{doctors, "En poste", {{"Lomo", 3}, {"Kelba", 4}, {"Borlo", 5}}}}));
+    Json june = district_doc(ash, {{doctors, "En poste", {{"Lomo", 3}}},
+                                   {nurses, "En poste", {{"Corle", 2}}},
+                                   {deaths, "default", {{"Halga", 1}, {"Lomo", 0}}}});
+    june["values_blank"] = Json::array({{{"element", doctors}, {"category", "En poste"}, {"facility", "Corle"}}});
+    put_doc("202606", "District_Ash_Vale", june);
+    put_doc("202606", "District_Dunor", district_doc(dunor, {{deaths, "default", {{"Abusa", 1}}}}));
+    put_doc("202606", "REGION",
+            region_doc("202606",
+                       {region_entry(doctors, {{ash, 3}}, "En poste"), region_entry(nurses, {{ash, 2}}, "En poste"),
+                        region_entry(deaths, {{ash, 1}, {dunor, 1}})},
+                       1));
+    const fs::path profiles = root() / "district_profiles.json";
+    write("district_profiles.json",
+          Json({{ash, {{"facilities", {{"Borlo", {{"remark", "Closed since 2026-06"}}}}}}}}).dump());
+    struct Case {
+        std::string lang, heading;
+        std::vector<std::string> notes;
+    };
+    const std::vector<Case> cases = {
+        {"en",
+         "### Staffing (RMA 9.1, region-wide)",
+         {"_Not counted in Jun 2026, District Ash Vale: 1 facility, whose last report held 4 staff — no form received "
+          "from Kelba (4, May 2026)._",
+          "_Cells left blank in the forms, counted as nothing: District Ash Vale, Corle (Jun 2026: Médecins [in post])._",
+          "_Not counted in Jun 2026, District Ash Vale: 1 facility that sent that month's report without staff lines, "
+          "whose staff are missing, not zero — Halga._",
+          "_Region totals without the districts that sent no figure: Dunor._"}},
+        {"fr",
+         "### Effectifs (RMA 9.1, à l'échelle régionale)",
+         {"_Non comptées en juin 2026, District Ash Vale : 1 formation, dont le dernier rapport comptait 4 personnels — "
+          "aucun formulaire reçu de Kelba (4, mai 2026)._",
+          "_Cellules laissées vides dans les formulaires, comptées comme nulles : District Ash Vale, Corle (juin 2026 : "
+          "Médecins [En poste])._",
+          "_Non comptées en juin 2026, District Ash Vale : 1 formation qui a envoyé le rapport du mois sans lignes "
+          "d'effectif, dont l'effectif manque (il n'est pas nul) — Halga._",
+          "_Totaux régionaux sans les districts qui n'ont envoyé aucun chiffre : Dunor._"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        std::ostringstream out;
+        region::main("202606", std::nullopt, c.lang, out, {.profile_file = profiles});
+        const std::vector<std::string> lines = t::halvern::file_lines(report_file("202606"));
+        auto at = std::find(lines.begin(), lines.end(), c.heading);
+        ASSERT_NE(at, lines.end());
+        std::vector<std::string> notes;
+        for (at += 2; at != lines.end() && !at->empty(); ++at)
+            if (!at->starts_with("|")) notes.push_back(*at);
+        EXPECT_EQ(notes, c.notes);
+    }
 }
 
 TEST_F(RegionalReport, ACampaignsCellIsTheDistrictsHeadlineLine) {
