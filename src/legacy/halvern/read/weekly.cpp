@@ -62,6 +62,14 @@ void add(base::OrderedMap<double>& totals, const std::string& key, double v) {
     *sum += v;
 }
 
+// The org units of a disease's week, made empty where there are none yet.
+std::set<std::string>& cell(base::OrderedMap<std::map<std::string, std::set<std::string>>>& cells,
+                            const std::string& disease, const std::string& week) {
+    auto* weeks = cells.find(disease);
+    if (!weeks) weeks = &cells.set(disease, {});
+    return (*weeks)[week];
+}
+
 }  // namespace
 
 std::pair<int, int> week_num(std::string_view pe) {
@@ -108,9 +116,15 @@ WeeklyData load(const std::string& district, std::optional<int> year) {
                 if (auto m = CAS_RX().match(name)) {
                     if (!NOT_DISEASE_RX().contains(disease_of(*m))) blank_case.emplace(disease_of(*m), week, ou);
                 } else if (auto d = DEC_RX().match(name)) {
-                    if (!NOT_DISEASE_RX().contains(disease_of(*d))) blank_death.emplace(disease_of(*d), week, ou);
+                    if (!NOT_DISEASE_RX().contains(disease_of(*d))) {
+                        blank_death.emplace(disease_of(*d), week, ou);
+                        cell(out.death_lines, disease_of(*d), week).insert(ou);
+                    }
                 } else if (auto f = FORM_DEC_RX().match(name)) {
-                    if (!NOT_DISEASE_RX().contains(disease_of(*f))) blank_death.emplace(disease_of(*f), week, ou);
+                    if (!NOT_DISEASE_RX().contains(disease_of(*f))) {
+                        blank_death.emplace(disease_of(*f), week, ou);
+                        cell(out.death_lines, disease_of(*f), week).insert(ou);
+                    }
                 }
                 continue;
             }
@@ -130,6 +144,7 @@ WeeklyData load(const std::string& district, std::optional<int> year) {
                 else {
                     add(out.cases, disease, week, *v);
                     held_case.emplace(disease, week, ou);
+                    if (*v > 0) cell(out.with_cases, disease, week).insert(ou);
                 }
             } else if (auto d = DEC_RX().match(name)) {
                 const std::string disease = disease_of(*d);
@@ -139,6 +154,7 @@ WeeklyData load(const std::string& district, std::optional<int> year) {
                 if (!NOT_DISEASE_RX().contains(disease)) {
                     add(out.deaths, disease, week, *v);
                     held_death.emplace(disease, week, ou);
+                    cell(out.death_lines, disease, week).insert(ou);
                 }
             } else if (auto f = FORM_DEC_RX().match(name)) {
                 const std::string disease = disease_of(*f);
@@ -146,6 +162,7 @@ WeeklyData load(const std::string& district, std::optional<int> year) {
                 if (!NOT_DISEASE_RX().contains(disease)) {
                     add(form_deaths, disease, week, *v);
                     held_death.emplace(disease, week, ou);
+                    cell(out.death_lines, disease, week).insert(ou);
                 }
             }
         }
@@ -181,11 +198,14 @@ WeeklyData load(const std::string& district, std::optional<int> year) {
 std::vector<DiseaseTotal> totals(const WeeklyData& data) {
     std::vector<DiseaseTotal> rows;
     for (const auto& [disease, weeks] : data.cases) {
-        DiseaseTotal row{disease};
+        DiseaseTotal row{disease, 0.0, 0.0, 0.0, false};
         for (const auto& [week, v] : weeks) row.cases += v;
         if (const auto* died = data.deaths.find(disease))
             for (const auto& [week, v] : *died) row.deaths += v;
-        row.cfr = row.cases != 0 ? 100 * row.deaths / row.cases : 0.0;
+        const auto* lines = data.death_lines.find(disease);
+        row.no_death_line = !lines || std::all_of(lines->begin(), lines->end(),
+                                                  [](const auto& week) { return week.second.empty(); });
+        row.cfr = row.cases != 0 && !row.no_death_line ? 100 * row.deaths / row.cases : 0.0;
         rows.push_back(std::move(row));
     }
     std::stable_sort(rows.begin(), rows.end(),

@@ -49,6 +49,11 @@ struct WeeklyData {
     // line (of its death lines) was exported blank, no row of those lines
     // holding a number there that week: a cell the totals count as nothing.
     base::OrderedMap<std::map<std::string, std::set<std::string>>> blank_cases, blank_deaths;
+    // Disease -> week -> the org units whose case line held cases (more
+    // than 0), and those from which a row of the disease's death lines came
+    // (a number or a cell exported blank): where cases came without a death
+    // line, their deaths are not known.
+    base::OrderedMap<std::map<std::string, std::set<std::string>>> with_cases, death_lines;
 };
 
 struct DiseaseTotal {
@@ -56,6 +61,9 @@ struct DiseaseTotal {
     double cases = 0;
     double deaths = 0;
     double cfr = 0;  // 100 x deaths / cases, 0 when cases is 0; unrounded
+    // No row of the disease's death lines came in any week of the data: its
+    // deaths are missing (deaths and cfr 0), not none.
+    bool no_death_line = false;
 };
 
 // The district's weekly data, only the weeks of `year` when it is given
@@ -67,7 +75,8 @@ struct DiseaseTotal {
 WeeklyData load(const std::string& district = "Dunor", std::optional<int> year = std::nullopt);
 
 // The diseases of `cases`, largest case total first (ties in the order the
-// diseases were first met), with their deaths and case fatality.
+// diseases were first met), with their deaths and case fatality, or with
+// no_death_line where no week holds a row of their death lines.
 std::vector<DiseaseTotal> totals(const WeeklyData& data);
 
 // (year, week) of a code such as 2025W7 or 2025W07; (0, 0) for any other

@@ -162,8 +162,11 @@ std::vector<Json> weekly_entries(DistrictWeekly& weekly_exports, const std::set<
             const std::string* french = weekly.french.find(row.disease);
             const std::string shown = i18n::is_fr() && french ? *french : row.disease;
             add("cases " + row.disease, T("Weekly cases: ", "Cas hebdomadaires : ") + shown, stored, row.cases);
-            add("deaths " + row.disease, T("Weekly deaths: ", "Décès hebdomadaires : ") + shown, stored,
-                row.deaths);
+            // A district no death line of the disease came from has no deaths
+            // of it to give: it stands in the column as missing, not as 0.
+            if (!row.no_death_line)
+                add("deaths " + row.disease, T("Weekly deaths: ", "Décès hebdomadaires : ") + shown, stored,
+                    row.deaths);
         }
     }
     std::vector<Json> out;

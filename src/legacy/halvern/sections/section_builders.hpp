@@ -91,7 +91,9 @@ PeriodWeekly period_weekly(const weekly::WeeklyData& year_data, const std::strin
 //   the twelve months up to the period's end but not that week, but those
 //   the district profile has closed by the week's month (`closed`; none
 //   when the rates hold no week of the district);
-// - the cells of each disease's lines exported blank, counted as nothing.
+// - the cells of each disease's lines exported blank, counted as nothing;
+// - the facility-weeks whose cases came without the disease's death line,
+//   their deaths counted as nothing.
 struct WeeklyGaps {
     std::map<std::string, std::vector<std::string>> not_received;  // facility -> week codes
     std::size_t expected = 0;  // the facility-weeks the rates expected in those weeks
@@ -101,6 +103,10 @@ struct WeeklyGaps {
     std::map<std::string, BlankCells> blank_cases, blank_deaths;
     // English label -> the disease as `shown` gave it, those with a cell.
     std::map<std::string, std::string> shown;
+    // English label -> facility -> the weeks its case line held cases while
+    // no row of the label's death lines came from it, for the labels whose
+    // death lines some facility-week sent: deaths counted as nothing.
+    std::map<std::string, std::map<std::string, std::vector<std::string>>> without_deaths;
     // More than half of the expected facility-weeks did not come.
     bool mostly() const { return expected > 0 && 2 * lacking > expected; }
     // The cells of the labels given: of their case lines, and of their

@@ -77,6 +77,8 @@ weekly::WeeklyData keep_period_weeks(const weekly::WeeklyData& data, const std::
     out.sent = data.sent;
     out.blank_cases = filter_cells(data.blank_cases);
     out.blank_deaths = filter_cells(data.blank_deaths);
+    out.with_cases = filter_cells(data.with_cases);
+    out.death_lines = filter_cells(data.death_lines);
     return out;
 }
 
@@ -112,6 +114,8 @@ PeriodWeekly merge_by_label(const weekly::WeeklyData& data) {
     out.data.sent = data.sent;
     for (const auto& [source, weeks] : data.blank_cases) add_cells(out.data.blank_cases, labels::en(source), weeks);
     for (const auto& [source, weeks] : data.blank_deaths) add_cells(out.data.blank_deaths, labels::en(source), weeks);
+    for (const auto& [source, weeks] : data.with_cases) add_cells(out.data.with_cases, labels::en(source), weeks);
+    for (const auto& [source, weeks] : data.death_lines) add_cells(out.data.death_lines, labels::en(source), weeks);
     return out;
 }
 
@@ -392,7 +396,7 @@ WeeklyGaps weekly_gaps(const PeriodWeekly& weekly, const std::string& district, 
     for (const auto& [week, sent] : data.sent)
         if (read.contains(weekly::thursday_month(week))) units.insert(sent.begin(), sent.end());
     const std::set<std::string> sending = units;
-    for (const auto* cells : {&data.blank_cases, &data.blank_deaths})
+    for (const auto* cells : {&data.blank_cases, &data.blank_deaths, &data.with_cases})
         for (const auto& [label, weeks] : *cells)
             for (const auto& [week, sent] : weeks) units.insert(sent.begin(), sent.end());
     const std::map<std::string, std::string> raw = tree_names(units);
@@ -424,6 +428,21 @@ WeeklyGaps weekly_gaps(const PeriodWeekly& weekly, const std::string& district, 
     };
     cells_of(data.blank_cases, out.blank_cases, false);
     cells_of(data.blank_deaths, out.blank_deaths, true);
+    // A disease no death line of which came has its deaths missing, not
+    // counted as nothing: only those with a line somewhere are named here.
+    for (const auto& [label, weeks] : data.with_cases) {
+        const auto* lines = data.death_lines.find(label);
+        if (!lines || std::all_of(lines->begin(), lines->end(), [](const auto& w) { return w.second.empty(); }))
+            continue;
+        for (const std::string& week : data.weeks) {
+            const auto cases = weeks.find(week);
+            if (cases == weeks.end()) continue;
+            const auto sent = lines->find(week);
+            for (const std::string& unit : cases->second)
+                if (sent == lines->end() || !sent->second.contains(unit))
+                    out.without_deaths[label][names.at(unit)].push_back(week);
+        }
+    }
     return out;
 }
 
@@ -461,6 +480,19 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
     std::vector<std::string> printed;
     for (const auto& t : tots)
         if (t.cases != 0 || t.deaths != 0) printed.push_back(t.disease);
+    // The diseases printed whose death line no facility-week sent: their
+    // deaths are missing, and no case fatality is read from them.
+    std::size_t without_line = 0;
+    for (const auto& t : tots)
+        if ((t.cases != 0 || t.deaths != 0) && t.no_death_line) ++without_line;
+    // The facility-weeks whose cases came without a disease's death line.
+    const auto without_deaths_of = [&](const std::vector<std::string>& labels) {
+        std::size_t n = 0;
+        for (const std::string& label : labels)
+            if (const auto at = gaps.without_deaths.find(label); at != gaps.without_deaths.end())
+                for (const auto& [facility, weeks] : at->second) n += weeks.size();
+        return n;
+    };
 
     const std::string nweeks = std::to_string(data.weeks.size());
     double all_cases = 0, all_deaths = 0;
@@ -471,7 +503,7 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
     const weekly::DiseaseTotal* worst = nullptr;
     std::vector<std::string> worst_names, worst_labels;
     for (const auto& t : tots) {
-        if (t.deaths <= 0) continue;
+        if (t.no_death_line || t.deaths <= 0) continue;
         if (!worst || t.cfr > worst->cfr) {
             worst = &t;
             worst_names.clear();
@@ -544,7 +576,20 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
             const bool one = worst_names.size() == 1;
             // Its cells left blank beside it; the facility-weeks not
             // received are named beside the leading count above.
-            const std::string cells = blank_beside(worst_labels, true);
+            std::string cells = blank_beside(worst_labels, true);
+            if (const std::size_t n = without_deaths_of(worst_labels); n != 0) {
+                const std::string count = std::to_string(n);
+                cells += n == 1 ? T("; 1 facility-week with cases but without the death line, counted as nothing, "
+                                    "named under the table",
+                                    " ; 1 semaine de formation avec des cas mais sans la ligne des décès, comptée "
+                                    "comme nulle, nommée sous le tableau")
+                                : T("; " + count +
+                                        " facility-weeks with cases but without the death line, counted as nothing, "
+                                        "named under the table",
+                                    " ; " + count +
+                                        " semaines de formation avec des cas mais sans la ligne des décès, comptées "
+                                        "comme nulles, nommées sous le tableau");
+            }
             clause = T("; the highest case-fatality was " + worst_name + " (" + fpct(worst->cfr) + (one ? "" : " each") +
                            cells + ")" + (investigate ? ", which warrants investigation." : "."),
                        " ; la létalité la plus élevée concernait " + worst_name + " (" + fpct(worst->cfr) +
@@ -555,6 +600,15 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
                       "**" + fmt(all_deaths) + "** décès " +
                           std::string(i18n::agree(all_deaths, "a été enregistré", "ont été enregistrés")) +
                           " parmi les cas notifiés" + clause));
+    } else if (without_line != 0 && without_line == printed.size()) {
+        s.push_back(T("No death line came for the diseases notified: their deaths are missing (— in the table).",
+                      "Aucune ligne des décès n'est venue pour les maladies notifiées : leurs décès manquent (— dans "
+                      "le tableau)."));
+    } else if (without_line != 0) {
+        s.push_back(T("No death was recorded among the notified cases of the diseases whose death line came; the "
+                      "others' deaths are missing (— in the table).",
+                      "Aucun décès n'a été enregistré parmi les cas notifiés des maladies dont la ligne des décès est "
+                      "venue ; les décès des autres manquent (— dans le tableau)."));
     } else {
         s.push_back(T("No death was recorded among notified cases.",
                       "Aucun décès n'a été enregistré parmi les cas notifiés."));
@@ -598,27 +652,62 @@ Lines surveillance_section(Figures& figs, const std::string& plabel, const std::
     out.push_back(T("| Disease under surveillance | Cases | Deaths | CFR |",
                     "| Maladie sous surveillance | Cas | Décès | Létalité |"));
     out.push_back("|---|---|---|---|");
+    // A disease whose death line no facility-week sent has its deaths and
+    // case fatality missing ("—"), not 0.
+    const std::string missing = "—";
     for (std::size_t i = 0; i < tots.size() && i < 14; ++i) {
         const auto& t = tots[i];
         if (t.cases == 0 && t.deaths == 0) continue;
-        out.push_back("| " + base::cell_safe(dsp(t.disease)) + " | " + fmt(t.cases) + " | " + fmt(t.deaths) + " | " +
-                      fpct(t.cfr) + " |");
+        out.push_back("| " + base::cell_safe(dsp(t.disease)) + " | " + fmt(t.cases) + " | " +
+                      (t.no_death_line ? missing : fmt(t.deaths)) + " | " +
+                      (t.no_death_line ? missing : fpct(t.cfr)) + " |");
     }
     // The diseases past the fourteenth in one row, so that the table adds
-    // up to the cases and deaths the paragraph counts.
-    double rest_cases = 0, rest_deaths = 0;
-    std::size_t rest = 0;
+    // up to the cases and deaths the paragraph counts; its case fatality
+    // over the cases of those whose death line came.
+    double rest_cases = 0, rest_deaths = 0, rest_cases_with_line = 0;
+    std::size_t rest = 0, rest_with_line = 0;
     for (std::size_t i = 14; i < tots.size(); ++i) {
         if (tots[i].cases == 0 && tots[i].deaths == 0) continue;
         rest_cases += tots[i].cases;
         rest_deaths += tots[i].deaths;
         ++rest;
+        if (tots[i].no_death_line) continue;
+        rest_cases_with_line += tots[i].cases;
+        ++rest_with_line;
     }
     if (rest != 0) {
         const std::string n = std::to_string(rest);
-        const double cfr = rest_cases != 0 ? 100 * rest_deaths / rest_cases : 0.0;
+        const double cfr = rest_cases_with_line != 0 ? 100 * rest_deaths / rest_cases_with_line : 0.0;
         out.push_back(T("| Other diseases (" + n + ") | ", "| Autres maladies (" + n + ") | ") + fmt(rest_cases) +
-                      " | " + fmt(rest_deaths) + " | " + fpct(cfr) + " |");
+                      " | " + (rest_with_line == 0 ? missing : fmt(rest_deaths)) + " | " +
+                      (rest_with_line == 0 ? missing : fpct(cfr)) + " |");
+    }
+    if (without_line != 0)
+        out.insert(out.end(),
+                   {"", T("_—: no facility sent the death line of the disease in the weeks of the period; its deaths "
+                          "are missing, not zero, and no case fatality is read from it._",
+                          "_— : aucune formation n'a envoyé la ligne des décès de la maladie dans les semaines de la "
+                          "période ; ses décès manquent, ils ne sont pas nuls, et aucune létalité n'en est lue._")});
+    {
+        // The cases that came without their disease's death line, by
+        // disease in the table's order.
+        std::string listed;
+        for (const std::string& label : printed) {
+            const auto at = gaps.without_deaths.find(label);
+            if (at == gaps.without_deaths.end()) continue;
+            const std::size_t n = without_deaths_of({label});
+            const std::string count = std::to_string(n);
+            listed += (listed.empty() ? "" : T("; ", " ; ")) + base::line_safe(dsp(label)) + T(": ", " : ") +
+                      (n == 1 ? T("1 facility-week", "1 semaine de formation")
+                              : T(count + " facility-weeks", count + " semaines de formation")) +
+                      ", " + facility_weeks_text(at->second);
+        }
+        if (!listed.empty())
+            out.insert(out.end(), {"", T("_Cases that came without the disease's death line, their deaths counted as "
+                                         "nothing: " + listed + "._",
+                                         "_Cas venus sans la ligne des décès de leur maladie, leurs décès comptés "
+                                         "comme nuls : " + listed + "._")});
     }
 
     {

@@ -330,8 +330,9 @@ void check_weekly_table(const Document& d) {
                         const int week = std::stoi(key.second.substr(5));
                         deaths[week] = std::max(deaths[week], v);
                     }
-            double died = 0;
-            for (const auto& [week, v] : deaths) died += v;
+            // No death line in the period: the deaths are missing, not 0.
+            std::optional<double> died;
+            for (const auto& [week, v] : deaths) died = died.value_or(0) + v;
             EXPECT_EQ(d.number(row.at(2)), died) << "weekly deaths of " << row.at(0);
         }
     }

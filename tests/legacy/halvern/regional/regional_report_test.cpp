@@ -1268,6 +1268,43 @@ TEST_F(RegionalReport, TheWeeklyCellsAreTheDistrictsWeeklyTable) {
     EXPECT_EQ(region::column_name({"MAPE16_DS_Cas_Accouchements", "default"}, 36), "Weekly notifications: Deliveries");
 }
 
+TEST_F(RegionalReport, AWeeklyDeathsCellIsMissingWhereTheDistrictSentNoDeathLine) {
+    // Dunor sent malaria's death line, Ash Vale none: Ash Vale's deaths are
+    // missing in its own report's table and so in the regional column, not
+    // 0; measles, whose death line no district sent, has no deaths column.
+    catalogue({{"cPalu", "MAPE16_DS_Cas_Paludisme"},
+               {"dPalu", "MAPE16_DS_Décès_Paludisme"},
+               {"cRoug", "MAPE16_DS_Cas_Rougeole"}});
+    const std::string head = "dataelement,period,orgunit,categoryoptioncombo,attributeoptioncombo,value,deleted\n";
+    write("_weekly/MAPEWK_Dunor_2026.csv",
+          head + "cPalu,2026W15,ou1,coc1,aoc1,10,\ndPalu,2026W15,ou1,coc1,aoc1,1,\ncRoug,2026W15,ou1,coc1,aoc1,3,\n");
+    write("_weekly/MAPEWK_Ash_Vale_2026.csv", head + "cPalu,2026W15,ou2,coc1,aoc1,20,\ncRoug,2026W15,ou2,coc1,aoc1,4,\n");
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    put_doc("2026Q2", "District_Dunor", district_doc(dunor, {}));
+    put_doc("2026Q2", "District_Ash_Vale", district_doc(ash, {}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2", {region_entry("MAPE16_DS_Cas_Paludisme", {{dunor, 10}, {ash, 20}})}, 3));
+    const struct {
+        const char* lang;
+        std::string heading;
+        std::vector<std::string> table;
+    } cases[] = {
+        {"en", "## 11. WEEKLY EPIDEMIOLOGICAL SURVEILLANCE (MAPE)",
+         {"| DISTRICT | Weekly cases: Malaria | Weekly cases: Measles | Weekly deaths: Malaria |", "|---|---|---|---|",
+          "| Ash Vale | 20 | 4 | \u2014 |", "| Dunor | 10 | 3 | 1 |", "| **REGION TOTAL** | **30** | **7** | **1** |"}},
+        {"fr", "## 11. SURVEILLANCE ÉPIDÉMIOLOGIQUE HEBDOMADAIRE (MAPE)",
+         {"| DISTRICT | Cas hebdomadaires : Paludisme | Cas hebdomadaires : Rougeole | Décès hebdomadaires : "
+          "Paludisme |",
+          "|---|---|---|---|", "| Ash Vale | 20 | 4 | \u2014 |", "| Dunor | 10 | 3 | 1 |",
+          "| **TOTAL RÉGION** | **30** | **7** | **1** |"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        EXPECT_EQ(section_table(lines, c.heading), c.table);
+    }
+}
+
 TEST_F(RegionalReport, AWeeklyColumnRankedNamesTheWeeksItsDistrictLacks) {
     // The second quarter of 2026 holds the weeks W14 to W26. Dunor's weekly
     // summary lacks W20: Dunor, ranked first, has the week named; Ash Vale

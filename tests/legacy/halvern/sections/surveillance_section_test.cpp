@@ -230,7 +230,8 @@ TEST_F(HalvernSurveillance, SourcesOfOneLabelAreOneDisease) {
         return out;
     };
     const auto en = run();
-    EXPECT_EQ(rows(en, "Typhoid fever"), std::vector<std::string>{"| Typhoid fever | 35 | 0 | 0.0% |"});
+    // No death line of typhoid fever came: its deaths are missing.
+    EXPECT_EQ(rows(en, "Typhoid fever"), std::vector<std::string>{"| Typhoid fever | 35 | — | — |"});
     EXPECT_EQ(rows(en, "Cholera"), std::vector<std::string>{"| Cholera | 5 | 1 | 20.0% |"});
     // The merged typhoid fever fires its rule, the merged cholera the
     // water-borne one, each peaking in its own weeks.
@@ -241,7 +242,7 @@ TEST_F(HalvernSurveillance, SourcesOfOneLabelAreOneDisease) {
     // French: the first spelling met names the disease.
     i18n::set_lang("fr");
     const auto fr = run();
-    EXPECT_EQ(rows(fr, "Fièvres typhoides"), std::vector<std::string>{nb("| Fièvres typhoides | 35 | 0 | 0,0_% |")});
+    EXPECT_EQ(rows(fr, "Fièvres typhoides"), std::vector<std::string>{"| Fièvres typhoides | 35 | — | — |"});
     EXPECT_EQ(rows(fr, "Choléra"), std::vector<std::string>{nb("| Choléra | 5 | 1 | 20,0_% |")});
     EXPECT_TRUE(rows(fr, "Cholera").empty());
     EXPECT_TRUE(rows(fr, "Fievres typhoides").empty());
@@ -255,11 +256,11 @@ TEST_F(HalvernSurveillance, ParagraphEdges) {
         int figures;
     };
     const Case cases[] = {
-        {"a single disease, no death",
+        {"a single disease, no death line",
          {{"cRoug", {{"2026W2", 3}}}},
          "Through **1 weekly reports** in P, the district notified **3** suspected cases of diseases under "
          "surveillance. **Measles** dominated the epidemiological profile with 3 cases (100% of all notifications). "
-         "No death was recorded among notified cases.",
+         "No death line came for the diseases notified: their deaths are missing (— in the table).",
          1},
         {"every count 0: no share, no curve, no disease leads",
          {{"cRoug", {{"2026W2", 0}}}, {"cPalu", {{"2026W3", 0}}}},
@@ -270,8 +271,8 @@ TEST_F(HalvernSurveillance, ParagraphEdges) {
          {{"cPalu", {{"2026W2", 20}}}, {"cRoug", {{"2026W2", 20}}}, {"cGrip", {{"2026W2", 10}}}},
          "Through **1 weekly reports** in P, the district notified **50** suspected cases of diseases under "
          "surveillance. **Malaria** and **Measles** dominated the epidemiological profile with 20 cases each (40% of "
-         "all notifications each), followed by Influenza-like illness (10). No death was recorded among notified "
-         "cases.",
+         "all notifications each), followed by Influenza-like illness (10). No death line came for the diseases "
+         "notified: their deaths are missing (— in the table).",
          1},
         {"equal case fatality and equal counts: each disease of a tie; deaths of a disease without cases left out",
          {{"cPalu", {{"2026W2", 20}}},
@@ -302,7 +303,7 @@ TEST_F(HalvernSurveillance, ParagraphEdges) {
                                     "| Disease under surveillance | Cases | Deaths | CFR |", "|---|---|---|---|"}));
     // French numbers and names.
     i18n::set_lang("fr");
-    weekly_file("2026", {{"cPalu", weeks_2026(1, 2, 1200)}, {"dPalu", {{"2026W1", 3}}}});
+    weekly_file("2026", {{"cPalu", weeks_2026(1, 2, 1200)}, {"dPalu", {{"2026W1", 3}, {"2026W2", 0}}}});
     EXPECT_EQ(run("2026Q1", "T1")[0],
               nb("À travers **2 rapports hebdomadaires** en T1, le district a notifié **2_400** cas suspects de "
                  "maladies sous surveillance. **Paludisme** a dominé le profil épidémiologique avec 2_400 cas (100_% "
@@ -314,12 +315,17 @@ TEST_F(HalvernSurveillance, ParagraphEdges) {
               "À travers **2 rapports hebdomadaires** en T1, le district n'a notifié aucun cas suspect de maladies sous "
               "surveillance. Aucun décès n'a été enregistré parmi les cas notifiés.");
     // A tie at the top in French: both lead, in the plural.
-    weekly_file("2026", {{"cPalu", {{"2026W2", 20}}}, {"cRoug", {{"2026W2", 20}}}, {"cGrip", {{"2026W2", 10}}}});
+    weekly_file("2026", {{"cPalu", {{"2026W2", 20}}},
+                         {"dPalu", {{"2026W2", 0}}},
+                         {"cRoug", {{"2026W2", 20}}},
+                         {"cGrip", {{"2026W2", 10}}},
+                         {"dGrip", {{"2026W2", 0}}}});
     EXPECT_EQ(run("2026Q1", "T1")[0],
               nb("À travers **1 rapport hebdomadaire** en T1, le district a notifié **50** cas suspects de "
                  "maladies sous surveillance. **Paludisme** et **Rougeole** ont dominé le profil épidémiologique avec "
                  "20 cas chacune (40_% de toutes les notifications chacune), suivies de Syndrome grippal (10). Aucun "
-                 "décès n'a été enregistré parmi les cas notifiés."));
+                 "décès n'a été enregistré parmi les cas notifiés des maladies dont la ligne des décès est venue ; "
+                 "les décès des autres manquent (— dans le tableau)."));
     // A count of one in the singular: one weekly report, one death.
     weekly_file("2026", {{"cPalu", {{"2026W2", 40}}}, {"dPalu", {{"2026W2", 1}}}});
     EXPECT_EQ(run("2026Q1", "T1")[0],
@@ -440,10 +446,11 @@ TEST_F(HalvernSurveillance, DiseaseTableKeepsTheFirstFourteen) {
     for (const auto& line : run())
         if (line.rfind("| ", 0) == 0) table.push_back(line);
     ASSERT_EQ(table.size(), 16u);  // the header, fourteen rows and the others'
-    EXPECT_EQ(table[1], "| Morsures\u2223chien | 20 | 0 | 0.0% |");
-    EXPECT_EQ(table[2], "| Maladie A | 16 | 0 | 0.0% |");
-    EXPECT_EQ(table[14], "| Maladie M | 4 | 0 | 0.0% |");
-    EXPECT_EQ(table[15], "| Other diseases (3) | 6 | 0 | 0.0% |");
+    // No death line came: every death cell is missing.
+    EXPECT_EQ(table[1], "| Morsures\u2223chien | 20 | — | — |");
+    EXPECT_EQ(table[2], "| Maladie A | 16 | — | — |");
+    EXPECT_EQ(table[14], "| Maladie M | 4 | — | — |");
+    EXPECT_EQ(table[15], "| Other diseases (3) | 6 | — | — |");
 
     // A disease with deaths and no case has its row; one with neither has
     // none.
@@ -515,7 +522,11 @@ TEST_F(HalvernSurveillance, AlertRulesAtTheirBounds) {
         if (c.alert.empty()) {
             EXPECT_EQ(starting(lines, "### "), 0u);
             EXPECT_TRUE(bullets(lines).empty());
-            EXPECT_EQ(lines.back().rfind("| ", 0), 0u) << "the section ends with its table";
+            // The section ends with its table and the note on the deaths no
+            // line of which came.
+            ASSERT_GE(lines.size(), 3u);
+            EXPECT_EQ(lines[lines.size() - 3].rfind("| ", 0), 0u) << "the section ends with its table";
+            EXPECT_EQ(lines.back().rfind("_—: no facility sent the death line", 0), 0u) << lines.back();
         } else {
             EXPECT_EQ(bullets(lines), std::vector<std::string>{c.alert});
             ASSERT_GE(lines.size(), 4u);
@@ -671,6 +682,7 @@ TEST_F(HalvernWeeklyGaps, CellsLeftBlankAreNamedUnderTheTableAndBesideTheirReadi
                         {"cPalu", "2026W3", "F1", ""},
                         {"cPalu", "2026W3", "F1", "5", "coc2"},
                         {"dPalu", "2026W2", "F1", "2"},
+                        {"dPalu", "2026W3", "F1", "0"},
                         {"dPalu", "2026W3", "F2", ""},
                         {"cAcc", "2026W2", "F2", ""},
                         {"cRoug", "2026W3", "F1", ""},
@@ -843,4 +855,98 @@ TEST_F(HalvernSurveillance, TheMeaslesReadingDrawsNothingFromAnMr2FigureToValida
         EXPECT_EQ(bullets(lines), std::vector<std::string>{c.alert}) << ::testing::PrintToString(lines);
     }
     i18n::set_lang("en");
+}
+
+TEST_F(HalvernWeeklyGaps, DeathsOfADiseaseWhoseDeathLineNeverCameAreMissing) {
+    // No facility sent a death line of influenza-like illness or measles:
+    // their deaths and case fatality are missing, not 0. Meningitis's line
+    // came holding 0: a recorded zero. Malaria's came from CSI Alpha (F1)
+    // in week 2 but not from CSI Beta (F2), whose week 3 held cases: those
+    // deaths count as nothing, and are named beside the case fatality and
+    // under the table.
+    write("_weekly/MAPEWK_Dunor_2026.csv",
+          csv_of_cells({{"cGrip", "2026W2", "F1", "303"},
+                        {"cPalu", "2026W2", "F1", "100"},
+                        {"dPalu", "2026W2", "F1", "2"},
+                        {"cPalu", "2026W3", "F2", "50"},
+                        {"cRoug", "2026W2", "F1", "19"},
+                        {"cRoug", "2026W3", "F2", "0"},
+                        {"cMen", "2026W3", "F2", "3"},
+                        {"dMen", "2026W3", "F2", "0"}}));
+    struct Case {
+        const char* lang;
+        std::vector<std::string> rows;
+        std::string missing, without, fatality;
+    };
+    const Case cases[] = {
+        {"en",
+         {"| Influenza-like illness | 303 | — | — |", "| Malaria | 150 | 2 | 1.3% |", "| Measles | 19 | — | — |",
+          "| Meningitis | 3 | 0 | 0.0% |"},
+         "_—: no facility sent the death line of the disease in the weeks of the period; its deaths are missing, not "
+         "zero, and no case fatality is read from it._",
+         "_Cases that came without the disease's death line, their deaths counted as nothing: Malaria: 1 "
+         "facility-week, CSI Beta (2026W3)._",
+         "**2** deaths were recorded among notified cases; the highest case-fatality was **Malaria** (1.3%; 1 "
+         "facility-week with cases but without the death line, counted as nothing, named under the table), which "
+         "warrants investigation."},
+        {"fr",
+         {"| Syndrome grippal | 303 | — | — |", nb("| Paludisme | 150 | 2 | 1,3_% |"), "| Rougeole | 19 | — | — |",
+          nb("| Méningite | 3 | 0 | 0,0_% |")},
+         "_— : aucune formation n'a envoyé la ligne des décès de la maladie dans les semaines de la période ; ses "
+         "décès manquent, ils ne sont pas nuls, et aucune létalité n'en est lue._",
+         "_Cas venus sans la ligne des décès de leur maladie, leurs décès comptés comme nuls : Paludisme : 1 semaine "
+         "de formation, CSI Beta (2026W3)._",
+         nb("**2** décès ont été enregistrés parmi les cas notifiés ; la létalité la plus élevée concernait "
+            "**Paludisme** (1,3_% ; 1 semaine de formation avec des cas mais sans la ligne des décès, comptée comme "
+            "nulle, nommée sous le tableau), ce qui justifie une investigation.")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines = run();
+        ASSERT_FALSE(lines.empty());
+        std::vector<std::string> rows;
+        for (const auto& line : lines)
+            if (line.rfind("| ", 0) == 0 && line.rfind("| Disease", 0) != 0 && line.rfind("| Maladie", 0) != 0)
+                rows.push_back(line);
+        EXPECT_EQ(rows, c.rows);
+        EXPECT_EQ(holding(lines, c.missing), 1u);
+        EXPECT_EQ(holding(lines, c.without), 1u);
+        EXPECT_NE(lines[0].find(c.fatality), std::string::npos) << lines[0];
+    }
+}
+
+TEST_F(HalvernSurveillance, NoDeathIsReadFromDeathLinesThatNeverCame) {
+    // Without any death line, no death is said to be recorded; with a line
+    // of one disease holding 0, the others' deaths are said to be missing.
+    struct Case {
+        const char* what;
+        const char* lang;
+        std::vector<WeeklyRows> rows;
+        std::string sentence;
+    };
+    const std::vector<WeeklyRows> none = {{"cRoug", {{"2026W2", 3}}}, {"cGrip", {{"2026W2", 5}}}};
+    const std::vector<WeeklyRows> some = {{"cRoug", {{"2026W2", 3}}}, {"cGrip", {{"2026W2", 5}}},
+                                          {"dGrip", {{"2026W2", 0}}}};
+    const Case cases[] = {
+        {"no death line", "en", none,
+         "No death line came for the diseases notified: their deaths are missing (— in the table)."},
+        {"no death line", "fr", none,
+         "Aucune ligne des décès n'est venue pour les maladies notifiées : leurs décès manquent (— dans le "
+         "tableau)."},
+        {"one line of 0", "en", some,
+         "No death was recorded among the notified cases of the diseases whose death line came; the others' deaths "
+         "are missing (— in the table)."},
+        {"one line of 0", "fr", some,
+         "Aucun décès n'a été enregistré parmi les cas notifiés des maladies dont la ligne des décès est venue ; les "
+         "décès des autres manquent (— dans le tableau)."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + " " + c.lang);
+        i18n::set_lang(c.lang);
+        weekly_file("2026", c.rows);
+        const auto lines = run("2026Q1", "P");
+        ASSERT_FALSE(lines.empty());
+        EXPECT_TRUE(lines[0].ends_with(c.sentence)) << lines[0];
+    }
 }
