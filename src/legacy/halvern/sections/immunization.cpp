@@ -3,6 +3,7 @@
 // their access/utilisation categories, the tracer vaccines month by month
 // and across years; then the tables of immunization_tables.cpp.
 #include <algorithm>
+#include <tuple>
 #include <array>
 #include <map>
 #include <optional>
@@ -788,6 +789,26 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
     // another line only: named under the sentence.
     std::vector<std::pair<std::string, std::vector<std::string>>> on_another_line;
     std::optional<base::Regex> p3_line;  // the line Penta 3 is counted on
+    // Each year's dose cells left blank in a month its facility sent, over
+    // an age band, read once a year and band: a year whose coverage counts
+    // one is marked, as this period's is.
+    std::map<std::string, BlankCells> year_blank;
+    const auto blank_of_year = [&](const Json& year_doc, const std::string& code,
+                                   std::string_view band) -> const BlankCells& {
+        static const BlankCells NONE;
+        if (s.trend == nullptr) return NONE;
+        const std::string key = code + '\x1f' + std::string(band);
+        auto at = year_blank.find(key);
+        if (at == year_blank.end()) {
+            Trend year(s.trend->district(), code);
+            at = year_blank.emplace(key, immunization::dose_cells_left_blank(year, s.fr, indicators(year_doc), band)).first;
+        }
+        return at->second;
+    };
+    // The cells left blank each past year's coverage of a tracer counts, by
+    // the year's period: named under the chart (this period's are named
+    // under its own tables).
+    std::vector<std::tuple<std::string, std::string_view, BlankCells>> past_blank;
     for (std::string_view tracer : TRACERS) {
         const Antigen& a = antigen_row(tracer);
         // Every year counts the line this period counts: a year that holds
@@ -799,7 +820,12 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
         // of the tracer that report marks is marked in the series too.
         auto hist = yearly_coverage_rows(
             s.dfile, counted ? one_line_rx(*counted) : compiled(a.pat), a.band, period, 5, &dpop, &other_line,
-            [&pattern](const Json& year_doc) { return !places_to_validate(year_doc, {&pattern}).empty(); });
+            [&](const Json& year_doc, const std::string& year_period) {
+                BlankCells blank = blank_of_year(year_doc, year_period, a.band).of_doses({s.af(tracer)});
+                const bool counts_blank = !blank.of.empty();
+                if (counts_blank && year_period != period) past_blank.emplace_back(year_period, tracer, std::move(blank));
+                return !places_to_validate(year_doc, {&pattern}).empty() || counts_blank;
+            });
         if (hist.size() < 3) continue;
         if (!other_line.labels.empty()) on_another_line.emplace_back(std::string(tracer), std::move(other_line.labels));
         std::vector<std::string> labels;
@@ -823,6 +849,34 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
     }
     const std::vector<double>* p3 = multi.find("Penta 3");
     if (p3 == nullptr) return;
+    // The years marked by any tracer, in the series' order.
+    const auto position = [&](const YearFigure& y) { return std::find(years->begin(), years->end(), y.label); };
+    std::stable_sort(gap_years.begin(), gap_years.end(),
+                     [&](const YearFigure& a, const YearFigure& b) { return position(a) < position(b); });
+    // The first year's Penta 3, which the comparison reads, names what its
+    // total lacks as this period's does: the facility-months no form came
+    // in and its dose cells left blank, counted as nothing.
+    if (p3_line && s.trend != nullptr)
+        if (const std::optional<std::string> first_period = same_period_in_year(period, p3_years.front().label))
+            if (const std::optional<Json> first_doc = load_period_doc(s.dfile, *first_period);
+                first_doc && first_doc->contains("indicators")) {
+                Trend first_trend(s.trend->district(), *first_period);
+                const BlankCells blank =
+                    immunization::dose_cells_left_blank(first_trend, s.fr, indicators(*first_doc), antigen_row("Penta 3").band)
+                        .of_doses({s.af("Penta 3")});
+                p3_years.front().lacking = bracketed(
+                    total_gaps_note(without_cells_named(missing_months(first_trend, *p3_line), blank), blank));
+            }
+    // The past years' cells but the first year's Penta 3 ones, which stand
+    // beside its figure.
+    const std::optional<std::string> first_code = same_period_in_year(period, p3_years.front().label);
+    BlankCells past_cells;
+    for (const auto& [code, tracer, blank] : past_blank)
+        if (!(tracer == "Penta 3" && first_code && code == *first_code)) past_cells.add(blank);
+    // Set against this period like for like, the first year names what it
+    // lacks among the facilities not counted.
+    YearFigure first_alike = p3_years.front();
+    first_alike.lacking.clear();
 
     const std::string& from = years->front();
     const std::string& to = years->back();
@@ -879,11 +933,11 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
                                                       : penta3_against_first_year(s, period, from, *p3_line,
                                                                                   antigen_row("Penta 3").band)) {
         s.out.push_back(T("Comparing the same period across years (" + from + "–" + to +
-                              "), Penta 3 coverage went from " + year_figure_text(p3_years.front(), fpct(first, 0)) +
+                              "), Penta 3 coverage went from " + year_figure_text(first_alike, fpct(first, 0)) +
                               " to " + year_figure_text(p3_years.back(), fpct(last, 0)) + ".",
                           "En comparant la même période entre les années (" + from + "–" + to +
                               "), la couverture en Penta 3 est passée de " +
-                              year_figure_text(p3_years.front(), fpct(first, 0)) + " à " +
+                              year_figure_text(first_alike, fpct(first, 0)) + " à " +
                               year_figure_text(p3_years.back(), fpct(last, 0)) + ".") +
                         *unlike);
     } else if (const std::vector<std::string> between =
@@ -945,6 +999,10 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
     if (gap) {
         s.out.emplace_back();
         s.out.push_back(years_gap_note(gap_years, "the tracer coverages", "les couvertures des traceurs"));
+    }
+    if (const std::string note = blank_table_note(past_cells, blank_facilities(past_cells)); !note.empty()) {
+        s.out.emplace_back();
+        s.out.push_back(note);
     }
 }
 

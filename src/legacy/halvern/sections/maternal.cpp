@@ -159,8 +159,21 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
     YearsOnAnotherLine other_line{&ANC4_RX(), {}};
     // Each year is read as its own report reads it: a year whose ANC4 that
     // report marks is marked in the series too.
-    const auto hist = yearly_coverage_rows(district_file(orgunit), line, EXPECTED_BAND, period, 5, &dpop, &other_line,
-                                           [](const Json& year_doc) { return lines_doubtful(year_doc, ANC4_RX()); });
+    auto hist = yearly_coverage_rows(district_file(orgunit), line, EXPECTED_BAND, period, 5, &dpop, &other_line,
+                                     [](const Json& year_doc, const std::string&) { return lines_doubtful(year_doc, ANC4_RX()); });
+    // The first year's total, which the comparison reads, names what it
+    // lacks as this period's does: the facility-months no form came in and
+    // the ANC4 cells left blank, counted as nothing.
+    if (hist.size() >= 3)
+        if (const std::optional<std::string> first_period = same_period_in_year(period, hist.front().label))
+            if (const std::optional<Json> first_doc = load_period_doc(district_file(orgunit), *first_period);
+                first_doc && first_doc->contains("indicators")) {
+                Trend first_trend(trend.district(), *first_period);
+                const BlankCells blank =
+                    counted_cells_left_blank(first_trend, indicators(*first_doc), {{T("ANC4", "CPN4"), &ANC4_RX()}});
+                hist.front().lacking =
+                    bracketed(total_gaps_note(without_cells_named(missing_months(first_trend, line), blank), blank));
+            }
     // A year counted against a population that lacks areas whose
     // facilities it counts is marked and named, and no course is read;
     // alike a year whose ANC4 its own report marks.
@@ -172,8 +185,13 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
         const std::vector<double> vals = values_of(hist);
         const std::string& first = labels.front();
         const std::string& last = labels.back();
-        const std::string arrow = fpct(vals.front()) + " → " + fpct(vals.back()) + validate_tag(anc4.to_validate);
         const std::string from_text = year_figure_text(hist.front(), fpct(vals.front()));
+        // Set against this period like for like, the first year names what
+        // it lacks among the facilities not counted.
+        YearFigure first_alike = hist.front();
+        first_alike.lacking.clear();
+        const std::string from_alike = year_figure_text(first_alike, fpct(vals.front()));
+        const std::string arrow = from_text + " → " + fpct(vals.back()) + validate_tag(anc4.to_validate);
         const std::string to_text = year_figure_text(hist.back(), fpct(vals.back()));
         // The first year's total set against this period's like for like:
         // where the two lack different facility-months, no course is read
@@ -195,9 +213,9 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
                     const LikeForLike compared =
                         like_for_like(missing_months(trend, line), missing_months(first_trend, line));
                     if (!compared.alike)
-                        unlike = T(" The coverage went from " + from_text + " in " + first + " to " + to_text +
+                        unlike = T(" The coverage went from " + from_alike + " in " + first + " to " + to_text +
                                        " in " + last + ".",
-                                   " La couverture est passée de " + from_text + " en " + first + " à " + to_text +
+                                   " La couverture est passée de " + from_alike + " en " + first + " à " + to_text +
                                        " en " + last + ".") +
                                  anc4_like_for_like(facility_totals_rx(indicators(doc), line),
                                                     facility_totals_rx(indicators(*first_doc), line), compared, "",

@@ -105,7 +105,7 @@ std::vector<YearFigure> tb_yearly_rates(const std::string& dfile, int year, cons
         const double yt = tb_total(indicators(*ydoc), TB_TREAT_RX());
         if (ypop == 0 || yt == 0) continue;
         YearFigure figure{code, 100000.0 * yt * (12.0 / tb_months_merged(*ydoc)) / ypop, ypop, std::move(gap),
-                          tb_treat_doubtful(*ydoc, yt), {}, 0};
+                          tb_treat_doubtful(*ydoc, yt), {}, 0, {}};
         figure.absent = months_without_document(dfile, code, from, *ydoc);
         for (const std::string& month : Trend::months_of(code))
             if (from.empty() || month < from) ++figure.months;

@@ -225,7 +225,7 @@ std::vector<YearFigure> yearly_coverage_rows(std::string_view district_file, con
         }
         YearFigure figure{label, 100.0 * count / (*den * fraction), *den,
                           bands ? year_population_gap(*bands, denominators[orgunit], *doc) : std::vector<std::string>{},
-                          doubtful && doubtful(*doc), {}, 0};
+                          doubtful && doubtful(*doc, year_code), {}, 0, {}};
         // A month of the year with no document counts as nothing for every
         // facility: named beside the year's figure, which is to validate
         // when most of its months have none.

@@ -509,6 +509,12 @@ struct YearFigure {
     // than half of them absent the figure is to validate.
     std::vector<std::string> absent;
     std::size_t months = 0;
+    // What the year's total lacks, as it stands beside its figure where a
+    // comparison reads it: the facility-months no form came in and the
+    // cells left blank it counts as nothing (" (no form received from …;
+    // cells left blank, counted as nothing: …)"); empty when the caller
+    // named none.
+    std::string lacking;
     bool mostly_absent() const { return months > 0 && 2 * absent.size() > months; }
 };
 // The years a comparison across years leaves out because their document
@@ -519,8 +525,10 @@ struct YearsOnAnotherLine {
     std::vector<std::string> labels;
 };
 // Whether a year's own report marks the figure a series reads of it, given
-// that year's document as its report reads it (keep_months_past_whole).
-using YearDoubt = std::function<bool(const Json& year_doc)>;
+// that year's document as its report reads it (keep_months_past_whole) and
+// its period's code ("2024Q2"), whose months tell the cells its facilities
+// left blank.
+using YearDoubt = std::function<bool(const Json& year_doc, const std::string& year_period)>;
 // The years of yearly_coverage with their targets, in the same order. With
 // the report's band map `bands`, each year also names the areas its
 // population lacks whose facilities it counts (year_population_gap); with

@@ -381,7 +381,7 @@ bool year_to_validate(const YearFigure& year) {
 }
 
 std::string year_figure_text(const YearFigure& year, const std::string& shown) {
-    return shown + year_absent_text(year) + validate_tag(year_to_validate(year));
+    return shown + year_absent_text(year) + year.lacking + validate_tag(year_to_validate(year));
 }
 
 bool any_population_gap(const std::vector<YearFigure>& years) {

@@ -194,8 +194,8 @@ std::string year_absent_text(const YearFigure& year);
 // document.
 bool year_to_validate(const YearFigure& year);
 // The figure of a year of a series across years as it is printed: the
-// months it has no document of named beside it, marked when
-// year_to_validate.
+// months it has no document of named beside it, then what its total lacks
+// (YearFigure::lacking), marked when year_to_validate.
 std::string year_figure_text(const YearFigure& year, const std::string& shown);
 // Whether a year of the series is counted against a population that lacks
 // areas whose facilities it counts: no trend is drawn from such a series.

@@ -957,6 +957,87 @@ TEST_F(HalvernImmunization, AMonthOfTheFirstYearWithNoDocumentIsNamedAndNoCourse
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernImmunization, APastYearsPenta3CountingACellLeftBlankIsMarkedAndItsCellsAndMonthsNamed) {
+    // March's Penta 3 rises every year (70% → 90%). In one past March, CS
+    // Beta's form came with its fixed Penta 3 cell blank (it recorded 50 in
+    // February) and CS Gamma sent no form (it sent February). That year's
+    // coverage counts the cell as nothing, as this period's would: it is
+    // marked in the caption and no course is read. As the first year, read
+    // beside the comparison, its blank cell and its month not received are
+    // named there (before: "70% to 90%" bare, the course read through it);
+    // as a year between, its cell is named under the chart.
+    const std::string fixed = "Strat\u00E9gie fixe, 0-11 mois";
+    struct Case {
+        int blank_year;
+        const char* lang;
+        std::string sentence, caption, note;
+    };
+    const Case cases[] = {
+        {2022, "en",
+         "Comparing the same period across years (Mar 2022\u2013Mar 2026), Penta 3 coverage went from 70% (no form "
+         "received from CS Gamma (Mar 2022); cells left blank, counted as nothing: CS Beta (Mar 2022: Penta 3 [fixed "
+         "strategy, 0-11 months])) (figure to validate) to 90%; no trend is drawn from a figure to validate.",
+         " \u2014 figure to validate: Mar 2022]", ""},
+        {2022, "fr",
+         nb("En comparant la même période entre les années (mars 2022\u2013mars 2026), la couverture en Penta 3 est "
+            "passée de 70_% (aucun formulaire reçu de CS Gamma (mars 2022) ; cellules laissées vides, comptées comme "
+            "nulles : CS Beta (mars 2022 : Penta 3 [Stratégie fixe, 0-11 mois])) (chiffre à valider) à 90_% ; aucune "
+            "tendance n'est tirée d'un chiffre à valider."),
+         " \u2014 chiffre à valider : mars 2022]", ""},
+        {2024, "en",
+         "Comparing the same period across years (Mar 2022\u2013Mar 2026), Penta 3 coverage went from 70% to 90%; no "
+         "trend is drawn from a figure to validate.",
+         " \u2014 figure to validate: Mar 2024]",
+         "_Cells left blank in the forms, counted as nothing: CS Beta (Mar 2024: Penta 3 [fixed strategy, 0-11 "
+         "months])._"},
+        {2024, "fr",
+         nb("En comparant la même période entre les années (mars 2022\u2013mars 2026), la couverture en Penta 3 est "
+            "passée de 70_% à 90_% ; aucune tendance n'est tirée d'un chiffre à valider."),
+         " \u2014 chiffre à valider : mars 2024]",
+         "_Cellules laissées vides dans les formulaires, comptées comme nulles : CS Beta (mars 2024 : Penta 3 "
+         "[Stratégie fixe, 0-11 mois])._"},
+    };
+    const double coverage[] = {70, 75, 80, 85, 90};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + " " + std::to_string(c.blank_year));
+        i18n::set_lang(c.lang);
+        fs::remove_all(root());
+        for (int y = 2022; y <= 2026; ++y) {
+            const double doses = coverage[y - 2022] * 10;
+            const std::string march = std::to_string(y) + "03";
+            if (y != c.blank_year) {
+                put_doc(march, "District_Dunor",
+                        document("District Dunor",
+                                 {row(BCG, {{ALPHA, 900}, {BETA, 60}, {GAMMA, 40}}, fixed),
+                                  row(PENTA3, {{ALPHA, doses - 80}, {BETA, 50}, {GAMMA, 30}}, fixed)},
+                                 march));
+            } else {
+                put_doc(std::to_string(y) + "02", "District_Dunor",
+                        document("District Dunor",
+                                 {row(BCG, {{ALPHA, 900}, {BETA, 60}, {GAMMA, 40}}, fixed),
+                                  row(PENTA3, {{ALPHA, 600}, {BETA, 50}, {GAMMA, 30}}, fixed)},
+                                 std::to_string(y) + "02"));
+                Json doc = document("District Dunor",
+                                    {row(BCG, {{ALPHA, 900}, {BETA, 60}}, fixed), row(PENTA3, {{ALPHA, doses}}, fixed)},
+                                    march);
+                doc["values_blank"] = {{{"facility", BETA}, {"element", PENTA3}, {"category", fixed}, {"value", ""}}};
+                put_doc(march, "District_Dunor", doc);
+            }
+            denominators(y, bands(12000, 12000, 12000));
+        }
+        const auto lines = build(document("District Dunor",
+                                          {row(BCG, {{ALPHA, 900}, {BETA, 60}, {GAMMA, 40}}, fixed),
+                                           row(PENTA3, {{ALPHA, 820}, {BETA, 50}, {GAMMA, 30}}, fixed)},
+                                          "202603"),
+                                 bands(12000, 12000, 12000), 1, "202603", Json::object(),
+                                 c.lang == std::string("en") ? "March 2026" : "mars 2026");
+        EXPECT_TRUE(has_line(lines, c.sentence)) << ::testing::PrintToString(lines);
+        EXPECT_TRUE(any_contains(lines, c.caption)) << ::testing::PrintToString(lines);
+        if (!c.note.empty()) EXPECT_TRUE(has_line(lines, c.note)) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernImmunization, AreasOfOneCoverageAreNamedTogetherPoorestAndLeading) {
     // C1 ties with B1, the second poorest; E1 with A1, the leader.
     const std::vector<std::pair<const char*, double>> areas = {

@@ -1424,6 +1424,64 @@ TEST_F(HalvernAntenatalYears, AYearWhoseAnc4ItsOwnReportMarksIsMarkedInTheSeries
     i18n::set_lang("en");
 }
 
+TEST_F(HalvernAntenatalYears, TheFirstYearAgainstAFigureToValidateNamesItsCellsLeftBlankAndItsMonthsNotReceived) {
+    // This quarter's ANC4 is to validate (more ANC4 than ANC1), so it is set
+    // against Q1 2022's as it stands. Q1 2022 is held in its months: CSI
+    // Beta's March form came with its ANC4 cell blank (it sent ANC1), and CS
+    // Gamma sent no March form. Q1 2022's 40.0% counts both as nothing,
+    // which is named beside it, as this period's total names its own
+    // (before: "Against Q1 2022: 40.0% → 24.0% (figure to validate).").
+    struct Case {
+        const char* lang;
+        std::string ending;
+    };
+    const Case cases[] = {
+        {"en",
+         " Against Q1 2022: 40.0% (no form received from CS Gamma (Mar 2022); cells left blank, counted as nothing: "
+         "CSI Beta (Mar 2022: ANC4)) \u2192 24.0% (figure to validate)."},
+        {"fr",
+         nb(" Par rapport à T1 2022 : 40,0_% (aucun formulaire reçu de CS Gamma (mars 2022) ; cellules laissées vides, "
+            "comptées comme nulles : CSI Beta (mars 2022 : CPN4)) \u2192 24,0_% (chiffre à valider).")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        fs::remove_all(root());
+        for (int m = 1; m <= 3; ++m) {
+            const std::string month = "20220" + std::to_string(m), now = "20260" + std::to_string(m);
+            if (m < 3) {
+                put_doc(month, "District_Dunor",
+                        document("District Dunor", {row(ANC1, {{ALPHA, 300}, {BETA, 150}, {GAMMA, 150}}),
+                                                    row(ANC4, {{ALPHA, 200}, {BETA, 100}, {GAMMA, 100}})},
+                                 month));
+            } else {
+                Json doc = document("District Dunor",
+                                    {row(ANC1, {{ALPHA, 300}, {BETA, 150}}), row(ANC4, {{ALPHA, 200}})}, month);
+                doc["values_blank"] = {{{"facility", BETA}, {"element", ANC4}, {"category", "default"}, {"value", ""}}};
+                put_doc(month, "District_Dunor", doc);
+            }
+            put_doc(now, "District_Dunor",
+                    document("District Dunor", {row(ANC4, {{ALPHA, 100}, {BETA, 50}, {GAMMA, 50}})}, now));
+        }
+        for (int y = 2023; y <= 2025; ++y) {
+            const std::string period = std::to_string(y) + "Q1";
+            put_doc(period, "District_Dunor", document("District Dunor", {row(ANC4, {{ALPHA, 800}})}, period));
+        }
+        for (int y = 2022; y <= 2026; ++y) denominators(y, bands({{EXPECTED, 10000}}));
+        const Json doc = document("District Dunor",
+                                  {row(ANC1, {{ALPHA, 250}}), row(ANC4, {{ALPHA, 300}, {BETA, 150}, {GAMMA, 150}})},
+                                  "2026Q1");
+        report::Figures f("District_Dunor", "2026Q1");
+        report::Trend trend("District_Dunor", "2026Q1");
+        const auto lines = report::prenatal_section(doc, bands({{EXPECTED, 10000}}), 3, f, trend, std::nullopt,
+                                                    c.lang == std::string("en") ? "Q1 2026" : "T1 2026", "DUNOR");
+        std::string all;
+        for (const std::string& line : lines) all += line + "\n";
+        EXPECT_NE(all.find(c.ending), std::string::npos) << all;
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernAntenatalYears, ACourseIsReadThroughNoYearWhoseTotalLacksAFacilityMonth) {
     // ANC4 falls every year (40% → 20%); in Q1 2024 CSI Beta sent its ANC4 in
     // January and February, not in March: the first and the last year lack
