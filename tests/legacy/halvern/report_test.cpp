@@ -437,6 +437,44 @@ TEST_F(HalvernReportRates, MonthlyThresholdsOnTheUnroundedValues) {
     }
 }
 
+TEST_F(HalvernReportRates, MonthlyTimelinessPoolsTheFormsAsCompletenessDoes) {
+    // Three forms of one month, their on-time rates rounded to a tenth as
+    // the export gives them: 40, 46 and 43 of 58, 58 and 55 reports on
+    // time, 129 of 171 (75.4 %); the rounded rates times the expected
+    // reports would sum to 129.02 (75.5 %), as would the mean of the rates.
+    const std::string forms = rows(rates::MAR_DATASETS[0], {{"202509", 58, 53, 69}}) +
+                              rows(rates::MAR_DATASETS[1], {{"202509", 58, 52, 79.3}}) +
+                              rows(rates::MAR_DATASETS[2], {{"202509", 55, 51, 78.2}});
+    auto on_time = [](std::string_view dataset, int n) {
+        return std::string(dataset) + ".ACTUAL_REPORTS_ON_TIME,202509,ou,Dunor," + std::to_string(n) + "\n";
+    };
+    const std::string counts = on_time(rates::MAR_DATASETS[0], 40) + on_time(rates::MAR_DATASETS[1], 46) +
+                               on_time(rates::MAR_DATASETS[2], 43);
+    struct Case {
+        const char* what;
+        std::string csv;
+        const char* lang;
+        const char* paragraph;
+    };
+    const char* en = "Completeness of MAR reports for the district in September 2025 was **91.2%**, meeting the 90% "
+                     "target. Timeliness was **75.4%**, below the recommended 80% — facilities submitting late should "
+                     "be reminded of the reporting deadline at each coordination meeting.";
+    const char* fr = "La complétude des RMA pour le district en septembre 2025 était de **91,2 %**, atteignant la cible "
+                     "de 90 %. La promptitude était de **75,4 %**, en deçà des 80 % recommandés — les formations en "
+                     "retard devraient être rappelées à l'échéance de transmission à chaque réunion de coordination.";
+    const Case cases[] = {
+        {"rates only", forms, "en", en},
+        {"rates only", forms, "fr", fr},
+        {"with the on-time counts", forms + counts, "en", en},
+        {"with the on-time counts", forms + counts, "fr", fr},
+    };
+    for (const Case& c : cases) {
+        const auto L = section_two(c.csv, "202509", c.lang);
+        ASSERT_EQ(L.size(), 4u) << c.what << " " << c.lang;
+        EXPECT_EQ(L[3], c.paragraph) << c.what << " " << c.lang;
+    }
+}
+
 TEST_F(HalvernReportRates, WeeklyCompletenessCountsThePeriodsWeeksOnly) {
     // Weeks 1 to 13 have their Thursday in the first quarter, week 14 in
     // April; week 5 is January's last. Weeks outside the period count for
@@ -464,6 +502,8 @@ TEST_F(HalvernReportRates, WeeklyCompletenessCountsThePeriodsWeeksOnly) {
 }
 
 TEST_F(HalvernReportRates, WeeklyGrades) {
+    // A thousand reports expected, so that a rate to the tenth is a whole
+    // number of reports on time.
     struct Case {
         double actual, on_time;
         const char* comp_row;
@@ -471,19 +511,19 @@ TEST_F(HalvernReportRates, WeeklyGrades) {
         const char* ending;
     };
     const Case cases[] = {
-        {10, 80, "| Completeness | {{G}}100.0% | On target | Maintain performance |",
+        {1000, 80, "| Completeness | {{G}}100.0% | On target | Maintain performance |",
          "| Timeliness | {{G}}80.0% | On target | Maintain performance |",
          " — the district meets the 80% timeliness target."},
-        {7, 79.9, "| Completeness | {{Y}}70.0% | Below 90% target | Encourage weekly reporting by all facilities |",
+        {700, 79.9, "| Completeness | {{Y}}70.0% | Below 90% target | Encourage weekly reporting by all facilities |",
          "| Timeliness | {{Y}}79.9% | Below 80% target | Coach facilities on early (Monday) notification |",
          " — no facility group meets the 80% timeliness target; coaching on early notification should continue."},
-        {6.99, 59.9, "| Completeness | {{R}}69.9% | Below 90% target | Encourage weekly reporting by all facilities |",
+        {699, 59.9, "| Completeness | {{R}}69.9% | Below 90% target | Encourage weekly reporting by all facilities |",
          "| Timeliness | {{R}}59.9% | Below 80% target | Coach facilities on early (Monday) notification |",
          " — no facility group meets the 80% timeliness target; coaching on early notification should continue."},
     };
     for (const Case& c : cases) {
         const auto L = section_two(rows(RMA_I, {{"202603", 10, 10, 100}}) +
-                                       rows(MAPE, {{"2026W11", 10, c.actual, c.on_time}, {"2025W52", 10, 0, 0}}),
+                                       rows(MAPE, {{"2026W11", 1000, c.actual, c.on_time}, {"2025W52", 10, 0, 0}}),
                                    "202603", "en");
         ASSERT_EQ(L.size(), 12u);
         EXPECT_EQ(L[5], "### Weekly Epidemiological Surveillance Reports");
@@ -495,7 +535,7 @@ TEST_F(HalvernReportRates, WeeklyGrades) {
     }
     // French: the cells by fpct (no-break space), the sentence with a plain one.
     const auto L = section_two(rows(RMA_I, {{"2026Q1", 0, 0, 0}, {"202601", 10, 10, 100}}) +
-                                   rows(MAPE, {{"2026W5", 10, 9.25, 85.3}}),
+                                   rows(MAPE, {{"2026W5", 1000, 925, 85.3}}),
                                "2026", "fr");
     ASSERT_EQ(L.size(), 12u);
     EXPECT_EQ(L[6],

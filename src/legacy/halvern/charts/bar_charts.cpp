@@ -2,6 +2,7 @@
 #include <unicode/uchar.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 
 #include "base/error.hpp"
@@ -70,6 +71,9 @@ std::unique_ptr<plot::Figure> single_bars(Items items, const SingleBars& kind, c
                 {.size = 8, .colour = std::string(INK), .ha = plot::HAlign::Left, .va = plot::VAlign::Center});
     ax.set_xlim(vmin < 0 ? vmin - 0.12 * span : 0.0, vmax + 0.12 * span);
     if (kind.value_bins > 0) ax.xaxis().set_locator({.nbins = kind.value_bins});
+    // Ticks of tens of thousands or more read as the bars' own labels do
+    // ("500k", "1.5M"): their full digits run into each other.
+    if (std::max(std::fabs(vmin), vmax) >= 10'000) ax.xaxis().set_formatter([](double v) { return fmt(v); });
     ax.grid(false, "y");
     set_title(ax, title);
     finish(ax);

@@ -86,6 +86,7 @@ std::vector<std::size_t> tick_positions(std::size_t n, std::size_t every);
 
 // One GREEN bar per facility, longest at the top (a stable sort, so equal
 // values keep their order, the first lower), names cut to 32 characters.
+// Past 10,000 the value axis's ticks take the bars' label form (fmt).
 // The facilities `to_validate` names (keys of the map) are figures to
 // validate: their bars YELLOW, never the hue of a good figure, in a series
 // the legend names "figure to validate" ("chiffre à valider"); every label

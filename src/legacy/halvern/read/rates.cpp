@@ -67,6 +67,16 @@ double metric(const MetricMap& metrics, const char* name) {
     return it == metrics.end() ? 0.0 : it->second;
 }
 
+// The reports on time of one dataset and period: the count when the file
+// holds it, else the on-time rate times the expected reports, taken to the
+// nearest whole report. The rate comes rounded to a tenth of a percent, so
+// its product alone is off by a fraction of a report, and summed over the
+// forms that fraction would move the pooled rate.
+double reports_on_time(const MetricMap& metrics, double expected) {
+    if (auto it = metrics.find("ACTUAL_REPORTS_ON_TIME"); it != metrics.end()) return it->second;
+    return std::round(metric(metrics, "REPORTING_RATE_ON_TIME") * expected / 100);
+}
+
 const DatasetMap& district_map(const std::string& district) {
     static const DatasetMap empty;
     const RateMap& all = load();
@@ -111,8 +121,7 @@ RateSummary aggregate(const DatasetMap& per_ds, const std::set<std::string>& per
             if (!periods.empty() && !periods.count(period)) continue;
             const double expected = metric(metrics, "EXPECTED_REPORTS");
             const double received = metric(metrics, "ACTUAL_REPORTS");
-            // The on-time rate times the expected reports: reports on time.
-            const double on_time = metric(metrics, "REPORTING_RATE_ON_TIME") * expected / 100;
+            const double on_time = reports_on_time(metrics, expected);
             total.received += received;
             total.expected += expected;
             total.on_time += on_time;

@@ -1,8 +1,9 @@
 #pragma once
 // The reporting rates of the monthly (RMA) and weekly (MAPE) datasets, from
 // the reporting_rates_*.csv files of the data tree's _metadata folder,
-// condensed into completeness (received / expected) and timeliness (on-time
-// rate weighted by expected) over a span and period by period. Figures are
+// condensed into completeness (received / expected) and timeliness (reports
+// on time / expected), both pooled over the forms, over a span and period by
+// period. Figures are
 // percentages, unrounded and uncapped; no expected report (a count of zero
 // or below, or one too small to give a finite rate) means absent.
 //

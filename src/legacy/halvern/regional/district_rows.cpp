@@ -39,9 +39,12 @@ const std::vector<DistrictFigure>& district_figures() {
          report::suspected_malaria, {&REGION_MAL_SUSP_RX(), &MAL_SUSP_SPLIT_RX()}, true, true,
          report::suspected_malaria_lines, report::ReportedBy::line},
         // The district's cases tested, not the regional form's own tested
-        // line, which is then no column beside it.
-        {"8.", TESTED_MALARIA, "Suspected cases tested (RDT or microscopy) [all ages]",
-         "Cas suspects testés (TDR ou GE) [tous âges]", report::tested_malaria,
+        // line, which is then no column beside it. Named after the line it
+        // counts, the cases tested by any test (on the 2026 form, its lines
+        // of the cases tested by RDT and by microscopy): the regional
+        // form's line is the one named "(RDT or microscopy)".
+        {"8.", TESTED_MALARIA, "Suspected cases tested (any test) [all ages]",
+         "Cas suspects testés (tout type de test) [tous âges]", report::tested_malaria,
          {&REGION_MAL_TESTED_RX(), &MAL_TESTED_RX(), &MAL_TESTED_SPLIT_RX()}, false, true, report::tested_malaria_lines,
          report::ReportedBy::line},
         {"8.", CONFIRMED_MALARIA_LEAD, "Confirmed malaria cases", "Cas confirmés de paludisme",

@@ -402,6 +402,37 @@ TEST(HalvernCharts, CoverageLabels) {
     EXPECT_DOUBLE_EQ(charts::coverage_bars_figure({{"a", 120}}, "t", 90)->axes().yaxis().view_limits().second, 141.6);
 }
 
+TEST(HalvernCharts, LargeValueTicksTakeTheBarsLabelForm) {
+    // Revenue of millions of FCFA: full digits ran into one another.
+    const charts::Items revenue{{"Pharmacie", 35'400'000}, {"Consultations", 16'000'000}, {"Hospitalisation", 7'000'000}};
+    corvane::base::OrderedMap<double> facilities;
+    facilities.set("Abusa", 2'400'000);
+    facilities.set("Borlo", 89'000);
+    struct Case {
+        const char* lang;
+        bool causes;
+        std::vector<std::string> labels;
+    };
+    const Case cases[] = {
+        {"en", true, {"0", "5.0M", "10.0M", "15.0M", "20.0M", "25.0M", "30.0M", "35.0M"}},
+        {"fr", true, {"0", "5,0M", "10,0M", "15,0M", "20,0M", "25,0M", "30,0M", "35,0M"}},
+        {"en", false, {"0", "1.0M", "2.0M"}},
+        {"fr", false, {"0", "1,0M", "2,0M"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.lang) + (c.causes ? " causes" : " facilities"));
+        i18n::set_lang(c.lang);
+        auto fig = c.causes ? charts::top_causes_figure(revenue, "t") : charts::barh_facilities_figure(facilities, "t");
+        std::vector<std::string> labels;
+        for (const auto& tick : fig->axes().xaxis().visible_ticks()) labels.push_back(tick.second);
+        EXPECT_EQ(labels, c.labels);
+    }
+    i18n::set_lang("en");
+    // Below ten thousand the plain numbers stay.
+    auto small = charts::top_causes_figure({{"a", 8000}, {"b", 3000}}, "t");
+    EXPECT_EQ(small->axes().xaxis().visible_ticks().back().second, "8000");
+}
+
 TEST(HalvernCharts, BarsSortedStablyAndNamesCut) {
     const std::string forty = "Centre de Santé Intégré de Thornwick-Nord";  // 41 characters
     ASSERT_EQ(corvane::base::length_u32(forty), 41u);

@@ -1088,7 +1088,7 @@ TEST_F(RegionalReport, EachRepeatedFigureIsTheDistrictsOwnByTheSameDefinition) {
          {{tested_rdt, "default", {{"Kelba", 30}}}},
          {region_entry(tested_region, {{dunor, 99}, {ash, 44}}), region_entry(tested_old, {{dunor, 50}}),
           region_entry(tested_rdt, {{dunor, 35}, {ash, 30}})},
-         {"| DISTRICT | Suspected cases tested (RDT or microscopy) [all ages] |", "|---|---|", "| Ash Vale | 30 |",
+         {"| DISTRICT | Suspected cases tested (any test) [all ages] |", "|---|---|", "| Ash Vale | 30 |",
           "| Dunor | 65 |", "| **REGION TOTAL** | **95** |"}},
         // Per facility the larger of the 2024 form's line and the 2026 one's.
         {"deaths recorded", "## 16. PRINCIPAL CAUSES OF DEATH / MORTALITY",
@@ -1114,6 +1114,39 @@ TEST_F(RegionalReport, EachRepeatedFigureIsTheDistrictsOwnByTheSameDefinition) {
         put_doc("2026Q2", "District_Ash_Vale", district_doc(ash, c.ash));
         put_doc("2026Q2", "REGION", region_doc("2026Q2", c.region, 3));
         EXPECT_EQ(section_table(build("2026Q2", std::nullopt, "en"), c.heading), c.table);
+    }
+}
+
+TEST_F(RegionalReport, TheTestedColumnIsNamedAfterTheLineItCounts) {
+    // Dunor's facilities count 47 cases tested by any test, while the
+    // regional form's line of the cases tested by RDT or microscopy holds
+    // 46: the column holds the first and takes its name.
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    const std::string tested_any = "VURU_2.4.Nombre de cas suspects ayant été testés (tout type de test)";
+    const std::string tested_region = "RMA2026_6.1_2.Nombre de cas suspects testés (TDR ou GE)";
+    struct Case {
+        const char* lang;
+        const char* heading;
+        std::vector<std::string> table;
+    };
+    const Case cases[] = {
+        {"en", "## 8. MALARIA",
+         {"| DISTRICT | Suspected cases tested (any test) [all ages] |", "|---|---|", "| Ash Vale | 20 |",
+          "| Dunor | 47 |", "| **REGION TOTAL** | **67** |"}},
+        {"fr", "## 8. PALUDISME",
+         {"| DISTRICT | Cas suspects testés (tout type de test) [tous âges] |", "|---|---|", "| Ash Vale | 20 |",
+          "| Dunor | 47 |", "| **TOTAL RÉGION** | **67** |"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        put_doc("2026Q2", "District_Dunor", district_doc(dunor, {{tested_any, "default", {{"Abusa", 30}, {"Borlo", 17}}}}));
+        put_doc("2026Q2", "District_Ash_Vale", district_doc(ash, {{tested_any, "default", {{"Kelba", 20}}}}));
+        put_doc("2026Q2", "REGION",
+                region_doc("2026Q2",
+                           {region_entry(tested_region, {{dunor, 46}, {ash, 20}}),
+                            region_entry(tested_any, {{dunor, 47}, {ash, 20}})},
+                           3));
+        EXPECT_EQ(section_table(build("2026Q2", std::nullopt, c.lang), c.heading), c.table);
     }
 }
 
@@ -1704,7 +1737,7 @@ TEST_F(RegionalReport, ADoubtStaysWithTheColumnItsCellIsCountedIn) {
          {{susp, "default", {{"Abusa", 100}, {"Borlo", 50}}}, {tested, "default", {{"Abusa", -20}, {"Borlo", 30}}}},
          {{susp, "default", {{"Kelba", 40}}}, {tested, "default", {{"Kelba", 30}}}},
          {region_entry(susp, {{dunor, 150}, {ash, 40}}), region_entry(tested, {{dunor, 10}, {ash, 30}})},
-         {"| DISTRICT | Suspected malaria cases | Suspected cases tested (RDT or microscopy) [all ages] |",
+         {"| DISTRICT | Suspected malaria cases | Suspected cases tested (any test) [all ages] |",
           "|---|---|---|", "| Ash Vale | 40 | 30 |", "| Dunor | 150 | 30 (figure to validate) |",
           "| **REGION TOTAL** | **190** | **60** (figure to validate) |"},
          "**Suspected malaria cases** totalled **190** region-wide in Q2/2026, reported by 2/21 districts. **Dunor** "
