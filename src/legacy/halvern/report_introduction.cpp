@@ -284,11 +284,14 @@ void human_resources(Context& ctx) {
                 lines.push_back(key_of(*entry));
 
     // Category -> its head count, the month it is as of (the earliest of its
-    // lines') and the most facilities any month lists with the category.
+    // lines') and the facilities whose staff the count adds: those listing a
+    // number on its lines in the month each line is read at, so that the
+    // column beside the count and the notes under the table tell of the
+    // same facility-months.
     struct Staff {
         double count = 0;
         std::string month;
-        long long facilities = 0;
+        std::set<std::string> facilities;
     };
     base::OrderedMap<Staff> categories;
     for (const Key& line : lines) {
@@ -296,13 +299,18 @@ void human_resources(Context& ctx) {
         if (!v || v->value == 0) continue;
         const std::string c = disp(line.first);
         Staff* held = categories.find(c);
-        if (!held) held = &categories.set(c, {0, v->month, 0});
+        if (!held) held = &categories.set(c, {0, v->month, {}});
         held->count += v->value;
         held->month = std::min(held->month, v->month);
-        for (const auto& [month, d] : latest_first)
-            for (const Json* entry : Entries(indicators(*d)))
-                if (key_of(*entry) == line && entry->at("total").get<double>() != 0)
-                    held->facilities = std::max(held->facilities, entry->value("facilities_reporting", 0LL));
+        const auto read_in = std::find_if(latest_first.begin(), latest_first.end(),
+                                          [&](const auto& m) { return m.first == v->month; });
+        for (const Json* entry : Entries(indicators(*read_in->second))) {
+            if (key_of(*entry) != line) continue;
+            const auto f = entry->find("facilities");
+            if (f == entry->end() || !f->is_object()) continue;
+            for (const auto& [name, value] : f->items())
+                if (value.is_number()) held->facilities.insert(name);
+        }
     }
     if (categories.size() == 0) return;
 
@@ -354,7 +362,7 @@ void human_resources(Context& ctx) {
     std::string earlier;  // the categories that recorded nothing then, with their latest month
     for (const auto& [name, staff] : rows) {
         L.push_back("| " + base::cell_safe(name) + " | " + fmt(static_cast<double>(round_half_even(staff.count))) +
-                    validate_tag(doubtful.contains(name)) + " | " + std::to_string(staff.facilities) +
+                    validate_tag(doubtful.contains(name)) + " | " + std::to_string(staff.facilities.size()) +
                     validate_tag(doubtful.contains(name)) + " |");
         if (staff.month != as_of)
             earlier += (earlier.empty() ? "" : ", ") + base::line_safe(name) + " (" + month_text(staff.month) + ")";

@@ -606,21 +606,19 @@ TEST_F(HalvernReportRates, FallbackWithoutMonthlyRates) {
     }
 }
 
-TEST_F(HalvernReport, StaffOfTheLastMonthWithFacilitiesFromAnyMonth) {
+TEST_F(HalvernReport, StaffOfTheLastMonthNeverASumOverMonths) {
     // April lists three facilities with doctors, June one; June's count
-    // stands (never a sum over months), a negative count included, while the
-    // facilities column keeps April's three.
-    auto entry = [](const char* element, const char* category, double total, int reporting) {
-        return report::Json{{"element", element},   {"category", category},        {"total", total},
-                            {"facilities_reporting", reporting}, {"facilities", report::Json::object()}};
-    };
+    // stands (never a sum over months), a negative count included, and so
+    // do June's facilities beside it; Kelba, which sent no staff in June,
+    // is named under the table.
     auto month = [&](const std::string& m, report::Json indicators) {
         tree.put(m + "/out/District_Dunor.json",
                  report::Json{{"orgunit", "District Dunor"}, {"indicators", indicators}}.dump());
     };
-    month("202604", {entry("RMA2026_9.1_1.Medecin generaliste", "En poste", 3, 3)});
-    month("202606", {entry("RMA2026_9.1_1.Medecin generaliste", "En poste", 2, 1),
-                     entry("RMA2026_9.1_7.Infirmier Superieur", "En poste", -1, 1)});
+    const char* doctors = "RMA2026_9.1_1.Medecin generaliste";
+    month("202604", {staff_entry(doctors, "En poste", {{"Abusa", 1}, {"Borlo", 1}, {"Kelba", 1}})});
+    month("202606", {staff_entry(doctors, "En poste", {{"Abusa", 2}}),
+                     staff_entry("RMA2026_9.1_7.Infirmier Superieur", "En poste", {{"Borlo", -1}})});
     tree.put("2026Q2/out/District_Dunor.json",
              report::Json{{"orgunit", "District Dunor"}, {"generated", "2026-07-01T00:00:00"}, {"months_included", 2},
                           {"indicators", report::Json::array()}}
@@ -631,9 +629,76 @@ TEST_F(HalvernReport, StaffOfTheLastMonthWithFacilitiesFromAnyMonth) {
     ASSERT_NE(at, lines.end());
     EXPECT_EQ(at[1], "The district counts **1** health personnel (staffing as of Jun 2026), "
                      "the largest category being **General Practitioner** (2). Staffing per category is shown below.");
-    EXPECT_EQ(at[4], "| General Practitioner | 2 | 3 |");
+    EXPECT_EQ(at[4], "| General Practitioner | 2 | 1 |");
     EXPECT_EQ(at[5], "| Senior Nurse | -1 | 1 |");
-    EXPECT_EQ(at[6], "");
+    EXPECT_EQ(at[6], "_Not counted in Jun 2026: 1 facility, whose last report held 1 staff — no form received from "
+                     "Kelba (1, Apr 2026)._");
+    EXPECT_EQ(at[7], "");
+}
+
+TEST_F(HalvernReport, AStaffRowCountsTheFacilitiesOfTheMonthItsCountIsTakenAt) {
+    // A quarter: doctors in four facilities in April, two in May, and in
+    // June at CS Abusa (2) and CS Borlo (a recorded 0: a post left empty),
+    // CS Kelba's cell left blank (its June form holds its nursing
+    // assistant); senior nurses in four facilities in April, two in May and
+    // none in June; CS Zeta silent after April. Each row's facilities are
+    // those whose staff its count adds, in the month the count is taken at:
+    // June's two for the doctors (not Kelba's blank cell, named under the
+    // table), May's two for the nurses; never the most of any month.
+    const char* doctors = "RMA2026_9.1_1.Medecin generaliste";
+    const char* nurses = "RMA2026_9.1_7.Infirmier Superieur";
+    const std::vector<std::pair<std::string, double>> four = {
+        {"CS Abusa", 1}, {"CS Borlo", 1}, {"CS Kelba", 1}, {"CS Zeta", 1}};
+    put_month("202604",
+              report::Json::array({staff_entry(doctors, "En poste", four), staff_entry(nurses, "En poste", four)}));
+    put_month("202605", report::Json::array({staff_entry(doctors, "En poste", {{"CS Abusa", 3}, {"CS Borlo", 2}}),
+                                             staff_entry(nurses, "En poste", {{"CS Abusa", 2}, {"CS Borlo", 1}})}));
+    const char* aides = "RMA2026_9.1_11.Aides soignants";
+    const report::Json june_staff = report::Json::array({staff_entry(doctors, "En poste", {{"CS Abusa", 2}, {"CS Borlo", 0}}),
+                                                         staff_entry(aides, "En poste", {{"CS Kelba", 1}})});
+    report::Json june{{"orgunit", "District Dunor"}, {"generated", "2026-07-01T00:00:00"}, {"indicators", june_staff}};
+    june["values_blank"] = report::Json::array(
+        {{{"facility", "CS Kelba"}, {"element", doctors}, {"category", "En poste"}, {"value", ""}}});
+    tree.put("202606/out/District_Dunor.json", june.dump());
+    tree.put("2026Q2/out/District_Dunor.json",
+             report::Json{{"orgunit", "District Dunor"}, {"generated", "2026-07-01T00:00:00"}, {"months_included", 3},
+                          {"indicators", report::Json::array()}}
+                 .dump());
+    const struct {
+        std::string lang, md, heading;
+        std::vector<std::string> table;  // its rows, then the lines under it
+    } cases[] = {
+        {"en",
+         "District_Dunor_2026Q2.md",
+         "### Human Resources",
+         {"| Senior Nurse | 3 | 2 |", "| General Practitioner | 2 | 2 |", "| Nursing Assistant | 1 | 1 |",
+          "_Staffing as of Jun 2026; a category that recorded none then shows its latest month: Senior Nurse (May "
+          "2026)._",
+          "_Not counted in Jun 2026: 1 facility, whose last report held 2 staff — no form received from CS Zeta (2, "
+          "Apr 2026)._",
+          "_Cells left blank in the forms, counted as nothing: CS Kelba (Jun 2026: General Practitioner [in post])._",
+          ""}},
+        {"fr",
+         "District_Dunor_2026Q2_fr.md",
+         "### Ressources humaines",
+         {"| Infirmier Superieur | 3 | 2 |", "| Medecin generaliste | 2 | 2 |", "| Aides soignants | 1 | 1 |",
+          "_Effectif en date de juin 2026 ; une catégorie qui n'en a rien enregistré montre son dernier mois : "
+          "Infirmier Superieur (mai 2026)._",
+          "_Non comptées en juin 2026 : 1 formation, dont le dernier rapport comptait 2 personnels — aucun "
+          "formulaire reçu de CS Zeta (2, avril 2026)._",
+          "_Cellules laissées vides dans les formulaires, comptées comme nulles : CS Kelba (juin 2026 : Medecin "
+          "generaliste [En poste])._",
+          ""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        run("2026Q2", c.lang, "no_such_profiles.json");
+        const auto lines = lines_of(reports() / c.md);
+        const auto at = std::find(lines.begin(), lines.end(), c.heading);
+        ASSERT_NE(at, lines.end());
+        ASSERT_GE(lines.end() - at, static_cast<std::ptrdiff_t>(4 + c.table.size()));
+        EXPECT_EQ(std::vector<std::string>(at + 4, at + 4 + static_cast<std::ptrdiff_t>(c.table.size())), c.table);
+    }
 }
 
 // A category whose count holds a facility's cell below zero: its count and
