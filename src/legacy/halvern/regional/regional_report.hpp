@@ -151,9 +151,10 @@ struct DistrictTable {
 // (district without "District ", column) tells: figures to validate, such
 // as a side of a declared pair that the district's figures hold past its
 // whole. The head is no figure and stays bare: `choice_note` names the
-// cells below zero or without a number that, counted as they may have
-// been meant, would change the columns shown or their order, and those
-// past a bound in a column the table leaves out.
+// cells below zero, without a number or to validate that, counted as they
+// may have been meant (a cell to validate as any count a register holds,
+// or none), would change the columns shown or their order, and those past
+// a bound in a column the table leaves out.
 using CellToValidate = std::function<bool(const std::string& district, const Key& column)>;
 // `left_open`: the cells that lack what one of the district's facilities
 // left blank (a whole of a declared pair it counts the part of): counted

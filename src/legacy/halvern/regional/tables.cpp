@@ -306,9 +306,17 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
     // register holds), would bring its column into the table. A doubtful
     // cell of a column the table could not show either way leaves the
     // choice as it stands.
+    // A cell of a column shown that `to_validate` tells (a side of a pair
+    // past its whole, deaths past those recorded, a count most of whose
+    // facility-months are missing, one that counts a facility's cell that
+    // cannot be) has no bound on what it was meant as: any count a register
+    // holds, or none, so its column's total could rise past any other or
+    // lose that cell.
     KeyTotals could_be = countable;
     std::set<std::pair<std::string, Key>> opening;  // the cells that leave the choice open
     std::map<Key, double> raised;                   // what those cells could add to their column's total
+    std::set<std::pair<std::string, Key>> unbound;  // the cells to validate, of no bound
+    std::map<Key, double> lowered;                  // what those cells could take off their column's total
     const auto open_cell = [&](const std::string& district, const Key& key, double by) {
         could_be.add(key, by);
         raised[key] += by;
@@ -329,6 +337,13 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
                 if (const double v = item.value().get<double>();
                     v >= 0 && v < report::SUSPECT_VALUE && left_open(district_name(item.key()), key))
                     open_cell(item.key(), key, report::SUSPECT_VALUE - 1);
+        if (to_validate && std::find(out.cols.begin(), out.cols.end(), key) != out.cols.end())
+            for (const auto& item : entry_districts(*entry).items())
+                if (const double v = item.value().get<double>();
+                    v >= 0 && v < report::SUSPECT_VALUE && to_validate(district_name(item.key()), key)) {
+                    unbound.insert({item.key(), key});
+                    lowered[key] += v;
+                }
         if (doc == nullptr) continue;
         if (const auto cells = doc->find(std::string(parse::NO_NUMBER_CELLS)); cells != doc->end() && cells->is_array())
             for (const Json& cell : *cells)
@@ -342,24 +357,32 @@ DistrictTable district_table(const Entries& rows, std::size_t max_cols,
     for (const auto& [district, key] : doubtful) doubtful_cols.insert(key);
     // The cells whose meant value could change the columns shown or their
     // order: a cell past a bound in a column the table leaves out, and the
-    // cells below zero or without a number of a column that, counted as
-    // they may have been meant, would change them on its own. When only
+    // doubtful cells (below zero, without a number, to validate) of a
+    // column that, counted as they may have been meant, would change them
+    // on its own: every such cell of that column is named. When only
     // several columns together would, each of their cells is named.
     std::set<std::pair<std::string, Key>> moving;
     for (const auto& [district, key] : past_cells)
         if (std::find(out.cols.begin(), out.cols.end(), key) == out.cols.end()) moving.insert({district, key});
+    std::set<std::pair<std::string, Key>> open_or_unbound = opening;
+    open_or_unbound.insert(unbound.begin(), unbound.end());
+    const auto changes = [&](const Key& key, double by) {
+        KeyTotals alone = countable;
+        alone.add(key, by);
+        return chosen_columns(rows, alone, max_cols, lead) != out.cols;
+    };
+    std::set<Key> moves;
+    for (const auto& [key, by] : raised)
+        if (changes(key, by)) moves.insert(key);
+    const bool open_alone = !moves.empty();  // a column of open cells moves the choice on its own
+    for (const auto& [district, key] : unbound)
+        if (!moves.contains(key) && (changes(key, report::SUSPECT_VALUE - 1) || changes(key, -lowered[key])))
+            moves.insert(key);
+    for (const auto& cell : open_or_unbound)
+        if (moves.contains(cell.second)) moving.insert(cell);
     if (!opening.empty()) {
         const std::vector<Key> other = chosen_columns(rows, could_be, max_cols, lead);
-        if (other != out.cols) {
-            std::set<Key> moves;
-            for (const auto& [key, by] : raised) {
-                KeyTotals alone = countable;
-                alone.add(key, by);
-                if (chosen_columns(rows, alone, max_cols, lead) != out.cols) moves.insert(key);
-            }
-            for (const auto& cell : opening)
-                if (moves.empty() || moves.contains(cell.second)) moving.insert(cell);
-        }
+        if (other != out.cols && !open_alone) moving.insert(opening.begin(), opening.end());
         // The leading column's figure takes its doubt from its own cells
         // alone: a cell of another column that could take the lead leaves
         // the order to validate (the note under the table says so), not the

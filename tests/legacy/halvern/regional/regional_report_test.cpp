@@ -2356,6 +2356,105 @@ TEST_F(RegionalTables, ACellToValidateThatCouldMoveTheColumnsIsNamedUnderTheTabl
     }
 }
 
+TEST_F(RegionalTables, EveryMarkedCellThatCouldMoveItsColumnIsNamedUnderTheTable) {
+    // A cell to validate (a side past its whole, deaths past those
+    // recorded) has no bound on what it was meant as: its column could
+    // rise past the one before it or, losing the cell, fall below the one
+    // after it. The note names that column with every district whose cell
+    // is such a doubt, beside the blank wholes of the same column.
+    const std::string en = "_The columns shown and their order were chosen over totals that hold figures to "
+                           "validate, which could change them: ";
+    const std::string fr = "_Les colonnes affichées et leur ordre ont été choisis sur des totaux comprenant des "
+                           "chiffres à valider, qui pourraient les changer : ";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    using Marks = std::set<std::pair<std::string, std::string>>;  // (district, column)
+    struct Case {
+        std::string what;
+        std::string lang;
+        std::vector<std::pair<std::string, Cells>> columns;
+        Marks to_validate, left_open;
+        std::string head;
+        std::string note;  // after the note's opening words; none when empty
+    };
+    const Cells male{{"District Dunor", 200}, {"District Ash Vale", 100}};
+    const std::vector<Case> cases = {
+        {"Dunor's deaths past those recorded, 8 above the next column", "en",
+         {{"Male condom", male},
+          {"Female condom", {{"District Dunor", 10}, {"District Ash Vale", 225}}},
+          {"Implants", {{"District Ash Vale", 227}}}},
+         {{"Dunor", "Female condom"}},
+         {},
+         "| DISTRICT | Male condom | Female condom | Implants |",
+         "Female condom (Dunor)._"},
+        {"the same, in French", "fr",
+         {{"Male condom", male},
+          {"Female condom", {{"District Dunor", 10}, {"District Ash Vale", 225}}},
+          {"Implants", {{"District Ash Vale", 227}}}},
+         {{"Dunor", "Female condom"}},
+         {},
+         "| DISTRICT | Male condom | Female condom | Implants |",
+         "Female condom (Dunor)._"},
+        {"the last column, 13 below the one before it, marked in two districts", "en",
+         {{"Male condom", male}, {"Implants", {{"District Dunor", 200}, {"District Ash Vale", 87}}}},
+         {{"Dunor", "Implants"}, {"Ash Vale", "Implants"}},
+         {},
+         "| DISTRICT | Male condom | Implants |",
+         "Implants (Ash Vale, Dunor)._"},
+        {"the same, in French", "fr",
+         {{"Male condom", male}, {"Implants", {{"District Dunor", 200}, {"District Ash Vale", 87}}}},
+         {{"Dunor", "Implants"}, {"Ash Vale", "Implants"}},
+         {},
+         "| DISTRICT | Male condom | Implants |",
+         "Implants (Ash Vale, Dunor)._"},
+        {"a blank whole and a side past its whole in one column: both districts", "en",
+         {{"Male condom", male},
+          {"Implants", {{"District Dunor", 50}, {"District Ash Vale", 40}, {"District Mirebank", 30}}}},
+         {{"Dunor", "Implants"}, {"Ash Vale", "Implants"}},
+         {{"Mirebank", "Implants"}},
+         "| DISTRICT | Male condom | Implants |",
+         "Implants (Ash Vale, Dunor, Mirebank)._"},
+        {"the same, in French", "fr",
+         {{"Male condom", male},
+          {"Implants", {{"District Dunor", 50}, {"District Ash Vale", 40}, {"District Mirebank", 30}}}},
+         {{"Dunor", "Implants"}, {"Ash Vale", "Implants"}},
+         {{"Mirebank", "Implants"}},
+         "| DISTRICT | Male condom | Implants |",
+         "Implants (Ash Vale, Dunor, Mirebank)._"},
+        {"the leading column's marked cell, too small to drop it below the next", "en",
+         {{"Male condom", male}, {"Implants", {{"District Ash Vale", 90}}}},
+         {{"Dunor", "Male condom"}},
+         {},
+         "| DISTRICT | Male condom | Implants |",
+         ""},
+        {"the same, in French", "fr",
+         {{"Male condom", male}, {"Implants", {{"District Ash Vale", 90}}}},
+         {{"Dunor", "Male condom"}},
+         {},
+         "| DISTRICT | Male condom | Implants |",
+         ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what + " (" + c.lang + ")");
+        Json list = Json::array();
+        for (const auto& [element, cells] : c.columns) {
+            double total = 0;
+            for (const auto& [district, v] : cells) total += v;
+            list.push_back(district_entry(element, "default", total, cells));
+        }
+        const region::CellToValidate marked = [&](const std::string& district, const region::Key& column) {
+            return c.to_validate.contains({district, column.first}) || c.left_open.contains({district, column.first});
+        };
+        const region::CellToValidate left_open = [&](const std::string& district, const region::Key& column) {
+            return c.left_open.contains({district, column.first});
+        };
+        halvern::i18n::set_lang(c.lang);
+        const region::DistrictTable table = region::district_table(list, 8, {}, nullptr, marked, left_open);
+        halvern::i18n::set_lang("en");
+        EXPECT_EQ(table.lines.at(0), c.head);
+        EXPECT_EQ(table.choice_note, c.note.empty() ? std::string() : (c.lang == "fr" ? fr : en) + c.note);
+    }
+}
+
 TEST_F(RegionalReport, ADistrictRankedOnATotalThatLacksFacilityMonthsHasThemNamed) {
     // Dunor's Borlo sent no delivery figure in June: Dunor leads with the
     // month named. Mirebank's only facility sent April alone: most of its
@@ -3524,7 +3623,8 @@ TEST_F(RegionalReport, AFacilityPastItsHivPositivesOnCotrimoxazoleMarksItsDistri
 TEST_F(RegionalReport, AColumnAFacilityLeftBlankLeavesTheOrderItCouldChangeToValidate) {
     // Borlo left its persons tested for HIV blank in May: counted as they
     // may have been meant, Dunor's tests could pass the persons started on
-    // ART that come first, so the table's order is to validate.
+    // ART that come first, so the table's order is to validate. Dunor's
+    // newly positive, marked for that blank whole, could pass the tests.
     const std::string tested = "CNLS_5.2.1_1.Nombre de personnes testees dans le mois";
     const std::string newpos = "CNLS_5.2.1_3.Nombre de personnes nouvellement testées positives";
     const std::string onart = "CNLS_5.2.1_5.Nombre total de personnes mis sous TARV";
@@ -3561,7 +3661,8 @@ TEST_F(RegionalReport, AColumnAFacilityLeftBlankLeavesTheOrderItCouldChangeToVal
         EXPECT_TRUE(head->starts_with("| DISTRICT |")) << *head;
         const auto end = std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
         const std::string note = "_The columns shown and their order were chosen over totals that hold figures to "
-                                 "validate, which could change them: Persons tested for HIV (Dunor)._";
+                                 "validate, which could change them: Persons tested for HIV (Dunor); Persons "
+                                 "newly tested positive (Dunor)._";
         EXPECT_EQ(std::count(head, end, note), blank ? 1 : 0) << ::testing::PrintToString(std::vector(head, end));
         // The persons started on ART lead on cells of their own, all sound:
         // the paragraph's figure, its ranking and its districts stand bare.
