@@ -665,55 +665,27 @@ std::string as_of_note(const RegionRun& run, const report::Rows& rows) {
              fr + " ; un district qui n'en a rien enregistré montre son dernier mois : " + list + "._");
 }
 
-// The line under a count at a date that names what its districts' counts
-// leave out: the facilities of each district that recorded the count's
-// lines earlier in the period but not in the month its count is taken at
-// (the latest month whose document records them), with what their last
-// reports held, as each district's own report names them. Empty for a
-// month's report and when no district's count leaves any out.
-std::string missing_by_district_note(RegionRun& run, const std::function<bool(const Json&)>& counts,
-                                     std::string_view unit_en, std::string_view unit_fr) {
+// The lines under the active file's table on what its districts' counts
+// leave out, one a district, each named as the district's own report names
+// them (active_file_left_out): the facilities that recorded the file
+// earlier in the period but not in the month the district's count is taken
+// at, with their last count and month, and those whose cells were left
+// blank. None for a month's report, which names none either.
+std::vector<std::string> active_file_left_out_notes(RegionRun& run) {
     const std::vector<std::string> months = report::Trend::months_of(run.period);
     if (months.empty()) return {};
-    std::size_t facilities = 0;
-    double held = 0;
-    std::string list;
+    std::vector<std::string> out;
     for (const std::string& stored : run.dists) {
         report::MonthDocs latest_first;
-        std::string as_of;
-        for (auto m = months.rbegin(); m != months.rend(); ++m) {
-            const Json* d = run.district_docs.doc(*m, stored);
-            if (!d) continue;
-            latest_first.emplace_back(*m, d);
-            const Entries entries(report::indicators(*d));
-            if (as_of.empty() &&
-                std::any_of(entries.begin(), entries.end(), [&](const Json* entry) { return counts(*entry); }))
-                as_of = *m;
-        }
-        const std::vector<report::MissingFacility> missing = report::missing_facilities(latest_first, counts, as_of);
-        if (missing.empty()) continue;
-        double district_held = 0;
-        for (const report::MissingFacility& f : missing) district_held += f.value;
-        facilities += missing.size();
-        held += district_held;
-        list += (list.empty() ? "" : ", ") + base::line_safe(district_name(stored)) + " (" +
-                std::to_string(missing.size()) + ", " + fmt(district_held) + ")";
+        for (auto m = months.rbegin(); m != months.rend(); ++m)
+            if (const Json* d = run.district_docs.doc(*m, stored); d && d->contains("indicators"))
+                latest_first.emplace_back(*m, d);
+        const report::ActiveFileLeftOut left_out = report::active_file_left_out(latest_first);
+        if (std::string note = report::missing_note(left_out.missing, left_out.as_of, "patients", "patients", stored);
+            !note.empty())
+            out.push_back(std::move(note));
     }
-    if (facilities == 0) return {};
-    const bool one = facilities == 1;
-    const std::string n = std::to_string(facilities);
-    return T("_Not counted: " + n + (one ? " facility that" : " facilities that") +
-                 " did not report in the month its district's count is taken at, whose last " +
-                 (one ? "report held " : "reports held ") + fmt(held) + " " + std::string(unit_en) +
-                 " — by district (facilities, " + std::string(unit_en) + "): " + list +
-                 "; each district's report names them._",
-             "_Non comptées : " + n +
-                 (one ? " formation qui n'a pas rapporté le mois où le décompte de son district est pris, dont le "
-                        "dernier rapport comptait "
-                      : " formations qui n'ont pas rapporté le mois où le décompte de leur district est pris, dont "
-                        "les derniers rapports comptaient ") +
-                 fmt(held) + " " + std::string(unit_fr) + " — par district (formations, " + std::string(unit_fr) +
-                 ") : " + list + " ; le rapport de chaque district les nomme._");
+    return out;
 }
 
 bool staff_in_post(const Json& entry) {
@@ -787,10 +759,6 @@ std::vector<std::string> staff_left_out_notes(RegionRun& run, const report::Rows
                         "_Totaux régionaux sans les districts qui n'ont envoyé aucun chiffre : " + names + "._"));
     }
     return out;
-}
-
-bool on_active_file(const Json& entry) {
-    return HIV_FILEACTIVE_RX().contains(entry.at("element").get_ref<const std::string&>());
 }
 
 // The as-of line of a league table, over the entries of its columns.
@@ -2109,9 +2077,7 @@ void programme_sections(RegionRun& run) {
             L.insert(L.end(), {"", note});
         if (std::any_of(table.cols.begin(), table.cols.end(),
                         [](const Key& col) { return HIV_FILEACTIVE_RX().contains(col.first); }))
-            if (const std::string note = missing_by_district_note(run, on_active_file, "patients", "patients");
-                !note.empty())
-                L.push_back(note);
+            for (const std::string& note : active_file_left_out_notes(run)) L.push_back(note);
         // A district's count below zero stands in its row as computed; the
         // note names the district and the line, and the facilities' counts
         // below zero that its figures are counted from.

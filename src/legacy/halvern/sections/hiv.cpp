@@ -155,13 +155,9 @@ void hiv_active_file(Trend& trend, Figures& figs, const std::string& plabel, Lin
     for (const std::string& month : trend.months())
         if (const Json* doc = trend.doc(month); doc && doc->contains("indicators"))
             latest_first.emplace(latest_first.begin(), month, doc);
-    std::string as_of;
-    for (const std::string& month : trend.months())
-        if (trend.doc(month) == docs[last]) as_of = month;
-    const auto on_file = [](const Json& entry) {
-        return HIV_FILEACTIVE_RX().contains(entry.at("element").get_ref<const std::string&>());
-    };
-    const std::vector<MissingFacility> missing = missing_facilities(latest_first, on_file, as_of);
+    const ActiveFileLeftOut left_out = active_file_left_out(latest_first);
+    const std::vector<MissingFacility>& missing = left_out.missing;
+    const std::string& as_of = left_out.as_of;
     const std::string year = plabel.size() >= 4 ? plabel.substr(plabel.size() - 4) : plabel;
     out.push_back(T("The district's active file stands at **" + fmt(lastv) +
                         "** people living with HIV on ARV treatment as of " + lastm + " " + year + ".",

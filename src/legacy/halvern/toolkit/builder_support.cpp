@@ -9,6 +9,7 @@
 #include "base/markdown_safe.hpp"
 #include "legacy/halvern/i18n.hpp"
 #include "legacy/halvern/toolkit/months_missing.hpp"
+#include "legacy/halvern/toolkit/patterns.hpp"
 #include "legacy/halvern/toolkit/to_validate.hpp"
 #include "plot/figure.hpp"
 
@@ -252,6 +253,23 @@ std::string staff_without_lines_note(const std::vector<std::string>& facilities,
                        (count == 1 ? " formation qui a envoyé le rapport du mois sans lignes d'effectif"
                                    : " formations qui ont envoyé le rapport du mois sans lignes d'effectif") +
                        ", dont l'effectif manque (il n'est pas nul) — " + none + "._");
+}
+
+ActiveFileLeftOut active_file_left_out(const MonthDocs& latest_first) {
+    const auto on_file = [](const Json& entry) {
+        return HIV_FILEACTIVE_RX().contains(entry.at("element").get_ref<const std::string&>());
+    };
+    ActiveFileLeftOut out;
+    for (const auto& [month, doc] : latest_first) {
+        if (doc == nullptr) continue;
+        const Entries entries(indicators(*doc));
+        if (std::any_of(entries.begin(), entries.end(), [&](const Json* entry) { return on_file(*entry); })) {
+            out.as_of = month;
+            break;
+        }
+    }
+    if (!out.as_of.empty()) out.missing = missing_facilities(latest_first, on_file, out.as_of);
+    return out;
 }
 
 std::string missing_caption(const std::vector<MissingFacility>& missing, const std::string& as_of) {

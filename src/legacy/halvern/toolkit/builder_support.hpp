@@ -255,6 +255,16 @@ StaffLeftOut staff_left_out(const MonthDocs& latest_first,
 // puts it); empty for none.
 std::string staff_without_lines_note(const std::vector<std::string>& facilities, const std::string& as_of,
                                      std::string_view district = {});
+// What a district's HIV active file, counted as of the latest month whose
+// document records it (`as_of`; empty when none does), leaves out: the
+// facilities that recorded it earlier in the period's months
+// (`latest_first`) and not that month (missing_facilities). The district's
+// report and the region's table name the same facilities from it.
+struct ActiveFileLeftOut {
+    std::string as_of;
+    std::vector<MissingFacility> missing;
+};
+ActiveFileLeftOut active_file_left_out(const MonthDocs& latest_first);
 // The words a chart of the count adds to its caption for the same
 // facilities: ", Mar 2026 without the 3 facilities not counted that
 // month"; empty when none is.

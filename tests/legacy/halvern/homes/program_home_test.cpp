@@ -435,7 +435,7 @@ std::vector<std::string> expect_regional_quarter(const t::CommandResult& r, cons
         bool missing = false, dated = false;
         for (std::size_t i = last_row; i < body.size(); ++i) {
             EXPECT_TRUE(body[i].starts_with("_") && body[i].ends_with("_")) << body[i];
-            missing = missing || body[i].starts_with(fr ? "_Non comptées : " : "_Not counted: ");
+            missing = missing || body[i].starts_with(fr ? "_Non comptées en " : "_Not counted in ");
             dated = dated || body[i].starts_with(fr ? "_Effectifs, stocks" : "_Staff, stocks");
         }
         if (key == "9.") EXPECT_TRUE(missing && dated) << body.back();

@@ -1253,6 +1253,75 @@ TEST_F(RegionalReport, TheStaffingTableNamesWhatEachDistrictsHeadCountLeavesOut)
     }
 }
 
+TEST_F(RegionalReport, TheActiveFileNamesWhatEachDistrictsCountLeavesOut) {
+    // The quarter's active file is taken at June. Dunor's Delma (22 in May)
+    // sent nothing in June, Abusa (45) sent its June form without the line,
+    // Corle (12) left the line's June cell blank; Borlo is counted. Ash
+    // Vale's Kelba held 30 in April and sent nothing after. Each district's
+    // line names them as its own report does.
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    const std::string file = "CNLS_5.2.2_1.Nombre de PVVIH sous ARV ayant reçu le traitement du mois (file active)";
+    const std::string tested = "CNLS_5.1_1.Nombre de personnes testees dans le mois";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    const std::string codes[] = {"202604", "202605", "202606"};
+    const std::vector<Cells> dunor_file = {{{"Abusa", 40}, {"Borlo", 60}, {"Corle", 10}, {"Delma", 20}},
+                                           {{"Abusa", 45}, {"Borlo", 60}, {"Corle", 12}, {"Delma", 22}},
+                                           {{"Borlo", 62}}};
+    const std::vector<Cells> ash_file = {{{"Kelba", 30}, {"Lomo", 15}}, {{"Lomo", 16}}, {{"Lomo", 17}}};
+    const double dunor_total[] = {130, 139, 62}, ash_total[] = {45, 16, 17};
+    for (int m = 0; m < 3; ++m) {
+        const bool june = m == 2;
+        Json d = district_doc(dunor, {{file, "default", dunor_file[m]},
+                                      {tested, "default", june ? Cells{{"Abusa", 9}, {"Borlo", 8}, {"Corle", 3}}
+                                                               : Cells{{"Abusa", 9}, {"Borlo", 8}}}});
+        if (june) d["values_blank"] = {{{"facility", "Corle"}, {"element", file}, {"category", "default"}, {"value", ""}}};
+        put_doc(codes[m], "District_Dunor", d);
+        put_doc(codes[m], "District_Ash_Vale", district_doc(ash, {{file, "default", ash_file[m]}}));
+        put_doc(codes[m], "REGION",
+                region_doc(codes[m], {region_entry(file, {{dunor, dunor_total[m]}, {ash, ash_total[m]}}),
+                                      region_entry(tested, {{dunor, june ? 20.0 : 17.0}})},
+                           1));
+    }
+    put_doc("2026Q2", "District_Dunor",
+            district_doc(dunor, {{file, "default", {{"Abusa", 85}, {"Borlo", 182}, {"Corle", 22}, {"Delma", 42}}},
+                                 {tested, "default", {{"Abusa", 27}, {"Borlo", 24}, {"Corle", 3}}}}));
+    put_doc("2026Q2", "District_Ash_Vale", district_doc(ash, {{file, "default", {{"Kelba", 30}, {"Lomo", 48}}}}));
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2", {region_entry(file, {{dunor, 331}, {ash, 78}}), region_entry(tested, {{dunor, 54}})},
+                       3));
+    struct Case {
+        std::string lang;
+        std::vector<std::string> notes;
+    };
+    const std::vector<Case> cases = {
+        {"en",
+         {"_Not counted in Jun 2026, District Ash Vale: 1 facility, whose last report held 30 patients — no form "
+          "received from Kelba (30, Apr 2026)._",
+          "_Not counted in Jun 2026, District Dunor: 3 facilities, whose last reports held 79 patients — no form "
+          "received from Delma (22, May 2026); forms without the line from Abusa (45, May 2026); cells left blank, "
+          "counted as nothing: Corle (12, May 2026)._"}},
+        {"fr",
+         {"_Non comptées en juin 2026, District Ash Vale : 1 formation, dont le dernier rapport comptait 30 patients — "
+          "aucun formulaire reçu de Kelba (30, avril 2026)._",
+          "_Non comptées en juin 2026, District Dunor : 3 formations, dont les derniers rapports comptaient 79 "
+          "patients — aucun formulaire reçu de Delma (22, mai 2026) ; formulaires sans la ligne d'Abusa (45, mai "
+          "2026) ; cellules laissées vides, comptées comme nulles : Corle (12, mai 2026)._"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lang);
+        const std::vector<std::string> lines = build("2026Q2", std::nullopt, c.lang);
+        const auto heading =
+            std::find_if(lines.begin(), lines.end(), [](const std::string& l) { return l.starts_with("## 9."); });
+        ASSERT_NE(heading, lines.end()) << ::testing::PrintToString(lines);
+        const auto end =
+            std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
+        std::vector<std::string> notes;
+        for (auto at = heading; at != end; ++at)
+            if (at->starts_with(c.lang == "fr" ? "_Non comptées" : "_Not counted")) notes.push_back(*at);
+        EXPECT_EQ(notes, c.notes) << ::testing::PrintToString(std::vector<std::string>(heading, end));
+    }
+}
+
 TEST_F(RegionalReport, ACampaignsCellIsTheDistrictsHeadlineLine) {
     // Dunor's bed-net campaign is headlined by its nets (2,000), Ash Vale's
     // by its households served (900): each district's cell is its own
