@@ -154,6 +154,11 @@ struct MalariaFigures {
     // Those of the treatments: the simple cases on ACTs and the severe
     // cases on injectables.
     BlankCells act_blank, sevtreat_blank;
+    // Whether a treatment share counts a cell left blank of its treated
+    // cases beside the cases the facility-month holds, or one of those
+    // cases beside its treated ones: counted as nothing, the share is to
+    // validate, its cells named under the section.
+    bool act_over_blank = false, sevtreat_over_blank = false;
     // Those of the deaths, on the line each facility's deaths are read on.
     BlankCells deaths_blank;
     // Whether any facility sent the IPT2 and IPT3 lines: a coverage of a
@@ -280,6 +285,24 @@ void malaria_blank_cells(Trend& trend, const Entries& ind, MalariaFigures& m) {
     m.act_blank = left_blank(act_lines);
     m.sevtreat_blank = left_blank(sevtreat_lines);
     m.deaths_blank = left_blank(malaria_deaths_lines());
+    const auto over_blank = [&](const FigureParts& part_lines, const BlankCells& part_blank,
+                                const FigureParts& whole_lines, const BlankCells& whole_blank) {
+        const auto counted = [&](const FigureParts& lines, const BlankCells& blank) {
+            std::vector<const base::Regex*> rx;
+            for (const auto& alternatives : lines)
+                for (const auto& line : alternatives) rx.insert(rx.end(), line.begin(), line.end());
+            CountGaps c;
+            c.gaps = missing_months(trend, rx);
+            c.blank = blank;
+            return c;
+        };
+        const CountGaps part = counted(part_lines, part_blank), whole = counted(whole_lines, whole_blank);
+        return part_blank_beside_whole(part, whole) || part_blank_beside_whole(whole, part);
+    };
+    static const FigureParts simple_lines = {{{&MAL_SIMPLECONF_RX()}, {&MAL_SIMPLEPOS_RX()}}};
+    static const FigureParts severe_lines = {{{&MAL_SEVCONF_RX()}, {&MAL_SEVCONF_SPLIT_RX()}}};
+    m.act_over_blank = over_blank(act_lines, m.act_blank, simple_lines, left_blank(simple_lines));
+    m.sevtreat_over_blank = over_blank(sevtreat_lines, m.sevtreat_blank, severe_lines, left_blank(severe_lines));
     // The IPT counts as the priority actions read them too.
     const auto ipt = [&](const base::Regex& rx, MissingMonths& gaps, BlankCells& blank, bool& mostly) {
         CountGaps count = counted_line_gaps(trend, ind, rx, {});
@@ -631,7 +654,7 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
         const double a_p = 100.0 * m.act / m.simple_pos;
         // Counting a facility past its confirmed cases: marked, and named
         // in the note; far above 100 % the sentence says why.
-        const bool doubt = m.doubt.act || m.doubt.simple_confirmed() || m.act_over.any();
+        const bool doubt = m.doubt.act || m.doubt.simple_confirmed() || m.act_over.any() || m.act_over_blank;
         // Far above 100 % over sound counts on both sides, the treatments
         // have no matching confirmations; the count of cases is not sound
         // where its own cells or the tests it exceeds doubt it.
@@ -649,7 +672,8 @@ void malaria_case_management(const MalariaFigures& m, const std::string& plabel,
     }
     if (m.sev_treat != 0 && m.sev_conf != 0) {
         const double sv_p = 100.0 * m.sev_treat / m.sev_conf;
-        const std::string tag = validate_tag(m.doubt.sev_treat || m.doubt.sev_conf || m.sevtreat_over.any());
+        const std::string tag =
+            validate_tag(m.doubt.sev_treat || m.doubt.sev_conf || m.sevtreat_over.any() || m.sevtreat_over_blank);
         s.push_back(T("**" + fpct(sv_p, 0) + "**" + tag + " of confirmed severe cases received injectable antimalarials.",
                       "**" + fpct(sv_p, 0) + "**" + tag + " des cas graves confirmés ont reçu des antipaludiques injectables."));
         perf.emplace_back(T("Severe cases treated", "Cas graves traités"), sv_p);
@@ -856,13 +880,14 @@ void malaria_indicator_table(const MalariaFigures& m, Lines& out) {
     row("Simple cases treated with ACT", "Cas simples traités par ACT",
         m.act_fac.empty() && m.simple_pos != 0
             ? "\u2014"
-            : malaria_graded(m.act, m.simple_pos, 95, 80, false, d.act || d.simple_confirmed() || m.act_over.any()),
+            : malaria_graded(m.act, m.simple_pos, 95, 80, false,
+                             d.act || d.simple_confirmed() || m.act_over.any() || m.act_over_blank),
         "≥95%", fr_pct("≥95"));
     row("Severe cases treated with injectables", "Cas graves traités par injectables",
         m.sevtreat_fac.empty() && m.sev_conf != 0
             ? "\u2014"
             : malaria_graded(m.sev_treat, m.sev_conf, 95, 80, false,
-                             d.sev_treat || d.sev_conf || m.sevtreat_over.any()),
+                             d.sev_treat || d.sev_conf || m.sevtreat_over.any() || m.sevtreat_over_blank),
         "≥95%", fr_pct("≥95"));
     row("Test-before-treat compliance", "Respect du tester-avant-traiter",
         m.tested_over.any() || d.tested || d.tested_whole_past || susp_doubtful(m) ? tested_share_text(m)

@@ -2335,3 +2335,56 @@ TEST_F(HalvernMalariaSection, TheMarkOnMalariaDeathsCountedPastTheDeathsRecorded
     }
     i18n::set_lang("en");
 }
+
+TEST_F(HalvernMalariaSection, ATreatmentShareCountingACellLeftBlankOfItsCasesOrTreatmentsIsToValidate) {
+    // Over Q1 2026 CSI Alpha confirms 40 simple and 10 severe cases a month
+    // and treats 38 and 9 of them. A cell of the treated cases left blank in
+    // a month whose cases are sent, or one of the cases beside their
+    // treatments, counts as nothing: the share is to validate, ungraded.
+    const auto blank = [](const std::string& element) {
+        return Json{{"facility", ALPHA}, {"element", element}, {"category", "default"}, {"value", ""}};
+    };
+    struct Case {
+        const char* what;
+        std::string lang, element;  // the line of February's cell left blank, or none
+        std::string act, injectables;
+    };
+    const Case cases[] = {
+        {"every cell sent", "en", "", "**95%** of confirmed simple cases were treated with ACTs.",
+         "**90%** of confirmed severe cases received injectable antimalarials."},
+        {"an ACT cell blank", "en", ACT_OLD, "**63%** (figure to validate) of confirmed simple cases",
+         "**90%** of confirmed severe cases"},
+        {"an injectables cell blank", "fr", SEVTREAT_OLD, nb("**95_%** des cas simples confirmés"),
+         nb("**60_%** (chiffre à valider) des cas graves confirmés")},
+        {"a severe cases cell blank", "en", SEVCONF_OLD, "**95%** of confirmed simple cases",
+         "(figure to validate) of confirmed severe cases"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.what) + ", " + c.lang);
+        const auto sent = [&](const std::string& element, const std::string& month, double value) {
+            return c.element == element && month == "202602" ? Values{} : Values{{ALPHA, value}};
+        };
+        const auto total = [&](const std::string& element, double each) {
+            return c.element == element ? 2 * each : 3 * each;
+        };
+        for (const std::string m : {"202601", "202602", "202603"}) {
+            Json doc = document("District Dunor",
+                                {row(SUSP_OLD, {{ALPHA, 60}}), row(TESTED_OLD, {{ALPHA, 60}}),
+                                 row(SIMPLE_OLD, {{ALPHA, 40}}), row(ACT_OLD, sent(ACT_OLD, m, 38)),
+                                 row(SEVCONF_OLD, sent(SEVCONF_OLD, m, 10)), row(SEVTREAT_OLD, sent(SEVTREAT_OLD, m, 9))},
+                                m);
+            if (m == "202602" && !c.element.empty()) doc["values_blank"] = {blank(c.element)};
+            put_doc(m, "District_Dunor", doc);
+        }
+        i18n::set_lang(c.lang);
+        const report::Lines lines =
+            run({row(SUSP_OLD, {{ALPHA, 180}}), row(TESTED_OLD, {{ALPHA, 180}}), row(SIMPLE_OLD, {{ALPHA, 120}}),
+                 row(ACT_OLD, {{ALPHA, total(ACT_OLD, 38)}}), row(SEVCONF_OLD, {{ALPHA, total(SEVCONF_OLD, 10)}}),
+                 row(SEVTREAT_OLD, {{ALPHA, total(SEVTREAT_OLD, 9)}})},
+                Json::object());
+        const std::string all = text_of(lines);
+        EXPECT_NE(all.find(c.act), std::string::npos) << all;
+        EXPECT_NE(all.find(c.injectables), std::string::npos) << all;
+    }
+    i18n::set_lang("en");
+}
