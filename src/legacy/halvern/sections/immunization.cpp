@@ -512,27 +512,25 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
                "they sent, counted as nothing, given no category: ",
                "l'abandon des aires de santé dont les formations ont laissé vide une cellule de leurs doses de Penta 1 "
                "un mois envoyé, comptée comme nulle, sans catégorie : ");
-    // An area whose own dropout is below zero is named with it below.
-    std::vector<std::string> below_zero_listed;
-    for (const auto& [area, facilities] : below_zero_areas)
-        if (ha_cov.contains(area) && !negative_drops.contains(area)) {
-            std::vector<std::string> named;
-            for (const std::string& facility : facilities) named.push_back(base::line_safe(facility));
-            below_zero_listed.push_back(base::line_safe(area) + " (" + joined(named, ", ") + ")");
-        }
-    areas_note(below_zero_listed,
+    // Each area shown with the facilities it is credited with: "Wilgal
+    // (Lenoro Health Centre)"; an area whose own dropout is below zero is
+    // named with it below.
+    const auto areas_with = [&](const auto& credited, bool skip_negative) {
+        std::vector<std::string> listed;
+        for (const auto& [area, facilities] : credited)
+            if (ha_cov.contains(area) && !(skip_negative && negative_drops.contains(area))) {
+                std::vector<std::string> named;
+                for (const std::string& facility : facilities) named.push_back(base::line_safe(facility));
+                listed.push_back(base::line_safe(area) + " (" + joined(named, ", ") + ")");
+            }
+        return listed;
+    };
+    areas_note(areas_with(below_zero_areas, true),
                "the dropout of the health areas credited with the doses of a facility that gave more Penta 3 doses "
                "than Penta 1 doses, a negative dropout, given no category: ",
                "l'abandon des aires de santé créditées des doses d'une formation qui a donné plus de doses de Penta 3 "
                "que de Penta 1, un abandon négatif, sans catégorie : ");
-    std::vector<std::string> past_consumed_listed;
-    for (const auto& [area, facilities] : past_consumed_areas)
-        if (ha_cov.contains(area)) {
-            std::vector<std::string> named;
-            for (const std::string& facility : facilities) named.push_back(base::line_safe(facility));
-            past_consumed_listed.push_back(base::line_safe(area) + " (" + joined(named, ", ") + ")");
-        }
-    areas_note(past_consumed_listed,
+    areas_note(areas_with(past_consumed_areas, false),
                "the dropout of the health areas credited with the doses of a facility that administered more Penta "
                "doses than its stock card gives as consumed, given no category: ",
                "l'abandon des aires de santé créditées des doses d'une formation qui a administré plus de doses de "
@@ -571,9 +569,13 @@ void health_areas(Section& s, const Json& dpop, const Json& profile, int months,
             const std::string coverage_cell = doubtful_areas.contains(name)
                                                   ? fpct(coverage, 0) + validate_tag(true)
                                                   : grade(fpct(coverage, 0), coverage, 80, 50);
+            // A coverage graded beside no category still names the
+            // facility-months its doses lack, as a categorised one does.
             rows.push_back("| " + base::cell_safe(name) + " | " + coverage_cell + " | " +
                            (drop_doubt ? deviation_text(*drop) + validate_tag(true) : grade_dev(drop)) + " | " +
-                           T("To validate", "À valider") + " |");
+                           T("To validate", "À valider") +
+                           (doubtful_areas.contains(name) ? std::string() : base::cell_safe(gap_of(dose_gaps, name))) +
+                           " |");
             continue;
         }
         const Category& cat = category_of(coverage, *drop);

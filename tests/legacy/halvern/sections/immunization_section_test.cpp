@@ -493,6 +493,48 @@ TEST_F(HalvernImmunization, AnAreaRankedOrCategorisedNamesTheMonthsItsFacilities
                                 "publication._"));
 }
 
+TEST_F(HalvernImmunization, AnAreaGivenNoCategoryNamesTheMonthsItsGradedCoverageLacks) {
+    // CMA Ebtan left its January Penta 1 cell blank and sent nothing in
+    // March: its area's dropout is to validate and given no category, while
+    // its coverage stands graded, the month its doses lack named beside it.
+    Json dpop = bands(24000, 24000, 24000);
+    dpop["_health_areas"] = {{"AS Ebtan", {{INFANTS, 12000}}}, {"AS Ralte", {{INFANTS, 12000}}}};
+    Json prof = Json::object();
+    prof["facilities"] = {{"CMA Ebtan", {{"health_area", "Ebtan"}}}, {"Ralte IHC", {{"health_area", "Ralte"}}}};
+    Json jan = document("District Dunor",
+                        {row(PENTA1, {{"Ralte IHC", 900}}), row(PENTA3, {{"CMA Ebtan", 500}, {"Ralte IHC", 850}})},
+                        "202601");
+    jan["values_blank"] = {{{"facility", "CMA Ebtan"}, {"element", PENTA1}, {"category", "default"}, {"value", ""}}};
+    put_doc("202601", "District_Dunor", jan);
+    put_doc("202602", "District_Dunor",
+            document("District Dunor",
+                     {row(PENTA1, {{"CMA Ebtan", 1400}, {"Ralte IHC", 900}}),
+                      row(PENTA3, {{"CMA Ebtan", 500}, {"Ralte IHC", 850}})},
+                     "202602"));
+    put_doc("202603", "District_Dunor",
+            document("District Dunor", {row(PENTA1, {{"Ralte IHC", 900}}), row(PENTA3, {{"Ralte IHC", 850}})}, "202603"));
+    const Json quarter = document("District Dunor",
+                                  {row(PENTA1, {{"CMA Ebtan", 1400}, {"Ralte IHC", 2700}}),
+                                   row(PENTA3, {{"CMA Ebtan", 1000}, {"Ralte IHC", 2550}})},
+                                  "2026Q1");
+    const struct {
+        std::string lang, label, row;
+    } cases[] = {
+        {"en", "Q1 2026",
+         "| Ebtan | {{R}}33% | 29% (figure to validate) | To validate; no form received from CMA Ebtan (Mar 2026) |"},
+        {"fr", "T1 2026",
+         nb("| Ebtan | {{R}}33_% | 29_% (chiffre \u00E0 valider) | \u00C0 valider ; aucun formulaire re\u00E7u de CMA "
+            "Ebtan (mars 2026) |")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lang);
+        i18n::set_lang(c.lang);
+        const auto lines = build(quarter, dpop, 3, "2026Q1", prof, c.label);
+        EXPECT_TRUE(has_line(lines, c.row)) << ::testing::PrintToString(lines);
+    }
+    i18n::set_lang("en");
+}
+
 TEST_F(HalvernImmunization, CoverageCountsTheDosesOfTheTargetsAgeBand) {
     // The infants' target against the routine doses given at 0-11 months:
     // not those given at 12-23 months nor the nomadic population's, in the
