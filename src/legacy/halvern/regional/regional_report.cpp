@@ -1159,10 +1159,16 @@ std::set<std::string> column_doubt(RegionRun& run, const Key& column) {
 }
 
 // A stored district's months, read for the cells its facilities left blank
-// (made on first use).
+// and for the facility-months its lines lack (made on first use). It knows
+// the district's closed facilities, as the district's own months do: a
+// month after a facility closed is none its lines lack.
 report::Trend& blank_trend(RegionRun& run, const std::string& stored) {
     std::unique_ptr<report::Trend>& trend = run.blank_trends[stored];
-    if (!trend) trend = std::make_unique<report::Trend>(report::district_file(stored), run.period);
+    if (!trend) {
+        trend = std::make_unique<report::Trend>(report::district_file(stored), run.period);
+        if (const auto closed = run.closures.find(stored); closed != run.closures.end())
+            trend->set_closures(closed->second);
+    }
     return *trend;
 }
 

@@ -3022,6 +3022,57 @@ TEST_F(RegionalReport, TheStockOutRankingNamesTheMonthsItsDistrictsLack) {
     }
 }
 
+TEST_F(RegionalReport, TheStockOutRankingNamesNoMonthAfterAFacilityClosed) {
+    // Dunor's Borlo closed in May 2026 (its profile says so): its May form
+    // came with its deliveries only, and it sent nothing in June. Celo, open,
+    // sent nothing in June. Neither of Borlo's months is one the count
+    // lacks, as Dunor's own section 18 reads them; Celo's June is.
+    const std::string ibu = "RMA2026_7.5_11.Ibuprofene 400 mg comprimé";
+    const std::string amox = "RMA2026_7.5_2.Amoxicilline_Nombre de jours de rupture";
+    const std::string deliv = "RMA2026_3.1_2.Nombre total d'accouchements effectues dans la formation sanitaire";
+    const std::string dunor = "District Dunor", ash = "District Ash Vale";
+    using Cells = std::vector<std::pair<std::string, double>>;
+    for (const std::string month : {"202604", "202605", "202606"}) {
+        const Cells cells = month == "202604"   ? Cells{{"Abusa", 3}, {"Borlo", 2}, {"Celo", 1}}
+                            : month == "202605" ? Cells{{"Abusa", 3}, {"Celo", 1}}
+                                                : Cells{{"Abusa", 3}};
+        put_doc(month, "District_Dunor",
+                district_doc(dunor, {{ibu, "Nombre de jours de rupture", cells},
+                                     {amox, "default", cells},
+                                     {deliv, "default", month == "202605" ? Cells{{"Borlo", 10}} : Cells{}}}));
+        put_doc(month, "District_Ash_Vale",
+                district_doc(ash, {{ibu, "Nombre de jours de rupture", {{"Kelba", 0}}}, {amox, "default", {{"Kelba", 2}}}}));
+    }
+    put_doc("2026Q2", "REGION",
+            region_doc("2026Q2",
+                       {region_entry(ibu, {{dunor, 6000}, {ash, 3000}}, "Quantité consommée"),
+                        region_entry(ibu, {{dunor, 40}, {ash, 0}}, "Nombre de jours de rupture"),
+                        region_entry(amox, {{dunor, 10}, {ash, 5}})},
+                       3));
+    const fs::path profiles = root() / "district_profiles.json";
+    write("district_profiles.json",
+          Json({{dunor, {{"facilities", {{"Borlo", {{"remark", "Closed since 2026-05"}}}}}}}}).dump());
+    const std::pair<std::string, std::string> cases[] = {
+        {"en", "Tracer medicines out of stock by district: most in **Dunor** (2; 1 facility-month not received: Celo "
+               "(Jun 2026)), fewest in Ash Vale (1)."},
+        {"fr", "Médicaments traceurs en rupture par district : le plus à **Dunor** (2 ; 1 mois de formation non reçu : "
+               "Celo (juin 2026)), le moins à Ash Vale (1)."},
+    };
+    for (const auto& [lang, ranking] : cases) {
+        SCOPED_TRACE(lang);
+        std::ostringstream out;
+        region::main("2026Q2", std::nullopt, lang, out, {.profile_file = profiles});
+        const std::vector<std::string> lines = t::halvern::file_lines(report_file("2026Q2"));
+        const auto heading = std::find_if(lines.begin(), lines.end(),
+                                          [](const std::string& l) { return l.starts_with("## 18. "); });
+        ASSERT_NE(heading, lines.end());
+        EXPECT_NE((heading + 1)->find(ranking), std::string::npos) << *(heading + 1);
+        // Nor does any note of the section count a month of Borlo's.
+        const auto end = std::find_if(heading + 1, lines.end(), [](const std::string& l) { return l.starts_with("## "); });
+        for (auto line = heading; line != end; ++line) EXPECT_EQ(line->find("Borlo"), std::string::npos) << *line;
+    }
+}
+
 TEST_F(RegionalReport, EachMedicineColumnOfTheStockTableNamesTheFacilityMonthsItsLineLacks) {
     // In June Dunor's Borlo sent its Ibuprofen line without the Amoxicillin
     // one, and Celo a form with neither (its deliveries only). Each
