@@ -802,7 +802,7 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
         const std::string key = code + '\x1f' + std::string(band);
         auto at = year_blank.find(key);
         if (at == year_blank.end()) {
-            Trend year(s.trend->district(), code);
+            Trend year = s.trend->of_period(code);
             at = year_blank.emplace(key, immunization::dose_cells_left_blank(year, s.fr, indicators(year_doc), band)).first;
         }
         return at->second;
@@ -862,7 +862,7 @@ void tracers_across_years(Section& s, const Json& doc, const Json& dpop, Figures
         if (const std::optional<std::string> first_period = same_period_in_year(period, p3_years.front().label))
             if (const std::optional<Json> first_doc = load_period_doc(s.dfile, *first_period);
                 first_doc && first_doc->contains("indicators")) {
-                Trend first_trend(s.trend->district(), *first_period);
+                Trend first_trend = s.trend->of_period(*first_period);
                 const BlankCells blank =
                     immunization::dose_cells_left_blank(first_trend, s.fr, indicators(*first_doc), antigen_row("Penta 3").band)
                         .of_doses({s.af("Penta 3")});

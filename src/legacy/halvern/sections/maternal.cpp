@@ -168,7 +168,7 @@ void anc4_coverage(const Json& doc, const PrevDoc& prev_doc, const Checked& anc4
         if (const std::optional<std::string> first_period = same_period_in_year(period, hist.front().label))
             if (const std::optional<Json> first_doc = load_period_doc(district_file(orgunit), *first_period);
                 first_doc && first_doc->contains("indicators")) {
-                Trend first_trend(trend.district(), *first_period);
+                Trend first_trend = trend.of_period(*first_period);
                 const BlankCells blank =
                     counted_cells_left_blank(first_trend, indicators(*first_doc), {{T("ANC4", "CPN4"), &ANC4_RX()}});
                 hist.front().lacking =
